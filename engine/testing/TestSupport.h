@@ -1,0 +1,15 @@
+#pragma once
+
+#include <chrono>
+#include <functional>
+
+namespace engine::testing {
+
+// Runs the UI loop until pred holds or the timeout passes; answers pred's last value.
+bool processEventsUntil(const std::function<bool()>& pred,
+                        std::chrono::milliseconds timeout = std::chrono::seconds(10));
+
+// Runs every event that is queued now, and those they queue in turn, until the queue is empty.
+void drainEvents();
+
+} // namespace engine::testing
