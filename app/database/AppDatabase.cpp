@@ -1,0 +1,142 @@
+#include "AppDatabase.h"
+
+#include "AppDirectories.h"
+#include "CascadeRules.h"
+#include "Executor.h"
+#include "LiveQueryStore.h"
+#include "Log.h"
+#include "OpenSequence.h"
+
+#include <sqlite3.h>
+
+#include <atomic>
+
+namespace db {
+
+void detail::resumeOnUi(std::coroutine_handle<> handle) {
+    engine::postToUi([handle] { handle.resume(); });
+}
+
+namespace {
+
+// SQLite's temporary files follow the application's cache directory (a process-wide setting).
+void setTemporaryDirectory(const QString& directory) {
+    const QByteArray path = directory.toUtf8();
+    char* previous = sqlite3_temp_directory;
+    sqlite3_temp_directory = sqlite3_mprintf("%s", path.constData());
+    sqlite3_free(previous);
+}
+
+} // namespace
+
+struct AppDatabase::Core : std::enable_shared_from_this<AppDatabase::Core> {
+    struct LiveEntry {
+        LiveRun run;
+        LiveDeliver deliver;
+        std::function<void(const engine::AppError&)> onError;
+        std::atomic<bool> queued{false};
+        bool alive = true;  // UI thread only
+    };
+
+    QString path;
+    DatabaseEnvironment env;
+    OpenHooks hooks;
+    LiveQueryStore liveQueries;
+    std::unique_ptr<DatabaseWorker> worker;  // last: its jobs may still use the members above
+
+    void startWorker() {
+        try {
+            setTemporaryDirectory(env.cacheDirectory());
+        } catch (const std::exception& e) {
+            const QString text = engine::errorText(e);
+            if (env.logError) env.logError(QStringLiteral("Error setting sqlite3 temp directory"), text);
+            if (env.reportError) env.reportError(QStringLiteral("Error setting sqlite3 temp directory"), text);
+        }
+        std::weak_ptr<Core> weak = weak_from_this();
+        try {
+            worker = std::make_unique<DatabaseWorker>(
+                [this] { return openDatabaseFile(path, env, hooks); },
+                [weak](TableUpdates changes) {
+                    engine::postToUi([weak, changes = std::move(changes)] {
+                        if (auto core = weak.lock()) core->propagate(changes);
+                    });
+                });
+        } catch (const std::exception& e) {
+            const QString text = engine::errorText(e);
+            if (env.logError) env.logError(QStringLiteral("Error creating database"), text);
+            if (env.reportError) env.reportError(QStringLiteral("Error creating database"), text);
+            throw engine::AppError(text);
+        }
+    }
+
+    void post(DatabaseWorker::Job job) {
+        if (!worker) startWorker();
+        worker->post(std::move(job));
+    }
+
+    void propagate(const TableUpdates& updates) { liveQueries.notify(applyCascades(updates)); }
+
+    void schedule(const std::shared_ptr<LiveEntry>& entry) {
+        // A run already queued will see this change too.
+        if (entry->queued.exchange(true)) return;
+        post([entry](DatabaseWorker::Session& session) {
+            entry->queued = false;
+            std::shared_ptr<void> value;
+            std::optional<engine::AppError> error;
+            try {
+                value = entry->run(session.connection());
+            } catch (const engine::AppError& e) {
+                error = e;
+            } catch (const std::exception& e) {
+                error = engine::AppError(engine::errorText(e));
+            }
+            engine::postToUi([entry, value = std::move(value), error = std::move(error)] {
+                if (!entry->alive) return;
+                if (!error) {
+                    entry->deliver(value);
+                } else if (entry->onError) {
+                    entry->onError(*error);
+                } else {
+                    engine::logError(QStringLiteral("live query"), *error);
+                }
+            });
+        });
+    }
+};
+
+AppDatabase::AppDatabase(QString supportDirectory, DatabaseEnvironment environment, OpenHooks hooks)
+    : m_core(std::make_shared<Core>()) {
+    m_core->path = databaseFilePath(supportDirectory);
+    m_core->env = std::move(environment);
+    m_core->hooks = std::move(hooks);
+}
+
+AppDatabase::~AppDatabase() { m_core->worker.reset(); }
+
+QString AppDatabase::filePath() const { return m_core->path; }
+
+void AppDatabase::post(DatabaseWorker::Job job) { m_core->post(std::move(job)); }
+
+void AppDatabase::propagateTableUpdates(const TableUpdates& updates) { m_core->propagate(updates); }
+
+engine::Subscription AppDatabase::subscribeLive(std::set<QString> tables, LiveRun run, LiveDeliver deliver,
+                                                std::function<void(const engine::AppError&)> onError) {
+    auto entry = std::make_shared<Core::LiveEntry>();
+    entry->run = std::move(run);
+    entry->deliver = std::move(deliver);
+    entry->onError = std::move(onError);
+    std::weak_ptr<Core> weakCore = m_core;
+    std::weak_ptr<Core::LiveEntry> weakEntry = entry;
+    const auto id = m_core->liveQueries.add(std::move(tables), [weakCore, weakEntry] {
+        auto core = weakCore.lock();
+        auto entry = weakEntry.lock();
+        if (core && entry) core->schedule(entry);
+    });
+    m_core->schedule(entry);
+    return engine::Subscription([weakCore, entry, id] {
+        entry->alive = false;
+        if (auto core = weakCore.lock()) core->liveQueries.remove(id);
+    });
+}
+
+} // namespace db

@@ -1,0 +1,115 @@
+#include "Connection.h"
+
+#include "SqlError.h"
+
+#include <sqlite3.h>
+
+namespace db {
+
+CachedStatement::CachedStatement(Statement owned)
+    : m_owned(std::make_unique<Statement>(std::move(owned))), m_statement(m_owned.get()) {}
+
+CachedStatement::CachedStatement(CachedStatement&& other) noexcept
+    : m_owned(std::move(other.m_owned)), m_statement(other.m_statement),
+      m_inUse(std::exchange(other.m_inUse, nullptr)) {
+    other.m_statement = nullptr;
+}
+
+CachedStatement::~CachedStatement() {
+    if (!m_statement) return;
+    m_statement->reset();
+    if (m_inUse) *m_inUse = false;
+}
+
+void Connection::Close::operator()(sqlite3* connection) const { sqlite3_close_v2(connection); }
+
+Connection::Connection(sqlite3* handle, QString path) : m_handle(handle), m_path(std::move(path)) {}
+
+Connection::~Connection() {
+    // Statements must be finalised before the connection closes.
+    m_cache.clear();
+}
+
+std::unique_ptr<Connection> Connection::open(const QString& path) {
+    sqlite3* raw = nullptr;
+    const QByteArray file = path.toUtf8();
+    const int rc = sqlite3_open_v2(file.constData(), &raw,
+                                   SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
+                                   nullptr);
+    std::unique_ptr<sqlite3, Close> handle(raw);
+    if (rc != SQLITE_OK) throwSqliteError(handle.get(), rc);
+    sqlite3_extended_result_codes(handle.get(), 1);
+    return std::unique_ptr<Connection>(new Connection(handle.release(), path));
+}
+
+void Connection::exec(const QString& sql) {
+    const QByteArray text = sql.toUtf8();
+    const int rc = sqlite3_exec(m_handle.get(), text.constData(), nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK) throwSqliteError(m_handle.get(), rc);
+}
+
+Statement Connection::prepare(const QString& sql) {
+    const QByteArray text = sql.toUtf8();
+    sqlite3_stmt* raw = nullptr;
+    const int rc = sqlite3_prepare_v3(m_handle.get(), text.constData(), static_cast<int>(text.size()),
+                                      SQLITE_PREPARE_PERSISTENT, &raw, nullptr);
+    if (rc != SQLITE_OK) {
+        sqlite3_finalize(raw);
+        throwSqliteError(m_handle.get(), rc);
+    }
+    return Statement(m_handle.get(), raw);
+}
+
+CachedStatement Connection::cached(const QString& sql) {
+    auto it = m_cache.find(sql);
+    if (it == m_cache.end()) {
+        CacheEntry entry;
+        entry.statement = std::make_unique<Statement>(prepare(sql));
+        it = m_cache.emplace(sql, std::move(entry)).first;
+    }
+    if (it->second.inUse) return CachedStatement(prepare(sql));
+    it->second.inUse = true;
+    return CachedStatement(*it->second.statement, &it->second.inUse);
+}
+
+std::int64_t Connection::lastInsertRowid() const { return sqlite3_last_insert_rowid(m_handle.get()); }
+
+int Connection::changes() const { return sqlite3_changes(m_handle.get()); }
+
+int Connection::userVersion() {
+    auto statement = cached(QStringLiteral("PRAGMA user_version"));
+    statement->step();
+    return static_cast<int>(statement->columnInt(0));
+}
+
+void Connection::setUserVersion(int version) {
+    // PRAGMA takes no parameters; the value is an integer, never outside text.
+    exec(QStringLiteral("PRAGMA user_version = %1").arg(version));
+}
+
+void Connection::noteChange(const QString& table, UpdateKind kind) {
+    if (m_marks.empty()) {
+        m_committed.insert(TableUpdate{table, kind});
+    } else {
+        m_pending.push_back(TableUpdate{table, kind});
+    }
+}
+
+TableUpdates Connection::takeCommittedChanges() { return std::exchange(m_committed, {}); }
+
+void Connection::beginLevel() { m_marks.push_back(m_pending.size()); }
+
+void Connection::commitLevel() {
+    m_marks.pop_back();
+    if (m_marks.empty()) {
+        m_committed.insert(m_pending.begin(), m_pending.end());
+        m_pending.clear();
+    }
+}
+
+void Connection::rollbackLevel() {
+    m_pending.resize(m_marks.back());
+    m_marks.pop_back();
+}
+
+} // namespace db

@@ -1,0 +1,30 @@
+#include "DatabaseEnvironment.h"
+
+#include "AppDirectories.h"
+#include "Log.h"
+
+#include <QDir>
+
+#include <thread>
+
+namespace db {
+
+DatabaseEnvironment standardEnvironment(const QString& supportDirectory) {
+    DatabaseEnvironment env;
+    env.logDebug = [](const QString& message) { engine::logDebug(message); };
+    env.logError = [](const QString& message, const QString& error) {
+        engine::logError(message + QStringLiteral(": ") + error);
+    };
+    env.reportError = [](const QString& tag, const QString& error) { engine::reportError(tag, error); };
+    env.cacheDirectory = [] { return appCacheDirectory(); };
+    env.geositeSimplifiedPath = [] {
+        return QDir(appSupportDirectory()).filePath(QStringLiteral("geosite_simplified.dat"));
+    };
+    env.geoIpSimplifiedPath = [supportDirectory] {
+        return QDir(supportDirectory).filePath(QStringLiteral("geoip_simplified.dat"));
+    };
+    env.sleep = [](std::chrono::milliseconds duration) { std::this_thread::sleep_for(duration); };
+    return env;
+}
+
+} // namespace db

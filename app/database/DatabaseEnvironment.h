@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QString>
+
+#include <chrono>
+#include <functional>
+#include <optional>
+
+namespace db {
+
+enum class UiLanguage { Chinese, English };
+
+// What the database needs from the rest of the application, passed in rather than reached
+// through globals. The worker thread calls the log, report, path and sleep functions; the UI
+// thread calls uiLanguage and showSnackBar.
+struct DatabaseEnvironment {
+    std::function<void(const QString& message)> logDebug;
+    std::function<void(const QString& message, const QString& error)> logError;
+    std::function<void(const QString& tag, const QString& error)> reportError;
+    // The language of the root view, or none while no view exists (then nothing is shown).
+    std::function<std::optional<UiLanguage>()> uiLanguage;
+    std::function<void(const QString& text)> showSnackBar;
+    // These throw engine::AppError with the provider's failure text.
+    std::function<QString()> cacheDirectory;
+    std::function<QString()> geositeSimplifiedPath;
+    std::function<QString()> geoIpSimplifiedPath;
+    // Pauses the worker between open attempts.
+    std::function<void(std::chrono::milliseconds)> sleep;
+};
+
+// Logs through the engine's loggers, real paths from the platform and a real sleep; no user
+// messages until the shell supplies uiLanguage and showSnackBar.
+DatabaseEnvironment standardEnvironment(const QString& supportDirectory);
+
+} // namespace db
