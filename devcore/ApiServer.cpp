@@ -1,0 +1,12 @@
+#include "ApiServer.h"
+
+namespace devcore {
+
+ApiServer::ApiServer(const std::string& address, const TlsPair& identity, Controls& controls,
+                     RpcGate& gate)
+    : m_address(address),
+      m_service(controls, gate),
+      m_server(std::make_unique<LoopbackServer>(address, identity, identity.certificatePem,
+                                                m_service)) {}
+
+} // namespace devcore

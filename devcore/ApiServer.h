@@ -1,0 +1,31 @@
+#pragma once
+
+#include "ApiService.h"
+#include "LoopbackServer.h"
+
+#include <memory>
+#include <string>
+
+namespace devcore {
+
+class Controls;
+class RpcGate;
+
+// The running x.api.Api server, pinned to the certificate it was started with.
+class ApiServer {
+public:
+    ApiServer(const std::string& address, const TlsPair& identity, Controls& controls,
+              RpcGate& gate);
+
+    const std::string& address() const { return m_address; }
+    std::uint16_t port() const { return m_server->port(); }
+    std::optional<bool> lastYxStatus() const { return m_service.lastYxStatus(); }
+    void shutdown() { m_server->shutdown(); }
+
+private:
+    std::string m_address;
+    ApiService m_service;
+    std::unique_ptr<LoopbackServer> m_server;  // after the service: it stops first
+};
+
+} // namespace devcore

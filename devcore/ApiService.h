@@ -1,0 +1,72 @@
+#pragma once
+
+#include "x/api/api.grpc.pb.h"
+
+#include <mutex>
+#include <optional>
+
+namespace devcore {
+
+class Controls;
+class RpcGate;
+
+// x.api.Api as the development core answers it: state is kept only as far as tests read it.
+class ApiService final : public x::api::Api::Service {
+public:
+    ApiService(Controls& controls, RpcGate& gate);
+
+    // The last UpdateYxStatus.on, nothing before the first.
+    std::optional<bool> lastYxStatus() const;
+
+    grpc::Status UpdateYxStatus(grpc::ServerContext* context,
+                                const x::api::UpdateYxStatusRequest* request,
+                                x::api::Receipt* reply) override;
+    grpc::Status DefaultNICHasGlobalV6(grpc::ServerContext* context,
+                                       const x::api::DefaultNICHasGlobalV6Request* request,
+                                       x::api::DefaultNICHasGlobalV6Response* reply) override;
+    grpc::Status Download(grpc::ServerContext* context, const x::api::DownloadRequest* request,
+                          x::api::DownloadResponse* reply) override;
+    grpc::Status ProcessGeoFiles(grpc::ServerContext* context,
+                                 const x::api::ProcessGeoFilesRequest* request,
+                                 x::api::ProcessGeoFilesResponse* reply) override;
+    grpc::Status HandlerUsable(grpc::ServerContext* context,
+                               const x::api::HandlerUsableRequest* request,
+                               x::api::HandlerUsableResponse* reply) override;
+    grpc::Status UpdateSubscription(grpc::ServerContext* context,
+                                    const x::api::UpdateSubscriptionRequest* request,
+                                    x::api::UpdateSubscriptionResponse* reply) override;
+    grpc::Status UploadLog(grpc::ServerContext* context, const x::api::UploadLogRequest* request,
+                           x::api::UploadLogResponse* reply) override;
+    grpc::Status GeoIP(grpc::ServerContext* context, const x::api::GeoIPRequest* request,
+                       x::api::GeoIPResponse* reply) override;
+    grpc::Status MonitorServer(grpc::ServerContext* context,
+                               const x::api::MonitorServerRequest* request,
+                               grpc::ServerWriter<x::api::MonitorServerResponse>* writer) override;
+    grpc::Status GetServerPublicKey(grpc::ServerContext* context,
+                                    const x::api::GetServerPublicKeyRequest* request,
+                                    x::api::GetServerPublicKeyResponse* reply) override;
+    grpc::Status ServerAction(grpc::ServerContext* context,
+                              const x::api::ServerActionRequest* request,
+                              x::api::ServerActionResponse* reply) override;
+    grpc::Status Deploy(grpc::ServerContext* context, const x::api::DeployRequest* request,
+                        x::api::DeployResponse* reply) override;
+    grpc::Status GenerateCert(grpc::ServerContext* context,
+                              const x::api::GenerateCertRequest* request,
+                              x::api::GenerateCertResponse* reply) override;
+    grpc::Status SpeedTest(grpc::ServerContext* context, const x::api::SpeedTestRequest* request,
+                           grpc::ServerWriter<x::api::SpeedTestResponse>* writer) override;
+    grpc::Status Decode(grpc::ServerContext* context, const x::api::DecodeRequest* request,
+                        x::api::DecodeResponse* reply) override;
+
+private:
+    grpc::Status unimplemented(grpc::ServerContext& context, const char* name,
+                               const google::protobuf::Message& request);
+    x::api::HandlerUsableResponse probe(const x::HandlerConfig& handler) const;
+
+    Controls& m_controls;
+    RpcGate& m_gate;
+    mutable std::mutex m_mutex;
+    std::optional<bool> m_lastYxStatus;
+};
+
+} // namespace devcore

@@ -1,0 +1,59 @@
+#include "CoreSession.h"
+
+#include "MessageJson.h"
+
+#include <nlohmann/json.hpp>
+
+#include <fstream>
+
+namespace devcore {
+namespace {
+
+// The core's log files are not opened for real: a line in each shows the paths in use, and
+// the process's stderr stays where the tests can read it.
+bool appendStartLine(const std::string& path) {
+    std::ofstream file(path, std::ios::app);
+    file << "devcore started\n";
+    return static_cast<bool>(file);
+}
+
+} // namespace
+
+CoreSession::CoreSession(const x::YxConfig& config, const TlsPair& identity, Controls& controls,
+                         RpcGate& gate)
+    : m_config(config),
+      m_service(std::make_unique<ControlService>(LiveState::start(config), m_communicate,
+                                                 m_userLog, controls, gate)) {
+    m_server = std::make_unique<LoopbackServer>("127.0.0.1:" + std::to_string(config.grpc().port()),
+                                                identity, config.grpc().clientcert(), *m_service);
+    for (const std::string& path :
+         {config.redirectstderr(), config.log().filepath(), config.log().uploadlogfilepath()}) {
+        if (!path.empty()) m_logFiles.emplace_back(path, appendStartLine(path));
+    }
+}
+
+CoreSession::~CoreSession() {
+    stop();
+}
+
+void CoreSession::stop() {
+    m_communicate.close();
+    m_userLog.close();
+    if (m_server) m_server->shutdown();
+}
+
+nlohmann::json CoreSession::stateJson() const {
+    using nlohmann::json;
+    json logFiles = json::array();
+    for (const auto& [path, written] : m_logFiles)
+        logFiles.push_back({{"path", path}, {"written", written}});
+    return json{{"mode", m_config.has_tun() ? "tun" : "sysProxy"},
+                {"grpcPort", m_server ? m_server->port() : 0},
+                {"config", MessageJson::redacted(m_config)},
+                {"streams",
+                 {{"communicate", m_communicate.openStreams()}, {"userLog", m_userLog.openStreams()}}},
+                {"logFiles", std::move(logFiles)},
+                {"live", m_service->stateJson()}};
+}
+
+} // namespace devcore

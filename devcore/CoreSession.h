@@ -1,0 +1,45 @@
+#pragma once
+
+#include "ControlService.h"
+#include "LoopbackServer.h"
+#include "MessageHub.h"
+
+#include "x/config.pb.h"
+
+#include <nlohmann/json_fwd.hpp>
+
+#include <memory>
+
+namespace devcore {
+
+class Controls;
+class RpcGate;
+
+// One run of the core between Start and Stop: its inbounds, its control server and streams.
+class CoreSession {
+public:
+    // Binds the inbounds and starts the control server with identity; throws
+    // std::runtime_error with Start's error text, and then nothing stays bound.
+    CoreSession(const x::YxConfig& config, const TlsPair& identity, Controls& controls,
+                RpcGate& gate);
+    CoreSession(const CoreSession&) = delete;
+    CoreSession& operator=(const CoreSession&) = delete;
+    ~CoreSession();
+
+    // Ends the streams and the control server. The inbounds close when the session is gone.
+    void stop();
+
+    MessageHub& communicate() { return m_communicate; }
+    MessageHub& userLog() { return m_userLog; }
+    nlohmann::json stateJson() const;
+
+private:
+    x::YxConfig m_config;
+    MessageHub m_communicate;
+    MessageHub m_userLog;
+    std::unique_ptr<ControlService> m_service;
+    std::unique_ptr<LoopbackServer> m_server;
+    std::vector<std::pair<std::string, bool>> m_logFiles;
+};
+
+} // namespace devcore

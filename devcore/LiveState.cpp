@@ -1,0 +1,67 @@
+#include "LiveState.h"
+
+#include "MessageJson.h"
+
+#include <nlohmann/json.hpp>
+
+namespace devcore {
+
+LiveState LiveState::start(const x::YxConfig& config) {
+    LiveState state;
+    for (const auto& inbound : config.inboundmanager().handlers())
+        state.inbounds.push_back(
+            LiveInbound{inbound, std::make_unique<TcpListener>(inbound.address(), inbound.port())});
+    state.selectors.assign(config.selectors().selectors().begin(),
+                           config.selectors().selectors().end());
+    state.router = config.router();
+    state.geo = config.geo();
+    state.outbound = config.outbound();
+    state.dns = config.dns();
+    for (const auto& server : config.dns().dnsservers()) {
+        if (server.has_fakednsserver()) {
+            state.fakeDns = server.fakednsserver().enabled();
+            break;
+        }
+    }
+    state.userLog = config.log().userlog();
+    state.logAppId = config.log().logappid();
+    state.subscriptionInterval = static_cast<std::int32_t>(config.subscription().interval());
+    state.autoSubscriptionUpdate = config.subscription().periodicupdate();
+    return state;
+}
+
+LiveInbound* LiveState::findInbound(const std::string& tag) {
+    for (auto& inbound : inbounds)
+        if (inbound.config.tag() == tag) return &inbound;
+    return nullptr;
+}
+
+x::SelectorConfig* LiveState::findSelector(const std::string& tag) {
+    for (auto& selector : selectors)
+        if (selector.tag() == tag) return &selector;
+    return nullptr;
+}
+
+nlohmann::json LiveState::toJson() const {
+    using nlohmann::json;
+    json inboundList = json::array();
+    for (const auto& inbound : inbounds)
+        inboundList.push_back({{"tag", inbound.config.tag()},
+                               {"address", inbound.listener->address()},
+                               {"port", inbound.listener->port()}});
+    json selectorList = json::array();
+    for (const auto& selector : selectors) selectorList.push_back(MessageJson::redacted(selector));
+    return json{{"inbounds", std::move(inboundList)},
+                {"selectors", std::move(selectorList)},
+                {"router", MessageJson::redacted(router)},
+                {"geo", MessageJson::redacted(geo)},
+                {"fakeDns", fakeDns},
+                {"userLog", userLog},
+                {"logAppId", logAppId},
+                {"subscriptionInterval", subscriptionInterval},
+                {"autoSubscriptionUpdate", autoSubscriptionUpdate},
+                {"handlerSpeeds", handlerSpeeds},
+                {"handlerChanges", handlerChanges}};
+}
+
+} // namespace devcore

@@ -1,0 +1,46 @@
+#pragma once
+
+#include "TcpListener.h"
+
+#include "x/config.pb.h"
+
+#include <nlohmann/json_fwd.hpp>
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace devcore {
+
+struct LiveInbound {
+    x::ProxyInboundConfig config;
+    std::unique_ptr<TcpListener> listener;
+};
+
+// What the running core holds and the control RPCs change. Not locked: its owner guards it.
+struct LiveState {
+    std::vector<LiveInbound> inbounds;
+    std::vector<x::SelectorConfig> selectors;
+    x::RouterConfig router;
+    x::GeoConfig geo;
+    x::OutboundConfig outbound;
+    x::DnsConfig dns;
+    bool fakeDns = false;
+    bool userLog = false;
+    bool logAppId = false;
+    std::int32_t subscriptionInterval = 0;
+    bool autoSubscriptionUpdate = false;
+    std::map<std::string, std::int32_t> handlerSpeeds;
+    int handlerChanges = 0;
+
+    // Takes the live parts of a configuration and binds every inbound; throws
+    // std::runtime_error "listen tcp ..." when one cannot be bound (nothing stays bound then).
+    static LiveState start(const x::YxConfig& config);
+
+    LiveInbound* findInbound(const std::string& tag);
+    x::SelectorConfig* findSelector(const std::string& tag);
+    nlohmann::json toJson() const;
+};
+
+} // namespace devcore

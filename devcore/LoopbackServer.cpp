@@ -1,0 +1,43 @@
+#include "LoopbackServer.h"
+
+#include <grpcpp/security/server_credentials.h>
+#include <grpcpp/server.h>
+#include <grpcpp/server_builder.h>
+
+#include <stdexcept>
+
+namespace devcore {
+
+LoopbackServer::LoopbackServer(const std::string& address, const TlsPair& identity,
+                               const std::string& clientCertificatePem, grpc::Service& service) {
+    grpc::SslServerCredentialsOptions options(
+        GRPC_SSL_REQUEST_AND_REQUIRE_CLIENT_CERTIFICATE_AND_VERIFY);
+    options.pem_root_certs = clientCertificatePem;
+    options.pem_key_cert_pairs.push_back({identity.keyPem, identity.certificatePem});
+
+    grpc::ServerBuilder builder;
+    int port = 0;
+    builder.AddListeningPort(address, grpc::SslServerCredentials(options), &port);
+    // Without this a second server could share a port that is already served.
+    builder.AddChannelArgument(GRPC_ARG_ALLOW_REUSEPORT, 0);
+    builder.RegisterService(&service);
+    m_server = builder.BuildAndStart();
+    if (!m_server || port == 0) {
+        if (m_server) m_server->Shutdown();
+        throw std::runtime_error("listen " + address + ": address in use");
+    }
+    m_port = static_cast<std::uint16_t>(port);
+}
+
+LoopbackServer::~LoopbackServer() {
+    shutdown();
+}
+
+void LoopbackServer::shutdown(std::chrono::milliseconds grace) {
+    if (!m_server) return;
+    m_server->Shutdown(std::chrono::system_clock::now() + grace);
+    m_server->Wait();
+    m_server.reset();
+}
+
+} // namespace devcore

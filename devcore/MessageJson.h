@@ -1,0 +1,19 @@
+#pragma once
+
+#include <nlohmann/json_fwd.hpp>
+
+namespace google::protobuf {
+class Message;
+}
+
+namespace devcore {
+
+// A message as JSON for the journal and the state, with every secret taken out: passwords,
+// user ids, private keys, upload bodies and signatures, server configuration files and the
+// contents of packed protocol configurations (only their type URL is kept). Bytes are base64.
+class MessageJson {
+public:
+    static nlohmann::json redacted(const google::protobuf::Message& message);
+};
+
+} // namespace devcore

@@ -1,0 +1,30 @@
+#pragma once
+
+// Test controls of the development core, found with dlsym on the same handle. Every char*
+// result is freed with FreeString; the error texts are empty for success.
+
+#include "CoreExports.h"
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+// Merges a JSON object of failures, delays and scripted replies (the keys are listed with
+// devcore::Controls::apply). The variable XDEVCORE_CONFIG carries the same JSON at load.
+DEVCORE_EXPORT char* XDevcoreConfigure(const char* json);
+// Stops the running core and calls its onExit with text from a new thread.
+DEVCORE_EXPORT char* XDevcoreTriggerExit(const char* text);
+// Sends a serialised CommunicateMessage / UserLogMessage to every open stream of its kind.
+DEVCORE_EXPORT char* XDevcorePushCommunicate(const void* bytes, int32_t length);
+DEVCORE_EXPORT char* XDevcorePushUserLog(const void* bytes, int32_t length);
+// JSON texts: the calls so far, and the state of the servers and the running core.
+DEVCORE_EXPORT char* XDevcoreJournal(void);
+DEVCORE_EXPORT char* XDevcoreState(void);
+DEVCORE_EXPORT int64_t XDevcoreOutstandingAllocations(void);
+// Stops the core and the API server, forgets controls, journal and certificates. The texts
+// and buffers the caller still holds stay valid and counted.
+DEVCORE_EXPORT void XDevcoreReset(void);
+
+#ifdef __cplusplus
+}
+#endif
