@@ -1,0 +1,117 @@
+#include "GeoDataService.h"
+
+#include "AppError.h"
+#include "Clock.h"
+#include "CoreFileSettings.h"
+#include "Detach.h"
+#include "FileDownloader.h"
+#include "GeoCoreCalls.h"
+#include "GeoFileBackup.h"
+#include "GeoPaths.h"
+#include "GeoUpdatePlan.h"
+#include "Log.h"
+#include "SharedPromise.h"
+
+#include <QFileInfo>
+
+#include <exception>
+#include <optional>
+#include <random>
+
+namespace core {
+
+GeoDataService::GeoDataService(FileDownloader& downloader, GeoCoreCalls& core, CoreFileSettings& settings,
+                               engine::Clock& clock, QString supportDirectory, GeoSources sources,
+                               std::uint32_t randomSeed)
+    : m_downloader(downloader),
+      m_core(core),
+      m_settings(settings),
+      m_clock(clock),
+      m_supportDirectory(std::move(supportDirectory)),
+      m_sources(std::move(sources)),
+      m_randomSeed(randomSeed) {}
+
+GeoDataService::~GeoDataService() = default;
+
+QCoro::Task<> GeoDataService::downloadGeo() {
+    if (m_pending) {
+        const auto pending = m_pending;
+        co_await pending->wait();
+        co_return;
+    }
+    const auto pending = std::make_shared<engine::SharedPromise<void>>();
+    m_pending = pending;
+    engine::logDebug(QStringLiteral("downloadGeo"));
+
+    std::optional<engine::AppError> failure;
+    try {
+        co_await downloadAndProcess();
+    } catch (const engine::AppError& e) {
+        failure = e;
+    } catch (const std::exception& e) {
+        failure = engine::AppError(engine::errorText(e));
+    }
+    m_pending.reset();
+    if (failure) {
+        engine::logError(QStringLiteral("downloadAndProcessGeo error"), *failure);
+        pending->setError(*failure);
+        throw *failure;
+    }
+    pending->setValue();
+}
+
+QCoro::Task<> GeoDataService::downloadAndProcess() {
+    const QString geosite = geositeFilePath(m_supportDirectory);
+    const QString geoIp = geoIpFilePath(m_supportDirectory);
+    // A 200 reply with a useless body still replaces a file; keep the pair that worked until
+    // the core has accepted the new one.
+    GeoFileBackup backup({geosite, geoIp});
+
+    QCoro::Task<> geositeDownload = m_downloader.downloadFromMirrors(m_sources.geosite, geosite);
+    QCoro::Task<> geoIpDownload = m_downloader.downloadFromMirrors(m_sources.geoIp, geoIp);
+    std::exception_ptr firstFailure;
+    try {
+        co_await std::move(geositeDownload);
+    } catch (...) {
+        firstFailure = std::current_exception();
+    }
+    // Both end before the step does, whatever the first one did.
+    try {
+        co_await std::move(geoIpDownload);
+    } catch (...) {
+        if (!firstFailure) firstFailure = std::current_exception();
+    }
+    if (firstFailure) std::rethrow_exception(firstFailure);
+
+    co_await m_core.processGeoFiles();
+    backup.commit();
+    co_await m_settings.setLastGeoUpdate(m_clock.now().toMSecsSinceEpoch());
+}
+
+QCoro::Task<> GeoDataService::makeGeoDataAvailable() {
+    engine::logDebug(QStringLiteral("makeGeoDataAvailable"));
+    if (QFileInfo::exists(geoIpFilePath(m_supportDirectory)) && QFileInfo::exists(geositeFilePath(m_supportDirectory))) {
+        co_return;
+    }
+    co_await downloadGeo();
+}
+
+void GeoDataService::scheduleGeoUpdates() {
+    std::mt19937 random(m_randomSeed);
+    const int offsetHours = std::uniform_int_distribution<int>(0, 11)(random);
+    const GeoUpdatePlan plan = planGeoUpdates(m_clock.now(), m_settings.lastGeoUpdate(), offsetHours);
+    if (plan.downloadNow) engine::detach(downloadGeo(), QStringLiteral("downloadGeo"));
+    engine::detach(runSchedule(plan.firstDelay), QStringLiteral("scheduleGeoUpdates"));
+}
+
+QCoro::Task<> GeoDataService::runSchedule(std::chrono::milliseconds firstDelay) {
+    const std::weak_ptr<int> alive = m_alive;
+    engine::Clock& clock = m_clock;
+    co_await clock.sleep(firstDelay);
+    while (!alive.expired()) {
+        engine::detach(downloadGeo(), QStringLiteral("downloadGeo"));
+        co_await clock.sleep(kGeoUpdatePeriod);
+    }
+}
+
+} // namespace core
