@@ -1,0 +1,58 @@
+#include "LoopbackHttpServer.h"
+
+#include "SocketAddress.h"
+
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+
+#include <stdexcept>
+
+namespace devcore::tests {
+
+LoopbackHttpServer::LoopbackHttpServer(std::map<std::string, std::string> bodies)
+    : m_bodies(std::move(bodies)) {
+    const auto address = SocketAddress::numeric("127.0.0.1", 0);
+    m_socket.reset(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
+    if (!m_socket.isOpen() || ::bind(m_socket.get(), address->data(), address->size()) != 0 ||
+        ::listen(m_socket.get(), 16) != 0)
+        throw std::runtime_error("http fixture cannot listen");
+    m_port = SocketAddress::localPort(m_socket.get());
+    m_thread = std::jthread([this](std::stop_token stop) { serve(stop); });
+}
+
+LoopbackHttpServer::~LoopbackHttpServer() {
+    m_thread.request_stop();
+    m_thread.join();
+}
+
+std::string LoopbackHttpServer::url(const std::string& path) const {
+    return "http://127.0.0.1:" + std::to_string(m_port) + path;
+}
+
+void LoopbackHttpServer::serve(std::stop_token stop) {
+    while (!stop.stop_requested()) {
+        pollfd wait{m_socket.get(), POLLIN, 0};
+        if (::poll(&wait, 1, 50) <= 0) continue;
+        FileDescriptor client(::accept4(m_socket.get(), nullptr, nullptr, SOCK_CLOEXEC));
+        if (!client.isOpen()) continue;
+        std::string request;
+        char buffer[4096];
+        while (request.find("\r\n\r\n") == std::string::npos) {
+            const ssize_t n = ::recv(client.get(), buffer, sizeof buffer, 0);
+            if (n <= 0) break;
+            request.append(buffer, static_cast<std::size_t>(n));
+        }
+        const auto pathStart = request.find(' ') + 1;
+        const std::string path = request.substr(pathStart, request.find(' ', pathStart) - pathStart);
+        const auto found = m_bodies.find(path);
+        const std::string body = found != m_bodies.end() ? found->second : "not found";
+        const std::string response =
+            std::string(found != m_bodies.end() ? "HTTP/1.0 200 OK" : "HTTP/1.0 404 Not Found") +
+            "\r\nContent-Length: " + std::to_string(body.size()) + "\r\nConnection: close\r\n\r\n" +
+            body;
+        ::send(client.get(), response.data(), response.size(), MSG_NOSIGNAL);
+    }
+}
+
+} // namespace devcore::tests

@@ -1,0 +1,32 @@
+#pragma once
+
+#include "FileDescriptor.h"
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <thread>
+
+namespace devcore::tests {
+
+// A one-request-at-a-time HTTP/1.0 server on 127.0.0.1 for download tests: known paths answer
+// 200 with their body, every other path 404. Stops with the object.
+class LoopbackHttpServer {
+public:
+    explicit LoopbackHttpServer(std::map<std::string, std::string> bodies);
+    LoopbackHttpServer(const LoopbackHttpServer&) = delete;
+    LoopbackHttpServer& operator=(const LoopbackHttpServer&) = delete;
+    ~LoopbackHttpServer();
+
+    std::string url(const std::string& path) const;
+
+private:
+    void serve(std::stop_token stop);
+
+    std::map<std::string, std::string> m_bodies;
+    FileDescriptor m_socket;
+    std::uint16_t m_port = 0;
+    std::jthread m_thread;
+};
+
+} // namespace devcore::tests
