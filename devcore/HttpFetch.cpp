@@ -1,6 +1,9 @@
 #include "HttpFetch.h"
 
+#include "SocketAddress.h"
+
 #include <curl/curl.h>
+#include <sys/socket.h>
 
 #include <memory>
 #include <stdexcept>
@@ -9,10 +12,35 @@ namespace devcore {
 namespace {
 
 struct CurlCleanup { void operator()(CURL* curl) const { curl_easy_cleanup(curl); } };
+struct UrlCleanup { void operator()(CURLU* url) const { curl_url_cleanup(url); } };
+struct TextCleanup { void operator()(char* text) const { curl_free(text); } };
+
+constexpr int maxRedirects = 5;
 
 std::size_t appendBody(char* data, std::size_t size, std::size_t count, void* target) {
     static_cast<std::string*>(target)->append(data, size * count);
     return size * count;
+}
+
+// The second guard: whatever a name resolved to, only loopback sockets are opened.
+curl_socket_t openLoopbackSocket(void*, curlsocktype, curl_sockaddr* address) {
+    if (!SocketAddress::isLoopback(&address->addr)) return CURL_SOCKET_BAD;
+    return ::socket(address->family, address->socktype | SOCK_CLOEXEC, address->protocol);
+}
+
+// The first guard, before any name is looked up: the host is localhost or a loopback address.
+void requireLoopbackHost(const std::string& url) {
+    std::unique_ptr<CURLU, UrlCleanup> parsed(curl_url());
+    char* host = nullptr;
+    if (!parsed || curl_url_set(parsed.get(), CURLUPART_URL, url.c_str(), 0) != CURLUE_OK ||
+        curl_url_get(parsed.get(), CURLUPART_HOST, &host, 0) != CURLUE_OK)
+        throw std::runtime_error("invalid URL " + url);
+    std::unique_ptr<char, TextCleanup> owned(host);
+    std::string name = host;
+    if (name.size() > 2 && name.front() == '[' && name.back() == ']') name = name.substr(1, name.size() - 2);
+    const auto address = SocketAddress::numeric(name, 0);
+    if (name != "localhost" && !(address && address->isLoopback()))
+        throw std::runtime_error("only loopback addresses are reached, not " + name);
 }
 
 void check(CURLcode code, const char* errorBuffer) {
@@ -23,27 +51,37 @@ void check(CURLcode code, const char* errorBuffer) {
 } // namespace
 
 std::string HttpFetch::get(const std::string& url, std::chrono::seconds timeout) {
-    std::unique_ptr<CURL, CurlCleanup> curl(curl_easy_init());
-    if (!curl) throw std::runtime_error("curl_easy_init failed");
-    std::string body;
-    char errorBuffer[CURL_ERROR_SIZE] = {};
-    CURL* handle = curl.get();
-    check(curl_easy_setopt(handle, CURLOPT_ERRORBUFFER, errorBuffer), errorBuffer);
-    check(curl_easy_setopt(handle, CURLOPT_URL, url.c_str()), errorBuffer);
-    check(curl_easy_setopt(handle, CURLOPT_PROTOCOLS_STR, "http,https"), errorBuffer);
-    check(curl_easy_setopt(handle, CURLOPT_REDIR_PROTOCOLS_STR, "http,https"), errorBuffer);
-    check(curl_easy_setopt(handle, CURLOPT_FOLLOWLOCATION, 1L), errorBuffer);
-    check(curl_easy_setopt(handle, CURLOPT_MAXREDIRS, 5L), errorBuffer);
-    check(curl_easy_setopt(handle, CURLOPT_NOSIGNAL, 1L), errorBuffer);
-    check(curl_easy_setopt(handle, CURLOPT_TIMEOUT, static_cast<long>(timeout.count())),
-          errorBuffer);
-    check(curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, appendBody), errorBuffer);
-    check(curl_easy_setopt(handle, CURLOPT_WRITEDATA, &body), errorBuffer);
-    check(curl_easy_perform(handle), errorBuffer);
-    long status = 0;
-    check(curl_easy_getinfo(handle, CURLINFO_RESPONSE_CODE, &status), errorBuffer);
-    if (status >= 400) throw std::runtime_error("HTTP " + std::to_string(status));
-    return body;
+    std::string next = url;
+    for (int redirect = 0; redirect <= maxRedirects; ++redirect) {
+        requireLoopbackHost(next);
+        std::unique_ptr<CURL, CurlCleanup> curl(curl_easy_init());
+        if (!curl) throw std::runtime_error("curl_easy_init failed");
+        std::string body;
+        char errorBuffer[CURL_ERROR_SIZE] = {};
+        CURL* handle = curl.get();
+        check(curl_easy_setopt(handle, CURLOPT_ERRORBUFFER, errorBuffer), errorBuffer);
+        check(curl_easy_setopt(handle, CURLOPT_URL, next.c_str()), errorBuffer);
+        check(curl_easy_setopt(handle, CURLOPT_PROTOCOLS_STR, "http,https"), errorBuffer);
+        check(curl_easy_setopt(handle, CURLOPT_PROXY, ""), errorBuffer);  // none from the environment
+        check(curl_easy_setopt(handle, CURLOPT_OPENSOCKETFUNCTION, openLoopbackSocket), errorBuffer);
+        check(curl_easy_setopt(handle, CURLOPT_NOSIGNAL, 1L), errorBuffer);
+        check(curl_easy_setopt(handle, CURLOPT_TIMEOUT, static_cast<long>(timeout.count())),
+              errorBuffer);
+        check(curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, appendBody), errorBuffer);
+        check(curl_easy_setopt(handle, CURLOPT_WRITEDATA, &body), errorBuffer);
+        check(curl_easy_perform(handle), errorBuffer);
+        long status = 0;
+        check(curl_easy_getinfo(handle, CURLINFO_RESPONSE_CODE, &status), errorBuffer);
+        char* location = nullptr;
+        check(curl_easy_getinfo(handle, CURLINFO_REDIRECT_URL, &location), errorBuffer);
+        if (status >= 300 && status < 400 && location != nullptr) {
+            next = location;  // followed by hand, so that each hop passes the host check
+            continue;
+        }
+        if (status >= 400) throw std::runtime_error("HTTP " + std::to_string(status));
+        return body;
+    }
+    throw std::runtime_error("too many redirects: " + url);
 }
 
 } // namespace devcore

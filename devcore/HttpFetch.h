@@ -6,8 +6,9 @@
 namespace devcore {
 
 // A plain HTTP(S) GET through libcurl. Only http and https are followed, also on redirects, so
-// a request can never read a local file. Throws std::runtime_error with curl's text, or with
-// "HTTP <status>" for an error reply.
+// a request can never read a local file, and only loopback addresses are connected to, so a
+// test never sends anything off this machine. Throws std::runtime_error with the reason, or
+// with "HTTP <status>" for an error reply.
 class HttpFetch {
 public:
     static std::string get(const std::string& url,

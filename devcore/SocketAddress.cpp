@@ -47,6 +47,23 @@ std::string SocketAddress::host() const {
     return text;
 }
 
+bool SocketAddress::isLoopback() const {
+    return isLoopback(data());
+}
+
+bool SocketAddress::isLoopback(const sockaddr* address) {
+    if (address->sa_family == AF_INET) {
+        const auto ip = ntohl(reinterpret_cast<const sockaddr_in*>(address)->sin_addr.s_addr);
+        return (ip >> 24) == 127;
+    }
+    if (address->sa_family == AF_INET6) {
+        const in6_addr& ip = reinterpret_cast<const sockaddr_in6*>(address)->sin6_addr;
+        if (IN6_IS_ADDR_LOOPBACK(&ip)) return true;
+        return IN6_IS_ADDR_V4MAPPED(&ip) && ip.s6_addr[12] == 127;
+    }
+    return false;
+}
+
 std::string joinHostPort(const std::string& host, std::uint32_t port) {
     const bool v6 = host.find(':') != std::string::npos;
     return (v6 ? "[" + host + "]" : host) + ":" + std::to_string(port);

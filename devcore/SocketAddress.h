@@ -18,6 +18,9 @@ public:
     const sockaddr* data() const { return reinterpret_cast<const sockaddr*>(&m_storage); }
     socklen_t size() const { return m_size; }
     std::string host() const;
+    // 127.0.0.0/8, ::1 or ::ffff:127.0.0.0/104.
+    bool isLoopback() const;
+    static bool isLoopback(const sockaddr* address);
 
 private:
     sockaddr_storage m_storage{};

@@ -1,6 +1,7 @@
 #include "TcpProbe.h"
 
 #include "FileDescriptor.h"
+#include "SocketAddress.h"
 
 #include <netdb.h>
 #include <poll.h>
@@ -59,12 +60,13 @@ std::optional<ProbeResult> TcpProbe::connect(const std::string& host, std::uint3
     addrinfo hints{};
     hints.ai_family = AF_UNSPEC;
     hints.ai_socktype = SOCK_STREAM;
+    if (host != "localhost") hints.ai_flags = AI_NUMERICHOST;
     addrinfo* found = nullptr;
     if (::getaddrinfo(host.c_str(), std::to_string(port).c_str(), &hints, &found) != 0)
         return std::nullopt;
     std::unique_ptr<addrinfo, FreeAddrInfo> addresses(found);
     for (const addrinfo* info = addresses.get(); info != nullptr; info = info->ai_next) {
-        if (!connectWithin(*info, deadline)) continue;
+        if (!SocketAddress::isLoopback(info->ai_addr) || !connectWithin(*info, deadline)) continue;
         const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(
             std::chrono::steady_clock::now() - start);
         return ProbeResult{std::max(1, static_cast<int>(elapsed.count())), ipOf(*info)};

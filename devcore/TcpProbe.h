@@ -13,6 +13,8 @@ struct ProbeResult {
 };
 
 // A TCP connect to host:port within the timeout; nothing when no address of host answers.
+// Only loopback addresses are tried, and names other than localhost are not looked up: the
+// development core stands in for a core in tests, and must send nothing off this machine.
 class TcpProbe {
 public:
     static std::optional<ProbeResult> connect(const std::string& host, std::uint32_t port,

@@ -123,6 +123,27 @@ TEST_F(ApiServiceTest, DownloadFetchesOverHttpAndWritesTheDestination) {
     EXPECT_EQ(reply.usage().at("12"), 12u);
 }
 
+TEST_F(ApiServiceTest, DownloadFollowsRedirectsOnLoopbackOnly) {
+    LoopbackHttpServer http(std::map<std::string, std::string>{{"/new", "moved body"}},
+                            {{"/old", "/new"}, {"/away", "http://192.0.2.1/x"}});
+    x::api::DownloadRequest request;
+    request.set_url(http.url("/old"));
+    request.set_dest(path("moved"));
+    *request.add_handlers() = outbound("1", "127.0.0.1", 1);
+    x::api::DownloadResponse reply;
+    ASSERT_TRUE(m_stub->Download(callContext().get(), request, &reply).ok());
+    EXPECT_EQ(AtomicFile::read(path("moved")), "moved body");
+
+    for (const std::string& url : {http.url("/away"), std::string("https://geo.example.invalid/geoip.dat")}) {
+        SCOPED_TRACE(url);
+        request.set_url(url);
+        request.set_dest(path("remote"));
+        const auto status = m_stub->Download(callContext().get(), request, &reply);
+        EXPECT_THAT(status.error_message(), HasSubstr("only loopback addresses are reached"));
+        EXPECT_FALSE(std::filesystem::exists(path("remote")));
+    }
+}
+
 TEST_F(ApiServiceTest, DownloadAnswersAScriptedBodyWithoutFetching) {
     ASSERT_EQ(m_core.configure({{"downloads", {{"https://example.invalid/x.zip", "scripted"}}}}), "");
     x::api::DownloadRequest request;
@@ -180,7 +201,10 @@ TEST_F(ApiServiceTest, HandlerUsableConnectsToTheNodeOrFollowsTheScript) {
                           Case{"closed", outbound("2", "127.0.0.1", closedPort()), -1, -1, ""},
                           Case{"chain uses its first hop", chain, 1, 2000, "127.0.0.1"},
                           Case{"scripted", outbound("scripted", "127.0.0.1", closedPort()), 42, 42,
-                               "9.9.9.9"}}) {
+                               "9.9.9.9"},
+                          // Never tried: nothing leaves this machine, and no name is looked up.
+                          Case{"remote address", outbound("3", "192.0.2.1", 443), -1, -1, ""},
+                          Case{"remote name", outbound("4", "node.example.invalid", 443), -1, -1, ""}}) {
         SCOPED_TRACE(c.name);
         x::api::HandlerUsableRequest request;
         *request.mutable_handler() = c.handler;

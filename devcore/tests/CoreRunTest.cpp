@@ -44,6 +44,7 @@ struct BadConfigCase {
     std::string errorPart;
     bool holdHttpPort = false;   // a program of the test's own takes the http inbound's port
     bool holdGrpcPort = false;
+    nlohmann::json controls = nlohmann::json::object();
 };
 
 // Names the case in test listings instead of dumping its bytes.
@@ -58,6 +59,7 @@ TEST_P(StartRejects, AnswersAnErrorTextAndBindsNothing) {
     const auto ports = freePorts(3);
     auto config = sysProxyConfig(certificate.certificate(), ports[0], ports[1], ports[2]);
     GetParam().spoil(config);
+    ASSERT_EQ(m_core.configure(GetParam().controls), "");
     std::unique_ptr<TcpListener> held;
     if (GetParam().holdHttpPort) held = std::make_unique<TcpListener>("127.0.0.1", ports[1]);
     if (GetParam().holdGrpcPort) held = std::make_unique<TcpListener>("127.0.0.1", ports[0]);
@@ -105,7 +107,23 @@ INSTANTIATE_TEST_SUITE_P(
                       },
                       "duplicate inbound tag socks"},
         BadConfigCase{"inbound_port_taken", [](x::YxConfig&) {}, "listen tcp 127.0.0.1:", true},
-        BadConfigCase{"grpc_port_taken", [](x::YxConfig&) {}, "address in use", false, true}),
+        BadConfigCase{"grpc_port_taken", [](x::YxConfig&) {}, "address in use", false, true},
+        BadConfigCase{"strict_unknown_outbound",
+                      [](x::YxConfig& c) { c.mutable_router()->add_rules()->set_outboundtag("41"); },
+                      "unknown outbound 41", false, false, {{"strictReferences", true}}},
+        BadConfigCase{"strict_unknown_dns_server",
+                      [](x::YxConfig& c) {
+                          c.mutable_dns()->add_dnsrules()->set_dnsservername("Gone DNS Server");
+                      },
+                      "unknown DNS server Gone DNS Server", false, false, {{"strictReferences", true}}},
+        BadConfigCase{"tun_without_driver",
+                      [](x::YxConfig& c) {
+                          c.clear_sysproxy();
+                          c.mutable_tun()->mutable_device()->set_name("xtun");
+                          c.mutable_tun()->mutable_device()->set_path("/nonexistent/wintun/bin");
+                      },
+                      "wintun.dll not found: /nonexistent/wintun/bin/", false, false,
+                      {{"checkWintun", true}}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 using CoreRunTest = CoreFixture;

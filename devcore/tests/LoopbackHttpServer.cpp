@@ -10,8 +10,9 @@
 
 namespace devcore::tests {
 
-LoopbackHttpServer::LoopbackHttpServer(std::map<std::string, std::string> bodies)
-    : m_bodies(std::move(bodies)) {
+LoopbackHttpServer::LoopbackHttpServer(std::map<std::string, std::string> bodies,
+                                       std::map<std::string, std::string> redirects)
+    : m_bodies(std::move(bodies)), m_redirects(std::move(redirects)) {
     const auto address = SocketAddress::numeric("127.0.0.1", 0);
     m_socket.reset(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
     if (!m_socket.isOpen() || ::bind(m_socket.get(), address->data(), address->size()) != 0 ||
@@ -46,11 +47,14 @@ void LoopbackHttpServer::serve(std::stop_token stop) {
         const auto pathStart = request.find(' ') + 1;
         const std::string path = request.substr(pathStart, request.find(' ', pathStart) - pathStart);
         const auto found = m_bodies.find(path);
-        const std::string body = found != m_bodies.end() ? found->second : "not found";
-        const std::string response =
-            std::string(found != m_bodies.end() ? "HTTP/1.0 200 OK" : "HTTP/1.0 404 Not Found") +
-            "\r\nContent-Length: " + std::to_string(body.size()) + "\r\nConnection: close\r\n\r\n" +
-            body;
+        const auto redirect = m_redirects.find(path);
+        const std::string body = found != m_bodies.end() ? found->second : "";
+        std::string head = "HTTP/1.0 404 Not Found";
+        if (found != m_bodies.end()) head = "HTTP/1.0 200 OK";
+        if (redirect != m_redirects.end())
+            head = "HTTP/1.0 302 Found\r\nLocation: " + redirect->second;
+        const std::string response = head + "\r\nContent-Length: " + std::to_string(body.size()) +
+                                     "\r\nConnection: close\r\n\r\n" + body;
         ::send(client.get(), response.data(), response.size(), MSG_NOSIGNAL);
     }
 }

@@ -10,10 +10,12 @@
 namespace devcore::tests {
 
 // A one-request-at-a-time HTTP/1.0 server on 127.0.0.1 for download tests: known paths answer
-// 200 with their body, every other path 404. Stops with the object.
+// 200 with their body, redirected paths 302 to their target, every other path 404. Stops with
+// the object.
 class LoopbackHttpServer {
 public:
-    explicit LoopbackHttpServer(std::map<std::string, std::string> bodies);
+    explicit LoopbackHttpServer(std::map<std::string, std::string> bodies,
+                                std::map<std::string, std::string> redirects = {});
     LoopbackHttpServer(const LoopbackHttpServer&) = delete;
     LoopbackHttpServer& operator=(const LoopbackHttpServer&) = delete;
     ~LoopbackHttpServer();
@@ -24,6 +26,7 @@ private:
     void serve(std::stop_token stop);
 
     std::map<std::string, std::string> m_bodies;
+    std::map<std::string, std::string> m_redirects;
     FileDescriptor m_socket;
     std::uint16_t m_port = 0;
     std::jthread m_thread;
