@@ -13,10 +13,6 @@
 
 namespace db {
 
-void detail::resumeOnUi(std::coroutine_handle<> handle) {
-    engine::postToUi([handle] { handle.resume(); });
-}
-
 namespace {
 
 // SQLite's temporary files follow the application's cache directory (a process-wide setting).
@@ -56,9 +52,13 @@ struct AppDatabase::Core : std::enable_shared_from_this<AppDatabase::Core> {
         try {
             worker = std::make_unique<DatabaseWorker>(
                 [this] { return openDatabaseFile(path, env, hooks); },
-                [weak](TableUpdates changes) {
-                    engine::postToUi([weak, changes = std::move(changes)] {
-                        if (auto core = weak.lock()) core->propagate(changes);
+                [weak](TableUpdates changes, DatabaseWorker::Continuation continuation) {
+                    if (changes.empty() && !continuation) return;
+                    engine::postToUi([weak, changes = std::move(changes), continuation = std::move(continuation)] {
+                        if (!changes.empty()) {
+                            if (auto core = weak.lock()) core->propagate(changes);
+                        }
+                        if (continuation) continuation();
                     });
                 });
         } catch (const std::exception& e) {
@@ -79,7 +79,7 @@ struct AppDatabase::Core : std::enable_shared_from_this<AppDatabase::Core> {
     void schedule(const std::shared_ptr<LiveEntry>& entry) {
         // A run already queued will see this change too.
         if (entry->queued.exchange(true)) return;
-        post([entry](DatabaseWorker::Session& session) {
+        post([entry](DatabaseWorker::Session& session) -> DatabaseWorker::Continuation {
             entry->queued = false;
             std::shared_ptr<void> value;
             std::optional<engine::AppError> error;
@@ -90,7 +90,7 @@ struct AppDatabase::Core : std::enable_shared_from_this<AppDatabase::Core> {
             } catch (const std::exception& e) {
                 error = engine::AppError(engine::errorText(e));
             }
-            engine::postToUi([entry, value = std::move(value), error = std::move(error)] {
+            return [entry, value = std::move(value), error = std::move(error)] {
                 if (!entry->alive) return;
                 if (!error) {
                     entry->deliver(value);
@@ -99,7 +99,7 @@ struct AppDatabase::Core : std::enable_shared_from_this<AppDatabase::Core> {
                 } else {
                     engine::logError(QStringLiteral("live query"), *error);
                 }
-            });
+            };
         });
     }
 };

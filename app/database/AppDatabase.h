@@ -24,8 +24,6 @@ namespace db {
 class AppDatabase;
 
 namespace detail {
-void resumeOnUi(std::coroutine_handle<> handle);
-
 template <typename R>
 class RunAwaiter {
 public:
@@ -111,7 +109,7 @@ private:
 
 template <typename R>
 void detail::RunAwaiter<R>::await_suspend(std::coroutine_handle<> handle) {
-    m_database.post([this, handle](DatabaseWorker::Session& session) {
+    m_database.post([this, handle](DatabaseWorker::Session& session) -> DatabaseWorker::Continuation {
         try {
             if constexpr (std::is_void_v<R>) {
                 m_fn(session.connection());
@@ -122,7 +120,7 @@ void detail::RunAwaiter<R>::await_suspend(std::coroutine_handle<> handle) {
         } catch (...) {
             m_error = std::current_exception();
         }
-        resumeOnUi(handle);
+        return [handle] { handle.resume(); };
     });
 }
 

@@ -8,8 +8,8 @@ namespace db {
 
 Connection& DatabaseWorker::Session::connection() { return m_worker.connection(); }
 
-DatabaseWorker::DatabaseWorker(Opener opener, ChangeSink changes)
-    : m_opener(std::move(opener)), m_changes(std::move(changes)),
+DatabaseWorker::DatabaseWorker(Opener opener, Completion completion)
+    : m_opener(std::move(opener)), m_completion(std::move(completion)),
       m_thread([this](std::stop_token stop) { loop(stop); }) {}
 
 DatabaseWorker::~DatabaseWorker() {
@@ -50,17 +50,17 @@ void DatabaseWorker::loop(std::stop_token stop) {
             job = std::move(m_jobs.front());
             m_jobs.pop_front();
         }
+        Continuation continuation;
         try {
-            job(session);
+            continuation = job(session);
         } catch (const std::exception& e) {
             // Jobs report their own errors; this only keeps the thread alive.
             engine::logError(QStringLiteral("database job"), e);
         }
         job = nullptr;
-        if (m_connection && m_changes) {
-            auto changes = m_connection->takeCommittedChanges();
-            if (!changes.empty()) m_changes(std::move(changes));
-        }
+        TableUpdates changes;
+        if (m_connection) changes = m_connection->takeCommittedChanges();
+        if (m_completion) m_completion(std::move(changes), std::move(continuation));
     }
     m_connection.reset();
 }

@@ -20,8 +20,11 @@ class Connection;
 class DatabaseWorker {
 public:
     using Opener = std::function<std::unique_ptr<Connection>()>;
-    // Called on the worker after each job with the changes that job committed.
-    using ChangeSink = std::function<void(TableUpdates)>;
+    // What a job hands back to run on the caller's side once it is done.
+    using Continuation = std::function<void()>;
+    // Called on the worker after each job with the changes it committed and its continuation,
+    // so that live queries learn of a change before the writer resumes.
+    using Completion = std::function<void(TableUpdates, Continuation)>;
 
     class Session {
     public:
@@ -33,9 +36,9 @@ public:
         explicit Session(DatabaseWorker& worker) : m_worker(worker) {}
         DatabaseWorker& m_worker;
     };
-    using Job = std::function<void(Session&)>;
+    using Job = std::function<Continuation(Session&)>;
 
-    DatabaseWorker(Opener opener, ChangeSink changes);
+    DatabaseWorker(Opener opener, Completion completion);
     // Runs the jobs already posted, then stops the thread.
     ~DatabaseWorker();
     DatabaseWorker(const DatabaseWorker&) = delete;
@@ -48,7 +51,7 @@ private:
     Connection& connection();
 
     Opener m_opener;
-    ChangeSink m_changes;
+    Completion m_completion;
     std::unique_ptr<Connection> m_connection;
     std::exception_ptr m_openError;
     bool m_openTried = false;
