@@ -1,0 +1,25 @@
+#pragma once
+
+#include "Stream.h"
+
+#include <QString>
+
+#include <chrono>
+
+namespace platform {
+
+// One running instance per user. The first start claims it and receives what later starts hand
+// over (a deep link, or an empty text meaning "show yourself"); a later start hands over and ends.
+class SingleInstance {
+public:
+    virtual ~SingleInstance() = default;
+    // True when this process is now the running instance. Throws AppError when it could
+    // neither claim nor tell that another instance holds the claim.
+    virtual bool claim() = 0;
+    // Sends text to the running instance; true once that instance confirmed it.
+    virtual bool handOver(const QString& text, std::chrono::milliseconds timeout) = 0;
+    // The texts handed over to this instance, in arrival order.
+    virtual engine::Stream<QString> handOvers() const = 0;
+};
+
+} // namespace platform
