@@ -20,7 +20,6 @@ public:
     const std::string& address() const { return m_address; }
     std::uint16_t port() const { return m_server->port(); }
     std::optional<bool> lastYxStatus() const { return m_service.lastYxStatus(); }
-    void shutdown() { m_server->shutdown(); }
 
 private:
     std::string m_address;

@@ -43,20 +43,16 @@ char* StartApiServer(void* apiServerConfig, int32_t length) {
 }
 
 GenerateTlsResult GenerateTls(void) {
-    DevCore& core = DevCore::instance();
-    std::string certificate;
-    std::string error;
-    try {
-        error = core.generateTls(certificate);
-    } catch (const std::exception& failure) {
-        error = std::string("devcore internal error: ") + failure.what();
-    }
     GenerateTlsResult result{nullptr, 0, nullptr};
-    if (error.empty()) {
-        result.data = core.allocations().bytes(certificate);
-        result.length = static_cast<int32_t>(certificate.size());
-    }
-    result.error = core.allocations().text(error);
+    result.error = guarded([&](DevCore& core) {
+        std::string certificate;
+        std::string error = core.generateTls(certificate);
+        if (error.empty()) {
+            result.data = core.allocations().bytes(certificate);
+            result.length = static_cast<int32_t>(certificate.size());
+        }
+        return error;
+    });
     return result;
 }
 

@@ -153,13 +153,10 @@ std::string DevCore::triggerExit(const std::string& text) {
     }
     session->stop();
     session.reset();
+    if (onExit == nullptr) return {};
+    // The callback comes from a thread of the library's own, as a real core's exit would.
     char* exitText = m_allocations.text(text);
     previous = std::move(m_exitThread);
-    if (onExit == nullptr) {
-        m_allocations.freeText(exitText);
-        return {};
-    }
-    // The callback comes from a thread of the library's own, as a real core's exit would.
     m_exitThread = std::jthread([onExit, exitText] { onExit(exitText); });
     return {};
 }

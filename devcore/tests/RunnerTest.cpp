@@ -22,8 +22,6 @@ namespace {
 TEST(RunnerTest, ServesTheApiWithTheEnvironmentsControlsUntilTerminated) {
     QTemporaryDir dir;
     const std::string folder = dir.filePath("tls").toStdString();
-    const auto port = freePorts(1).front();
-    const std::string portText = std::to_string(port);
 
     int output[2];
     ASSERT_EQ(::pipe(output), 0);
@@ -39,8 +37,8 @@ TEST(RunnerTest, ServesTheApiWithTheEnvironmentsControlsUntilTerminated) {
     envp.push_back(nullptr);
     std::string program = DEVCORE_RUN_PATH;
     std::string library = DEVCORE_LIBRARY_PATH;
-    std::vector<char*> argv = {program.data(), library.data(), const_cast<char*>(portText.c_str()),
-                               const_cast<char*>(folder.c_str()), nullptr};
+    std::vector<char*> argv = {program.data(), library.data(), const_cast<char*>(folder.c_str()),
+                               nullptr};
     pid_t pid = 0;
     ASSERT_EQ(posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), envp.data()), 0);
     posix_spawn_file_actions_destroy(&actions);
@@ -49,7 +47,11 @@ TEST(RunnerTest, ServesTheApiWithTheEnvironmentsControlsUntilTerminated) {
     FILE* lines = ::fdopen(output[0], "r");
     char line[512] = {};
     ASSERT_NE(std::fgets(line, sizeof line, lines), nullptr);
-    EXPECT_EQ(std::string(line), "x.api.Api on 127.0.0.1:" + portText + "\n");
+    const std::string announced(line);
+    const std::string prefix = "x.api.Api on 127.0.0.1:";
+    ASSERT_EQ(announced.rfind(prefix, 0), 0u) << announced;
+    const auto port = static_cast<std::uint16_t>(std::stoi(announced.substr(prefix.size())));
+    EXPECT_GT(port, 0);
 
     const std::string certificate = AtomicFile::read(folder + "/client.crt");
     auto stub = x::api::Api::NewStub(

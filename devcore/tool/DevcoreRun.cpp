@@ -1,6 +1,7 @@
 // Loads the development core by path, starts its API server on 127.0.0.1 and serves until
 // SIGINT or SIGTERM. The certificate and key that a client must present are written to a
-// folder (mode 0700) and their paths printed with the port.
+// folder (mode 0700) and their paths printed with the port: the one given, or one the system
+// picked.
 
 #include "TestExports.h"
 
@@ -8,6 +9,7 @@
 #include "x/tls/tls.pb.h"
 
 #include <dlfcn.h>
+#include <nlohmann/json.hpp>
 #include <signal.h>
 #include <sys/stat.h>
 
@@ -45,16 +47,16 @@ void writePrivateFile(const std::string& path, const std::string& content) {
 }
 
 int usage() {
-    std::cerr << "usage: devcore_run <path of libx.so> <port> <folder for the client certificate>\n";
+    std::cerr << "usage: devcore_run <path of libx.so> <folder for the client certificate> [port]\n";
     return 2;
 }
 
 int run(int argc, char** argv) {
-    if (argc != 4) return usage();
+    if (argc != 3 && argc != 4) return usage();
     const std::string libraryPath = argv[1];
-    const int port = std::atoi(argv[2]);
-    const std::string folder = argv[3];
-    if (port <= 0 || port > 65535) return usage();
+    const std::string folder = argv[2];
+    const int port = argc == 4 ? std::atoi(argv[3]) : 0;
+    if (port < 0 || port > 65535) return usage();
 
     // Blocked before the library starts threads, so that every thread leaves them to sigwait.
     sigset_t stopSignals;
@@ -88,7 +90,8 @@ int run(int argc, char** argv) {
         "StartApiServer")(bytes.data(), static_cast<int32_t>(bytes.size())));
     if (!error.empty()) throw std::runtime_error("StartApiServer: " + error);
 
-    std::cout << "x.api.Api on 127.0.0.1:" << port << "\n"
+    const auto state = nlohmann::json::parse(takeText(library, library.get<char* (*)()>("XDevcoreState")()));
+    std::cout << "x.api.Api on 127.0.0.1:" << state["apiServer"]["port"].get<int>() << "\n"
               << "client certificate (also the server's and the trust root): " << folder
               << "/client.crt\n"
               << "client key: " << folder << "/client.key\n"
