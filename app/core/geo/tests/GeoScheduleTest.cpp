@@ -67,6 +67,12 @@ protected:
         m_server.serve("/geoip.dat", {200, "GEO ip", -1});
     }
 
+    // The services of a test are gone by now; their sleeping schedules wake, see that, and end.
+    void TearDown() override {
+        m_clock.advance(std::chrono::hours(8 * 24));
+        engine::testing::drainEvents();
+    }
+
     std::unique_ptr<GeoDataService> makeService(std::uint32_t seed) {
         return std::make_unique<GeoDataService>(m_downloader, m_core, m_settings, m_clock, m_dir.path(), m_sources,
                                                 seed);
