@@ -1,0 +1,63 @@
+#pragma once
+
+#include "ServerStream.h"
+
+#include "x/api/api.pb.h"
+
+#include <QCoroTask>
+
+#include <chrono>
+#include <memory>
+
+namespace grpc {
+class Channel;
+}
+
+namespace core_api {
+
+// Calls where a hung core would leave the user waiting end at these deadlines; the others
+// have none.
+struct ApiDeadlines {
+    std::chrono::milliseconds handlerUsable = std::chrono::seconds(20);
+    std::chrono::milliseconds geoIp = std::chrono::seconds(60);
+    std::chrono::milliseconds decode = std::chrono::seconds(60);
+    std::chrono::milliseconds updateSubscription = std::chrono::minutes(10);
+};
+
+// Client of the core's API server, x.api.Api: one operation per RPC. Calls start at once and
+// any number may be in flight; tasks resume on the UI thread. A failed call throws
+// engine::AppError with the status message as text and the gRPC status code as code().
+class ApiClient {
+public:
+    explicit ApiClient(std::shared_ptr<grpc::Channel> channel, ApiDeadlines deadlines = {});
+    ~ApiClient();
+    ApiClient(const ApiClient&) = delete;
+    ApiClient& operator=(const ApiClient&) = delete;
+
+    QCoro::Task<x::api::Receipt> updateYxStatus(x::api::UpdateYxStatusRequest request);
+    QCoro::Task<x::api::DefaultNICHasGlobalV6Response> defaultNICHasGlobalV6(
+        x::api::DefaultNICHasGlobalV6Request request);
+    QCoro::Task<x::api::DownloadResponse> download(x::api::DownloadRequest request);
+    QCoro::Task<x::api::ProcessGeoFilesResponse> processGeoFiles(
+        x::api::ProcessGeoFilesRequest request);
+    QCoro::Task<x::api::HandlerUsableResponse> handlerUsable(x::api::HandlerUsableRequest request);
+    QCoro::Task<x::api::UpdateSubscriptionResponse> updateSubscription(
+        x::api::UpdateSubscriptionRequest request);
+    QCoro::Task<x::api::UploadLogResponse> uploadLog(x::api::UploadLogRequest request);
+    QCoro::Task<x::api::GeoIPResponse> geoIP(x::api::GeoIPRequest request);
+    ServerStream<x::api::MonitorServerResponse> monitorServer(x::api::MonitorServerRequest request);
+    QCoro::Task<x::api::GetServerPublicKeyResponse> getServerPublicKey(
+        x::api::GetServerPublicKeyRequest request);
+    // Build the request with serverActionRequest(): an unset action means shut down.
+    QCoro::Task<x::api::ServerActionResponse> serverAction(x::api::ServerActionRequest request);
+    QCoro::Task<x::api::DeployResponse> deploy(x::api::DeployRequest request);
+    QCoro::Task<x::api::GenerateCertResponse> generateCert(x::api::GenerateCertRequest request);
+    ServerStream<x::api::SpeedTestResponse> speedTest(x::api::SpeedTestRequest request);
+    QCoro::Task<x::api::DecodeResponse> decode(x::api::DecodeRequest request);
+
+private:
+    std::shared_ptr<grpc::Channel> m_channel;
+    ApiDeadlines m_deadlines;
+};
+
+} // namespace core_api

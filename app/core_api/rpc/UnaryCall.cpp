@@ -1,0 +1,50 @@
+#include "UnaryCall.h"
+
+#include "Executor.h"
+#include "RpcError.h"
+
+#include <grpcpp/channel.h>
+#include <grpcpp/client_context.h>
+#include <grpcpp/generic/generic_stub.h>
+#include <grpcpp/support/status.h>
+
+#include <string>
+
+namespace core_api::detail {
+
+// Shared by the awaiting coroutine and gRPC's completion, which runs on a gRPC thread.
+struct UnaryCall::State {
+    std::shared_ptr<grpc::Channel> channel;
+    std::string path;
+    grpc::ClientContext context;
+    grpc::ByteBuffer request;
+    grpc::ByteBuffer reply;
+    grpc::Status status;
+    std::coroutine_handle<> waiter;
+};
+
+UnaryCall::UnaryCall(std::shared_ptr<grpc::Channel> channel, const char* path,
+                     grpc::ByteBuffer request, std::optional<std::chrono::milliseconds> timeout)
+    : m_state(std::make_shared<State>()) {
+    m_state->channel = std::move(channel);
+    m_state->path = path;
+    m_state->request = std::move(request);
+    if (timeout) m_state->context.set_deadline(std::chrono::system_clock::now() + *timeout);
+}
+
+void UnaryCall::await_suspend(std::coroutine_handle<> waiter) {
+    m_state->waiter = waiter;
+    grpc::GenericStub stub(m_state->channel);
+    stub.UnaryCall(&m_state->context, m_state->path, grpc::StubOptions(), &m_state->request,
+                   &m_state->reply, [state = m_state](grpc::Status status) {
+                       state->status = std::move(status);
+                       engine::postToUi([state] { state->waiter.resume(); });
+                   });
+}
+
+grpc::ByteBuffer UnaryCall::await_resume() {
+    if (!m_state->status.ok()) throw rpcError(m_state->status);
+    return std::move(m_state->reply);
+}
+
+} // namespace core_api::detail

@@ -1,0 +1,20 @@
+#pragma once
+
+// Internal to the RPC clients' sources; not part of the module's interface.
+
+namespace google::protobuf {
+class Message;
+}
+namespace grpc {
+class ByteBuffer;
+}
+
+namespace core_api::detail {
+
+grpc::ByteBuffer encodeRequest(const google::protobuf::Message& request);
+
+// Parses with the limits of every outside encoding. A reply that cannot be decoded fails the
+// call like a gRPC error: engine::AppError with the parse error's text and code INTERNAL.
+void decodeReply(const grpc::ByteBuffer& bytes, google::protobuf::Message& reply);
+
+} // namespace core_api::detail
