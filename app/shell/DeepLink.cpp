@@ -1,0 +1,149 @@
+#include "DeepLink.h"
+
+#include "Base64UrlPadded.h"
+
+#include "AppError.h"
+
+#include <QStringDecoder>
+#include <QRegularExpression>
+#include <QUrl>
+
+#include <map>
+
+namespace shell {
+namespace {
+
+struct LinkParts {
+    QString scheme;
+    QString host;
+    QString path;
+    QString query;
+};
+
+std::optional<LinkParts> splitLink(const QString& link) {
+    const qsizetype schemeEnd = link.indexOf(QStringLiteral("://"));
+    if (schemeEnd <= 0) return std::nullopt;
+    LinkParts parts;
+    parts.scheme = link.left(schemeEnd).toLower();
+    QString rest = link.mid(schemeEnd + 3);
+    const qsizetype fragment = rest.indexOf(QLatin1Char('#'));
+    if (fragment >= 0) rest.truncate(fragment);
+    const qsizetype hostEnd = rest.indexOf(QRegularExpression(QStringLiteral("[/?]")));
+    parts.host = (hostEnd < 0 ? rest : rest.left(hostEnd)).toLower();
+    if (hostEnd < 0) return parts;
+    rest = rest.mid(hostEnd);
+    const qsizetype queryStart = rest.indexOf(QLatin1Char('?'));
+    parts.path = queryStart < 0 ? rest : rest.left(queryStart);
+    if (queryStart >= 0) parts.query = rest.mid(queryStart + 1);
+    return parts;
+}
+
+int hexValue(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+// Percent-decoding as UTF-8; a broken escape or bytes that are not UTF-8 fail the link.
+QString percentDecode(const QString& text, bool plusIsSpace) {
+    const QByteArray in = text.toUtf8();
+    QByteArray out;
+    out.reserve(in.size());
+    for (qsizetype i = 0; i < in.size(); ++i) {
+        const char c = in[i];
+        if (c == '+' && plusIsSpace) {
+            out += ' ';
+        } else if (c == '%') {
+            const int high = i + 2 < in.size() ? hexValue(in[i + 1]) : -1;
+            const int low = i + 2 < in.size() ? hexValue(in[i + 2]) : -1;
+            if (high < 0 || low < 0) throw engine::AppError(QStringLiteral("Invalid percent encoding in link"));
+            out += static_cast<char>(high * 16 + low);
+            i += 2;
+        } else {
+            out += c;
+        }
+    }
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
+    QString decoded = utf8.decode(out);
+    if (utf8.hasError()) throw engine::AppError(QStringLiteral("Invalid UTF-8 in link"));
+    return decoded;
+}
+
+// key=value pairs split at "&"; "+" is a space; a later key replaces an earlier one.
+std::map<QString, QString> queryParameters(const QString& query) {
+    std::map<QString, QString> out;
+    for (const QString& element : query.split(QLatin1Char('&'))) {
+        const qsizetype eq = element.indexOf(QLatin1Char('='));
+        if (eq < 0) {
+            if (!element.isEmpty()) out[percentDecode(element, true)] = QString();
+        } else if (eq > 0) {
+            out[percentDecode(element.left(eq), true)] = percentDecode(element.mid(eq + 1), true);
+        }
+    }
+    return out;
+}
+
+bool hasControlOrSpace(const QString& text) {
+    for (const QChar c : text)
+        if (c.category() == QChar::Other_Control || c.isSpace()) return true;
+    return false;
+}
+
+QString cleanedName(const QString& name) {
+    QString out;
+    for (const QChar c : name)
+        if (c.category() != QChar::Other_Control) out += c;
+    out = out.trimmed();
+    if (out.size() > kMaxSubscriptionNameLength) out.truncate(kMaxSubscriptionNameLength);
+    return out;
+}
+
+DeepLinkAction subscription(const QString& name, const QString& rawUrl) {
+    const QString url = rawUrl.trimmed();
+    if (url.size() > kMaxSubscriptionUrlLength) return IgnoredLink{QStringLiteral("subscription address too long")};
+    if (url.isEmpty() || hasControlOrSpace(url))
+        return IgnoredLink{QStringLiteral("subscription address is not a single address")};
+    const QUrl parsed(url, QUrl::TolerantMode);
+    const QString scheme = parsed.scheme().toLower();
+    if (!parsed.isValid() || (scheme != QLatin1String("http") && scheme != QLatin1String("https")) ||
+        parsed.host().isEmpty())
+        return IgnoredLink{QStringLiteral("subscription address is not http or https")};
+    return AddSubscriptionLink{cleanedName(name), url};
+}
+
+} // namespace
+
+DeepLinkAction parseDeepLink(const QString& link) {
+    if (link.size() > kMaxLinkLength) return IgnoredLink{QStringLiteral("link too long")};
+    const auto parts = splitLink(link);
+    if (!parts || parts->scheme != QLatin1String(kUrlScheme)) return IgnoredLink{QStringLiteral("not an ombrix link")};
+
+    if (parts->host == QLatin1String("add")) {
+        static const QString prefix = QStringLiteral("/sub://");
+        if (!parts->path.startsWith(prefix)) return IgnoredLink{QStringLiteral("add link without /sub://")};
+        const QString url = decodeBase64UrlPadded(parts->path.mid(prefix.size()));
+        const auto query = queryParameters(parts->query);
+        const auto remarks = query.find(QStringLiteral("remarks"));
+        return subscription(remarks == query.end() ? QString() : remarks->second, url);
+    }
+    if (parts->host == QLatin1String("install-config")) {
+        const auto query = queryParameters(parts->query);
+        const auto url = query.find(QStringLiteral("url"));
+        if (url == query.end()) return IgnoredLink{QStringLiteral("install-config link without url")};
+        const auto name = query.find(QStringLiteral("name"));
+        // Pages encode these twice, so they are decoded once more.
+        return subscription(name == query.end() ? QString() : percentDecode(name->second, false),
+                            percentDecode(url->second, false));
+    }
+    if (parts->host == QLatin1String("login-callback")) return LoginCallbackLink{link};
+    return IgnoredLink{QStringLiteral("unknown link host")};
+}
+
+QString describeLinkForLog(const QString& link) {
+    const auto parts = splitLink(link.left(kMaxLinkLength));
+    if (!parts) return QStringLiteral("(not a link)");
+    return parts->scheme + QStringLiteral("://") + parts->host;
+}
+
+} // namespace shell

@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QString>
+
+#include <variant>
+
+namespace shell {
+
+inline constexpr char kUrlScheme[] = "ombrix";
+
+struct AddSubscriptionLink {
+    QString name;
+    QString url;
+    bool operator==(const AddSubscriptionLink&) const = default;
+};
+
+struct LoginCallbackLink {
+    QString link;
+    bool operator==(const LoginCallbackLink&) const = default;
+};
+
+// A link that asks for nothing this program does, with why.
+struct IgnoredLink {
+    QString reason;
+    bool operator==(const IgnoredLink&) const = default;
+};
+
+using DeepLinkAction = std::variant<IgnoredLink, AddSubscriptionLink, LoginCallbackLink>;
+
+// Limits on what a web page may hand us through a link.
+inline constexpr qsizetype kMaxLinkLength = 16 * 1024;
+inline constexpr qsizetype kMaxSubscriptionUrlLength = 8 * 1024;
+inline constexpr qsizetype kMaxSubscriptionNameLength = 256;
+
+// Reads an ombrix link: "add" (Base64url address after "/sub://", optional remarks) and
+// "install-config" (url, optional name, both percent-decoded once more) become a subscription
+// to add, "login-callback" the sign-in's return. A subscription address must be http or https
+// with a host; control characters leave the name and long names are cut. Throws AppError
+// when a payload does not decode.
+DeepLinkAction parseDeepLink(const QString& link);
+
+// What may be logged of a link: scheme and host, never its query (it can carry a sign-in code
+// or a subscription token).
+QString describeLinkForLog(const QString& link);
+
+} // namespace shell

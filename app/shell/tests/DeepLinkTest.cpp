@@ -1,0 +1,277 @@
+#include "Base64UrlPadded.h"
+#include "DeepLink.h"
+#include "DeepLinkHandler.h"
+#include "DeepLinkSource.h"
+#include "UrlSchemeRegistration.h"
+
+#include "AppError.h"
+#include "RunTask.h"
+#include "SharedPromise.h"
+#include "TestSupport.h"
+#include "linux/DesktopEntryUrlSchemeRegistrar.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+#include <spdlog/sinks/ostream_sink.h>
+#include <spdlog/spdlog.h>
+
+#include <sstream>
+
+using namespace shell;
+using shell_test::run;
+
+namespace {
+
+QString base64Url(const QByteArray& bytes) {
+    return QString::fromLatin1(bytes.toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals));
+}
+
+TEST(Base64UrlPadded, AddsMissingPaddingAndDecodesUtf8First) {
+    // 16 bytes give 22 characters without padding.
+    const QByteArray sixteen = "https://a.b/c/de";
+    ASSERT_EQ(base64Url(sixteen).size(), 22);
+    EXPECT_EQ(decodeBase64UrlPadded(base64Url(sixteen)), QString::fromLatin1(sixteen));
+    EXPECT_EQ(decodeBase64UrlPadded(base64Url("ab")), QStringLiteral("ab"));           // length 3
+    EXPECT_EQ(decodeBase64UrlPadded(base64Url("https://例子.com/订阅")), QStringLiteral("https://例子.com/订阅"));
+    // Bytes that are not UTF-8 stay one character per byte.
+    EXPECT_EQ(decodeBase64UrlPadded(base64Url("\xe9t\xe9")), QString::fromLatin1("\xe9t\xe9"));
+    EXPECT_EQ(decodeBase64UrlPadded(QStringLiteral("_-8")), QString::fromLatin1("\xff\xef"));
+}
+
+TEST(Base64UrlPadded, RefusesWhatIsNotUrlSafeBase64) {
+    for (const char* bad : {"aGVsbG8xA", "a+b/", "a b=", "éé=="}) {
+        SCOPED_TRACE(bad);
+        EXPECT_THROW(decodeBase64UrlPadded(QString::fromUtf8(bad)), engine::AppError);
+    }
+}
+
+struct LinkCase {
+    const char* name;
+    QString link;
+    DeepLinkAction expected;
+};
+
+void PrintTo(const LinkCase& c, std::ostream* os) { *os << c.name; }
+
+class DeepLinks : public ::testing::TestWithParam<LinkCase> {};
+
+TEST_P(DeepLinks, AreReadAsSpecified) { EXPECT_EQ(parseDeepLink(GetParam().link), GetParam().expected); }
+
+QString addLink(const QByteArray& url, const QString& query = {}) {
+    return QStringLiteral("ombrix://add/sub://") + base64Url(url) + query;
+}
+
+const QString kSub = QStringLiteral("https://sub.example.com/s?token=abc");
+
+INSTANTIATE_TEST_SUITE_P(
+    All, DeepLinks,
+    ::testing::Values(
+        LinkCase{"add_with_remarks", addLink(kSub.toUtf8(), QStringLiteral("?remarks=My+Sub%20%E4%B8%80")),
+                 AddSubscriptionLink{QStringLiteral("My Sub 一"), kSub}},
+        LinkCase{"add_without_remarks", addLink(kSub.toUtf8()), AddSubscriptionLink{QString(), kSub}},
+        LinkCase{"add_non_ascii_address", addLink("https://例子.com/订阅"),
+                 AddSubscriptionLink{QString(), QStringLiteral("https://例子.com/订阅")}},
+        LinkCase{"add_last_remarks_wins", addLink(kSub.toUtf8(), QStringLiteral("?remarks=a&remarks=b")),
+                 AddSubscriptionLink{QStringLiteral("b"), kSub}},
+        LinkCase{"add_without_sub_prefix", QStringLiteral("ombrix://add/") + base64Url(kSub.toUtf8()),
+                 IgnoredLink{QStringLiteral("add link without /sub://")}},
+        LinkCase{"add_file_address", addLink("file:///etc/passwd"),
+                 IgnoredLink{QStringLiteral("subscription address is not http or https")}},
+        LinkCase{"add_two_lines", addLink("https://a.example/x\nhttps://b.example/y"),
+                 IgnoredLink{QStringLiteral("subscription address is not a single address")}},
+        LinkCase{"add_without_host", addLink("https:///path"),
+                 IgnoredLink{QStringLiteral("subscription address is not http or https")}},
+        LinkCase{"add_name_without_controls",
+                 addLink(kSub.toUtf8(), QStringLiteral("?remarks=%1B%5B31mRed%07%0A")),
+                 AddSubscriptionLink{QStringLiteral("[31mRed"), kSub}},
+        LinkCase{"install_config", QStringLiteral("ombrix://install-config?url=http%3A%2F%2Fh.example%2Fs&name=N"),
+                 AddSubscriptionLink{QStringLiteral("N"), QStringLiteral("http://h.example/s")}},
+        LinkCase{"install_config_encoded_twice",
+                 QStringLiteral("ombrix://install-config/?url=https%253A%252F%252Fh.example%252Fs%253Fk%253D1"
+                                "&name=%25E4%25B8%2580"),
+                 AddSubscriptionLink{QStringLiteral("一"), QStringLiteral("https://h.example/s?k=1")}},
+        LinkCase{"install_config_without_url", QStringLiteral("ombrix://install-config?name=N"),
+                 IgnoredLink{QStringLiteral("install-config link without url")}},
+        LinkCase{"install_config_javascript",
+                 QStringLiteral("ombrix://install-config?url=javascript%3Aalert(1)"),
+                 IgnoredLink{QStringLiteral("subscription address is not http or https")}},
+        LinkCase{"install_config_address_too_long",
+                 QStringLiteral("ombrix://install-config?url=https://h.example/") + QString(9000, QLatin1Char('a')),
+                 IgnoredLink{QStringLiteral("subscription address too long")}},
+        LinkCase{"login_callback", QStringLiteral("ombrix://login-callback/?code=SECRET"),
+                 LoginCallbackLink{QStringLiteral("ombrix://login-callback/?code=SECRET")}},
+        LinkCase{"other_host", QStringLiteral("ombrix://open?x=1"), IgnoredLink{QStringLiteral("unknown link host")}},
+        LinkCase{"other_scheme", QStringLiteral("https://add/sub://aGk"), IgnoredLink{QStringLiteral("not an ombrix link")}},
+        LinkCase{"whole_link_too_long", QStringLiteral("ombrix://add/sub://") + QString(20000, QLatin1Char('A')),
+                 IgnoredLink{QStringLiteral("link too long")}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(DeepLink, UndecodablePayloadsFailTheLink) {
+    for (const QString& link : {QStringLiteral("ombrix://add/sub://aGVsbG8xA"),  // length 1 modulo 4
+                                QStringLiteral("ombrix://install-config?url=https%3A%2F%2Fh%ZZ"),
+                                QStringLiteral("ombrix://install-config?url=%25C3%2528")}) {  // not UTF-8 on the second decode
+        SCOPED_TRACE(link.toStdString());
+        EXPECT_THROW(parseDeepLink(link), engine::AppError);
+    }
+}
+
+TEST(DeepLink, LogFormKeepsOnlySchemeAndHost) {
+    EXPECT_EQ(describeLinkForLog(QStringLiteral("ombrix://login-callback/?code=SECRET")),
+              QStringLiteral("ombrix://login-callback"));
+    EXPECT_EQ(describeLinkForLog(QStringLiteral("ombrix://ADD/sub://x?remarks=y")), QStringLiteral("ombrix://add"));
+}
+
+struct CapturedLog {
+    CapturedLog() {
+        auto sink = std::make_shared<spdlog::sinks::ostream_sink_mt>(stream);
+        logger = std::make_shared<spdlog::logger>("app", sink);
+        logger->set_level(spdlog::level::trace);
+        spdlog::drop("app");
+        spdlog::register_logger(logger);
+    }
+    ~CapturedLog() { spdlog::drop("app"); }
+    std::string text() const { return stream.str(); }
+    std::ostringstream stream;
+    std::shared_ptr<spdlog::logger> logger;
+};
+
+struct FakeShell final : SubscriptionLinkTarget, SubscriptionLinkConfirmation, SignInCallbackTarget {
+    void addSubscription(const QString& name, const QString& url) override { added << name + QLatin1Char('|') + url; }
+    QCoro::Task<bool> confirmAddSubscription(const QString& name, const QString& url) override {
+        asked << name + QLatin1Char('|') + url;
+        if (gate) co_return co_await gate->wait();
+        co_return answer;
+    }
+    bool isSignInPending() const override { return signInPending; }
+    void completeSignIn(const QString& link) override { callbacks << link; }
+
+    QStringList added, asked, callbacks;
+    bool answer = true;
+    bool signInPending = false;
+    engine::SharedPromise<bool>* gate = nullptr;
+};
+
+class DeepLinkHandlerTest : public ::testing::Test {
+protected:
+    FakeShell shell;
+    DeepLinkHandler handler{shell, shell, shell};
+};
+
+TEST_F(DeepLinkHandlerTest, ASubscriptionIsAddedOnlyAfterConfirmation) {
+    run(handler.handleDeepLink(addLink(kSub.toUtf8(), QStringLiteral("?remarks=Work"))));
+    EXPECT_EQ(shell.asked, QStringList{QStringLiteral("Work|") + kSub});
+    EXPECT_EQ(shell.added, QStringList{QStringLiteral("Work|") + kSub});
+
+    shell.answer = false;
+    run(handler.handleDeepLink(QStringLiteral("ombrix://install-config?url=https%3A%2F%2Fother.example%2F")));
+    EXPECT_EQ(shell.asked.size(), 2);
+    EXPECT_EQ(shell.added.size(), 1);
+}
+
+TEST_F(DeepLinkHandlerTest, RefusedAndBrokenLinksAskNothing) {
+    run(handler.handleDeepLink(addLink("ftp://files.example/sub")));
+    run(handler.handleDeepLink(QStringLiteral("ombrix://add/sub://aGVsbG8xA")));
+    run(handler.handleDeepLink(QStringLiteral("ombrix://add/other")));
+    EXPECT_TRUE(shell.asked.isEmpty());
+    EXPECT_TRUE(shell.added.isEmpty());
+}
+
+TEST_F(DeepLinkHandlerTest, LoginCallbackCountsOnlyWhileASignInIsPendingAndItsCodeIsNeverLogged) {
+    CapturedLog log;
+    const QString link = QStringLiteral("ombrix://login-callback/?code=oauth-code-4711");
+    run(handler.handleDeepLink(link));
+    EXPECT_TRUE(shell.callbacks.isEmpty());
+    shell.signInPending = true;
+    run(handler.handleDeepLink(link));
+    EXPECT_EQ(shell.callbacks, QStringList{link});
+    EXPECT_EQ(log.text().find("oauth-code-4711"), std::string::npos) << log.text();
+    EXPECT_NE(log.text().find("ombrix://login-callback"), std::string::npos) << log.text();
+}
+
+TEST(DeepLinkSource, LinksWaitForTheListenerAndAreHandledOneAtATime) {
+    DeepLinkSource source;
+    source.push(QStringLiteral("first"));
+    source.push(QStringLiteral("second"));
+    EXPECT_EQ(source.pendingCount(), 2u);
+
+    QStringList started;
+    engine::SharedPromise<> firstDone;
+    auto sub = source.listen([&](QString link) -> QCoro::Task<> {
+        started << link;
+        if (link == QLatin1String("first")) co_await firstDone.wait();
+    });
+    EXPECT_EQ(started, QStringList{"first"});  // the second waits for the first
+    source.push(QStringLiteral("third"));
+    firstDone.setValue();
+    EXPECT_TRUE(engine::testing::processEventsUntil([&] { return started.size() == 3; }));
+    EXPECT_EQ(started, (QStringList{"first", "second", "third"}));
+
+    sub.reset();
+    source.push(QStringLiteral("later"));
+    engine::testing::drainEvents();
+    EXPECT_EQ(started.size(), 3);
+    EXPECT_EQ(source.pendingCount(), 1u);
+}
+
+TEST(DeepLinkSource, AConfirmationLeftOpenHoldsBackTheNextLink) {
+    FakeShell shell;
+    engine::SharedPromise<bool> answer;
+    shell.gate = &answer;
+    DeepLinkHandler handler(shell, shell, shell);
+    DeepLinkSource source;
+    auto sub = source.listen([&](QString link) { return handler.handleDeepLink(std::move(link)); });
+    source.push(addLink("https://one.example/"));
+    source.push(addLink("https://two.example/"));
+    EXPECT_EQ(shell.asked.size(), 1);
+    answer.setValue(true);
+    EXPECT_TRUE(engine::testing::processEventsUntil([&] { return shell.asked.size() == 2; }));
+    EXPECT_EQ(shell.added.size(), 2);
+}
+
+TEST(UrlScheme, DesktopEntryHandlesTheSchemeAndBecomesTheDefault) {
+    QTemporaryDir dir;
+    const QString data = dir.filePath(QStringLiteral("data"));
+    const QString config = dir.filePath(QStringLiteral("config"));
+    QDir().mkpath(config);
+    {
+        QFile existing(config + QStringLiteral("/mimeapps.list"));
+        ASSERT_TRUE(existing.open(QIODevice::WriteOnly));
+        existing.write("[Default Applications]\ntext/html=firefox.desktop\nx-scheme-handler/ombrix=old.desktop\n"
+                       "\n[Added Associations]\nimage/png=viewer.desktop;\n");
+    }
+    platform::linux::DesktopEntryUrlSchemeRegistrar registrar(data, config, QStringLiteral("Ombrix"));
+    EXPECT_FALSE(registerUrlScheme(registrar, QStringLiteral("/opt/ombrix/ombrix"), true));
+    EXPECT_FALSE(QFile::exists(registrar.desktopFilePath(QStringLiteral("ombrix"))));
+    EXPECT_TRUE(registerUrlScheme(registrar, QStringLiteral("/opt/my apps/ombrix"), false));
+
+    QFile entry(registrar.desktopFilePath(QStringLiteral("ombrix")));
+    ASSERT_TRUE(entry.open(QIODevice::ReadOnly));
+    const QByteArray text = entry.readAll();
+    EXPECT_TRUE(text.contains("Exec=\"/opt/my apps/ombrix\" %u\n")) << text.toStdString();
+    EXPECT_TRUE(text.contains("MimeType=x-scheme-handler/ombrix;\n"));
+    EXPECT_TRUE(text.contains("NoDisplay=true\n"));
+
+    QFile mime(registrar.mimeAppsPath());
+    ASSERT_TRUE(mime.open(QIODevice::ReadOnly));
+    EXPECT_EQ(mime.readAll(), QByteArray("[Default Applications]\ntext/html=firefox.desktop\n"
+                                         "x-scheme-handler/ombrix=ombrix-url-handler.desktop\n\n"
+                                         "[Added Associations]\nimage/png=viewer.desktop;\n"));
+}
+
+TEST(UrlScheme, ExecArgumentsEscapeWhatTheFormatReserves) {
+    using platform::linux::desktopExecArgument;
+    EXPECT_EQ(desktopExecArgument(QStringLiteral("/usr/bin/ombrix")), QStringLiteral("\"/usr/bin/ombrix\""));
+    EXPECT_EQ(desktopExecArgument(QStringLiteral("/a\"b`c$d")), QStringLiteral("\"/a\\\\\"b\\\\`c\\\\$d\""));
+    EXPECT_EQ(desktopExecArgument(QStringLiteral("/back\\slash")), QStringLiteral("\"/back\\\\\\\\slash\""));
+    EXPECT_EQ(desktopExecArgument(QStringLiteral("/100%")), QStringLiteral("\"/100%%\""));
+    EXPECT_THROW(desktopExecArgument(QStringLiteral("/a\nb")), engine::AppError);
+    using platform::linux::withDefaultApplication;
+    EXPECT_EQ(withDefaultApplication(QString(), QStringLiteral("k"), QStringLiteral("v")),
+              QStringLiteral("[Default Applications]\nk=v\n"));
+    EXPECT_EQ(withDefaultApplication(QStringLiteral("[Other]\na=b\n"), QStringLiteral("k"), QStringLiteral("v")),
+              QStringLiteral("[Other]\na=b\n\n[Default Applications]\nk=v\n"));
+}
+
+} // namespace
