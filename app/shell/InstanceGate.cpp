@@ -1,0 +1,37 @@
+#include "InstanceGate.h"
+
+#include "DeepLink.h"
+#include "DeepLinkSource.h"
+
+#include "Log.h"
+#include "SingleInstance.h"
+
+namespace shell {
+
+QString deepLinkArgument(const QStringList& arguments) {
+    const QString prefix = QString::fromLatin1(kUrlScheme) + QLatin1Char(':');
+    for (const QString& argument : arguments)
+        if (argument.startsWith(prefix, Qt::CaseInsensitive)) return argument;
+    return {};
+}
+
+InstanceGate::InstanceGate(platform::SingleInstance& instance, DeepLinkSource& links,
+                           std::function<void()> showWindow)
+    : m_instance(instance), m_links(links), m_showWindow(std::move(showWindow)) {}
+
+InstanceStart InstanceGate::start(const QStringList& arguments, std::chrono::milliseconds handOverTimeout) {
+    const QString link = deepLinkArgument(arguments);
+    if (!m_instance.claim()) {
+        if (m_instance.handOver(link, handOverTimeout)) return InstanceStart::handedOver;
+        engine::logError(QStringLiteral("The running instance did not take the hand-over"));
+        return InstanceStart::handOverFailed;
+    }
+    m_handOvers = m_instance.handOvers().subscribe([this](const QString& handedOver) {
+        if (m_showWindow) m_showWindow();
+        if (!handedOver.isEmpty()) m_links.push(handedOver);
+    });
+    if (!link.isEmpty()) m_links.push(link);
+    return InstanceStart::runAsFirst;
+}
+
+} // namespace shell
