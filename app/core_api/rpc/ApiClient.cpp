@@ -18,82 +18,83 @@ ApiClient::ApiClient(std::shared_ptr<grpc::Channel> channel, ApiDeadlines deadli
 
 ApiClient::~ApiClient() = default;
 
-QCoro::Task<Receipt> ApiClient::updateYxStatus(UpdateYxStatusRequest request) {
+QCoro::Task<Receipt> ApiClient::updateYxStatus(const UpdateYxStatusRequest& request) {
     return detail::callUnary<Receipt>(m_channel, "/x.api.Api/UpdateYxStatus",
                                       detail::encodeRequest(request), kNoDeadline);
 }
 
 QCoro::Task<DefaultNICHasGlobalV6Response> ApiClient::defaultNICHasGlobalV6(
-    DefaultNICHasGlobalV6Request request) {
+    const DefaultNICHasGlobalV6Request& request) {
     return detail::callUnary<DefaultNICHasGlobalV6Response>(
         m_channel, "/x.api.Api/DefaultNICHasGlobalV6", detail::encodeRequest(request), kNoDeadline);
 }
 
-QCoro::Task<DownloadResponse> ApiClient::download(DownloadRequest request) {
+QCoro::Task<DownloadResponse> ApiClient::download(const DownloadRequest& request) {
     return detail::callUnary<DownloadResponse>(m_channel, "/x.api.Api/Download",
                                                detail::encodeRequest(request), kNoDeadline);
 }
 
-QCoro::Task<ProcessGeoFilesResponse> ApiClient::processGeoFiles(ProcessGeoFilesRequest request) {
+QCoro::Task<ProcessGeoFilesResponse> ApiClient::processGeoFiles(
+    const ProcessGeoFilesRequest& request) {
     return detail::callUnary<ProcessGeoFilesResponse>(m_channel, "/x.api.Api/ProcessGeoFiles",
                                                       detail::encodeRequest(request), kNoDeadline);
 }
 
-QCoro::Task<HandlerUsableResponse> ApiClient::handlerUsable(HandlerUsableRequest request) {
+QCoro::Task<HandlerUsableResponse> ApiClient::handlerUsable(const HandlerUsableRequest& request) {
     return detail::callUnary<HandlerUsableResponse>(m_channel, "/x.api.Api/HandlerUsable",
                                                     detail::encodeRequest(request),
                                                     m_deadlines.handlerUsable);
 }
 
 QCoro::Task<UpdateSubscriptionResponse> ApiClient::updateSubscription(
-    UpdateSubscriptionRequest request) {
+    const UpdateSubscriptionRequest& request) {
     return detail::callUnary<UpdateSubscriptionResponse>(m_channel, "/x.api.Api/UpdateSubscription",
                                                          detail::encodeRequest(request),
                                                          m_deadlines.updateSubscription);
 }
 
-QCoro::Task<UploadLogResponse> ApiClient::uploadLog(UploadLogRequest request) {
+QCoro::Task<UploadLogResponse> ApiClient::uploadLog(const UploadLogRequest& request) {
     return detail::callUnary<UploadLogResponse>(m_channel, "/x.api.Api/UploadLog",
                                                 detail::encodeRequest(request), kNoDeadline);
 }
 
-QCoro::Task<GeoIPResponse> ApiClient::geoIP(GeoIPRequest request) {
+QCoro::Task<GeoIPResponse> ApiClient::geoIP(const GeoIPRequest& request) {
     return detail::callUnary<GeoIPResponse>(m_channel, "/x.api.Api/GeoIP",
                                             detail::encodeRequest(request), m_deadlines.geoIp);
 }
 
-ServerStream<MonitorServerResponse> ApiClient::monitorServer(MonitorServerRequest request) {
+ServerStream<MonitorServerResponse> ApiClient::monitorServer(const MonitorServerRequest& request) {
     return detail::openStream<MonitorServerResponse>(m_channel, "/x.api.Api/MonitorServer",
                                                      detail::encodeRequest(request));
 }
 
 QCoro::Task<GetServerPublicKeyResponse> ApiClient::getServerPublicKey(
-    GetServerPublicKeyRequest request) {
+    const GetServerPublicKeyRequest& request) {
     return detail::callUnary<GetServerPublicKeyResponse>(
         m_channel, "/x.api.Api/GetServerPublicKey", detail::encodeRequest(request), kNoDeadline);
 }
 
-QCoro::Task<ServerActionResponse> ApiClient::serverAction(ServerActionRequest request) {
+QCoro::Task<ServerActionResponse> ApiClient::serverAction(const ServerActionRequest& request) {
     return detail::callUnary<ServerActionResponse>(m_channel, "/x.api.Api/ServerAction",
                                                    detail::encodeRequest(request), kNoDeadline);
 }
 
-QCoro::Task<DeployResponse> ApiClient::deploy(DeployRequest request) {
+QCoro::Task<DeployResponse> ApiClient::deploy(const DeployRequest& request) {
     return detail::callUnary<DeployResponse>(m_channel, "/x.api.Api/Deploy",
                                              detail::encodeRequest(request), kNoDeadline);
 }
 
-QCoro::Task<GenerateCertResponse> ApiClient::generateCert(GenerateCertRequest request) {
+QCoro::Task<GenerateCertResponse> ApiClient::generateCert(const GenerateCertRequest& request) {
     return detail::callUnary<GenerateCertResponse>(m_channel, "/x.api.Api/GenerateCert",
                                                    detail::encodeRequest(request), kNoDeadline);
 }
 
-ServerStream<SpeedTestResponse> ApiClient::speedTest(SpeedTestRequest request) {
+ServerStream<SpeedTestResponse> ApiClient::speedTest(const SpeedTestRequest& request) {
     return detail::openStream<SpeedTestResponse>(m_channel, "/x.api.Api/SpeedTest",
                                                  detail::encodeRequest(request));
 }
 
-QCoro::Task<DecodeResponse> ApiClient::decode(DecodeRequest request) {
+QCoro::Task<DecodeResponse> ApiClient::decode(const DecodeRequest& request) {
     return detail::callUnary<DecodeResponse>(m_channel, "/x.api.Api/Decode",
                                              detail::encodeRequest(request), m_deadlines.decode);
 }

@@ -34,26 +34,30 @@ public:
     ApiClient(const ApiClient&) = delete;
     ApiClient& operator=(const ApiClient&) = delete;
 
-    QCoro::Task<x::api::Receipt> updateYxStatus(x::api::UpdateYxStatusRequest request);
+    QCoro::Task<x::api::Receipt> updateYxStatus(const x::api::UpdateYxStatusRequest& request);
     QCoro::Task<x::api::DefaultNICHasGlobalV6Response> defaultNICHasGlobalV6(
-        x::api::DefaultNICHasGlobalV6Request request);
-    QCoro::Task<x::api::DownloadResponse> download(x::api::DownloadRequest request);
+        const x::api::DefaultNICHasGlobalV6Request& request);
+    QCoro::Task<x::api::DownloadResponse> download(const x::api::DownloadRequest& request);
     QCoro::Task<x::api::ProcessGeoFilesResponse> processGeoFiles(
-        x::api::ProcessGeoFilesRequest request);
-    QCoro::Task<x::api::HandlerUsableResponse> handlerUsable(x::api::HandlerUsableRequest request);
+        const x::api::ProcessGeoFilesRequest& request);
+    QCoro::Task<x::api::HandlerUsableResponse> handlerUsable(
+        const x::api::HandlerUsableRequest& request);
     QCoro::Task<x::api::UpdateSubscriptionResponse> updateSubscription(
-        x::api::UpdateSubscriptionRequest request);
-    QCoro::Task<x::api::UploadLogResponse> uploadLog(x::api::UploadLogRequest request);
-    QCoro::Task<x::api::GeoIPResponse> geoIP(x::api::GeoIPRequest request);
-    ServerStream<x::api::MonitorServerResponse> monitorServer(x::api::MonitorServerRequest request);
+        const x::api::UpdateSubscriptionRequest& request);
+    QCoro::Task<x::api::UploadLogResponse> uploadLog(const x::api::UploadLogRequest& request);
+    QCoro::Task<x::api::GeoIPResponse> geoIP(const x::api::GeoIPRequest& request);
+    ServerStream<x::api::MonitorServerResponse> monitorServer(
+        const x::api::MonitorServerRequest& request);
     QCoro::Task<x::api::GetServerPublicKeyResponse> getServerPublicKey(
-        x::api::GetServerPublicKeyRequest request);
+        const x::api::GetServerPublicKeyRequest& request);
     // Build the request with serverActionRequest(): an unset action means shut down.
-    QCoro::Task<x::api::ServerActionResponse> serverAction(x::api::ServerActionRequest request);
-    QCoro::Task<x::api::DeployResponse> deploy(x::api::DeployRequest request);
-    QCoro::Task<x::api::GenerateCertResponse> generateCert(x::api::GenerateCertRequest request);
-    ServerStream<x::api::SpeedTestResponse> speedTest(x::api::SpeedTestRequest request);
-    QCoro::Task<x::api::DecodeResponse> decode(x::api::DecodeRequest request);
+    QCoro::Task<x::api::ServerActionResponse> serverAction(
+        const x::api::ServerActionRequest& request);
+    QCoro::Task<x::api::DeployResponse> deploy(const x::api::DeployRequest& request);
+    QCoro::Task<x::api::GenerateCertResponse> generateCert(
+        const x::api::GenerateCertRequest& request);
+    ServerStream<x::api::SpeedTestResponse> speedTest(const x::api::SpeedTestRequest& request);
+    QCoro::Task<x::api::DecodeResponse> decode(const x::api::DecodeRequest& request);
 
 private:
     std::shared_ptr<grpc::Channel> m_channel;

@@ -21,115 +21,116 @@ ClientServiceClient::ClientServiceClient(std::shared_ptr<grpc::Channel> channel)
 ClientServiceClient::~ClientServiceClient() = default;
 
 QCoro::Task<HandlerChangeNotifyResponse> ClientServiceClient::notifyHandlerChange(
-    HandlerChangeNotify request) {
+    const HandlerChangeNotify& request) {
     return detail::callUnary<HandlerChangeNotifyResponse>(
         m_channel, "/x.clientgrpc.ClientService/NotifyHandlerChange",
         detail::encodeRequest(request), kNoDeadline);
 }
 
-QCoro::Task<UpdateGeoResponse> ClientServiceClient::updateGeo(UpdateGeoRequest request) {
+QCoro::Task<UpdateGeoResponse> ClientServiceClient::updateGeo(const UpdateGeoRequest& request) {
     return detail::callUnary<UpdateGeoResponse>(m_channel, "/x.clientgrpc.ClientService/UpdateGeo",
                                                 detail::encodeRequest(request), kNoDeadline);
 }
 
-ServerStream<CommunicateMessage> ClientServiceClient::communicate(CommunicateRequest request) {
+ServerStream<CommunicateMessage> ClientServiceClient::communicate(
+    const CommunicateRequest& request) {
     return detail::openStream<CommunicateMessage>(
         m_channel, "/x.clientgrpc.ClientService/Communicate", detail::encodeRequest(request));
 }
 
-QCoro::Task<Receipt> ClientServiceClient::addGeoDomain(GeoDomainRequest request) {
+QCoro::Task<Receipt> ClientServiceClient::addGeoDomain(const GeoDomainRequest& request) {
     return detail::callUnary<Receipt>(m_channel, "/x.clientgrpc.ClientService/AddGeoDomain",
                                       detail::encodeRequest(request), kNoDeadline);
 }
 
 QCoro::Task<SetSubscriptionIntervalResponse> ClientServiceClient::setSubscriptionInterval(
-    SetSubscriptionIntervalRequest request) {
+    const SetSubscriptionIntervalRequest& request) {
     return detail::callUnary<SetSubscriptionIntervalResponse>(
         m_channel, "/x.clientgrpc.ClientService/SetSubscriptionInterval",
         detail::encodeRequest(request), kNoDeadline);
 }
 
 QCoro::Task<Receipt> ClientServiceClient::setAutoSubscriptionUpdate(
-    SetAutoSubscriptionUpdateRequest request) {
+    const SetAutoSubscriptionUpdateRequest& request) {
     return detail::callUnary<Receipt>(m_channel,
                                       "/x.clientgrpc.ClientService/SetAutoSubscriptionUpdate",
                                       detail::encodeRequest(request), kNoDeadline);
 }
 
-QCoro::Task<Receipt> ClientServiceClient::removeGeoDomain(GeoDomainRequest request) {
+QCoro::Task<Receipt> ClientServiceClient::removeGeoDomain(const GeoDomainRequest& request) {
     return detail::callUnary<Receipt>(m_channel, "/x.clientgrpc.ClientService/RemoveGeoDomain",
                                       detail::encodeRequest(request), kNoDeadline);
 }
 
 QCoro::Task<ChangeSelectorResponse> ClientServiceClient::changeSelector(
-    ChangeSelectorRequest request) {
+    const ChangeSelectorRequest& request) {
     return detail::callUnary<ChangeSelectorResponse>(m_channel,
                                                      "/x.clientgrpc.ClientService/ChangeSelector",
                                                      detail::encodeRequest(request), kNoDeadline);
 }
 
 QCoro::Task<Receipt> ClientServiceClient::updateSelectorBalancer(
-    UpdateSelectorBalancerRequest request) {
+    const UpdateSelectorBalancerRequest& request) {
     return detail::callUnary<Receipt>(m_channel,
                                       "/x.clientgrpc.ClientService/UpdateSelectorBalancer",
                                       detail::encodeRequest(request), kNoDeadline);
 }
 
 QCoro::Task<Receipt> ClientServiceClient::updateSelectorFilter(
-    UpdateSelectorFilterRequest request) {
+    const UpdateSelectorFilterRequest& request) {
     return detail::callUnary<Receipt>(m_channel, "/x.clientgrpc.ClientService/UpdateSelectorFilter",
                                       detail::encodeRequest(request), kNoDeadline);
 }
 
 QCoro::Task<RemoveInboundResponse> ClientServiceClient::removeInbound(
-    RemoveInboundRequest request) {
+    const RemoveInboundRequest& request) {
     return detail::callUnary<RemoveInboundResponse>(m_channel,
                                                     "/x.clientgrpc.ClientService/RemoveInbound",
                                                     detail::encodeRequest(request), kNoDeadline);
 }
 
-QCoro::Task<AddInboundResponse> ClientServiceClient::addInbound(AddInboundRequest request) {
+QCoro::Task<AddInboundResponse> ClientServiceClient::addInbound(const AddInboundRequest& request) {
     return detail::callUnary<AddInboundResponse>(m_channel,
                                                  "/x.clientgrpc.ClientService/AddInbound",
                                                  detail::encodeRequest(request), kNoDeadline);
 }
 
 QCoro::Task<SwitchFakeDnsResponse> ClientServiceClient::switchFakeDns(
-    SwitchFakeDnsRequest request) {
+    const SwitchFakeDnsRequest& request) {
     return detail::callUnary<SwitchFakeDnsResponse>(m_channel,
                                                     "/x.clientgrpc.ClientService/SwitchFakeDns",
                                                     detail::encodeRequest(request), kNoDeadline);
 }
 
 QCoro::Task<ChangeRoutingModeResponse> ClientServiceClient::changeRoutingMode(
-    ChangeRoutingModeRequest request) {
+    const ChangeRoutingModeRequest& request) {
     return detail::callUnary<ChangeRoutingModeResponse>(
         m_channel, "/x.clientgrpc.ClientService/ChangeRoutingMode", detail::encodeRequest(request),
         kNoDeadline);
 }
 
 QCoro::Task<ToggleLogAppIdResponse> ClientServiceClient::toggleLogAppId(
-    ToggleLogAppIdRequest request) {
+    const ToggleLogAppIdRequest& request) {
     return detail::callUnary<ToggleLogAppIdResponse>(m_channel,
                                                      "/x.clientgrpc.ClientService/ToggleLogAppId",
                                                      detail::encodeRequest(request), kNoDeadline);
 }
 
 QCoro::Task<ToggleUserLogResponse> ClientServiceClient::toggleUserLog(
-    ToggleUserLogRequest request) {
+    const ToggleUserLogRequest& request) {
     return detail::callUnary<ToggleUserLogResponse>(m_channel,
                                                     "/x.clientgrpc.ClientService/ToggleUserLog",
                                                     detail::encodeRequest(request), kNoDeadline);
 }
 
 ServerStream<x::userlogger::UserLogMessage> ClientServiceClient::userLogStream(
-    UserLogStreamRequest request) {
+    const UserLogStreamRequest& request) {
     return detail::openStream<x::userlogger::UserLogMessage>(
         m_channel, "/x.clientgrpc.ClientService/UserLogStream", detail::encodeRequest(request));
 }
 
 QCoro::Task<SetOutboundHandlerSpeedResponse> ClientServiceClient::setOutboundHandlerSpeed(
-    SetOutboundHandlerSpeedRequest request) {
+    const SetOutboundHandlerSpeedRequest& request) {
     return detail::callUnary<SetOutboundHandlerSpeedResponse>(
         m_channel, "/x.clientgrpc.ClientService/SetOutboundHandlerSpeed",
         detail::encodeRequest(request), kNoDeadline);

@@ -27,39 +27,41 @@ public:
     ClientServiceClient& operator=(const ClientServiceClient&) = delete;
 
     QCoro::Task<x::clientgrpc::HandlerChangeNotifyResponse> notifyHandlerChange(
-        x::clientgrpc::HandlerChangeNotify request);
+        const x::clientgrpc::HandlerChangeNotify& request);
     QCoro::Task<x::clientgrpc::UpdateGeoResponse> updateGeo(
-        x::clientgrpc::UpdateGeoRequest request);
+        const x::clientgrpc::UpdateGeoRequest& request);
     ServerStream<x::clientgrpc::CommunicateMessage> communicate(
-        x::clientgrpc::CommunicateRequest request);
-    QCoro::Task<x::clientgrpc::Receipt> addGeoDomain(x::clientgrpc::GeoDomainRequest request);
+        const x::clientgrpc::CommunicateRequest& request);
+    QCoro::Task<x::clientgrpc::Receipt> addGeoDomain(
+        const x::clientgrpc::GeoDomainRequest& request);
     QCoro::Task<x::clientgrpc::SetSubscriptionIntervalResponse> setSubscriptionInterval(
-        x::clientgrpc::SetSubscriptionIntervalRequest request);
+        const x::clientgrpc::SetSubscriptionIntervalRequest& request);
     QCoro::Task<x::clientgrpc::Receipt> setAutoSubscriptionUpdate(
-        x::clientgrpc::SetAutoSubscriptionUpdateRequest request);
-    QCoro::Task<x::clientgrpc::Receipt> removeGeoDomain(x::clientgrpc::GeoDomainRequest request);
+        const x::clientgrpc::SetAutoSubscriptionUpdateRequest& request);
+    QCoro::Task<x::clientgrpc::Receipt> removeGeoDomain(
+        const x::clientgrpc::GeoDomainRequest& request);
     QCoro::Task<x::clientgrpc::ChangeSelectorResponse> changeSelector(
-        x::clientgrpc::ChangeSelectorRequest request);
+        const x::clientgrpc::ChangeSelectorRequest& request);
     QCoro::Task<x::clientgrpc::Receipt> updateSelectorBalancer(
-        x::clientgrpc::UpdateSelectorBalancerRequest request);
+        const x::clientgrpc::UpdateSelectorBalancerRequest& request);
     QCoro::Task<x::clientgrpc::Receipt> updateSelectorFilter(
-        x::clientgrpc::UpdateSelectorFilterRequest request);
+        const x::clientgrpc::UpdateSelectorFilterRequest& request);
     QCoro::Task<x::clientgrpc::RemoveInboundResponse> removeInbound(
-        x::clientgrpc::RemoveInboundRequest request);
+        const x::clientgrpc::RemoveInboundRequest& request);
     QCoro::Task<x::clientgrpc::AddInboundResponse> addInbound(
-        x::clientgrpc::AddInboundRequest request);
+        const x::clientgrpc::AddInboundRequest& request);
     QCoro::Task<x::clientgrpc::SwitchFakeDnsResponse> switchFakeDns(
-        x::clientgrpc::SwitchFakeDnsRequest request);
+        const x::clientgrpc::SwitchFakeDnsRequest& request);
     QCoro::Task<x::clientgrpc::ChangeRoutingModeResponse> changeRoutingMode(
-        x::clientgrpc::ChangeRoutingModeRequest request);
+        const x::clientgrpc::ChangeRoutingModeRequest& request);
     QCoro::Task<x::clientgrpc::ToggleLogAppIdResponse> toggleLogAppId(
-        x::clientgrpc::ToggleLogAppIdRequest request);
+        const x::clientgrpc::ToggleLogAppIdRequest& request);
     QCoro::Task<x::clientgrpc::ToggleUserLogResponse> toggleUserLog(
-        x::clientgrpc::ToggleUserLogRequest request);
+        const x::clientgrpc::ToggleUserLogRequest& request);
     ServerStream<x::userlogger::UserLogMessage> userLogStream(
-        x::clientgrpc::UserLogStreamRequest request);
+        const x::clientgrpc::UserLogStreamRequest& request);
     QCoro::Task<x::clientgrpc::SetOutboundHandlerSpeedResponse> setOutboundHandlerSpeed(
-        x::clientgrpc::SetOutboundHandlerSpeedRequest request);
+        const x::clientgrpc::SetOutboundHandlerSpeedRequest& request);
 
 private:
     std::shared_ptr<grpc::Channel> m_channel;

@@ -9,6 +9,7 @@
 #include <functional>
 #include <ostream>
 #include <string>
+#include <type_traits>
 
 namespace core_api::testing {
 namespace {
@@ -43,7 +44,7 @@ public:
     template <typename Client, typename Request, typename Reply>
     static Exercise unary(QCoro::Task<Reply> (Client::*operation)(Request)) {
         return [operation](EveryRpc& test, const std::string& path) {
-            Request request;
+            std::remove_cvref_t<Request> request;
             fillMessage(request);
             Reply reply;
             fillMessage(reply);
@@ -59,7 +60,7 @@ public:
     template <typename Client, typename Request, typename Message>
     static Exercise stream(ServerStream<Message> (Client::*operation)(Request)) {
         return [operation](EveryRpc& test, const std::string& path) {
-            Request request;
+            std::remove_cvref_t<Request> request;
             fillMessage(request);
             Message first;
             fillMessage(first);
