@@ -1,0 +1,38 @@
+#pragma once
+
+#include "Screens.h"
+
+#include <QPoint>
+#include <QRect>
+#include <QSize>
+
+#include <optional>
+
+namespace shell {
+
+class SettingsStore;
+
+enum class WindowState { normal, minimized, maximized, fullScreen };
+
+// Where the window opens: at its stored size and position, or centred when no position is
+// stored or the stored rectangle lies on none of the screens now attached. It is centred on
+// the screen with the pointer, else on the primary screen.
+QRect initialWindowGeometry(std::optional<double> x, std::optional<double> y, double width, double height,
+                            const QList<platform::ScreenArea>& screens, std::optional<QPoint> cursor);
+
+QRect initialWindowGeometry(const SettingsStore& settings, const platform::Screens& screens);
+
+// Keeps the window's geometry in the settings as the user moves and resizes it. Only the
+// normal geometry is kept, so a minimised or maximised window reopens where it was.
+class WindowGeometryKeeper {
+public:
+    explicit WindowGeometryKeeper(SettingsStore& settings);
+
+    void onWindowMoved(QPoint position, WindowState state);
+    void onWindowResized(QSize size, WindowState state);
+
+private:
+    SettingsStore& m_settings;
+};
+
+} // namespace shell

@@ -1,0 +1,98 @@
+#include "AppLocalizations.h"
+#include "SettingsStore.h"
+#include "TrayMenuModel.h"
+#include "WindowGeometry.h"
+
+#include "fakes/FakeScreens.h"
+
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using namespace shell;
+using platform::ScreenArea;
+
+namespace {
+
+const QList<ScreenArea> kTwoScreens{{QRect(0, 0, 1920, 1040), true}, {QRect(1920, 0, 1280, 1024), false}};
+
+TEST(WindowGeometry, OpensWhereStoredOrCentred) {
+    struct Case {
+        const char* name;
+        std::optional<double> x, y;
+        std::optional<QPoint> cursor;
+        QRect expected;
+    };
+    for (const Case& c : std::vector<Case>{
+             {"first_start_centred_on_primary", {}, {}, {}, QRect(560, 220, 800, 600)},
+             {"only_x_stored", 100.0, {}, {}, QRect(560, 220, 800, 600)},
+             {"stored_position", 50.4, 60.6, {}, QRect(50, 61, 800, 600)},
+             {"on_the_second_screen", 2000.0, 100.0, {}, QRect(2000, 100, 800, 600)},
+             {"partly_visible_kept", -700.0, 10.0, {}, QRect(-700, 10, 800, 600)},
+             {"screen_gone_centres", 5000.0, 100.0, {}, QRect(560, 220, 800, 600)},
+             {"centred_where_the_pointer_is", {}, {}, QPoint(2500, 500), QRect(2160, 212, 800, 600)},
+             {"pointer_off_every_screen", {}, {}, QPoint(-50, -50), QRect(560, 220, 800, 600)},
+         }) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(initialWindowGeometry(c.x, c.y, 800, 600, kTwoScreens, c.cursor), c.expected);
+    }
+    EXPECT_EQ(initialWindowGeometry(std::nullopt, std::nullopt, 800, 600, {}, std::nullopt), QRect(0, 0, 800, 600));
+}
+
+TEST(WindowGeometry, KeepsOnlyTheNormalGeometry) {
+    QTemporaryDir dir;
+    SettingsStore settings(dir.path());
+    WindowGeometryKeeper keeper(settings);
+    keeper.onWindowMoved(QPoint(30, 40), WindowState::normal);
+    keeper.onWindowResized(QSize(1000, 700), WindowState::normal);
+    keeper.onWindowMoved(QPoint(-32000, -32000), WindowState::minimized);
+    keeper.onWindowResized(QSize(1920, 1040), WindowState::maximized);
+    keeper.onWindowMoved(QPoint(0, 0), WindowState::fullScreen);
+    EXPECT_EQ(settings.windowX(), std::optional<double>(30));
+    EXPECT_EQ(settings.windowY(), std::optional<double>(40));
+    EXPECT_EQ(settings.windowWidth(), 1000.0);
+    EXPECT_EQ(settings.windowHeight(), 700.0);
+
+    platform::fakes::FakeScreens screens;
+    screens.areas = kTwoScreens;
+    EXPECT_EQ(initialWindowGeometry(settings, screens), QRect(30, 40, 1000, 700));
+}
+
+TEST(TrayMenu, FollowsTheStatusAndTheLanguage) {
+    const AppLocalizations en(Language::en);
+    const AppLocalizations zh(Language::zh);
+    struct Case {
+        TrayStatus status;
+        const char* english;
+        const char* chinese;
+        bool enabled;
+        TrayAction action;
+    };
+    for (const Case& c : std::vector<Case>{
+             {TrayStatus::disconnected, "Connect", "连接", true, TrayAction::connect},
+             {TrayStatus::connecting, "Connecting", "连接中", false, TrayAction::none},
+             {TrayStatus::connected, "Disconnect", "断开", true, TrayAction::disconnect},
+             {TrayStatus::disconnecting, "Disconnecting", "正在断开连接", false, TrayAction::none},
+             {TrayStatus::reconnecting, "Reconnecting", "重连中", false, TrayAction::none}}) {
+        SCOPED_TRACE(c.english);
+        const QList<TrayMenuItem> menu = buildTrayMenu(c.status, en);
+        ASSERT_EQ(menu.size(), 3);
+        EXPECT_EQ(menu[0], (TrayMenuItem{QStringLiteral("toggle_connection"), false, QString::fromUtf8(c.english),
+                                         c.enabled, c.action}));
+        EXPECT_TRUE(menu[1].isSeparator);
+        EXPECT_EQ(menu[2], (TrayMenuItem{QStringLiteral("quit"), false, QStringLiteral("Quit"), true, TrayAction::quit}));
+        const QList<TrayMenuItem> chinese = buildTrayMenu(c.status, zh);
+        EXPECT_EQ(chinese[0].label, QString::fromUtf8(c.chinese));
+        EXPECT_EQ(chinese[2].label, QStringLiteral("退出"));
+    }
+    const QList<TrayMenuItem> unknown = buildTrayMenu(TrayStatus::unknown, en);
+    ASSERT_EQ(unknown.size(), 2);
+    EXPECT_TRUE(unknown[0].isSeparator);
+    EXPECT_EQ(unknown[1].label, QStringLiteral("Quit"));
+
+    EXPECT_EQ(trayIconAsset(TrayStatus::connecting), QStringLiteral("assets/icons/windows_icon.ico"));
+    EXPECT_EQ(trayIconAsset(TrayStatus::connected), QStringLiteral("assets/icons/windows_icon.ico"));
+    EXPECT_EQ(trayIconAsset(TrayStatus::disconnecting), QStringLiteral("assets/icons/windows_icon_outline.ico"));
+}
+
+} // namespace
