@@ -72,6 +72,12 @@ CachedStatement Connection::cached(const QString& sql) {
     return CachedStatement(*it->second.statement, &it->second.inUse);
 }
 
+CachedStatement Connection::cachedFor(const void* owner, std::uint64_t key, const std::function<QString()>& build) {
+    auto it = m_keyedSql.find(SqlKey{owner, key});
+    if (it == m_keyedSql.end()) it = m_keyedSql.emplace(SqlKey{owner, key}, build()).first;
+    return cached(it->second);
+}
+
 std::int64_t Connection::lastInsertRowid() const { return sqlite3_last_insert_rowid(m_handle.get()); }
 
 int Connection::changes() const { return sqlite3_changes(m_handle.get()); }

@@ -9,6 +9,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -53,6 +54,9 @@ public:
     Statement prepare(const QString& sql);
     // The prepared statement for sql, reused across calls; prepared afresh while borrowed.
     CachedStatement cached(const QString& sql);
+    // The same, found by a key that stands for the SQL text, so hot paths skip building it.
+    // build runs only the first time the key is seen.
+    CachedStatement cachedFor(const void* owner, std::uint64_t key, const std::function<QString()>& build);
 
     std::int64_t lastInsertRowid() const;
     int changes() const;
@@ -90,6 +94,17 @@ private:
         std::size_t operator()(const QString& text) const noexcept { return qHash(text); }
     };
     std::unordered_map<QString, CacheEntry, TextHash> m_cache;
+    struct SqlKey {
+        const void* owner;
+        std::uint64_t key;
+        bool operator==(const SqlKey&) const = default;
+    };
+    struct SqlKeyHash {
+        std::size_t operator()(const SqlKey& k) const noexcept {
+            return std::hash<const void*>()(k.owner) ^ (std::hash<std::uint64_t>()(k.key) * 0x9e3779b97f4a7c15ull);
+        }
+    };
+    std::unordered_map<SqlKey, QString, SqlKeyHash> m_keyedSql;
     std::vector<TableUpdate> m_pending;
     std::vector<std::size_t> m_marks;
     TableUpdates m_committed;

@@ -1,6 +1,7 @@
 #include "OpenHooks.h"
 
 #include "AppError.h"
+#include "DefaultData.h"
 #include "Schema.h"
 
 namespace db {
@@ -12,7 +13,9 @@ OpenHooks standardOpenHooks() {
         throw engine::AppError(QStringLiteral("Unknown migration from %1").arg(from));
     };
     hooks.completeCurrentSchema = [](Connection& connection) { createSetNameIndexes(connection); };
-    hooks.insertDefault = [](Connection&, const DatabaseEnvironment&) {};
+    hooks.insertDefault = [](Connection& connection, const DatabaseEnvironment& env) {
+        insertDefault(connection, env);
+    };
     return hooks;
 }
 

@@ -89,6 +89,7 @@ TEST_F(OpenSequence, CurrentFileWithoutSetNameIndexesGetsThem) {
 TEST_F(OpenSequence, NewerFileKeepsItsVersionAndRunsNoStep) {
     {
         auto raw = rawConnection();
+        createAllTables(*raw);
         raw->exec("CREATE TABLE from_the_future (x)");
         raw->setUserVersion(7);
     }
@@ -100,6 +101,7 @@ TEST_F(OpenSequence, NewerFileKeepsItsVersionAndRunsNoStep) {
     EXPECT_EQ(counts->migrate, 0);
     EXPECT_EQ(counts->create, 0);
     EXPECT_EQ(counts->defaults, 1);
+    EXPECT_TRUE(recorder.reports().isEmpty());
 }
 
 TEST_F(OpenSequence, FailedCreationLeavesVersionZeroAndIsRetriedAtTheNextStart) {
