@@ -16,6 +16,7 @@ public:
     Condition() = default;
 
     static Condition equals(const QString& column, SqlValue value);
+    static Condition equals(const QString& column, const QString& text) { return equals(column, SqlValue(text)); }
     // One placeholder per value; an empty list matches no row.
     static Condition isIn(const QString& column, const std::vector<std::int64_t>& values);
     static Condition atLeast(const QString& column, SqlValue value);
