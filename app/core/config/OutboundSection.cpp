@@ -1,0 +1,54 @@
+#include "OutboundSection.h"
+
+#include "AppError.h"
+#include "BuiltInNames.h"
+#include "ConfigRowReader.h"
+#include "DirectHandler.h"
+#include "NodeConfig.h"
+
+#include <charconv>
+#include <unordered_map>
+
+namespace core {
+
+std::int64_t parseNodeId(const std::string& tag) {
+    const char* begin = tag.data();
+    const char* end = tag.data() + tag.size();
+    if (begin != end && *begin == '+') ++begin;
+    std::int64_t id = 0;
+    const auto [stop, error] = std::from_chars(begin, end, id);
+    if (begin == end || error != std::errc() || stop != end)
+        throw engine::AppError(QStringLiteral("Invalid radix-10 number: %1").arg(QString::fromStdString(tag)),
+                               QStringLiteral("invalid-argument"));
+    return id;
+}
+
+x::OutboundConfig buildOutboundSection(ConfigRowReader& reader, const x::RouterConfig& router) {
+    x::OutboundConfig outbound;
+    auto& handlers = *outbound.mutable_handlers();
+    *handlers.Add() = core_api::directHandlerConfig();
+    // Within this build a node read once is copied for the next rule naming it; -1 marks a
+    // deleted node.
+    std::unordered_map<std::int64_t, int> firstIndex;
+    for (const x::RuleConfig& rule : router.rules()) {
+        const std::string& tag = rule.outboundtag();
+        if (tag.empty() || tag == names::kDirectOutbound || tag == names::kDnsOutbound) continue;
+        const std::int64_t id = parseNodeId(tag);
+        const auto known = firstIndex.find(id);
+        if (known != firstIndex.end()) {
+            if (known->second >= 0) *handlers.Add() = handlers.Get(known->second);
+            continue;
+        }
+        auto node = reader.node(id);
+        if (!node) {
+            firstIndex.emplace(id, -1);
+            continue;
+        }
+        tagWithRowId(*node, id);
+        firstIndex.emplace(id, handlers.size());
+        *handlers.Add() = std::move(*node);
+    }
+    return outbound;
+}
+
+} // namespace core

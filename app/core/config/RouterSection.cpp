@@ -1,0 +1,50 @@
+#include "RouterSection.h"
+
+#include "BuiltInNames.h"
+#include "ConfigRowReader.h"
+#include "CoreConfigException.h"
+#include "PresetRouterRules.h"
+#include "RowQueries.h"
+
+namespace core {
+
+namespace {
+
+const char* internalProxyMember(DefaultRouteMode mode) {
+    switch (mode) {
+    case DefaultRouteMode::black:
+        return names::kBlackListProxySet;
+    case DefaultRouteMode::white:
+        return names::kWhiteListProxySet;
+    case DefaultRouteMode::proxyAll:
+        return names::kProxyAllProxySet;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+RouterRules buildRouterRules(ConfigRowReader& reader, const RouteMode& mode, const PresetRouterRules& presets) {
+    RouterRules result;
+    if (const auto* name = std::get_if<QString>(&mode)) {
+        CustomRouteModeRow row = querySingle(reader.customRouteModes(*name));
+        auto& rules = *result.router.mutable_rules();
+        rules.Reserve(row.routerConfig.rules_size() + 2);
+        *rules.Add() = *presets.defaultDnsRule();
+        *rules.Add() = *presets.dnsRejectRule();
+        for (auto& rule : *row.routerConfig.mutable_rules()) *rules.Add() = std::move(rule);
+        return result;
+    }
+
+    const auto builtIn = std::get<DefaultRouteMode>(mode);
+    if (!isKnownDefaultRouteMode(builtIn))
+        throw CoreConfigException(QStringLiteral("未知的路由模式 ") + routeModeText(mode));
+    for (const SharedRule& rule : presets.defaultModeRouterRules(builtIn)) *result.router.add_rules() = *rule;
+    x::GreatDomainSetConfig internalProxy;
+    internalProxy.set_name(names::kInternalProxySet);
+    internalProxy.add_innames(internalProxyMember(builtIn));
+    result.internalProxySet = std::move(internalProxy);
+    return result;
+}
+
+} // namespace core

@@ -1,0 +1,32 @@
+#pragma once
+
+#include "InboundMode.h"
+
+#include "x/config.pb.h"
+
+#include <QByteArray>
+
+#include <cstdint>
+#include <optional>
+
+namespace logs {
+struct CoreLoggerSettings;
+}
+
+namespace core {
+
+// Session statistics on, nothing else set.
+x::PolicyConfig buildPolicySection();
+
+// Sniffing: always on with http, tls, quic overrides in system-proxy mode; as enableSniffingTun
+// says and without overrides in TUN mode.
+x::DispatcherConfig buildDispatcherSection(InboundMode mode, bool enableSniffingTun);
+
+// The running core's control listener on 127.0.0.1; the client certificate only when given.
+x::GrpcConfig buildGrpcSection(int port, const std::optional<QByteArray>& clientCertificate);
+
+x::SubscriptionConfig buildSubscriptionSection(std::int64_t intervalMinutes, bool periodicUpdate);
+
+x::LoggerConfig toLoggerConfig(const logs::CoreLoggerSettings& settings);
+
+} // namespace core
