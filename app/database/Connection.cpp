@@ -67,15 +67,30 @@ CachedStatement Connection::cached(const QString& sql) {
         entry.statement = std::make_unique<Statement>(prepare(sql));
         it = m_cache.emplace(sql, std::move(entry)).first;
     }
-    if (it->second.inUse) return CachedStatement(prepare(sql));
-    it->second.inUse = true;
-    return CachedStatement(*it->second.statement, &it->second.inUse);
+    return borrow(it->second, sql);
 }
 
-CachedStatement Connection::cachedFor(const void* owner, std::uint64_t key, const std::function<QString()>& build) {
-    auto it = m_keyedSql.find(SqlKey{owner, key});
-    if (it == m_keyedSql.end()) it = m_keyedSql.emplace(SqlKey{owner, key}, build()).first;
-    return cached(it->second);
+std::optional<CachedStatement> Connection::findKeyed(const void* owner, std::uint64_t key) {
+    const auto it = m_keyed.find(SqlKey{owner, key});
+    if (it == m_keyed.end()) return std::nullopt;
+    return borrow(*it->second, QString());
+}
+
+CachedStatement Connection::cacheKeyed(const void* owner, std::uint64_t key, const QString& sql) {
+    auto it = m_cache.find(sql);
+    if (it == m_cache.end()) {
+        CacheEntry entry;
+        entry.statement = std::make_unique<Statement>(prepare(sql));
+        it = m_cache.emplace(sql, std::move(entry)).first;
+    }
+    m_keyed[SqlKey{owner, key}] = &it->second;
+    return borrow(it->second, sql);
+}
+
+CachedStatement Connection::borrow(CacheEntry& entry, const QString& sql) {
+    if (entry.inUse) return CachedStatement(prepare(sql.isEmpty() ? entry.statement->sql() : sql));
+    entry.inUse = true;
+    return CachedStatement(*entry.statement, &entry.inUse);
 }
 
 std::int64_t Connection::lastInsertRowid() const { return sqlite3_last_insert_rowid(m_handle.get()); }
@@ -96,9 +111,13 @@ void Connection::setUserVersion(int version) {
 void Connection::noteChange(const QString& table, UpdateKind kind) {
     if (m_marks.empty()) {
         m_committed.insert(TableUpdate{table, kind});
-    } else {
-        m_pending.push_back(TableUpdate{table, kind});
+        return;
     }
+    // Bulk writes note the same change many times; once per level is enough.
+    const std::size_t levelStart = m_marks.back();
+    for (std::size_t i = levelStart; i < m_pending.size(); ++i)
+        if (m_pending[i].kind == kind && m_pending[i].table == table) return;
+    m_pending.push_back(TableUpdate{table, kind});
 }
 
 TableUpdates Connection::takeCommittedChanges() { return std::exchange(m_committed, {}); }

@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <memory>
 #include <vector>
 
@@ -54,9 +55,10 @@ public:
     Statement prepare(const QString& sql);
     // The prepared statement for sql, reused across calls; prepared afresh while borrowed.
     CachedStatement cached(const QString& sql);
-    // The same, found by a key that stands for the SQL text, so hot paths skip building it.
-    // build runs only the first time the key is seen.
-    CachedStatement cachedFor(const void* owner, std::uint64_t key, const std::function<QString()>& build);
+    // The same, found by a key that stands for the SQL text, so hot paths skip building and
+    // hashing it: findKeyed answers none until cacheKeyed has stored the text for the key.
+    std::optional<CachedStatement> findKeyed(const void* owner, std::uint64_t key);
+    CachedStatement cacheKeyed(const void* owner, std::uint64_t key, const QString& sql);
 
     std::int64_t lastInsertRowid() const;
     int changes() const;
@@ -104,7 +106,8 @@ private:
             return std::hash<const void*>()(k.owner) ^ (std::hash<std::uint64_t>()(k.key) * 0x9e3779b97f4a7c15ull);
         }
     };
-    std::unordered_map<SqlKey, QString, SqlKeyHash> m_keyedSql;
+    std::unordered_map<SqlKey, CacheEntry*, SqlKeyHash> m_keyed;
+    CachedStatement borrow(CacheEntry& entry, const QString& sql);
     std::vector<TableUpdate> m_pending;
     std::vector<std::size_t> m_marks;
     TableUpdates m_committed;

@@ -19,9 +19,12 @@ QString columnList(const TableSpec& spec) {
     return names.join(QStringLiteral(", "));
 }
 
+// Insertion sort: the values come nearly in order, and it allocates nothing.
 void sortByColumn(ColumnValues& values) {
-    std::stable_sort(values.begin(), values.end(),
-                     [](const BoundColumn& a, const BoundColumn& b) { return a.column < b.column; });
+    for (qsizetype i = 1; i < values.size(); ++i) {
+        for (qsizetype j = i; j > 0 && values[j - 1].column > values[j].column; --j)
+            std::swap(values[j - 1], values[j]);
+    }
 }
 
 std::uint64_t columnMask(const ColumnValues& values) {
@@ -76,7 +79,8 @@ CachedStatement insert(Connection& connection, const TableSpec& spec, ColumnValu
     sortByColumn(values);
     const std::uint64_t key = columnMask(values) ^ (static_cast<std::uint64_t>(mode) << 56) ^
                               (returning ? (1ull << 60) : 0);
-    auto statement = connection.cachedFor(&spec, key, [&] {
+    auto found = connection.findKeyed(&spec, key);
+    if (!found) {
         QString sql = mode == InsertMode::OrIgnore    ? QStringLiteral("INSERT OR IGNORE INTO ")
                       : mode == InsertMode::OrReplace ? QStringLiteral("INSERT OR REPLACE INTO ")
                                                       : QStringLiteral("INSERT INTO ");
@@ -94,11 +98,11 @@ CachedStatement insert(Connection& connection, const TableSpec& spec, ColumnValu
                    marks.join(QStringLiteral(", ")) + u')';
         }
         if (returning) sql += QStringLiteral(" RETURNING ") + columnList(spec);
-        return sql;
-    });
+        found.emplace(connection.cacheKeyed(&spec, key, sql));
+    }
     int index = 1;
-    bindValues(*statement, values, index);
-    return statement;
+    bindValues(**found, values, index);
+    return std::move(*found);
 }
 
 void upsert(Connection& connection, const TableSpec& spec, ColumnValues& values, const ColumnValues& update) {
