@@ -1,5 +1,6 @@
 #pragma once
 
+#include "GeoDataDownloader.h"
 #include "GeoSources.h"
 
 #include <QCoroTask>
@@ -24,20 +25,20 @@ class GeoCoreCalls;
 // Keeps geosite.dat and geoip.dat in the support directory current and has the core derive
 // the simplified files from them. One download runs at a time; callers that come while it
 // runs share its outcome.
-class GeoDataService {
+class GeoDataService final : public GeoDataDownloader {
 public:
     // randomSeed feeds the hour offset of the weekly refresh: give each installation its own
     // (std::random_device) so that clients do not all fetch at the same hour.
     GeoDataService(FileDownloader& downloader, GeoCoreCalls& core, CoreFileSettings& settings,
                    engine::Clock& clock, QString supportDirectory, GeoSources sources,
                    std::uint32_t randomSeed);
-    ~GeoDataService();
+    ~GeoDataService() override;
     GeoDataService(const GeoDataService&) = delete;
     GeoDataService& operator=(const GeoDataService&) = delete;
 
     // Downloads both files, has the core process them and records lastGeoUpdate. On failure
     // the earlier files are back in place and every caller, the first included, gets the error.
-    QCoro::Task<> downloadGeo();
+    QCoro::Task<> downloadGeo() override;
     // Downloads only when either full file is missing.
     QCoro::Task<> makeGeoDataAvailable();
     // Arms the weekly Friday refresh (and catches up on a Friday with stale data). Call once.

@@ -1,33 +1,23 @@
 #include "GeoPaths.h"
 
+#include "GeoFilePaths.h"
+
 #include <QDir>
 
 namespace core {
 
-namespace {
-QString inSupport(const QString& supportDirectory, const QString& name) {
-    return QDir(supportDirectory).absoluteFilePath(name);
-}
-} // namespace
+QString geositeFilePath(const QString& supportDirectory) { return geoFilePathsIn(supportDirectory).geosite; }
 
-QString geositeFilePath(const QString& supportDirectory) {
-    return inSupport(supportDirectory, QStringLiteral("geosite.dat"));
-}
-
-QString geoIpFilePath(const QString& supportDirectory) {
-    return inSupport(supportDirectory, QStringLiteral("geoip.dat"));
-}
+QString geoIpFilePath(const QString& supportDirectory) { return geoFilePathsIn(supportDirectory).geoip; }
 
 QString geositeSimplifiedPath(const QString& supportDirectory) {
-    return inSupport(supportDirectory, QStringLiteral("geosite_simplified.dat"));
+    return geoFilePathsIn(supportDirectory).geositeSimplified;
 }
 
-QString geoIpSimplifiedPath(const QString& supportDirectory) {
-    return inSupport(supportDirectory, QStringLiteral("geoip_simplified.dat"));
-}
+QString geoIpSimplifiedPath(const QString& supportDirectory) { return geoFilePathsIn(supportDirectory).geoipSimplified; }
 
 QString wintunBinDirectory(const QString& supportDirectory) {
-    return inSupport(supportDirectory, QStringLiteral("wintun/bin"));
+    return QDir(supportDirectory).filePath(QStringLiteral("wintun/bin"));
 }
 
 } // namespace core

@@ -112,6 +112,7 @@ TEST_F(DownloadTest, MirrorsAreTriedInTurnEachWithItsNodeFallback) {
     ASSERT_EQ(m_core.downloads.size(), 2u);
     EXPECT_EQ(m_core.downloads[0].url(), m_server.url("/first/geoip.dat").toString().toStdString());
     EXPECT_EQ(m_core.downloads[1].url(), m_server.url("/second/geoip.dat").toString().toStdString());
+    EXPECT_EQ(m_core.downloads[1].handlers_size(), 1);
     EXPECT_EQ(seenAtFallback[0], QStringList{"/first/geoip.dat"});
     EXPECT_EQ(seenAtFallback[1], (QStringList{"/first/geoip.dat", "/second/geoip.dat"}));
     EXPECT_FALSE(QFileInfo::exists(path("geoip.dat")));

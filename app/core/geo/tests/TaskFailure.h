@@ -4,6 +4,10 @@
 #include <QString>
 
 #include <optional>
+#include <ostream>
+
+// Readable QString values in failure messages.
+inline void PrintTo(const QString& text, std::ostream* out) { *out << '"' << text.toStdString() << '"'; }
 
 namespace core::testing {
 

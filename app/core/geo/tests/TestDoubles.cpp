@@ -23,7 +23,11 @@ QCoro::Task<> RecordingGeoCoreCalls::processGeoFiles() {
     co_return;
 }
 
-QCoro::Task<std::vector<x::HandlerConfig>> FixedNodeSource::usableNodesFastestFirst() { co_return nodes; }
+QCoro::Task<std::vector<x::HandlerConfig>> FixedNodeSource::usableNodesFastestFirst() {
+    // QCoro 0.8 moves from any lvalue given to co_return, a member too: hand out a copy.
+    std::vector<x::HandlerConfig> copy = nodes;
+    co_return copy;
+}
 
 QCoro::Task<> MemoryCoreFileSettings::setLastGeoUpdate(qint64 msecsSinceEpoch) {
     storedLastGeoUpdate = msecsSinceEpoch;
