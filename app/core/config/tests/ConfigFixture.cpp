@@ -11,6 +11,7 @@
 #include <QCoroTask>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 namespace core::testing {
 
@@ -33,6 +34,7 @@ QCoro::Task<std::vector<int>> fakeFindFreePorts(FakeServices& services, int coun
 
 QCoro::Task<> fakeEnsureWintun(FakeServices& services) {
     ++services.wintunCalls;
+    if (services.duringEnsureWintun) services.duringEnsureWintun();
     if (services.wintunFailure) throw engine::AppError(*services.wintunFailure);
     co_return;
 }
@@ -58,11 +60,11 @@ QCoro::Task<> fakeWriteStaticGeo(FakeServices& services, GeoFilePaths files) {
 
 QCoro::Task<> fakeDownloadGeo(FakeServices& services, GeoFilePaths files) {
     ++services.downloadGeoCalls;
-    if (services.downloadFailure) throw engine::AppError(*services.downloadFailure);
     if (services.downloadWritesFiles) {
         writeFile(files.geositeFilePath);
         writeFile(files.geoIpFilePath);
     }
+    if (services.downloadFailure) throw engine::AppError(*services.downloadFailure);
     co_return;
 }
 
@@ -123,6 +125,14 @@ ConfigFixture::ConfigFixture() {
 ConfigFixture::~ConfigFixture() {
     m_builder.reset();
     m_database.reset();
+}
+
+QString ConfigFixture::temporaryTemplate() {
+    // Memory-backed when the machine has it: every write here is an fsync otherwise, and the
+    // fixture rewrites its rows for each test.
+    const QFileInfo shm(QStringLiteral("/dev/shm"));
+    const QString root = shm.isDir() && shm.isWritable() ? shm.filePath() : QDir::tempPath();
+    return root + QStringLiteral("/config_test_XXXXXX");
 }
 
 x::YxConfig ConfigFixture::build(std::optional<QByteArray> certificate) {

@@ -27,13 +27,14 @@ struct FakeServices {
     std::optional<QString> portFailure;
     int wintunCalls = 0;
     std::optional<QString> wintunFailure;
+    std::function<void()> duringEnsureWintun;  // runs while the build waits for the driver
     int v6Calls = 0;
     bool v6Answer = false;
     std::optional<QString> v6Failure;
     int writeStaticGeoCalls = 0;
     int downloadGeoCalls = 0;
     std::optional<QString> downloadFailure;
-    bool downloadWritesFiles = true;
+    bool downloadWritesFiles = true;  // before failing, when it fails
     QStringList notices;  // "show <seconds> <text>" and "hide"
     logs::CoreLoggerSettings logger;
     Language language = Language::en;
@@ -51,7 +52,7 @@ Message fromText(const std::string& text) {
 // database's default data writes them, plus one entry in each custom set), the simplified geo
 // files present and the full ones absent, and a builder over fake collaborators.
 class ConfigFixture : public ::testing::Test {
-protected:
+public:
     ConfigFixture();
     ~ConfigFixture() override;
 
@@ -92,7 +93,9 @@ private:
     void clearTables();
     void insertDefaultRows();
 
-    QTemporaryDir m_dir;
+    static QString temporaryTemplate();
+
+    QTemporaryDir m_dir{temporaryTemplate()};
     std::vector<std::pair<QString, std::vector<db::SqlValue>>> m_pending;
     std::unique_ptr<db::AppDatabase> m_database;
     std::unique_ptr<CoreConfigBuilder> m_builder;
