@@ -1,0 +1,105 @@
+#include "RunTask.h"
+
+#include "channels/ChannelError.h"
+#include "linux/CommandRunner.h"
+#include "linux/GsettingsSystemProxy.h"
+
+#include <QMap>
+
+#include <gtest/gtest.h>
+
+using namespace platform::linux;
+using shell_test::run;
+
+namespace {
+
+// A gsettings that keeps its values in memory and records every call.
+class FakeGsettings final : public CommandRunner {
+public:
+    QCoro::Task<CommandResult> run(QString program, QStringList arguments) override {
+        calls << program + QLatin1Char(' ') + arguments.join(QLatin1Char(' '));
+        CommandResult r;
+        r.started = installed;
+        if (!installed) co_return r;
+        const QString key = arguments.value(1) + QLatin1Char(' ') + arguments.value(2);
+        r.exitCode = 0;
+        if (arguments.value(0) == QLatin1String("get")) r.output = values.value(key) + QLatin1Char('\n');
+        if (arguments.value(0) == QLatin1String("set")) values[key] = arguments.value(3);
+        co_return r;
+    }
+    QStringList calls;
+    QMap<QString, QString> values{{"org.gnome.system.proxy mode", "'manual'"},
+                                  {"org.gnome.system.proxy ignore-hosts", "['corp.example']"},
+                                  {"org.gnome.system.proxy.http host", "'proxy.corp'"},
+                                  {"org.gnome.system.proxy.http port", "3128"},
+                                  {"org.gnome.system.proxy.https host", "'proxy.corp'"},
+                                  {"org.gnome.system.proxy.https port", "3128"}};
+    bool installed = true;
+};
+
+const QString kBypass = QStringLiteral("localhost;127.*;10.*;172.16.*;192.168.*;<local>;*.lan");
+
+TEST(GsettingsSystemProxy, SetsTheProxyAndPutsTheUsersOwnSettingBack) {
+    FakeGsettings gsettings;
+    const auto before = gsettings.values;
+    GsettingsSystemProxy proxy(gsettings);
+    run(proxy.set({QStringLiteral("127.0.0.1:1080"), std::nullopt, kBypass}));
+    EXPECT_EQ(gsettings.values.value("org.gnome.system.proxy mode"), QStringLiteral("'manual'"));
+    EXPECT_EQ(gsettings.values.value("org.gnome.system.proxy.http host"), QStringLiteral("'127.0.0.1'"));
+    EXPECT_EQ(gsettings.values.value("org.gnome.system.proxy.https port"), QStringLiteral("1080"));
+    EXPECT_EQ(gsettings.values.value("org.gnome.system.proxy ignore-hosts"),
+              QStringLiteral("['localhost', '127.0.0.0/8', '10.0.0.0/8', '172.16.0.0/16', '192.168.0.0/16', '*.lan']"));
+    EXPECT_EQ(gsettings.calls.last(), QStringLiteral("gsettings set org.gnome.system.proxy mode 'manual'"));
+
+    // A second set keeps the first saved setting, not our own.
+    run(proxy.set({QStringLiteral("127.0.0.1:2080"), std::nullopt, std::nullopt}));
+    run(proxy.remove());
+    EXPECT_EQ(gsettings.values, before);
+    const qsizetype restoreStart = gsettings.calls.size() - 6;
+    EXPECT_EQ(gsettings.calls[restoreStart], QStringLiteral("gsettings set org.gnome.system.proxy mode 'manual'"));
+}
+
+TEST(GsettingsSystemProxy, RemoveWithoutSetChangesNothing) {
+    FakeGsettings gsettings;
+    GsettingsSystemProxy proxy(gsettings);
+    run(proxy.remove());
+    EXPECT_TRUE(gsettings.calls.isEmpty());
+}
+
+TEST(GsettingsSystemProxy, WithoutGsettingsItIsUnsupported) {
+    FakeGsettings gsettings;
+    gsettings.installed = false;
+    GsettingsSystemProxy proxy(gsettings);
+    try {
+        run(proxy.set({QStringLiteral("127.0.0.1:1080"), std::nullopt, std::nullopt}));
+        FAIL() << "no error";
+    } catch (const engine::channels::ChannelError& e) {
+        EXPECT_EQ(e.code(), QStringLiteral("unsupported"));
+    }
+}
+
+TEST(GsettingsSystemProxy, RefusesAServerWithoutPortAndQuotesTexts) {
+    FakeGsettings gsettings;
+    GsettingsSystemProxy proxy(gsettings);
+    for (const char* bad : {"127.0.0.1", "host:0", "host:99999", ":80"}) {
+        SCOPED_TRACE(bad);
+        EXPECT_THROW(run(proxy.set({QString::fromLatin1(bad), std::nullopt, std::nullopt})), engine::AppError);
+    }
+    EXPECT_TRUE(gsettings.calls.isEmpty());
+    EXPECT_EQ(gvariantString(QStringLiteral("it's a \\ test")), QStringLiteral("'it\\'s a \\\\ test'"));
+}
+
+} // namespace
+
+namespace {
+
+TEST(ProcessCommandRunner, RunsWithoutAShellAndTellsAMissingProgram) {
+    ProcessCommandRunner runner;
+    const CommandResult echo = run(runner.run(QStringLiteral("echo"), {QStringLiteral("$HOME;"), QStringLiteral("x")}));
+    EXPECT_TRUE(echo.started);
+    EXPECT_EQ(echo.exitCode, 0);
+    EXPECT_EQ(echo.output, QStringLiteral("$HOME; x\n"));
+    EXPECT_FALSE(run(runner.run(QStringLiteral("/nonexistent/gsettings"), {})).started);
+}
+
+} // namespace

@@ -1,0 +1,130 @@
+#include "linux/GsettingsSystemProxy.h"
+
+#include "linux/CommandRunner.h"
+
+#include "AppError.h"
+#include "channels/ChannelError.h"
+
+#include <QRegularExpression>
+
+#include <algorithm>
+
+namespace platform::linux {
+namespace {
+
+const QString kProgram = QStringLiteral("gsettings");
+const QString kProxy = QStringLiteral("org.gnome.system.proxy");
+const QString kHttp = QStringLiteral("org.gnome.system.proxy.http");
+const QString kHttps = QStringLiteral("org.gnome.system.proxy.https");
+
+engine::channels::ChannelError unsupported() {
+    return engine::channels::ChannelError(QStringLiteral("unsupported"),
+                                          QStringLiteral("The desktop proxy setting needs gsettings"));
+}
+
+struct HostPort {
+    QString host;
+    int port = 0;
+};
+
+HostPort parseServer(const std::optional<QString>& server) {
+    const QString text = server.value_or(QString());
+    const qsizetype colon = text.lastIndexOf(QLatin1Char(':'));
+    bool ok = false;
+    const int port = colon > 0 ? text.mid(colon + 1).toInt(&ok, 10) : 0;
+    if (!ok || port < 1 || port > 65535)
+        throw engine::AppError(QStringLiteral("The proxy server is not host:port: ") + text);
+    QString host = text.left(colon);
+    if (host.startsWith(QLatin1Char('[')) && host.endsWith(QLatin1Char(']'))) host = host.mid(1, host.size() - 2);
+    return {host, port};
+}
+
+} // namespace
+
+QString gvariantString(const QString& text) {
+    QString escaped = text;
+    escaped.replace(QLatin1Char('\\'), QStringLiteral("\\\\")).replace(QLatin1Char('\''), QStringLiteral("\\'"));
+    return QLatin1Char('\'') + escaped + QLatin1Char('\'');
+}
+
+QStringList gnomeIgnoreHosts(const QString& bypass) {
+    static const QRegularExpression numericPrefix(QStringLiteral("^(\\d{1,3})(?:\\.(\\d{1,3}))?(?:\\.(\\d{1,3}))?\\.\\*$"));
+    QStringList hosts;
+    for (const QString& raw : bypass.split(QLatin1Char(';'))) {
+        const QString pattern = raw.trimmed();
+        if (pattern.isEmpty()) continue;
+        if (pattern == QLatin1String("<local>")) {
+            hosts << QStringLiteral("localhost");
+            continue;
+        }
+        const auto match = numericPrefix.match(pattern);
+        if (match.hasMatch()) {
+            QStringList octets;
+            for (int i = 1; i <= 3 && !match.captured(i).isEmpty(); ++i) octets << match.captured(i);
+            const int prefix = static_cast<int>(octets.size()) * 8;
+            while (octets.size() < 4) octets << QStringLiteral("0");
+            hosts << octets.join(QLatin1Char('.')) + QLatin1Char('/') + QString::number(prefix);
+            continue;
+        }
+        hosts << pattern;
+    }
+    hosts.removeDuplicates();
+    return hosts;
+}
+
+GsettingsSystemProxy::GsettingsSystemProxy(CommandRunner& runner) : m_runner(runner) {}
+
+QCoro::Task<QString> GsettingsSystemProxy::get(QString schema, QString key) {
+    // Arguments built before the co_await: g++ 12 cannot keep a braced list alive across it.
+    const QStringList arguments{QStringLiteral("get"), schema, key};
+    const CommandResult r = co_await m_runner.run(kProgram, arguments);
+    if (!r.started) throw unsupported();
+    if (r.exitCode != 0)
+        throw engine::AppError(QStringLiteral("gsettings get ") + schema + QLatin1Char(' ') + key +
+                               QStringLiteral(" failed: ") + r.errorOutput.trimmed());
+    co_return r.output.trimmed();
+}
+
+QCoro::Task<> GsettingsSystemProxy::put(QString schema, QString key, QString value) {
+    const QStringList arguments{QStringLiteral("set"), schema, key, value};
+    const CommandResult r = co_await m_runner.run(kProgram, arguments);
+    if (!r.started) throw unsupported();
+    if (r.exitCode != 0)
+        throw engine::AppError(QStringLiteral("gsettings set ") + schema + QLatin1Char(' ') + key +
+                               QStringLiteral(" failed: ") + r.errorOutput.trimmed());
+}
+
+QCoro::Task<> GsettingsSystemProxy::set(SystemProxySettings settings) {
+    const HostPort server = parseServer(settings.server);
+    QStringList quoted;
+    for (const QString& host : gnomeIgnoreHosts(settings.bypass.value_or(QString()))) quoted << gvariantString(host);
+    const std::vector<Entry> wanted{
+        {kHttp, QStringLiteral("host"), gvariantString(server.host)},
+        {kHttp, QStringLiteral("port"), QString::number(server.port)},
+        {kHttps, QStringLiteral("host"), gvariantString(server.host)},
+        {kHttps, QStringLiteral("port"), QString::number(server.port)},
+        {kProxy, QStringLiteral("ignore-hosts"), QLatin1Char('[') + quoted.join(QStringLiteral(", ")) + QLatin1Char(']')},
+        // Last, so the desktop never uses a half-written setting.
+        {kProxy, QStringLiteral("mode"), gvariantString(QStringLiteral("manual"))},
+    };
+    if (!m_saved) {
+        std::vector<Entry> saved;
+        for (const Entry& e : wanted) {
+            QString current = co_await get(e.schema, e.key);
+            saved.push_back(Entry{e.schema, e.key, std::move(current)});
+        }
+        m_saved = std::move(saved);
+    }
+    for (const Entry& e : wanted) co_await put(e.schema, e.key, e.value);
+}
+
+QCoro::Task<> GsettingsSystemProxy::remove() {
+    if (!m_saved) co_return;
+    // The mode first: from then on the desktop no longer uses the proxy.
+    std::vector<Entry> restore = *m_saved;
+    std::rotate(restore.rbegin(), restore.rbegin() + 1, restore.rend());
+    for (const Entry& e : restore) co_await put(e.schema, e.key, e.value);
+    m_saved.reset();
+}
+
+} // namespace platform::linux
