@@ -1,0 +1,142 @@
+#include "XApiClient.h"
+
+#include "ApiClient.h"
+#include "Detach.h"
+#include "GeoDataDownloader.h"
+#include "Log.h"
+#include "Stream.h"
+#include "XApiClientNotices.h"
+
+#include <QFileInfo>
+
+namespace core {
+
+XApiClient::XApiClient(GeoFilePaths geoFiles, XApiClientNotices* notices)
+    : m_geoFiles(std::move(geoFiles)), m_notices(notices) {}
+
+XApiClient::~XApiClient() = default;
+
+void XApiClient::setGeoDataDownloader(GeoDataDownloader* downloader) {
+    m_geoDownloader = downloader;
+}
+
+void XApiClient::open(std::shared_ptr<grpc::Channel> channel, quint16 port) {
+    if (m_ready.isReady()) return;
+    m_channel = std::move(channel);
+    m_api = std::make_unique<core_api::ApiClient>(m_channel);
+    m_port = port;
+    m_ready.setValue();
+}
+
+void XApiClient::failStart(const engine::AppError& error) {
+    m_ready.setError(error);
+}
+
+bool XApiClient::isReady() const {
+    return m_ready.isReady() && m_api;
+}
+
+void XApiClient::followTunnelStatus(const engine::ReplayStream<CoreStatusEvent>& statusStream) {
+    m_statusSubscription =
+        statusStream.subscribe([this](const CoreStatusEvent& event) { pushTunnelStatusToApi(event); });
+}
+
+void XApiClient::pushTunnelStatusToApi(const CoreStatusEvent& event) {
+    if (event.status == YxStatus::connected) engine::detach(sendYxStatus(true), QStringLiteral("UpdateYxStatus"));
+    else if (event.status == YxStatus::disconnected)
+        engine::detach(sendYxStatus(false), QStringLiteral("UpdateYxStatus"));
+}
+
+QCoro::Task<> XApiClient::sendYxStatus(bool on) {
+    x::api::UpdateYxStatusRequest request;
+    request.set_on(on);
+    try {
+        co_await m_ready.wait();
+        co_await m_api->updateYxStatus(std::move(request));
+    } catch (const engine::AppError& e) {
+        // The server learns the next status anyway; a lost push changes nothing here.
+        engine::logDebug(QStringLiteral("UpdateYxStatus error: ") + e.text());
+    }
+}
+
+QCoro::Task<> XApiClient::uploadLog(x::api::UploadLogRequest request) {
+    co_await m_ready.wait();
+    co_await m_api->uploadLog(std::move(request));
+}
+
+QCoro::Task<core_api::ServerStream<x::api::SpeedTestResponse>> XApiClient::speedTest(
+    x::api::SpeedTestRequest request) {
+    co_await m_ready.wait();
+    co_return m_api->speedTest(std::move(request));
+}
+
+QCoro::Task<x::api::DecodeResponse> XApiClient::decode(QString text) {
+    co_await m_ready.wait();
+    x::api::DecodeRequest request;
+    request.set_data(text.toStdString());
+    co_return co_await m_api->decode(std::move(request));
+}
+
+QCoro::Task<x::api::HandlerUsableResponse> XApiClient::handlerUsable(x::api::HandlerUsableRequest request) {
+    co_await m_ready.wait();
+    co_return co_await m_api->handlerUsable(std::move(request));
+}
+
+QCoro::Task<x::api::UpdateSubscriptionResponse> XApiClient::updateSubscription(
+    x::api::UpdateSubscriptionRequest request) {
+    co_await m_ready.wait();
+    co_return co_await m_api->updateSubscription(std::move(request));
+}
+
+QCoro::Task<x::api::DownloadResponse> XApiClient::download(x::api::DownloadRequest request) {
+    co_await m_ready.wait();
+    co_return co_await m_api->download(std::move(request));
+}
+
+QCoro::Task<> XApiClient::processGeoFiles() {
+    co_await m_ready.wait();
+    x::api::ProcessGeoFilesRequest request;
+    for (const char* code : {"cn", "apple-cn", "google-cn", "tld-cn", "private", "category-games", "gfw"})
+        request.add_geositecodes(code);
+    for (const char* code : {"cn", "private", "telegram", "google", "facebook", "twitter", "tor"})
+        request.add_geoipcodes(code);
+    request.set_geositepath(m_geoFiles.geosite.toStdString());
+    request.set_geoippath(m_geoFiles.geoip.toStdString());
+    request.set_dstgeositepath(m_geoFiles.geositeSimplified.toStdString());
+    request.set_dstgeoippath(m_geoFiles.geoipSimplified.toStdString());
+    co_await m_api->processGeoFiles(std::move(request));
+}
+
+QCoro::Task<bool> XApiClient::defaultNicHasGlobalV6() {
+    co_await m_ready.wait();
+    const auto response = co_await m_api->defaultNICHasGlobalV6({});
+    engine::logInfo(QStringLiteral("defaultNICHasGlobalV6: ") +
+                    (response.hasglobalv6() ? QStringLiteral("true") : QStringLiteral("false")));
+    co_return response.hasglobalv6();
+}
+
+QCoro::Task<x::api::GeoIPResponse> XApiClient::lookupGeoIp(x::api::GeoIPRequest request) {
+    co_await m_ready.wait();
+    if (!QFileInfo::exists(m_geoFiles.geoip)) co_await fetchMissingGeoData();
+    co_return co_await m_api->geoIP(std::move(request));
+}
+
+QCoro::Task<> XApiClient::fetchMissingGeoData() {
+    if (m_notices) m_notices->geoDataDownloading();
+    std::optional<engine::AppError> failure;
+    try {
+        if (!m_geoDownloader) throw engine::AppError(QStringLiteral("no geo data service"));
+        co_await m_geoDownloader->downloadGeo();
+    } catch (const engine::AppError& e) {
+        failure = e;
+    }
+    if (!failure) {
+        if (m_notices) m_notices->hideCurrent();
+        co_return;
+    }
+    // The lookup still goes on with whatever the core has.
+    engine::logError(QStringLiteral("downloadAndProcessGeo error"), *failure);
+    if (m_notices) m_notices->geoDataDownloadFailed(*failure);
+}
+
+} // namespace core

@@ -1,0 +1,89 @@
+#pragma once
+
+#include "GeoFilePaths.h"
+#include "ServerStream.h"
+#include "SharedPromise.h"
+#include "Subscription.h"
+#include "YxStatus.h"
+
+#include "x/api/api.pb.h"
+
+#include <QCoroTask>
+
+#include <memory>
+
+namespace grpc {
+class Channel;
+}
+
+namespace core_api {
+class ApiClient;
+}
+
+namespace engine {
+template <typename T>
+class ReplayStream;
+}
+
+namespace core {
+
+class GeoDataDownloader;
+class XApiClientNotices;
+
+// The application's one client of the core's API server (x.api.Api). Every operation first
+// waits until the client is ready; after a failed start each fails with the start error, for
+// the rest of the run. UI thread only.
+class XApiClient {
+public:
+    // notices may be null while no user messages can be shown.
+    explicit XApiClient(GeoFilePaths geoFiles, XApiClientNotices* notices = nullptr);
+    ~XApiClient();
+    XApiClient(const XApiClient&) = delete;
+    XApiClient& operator=(const XApiClient&) = delete;
+
+    // The geo data service is made after this client; lookupGeoIp uses it once set.
+    void setGeoDataDownloader(GeoDataDownloader* downloader);
+
+    // Set once by startXApiClient.
+    void open(std::shared_ptr<grpc::Channel> channel, quint16 port);
+    void failStart(const engine::AppError& error);
+    void followTunnelStatus(const engine::ReplayStream<CoreStatusEvent>& statusStream);
+
+    bool isReady() const;
+    quint16 port() const { return m_port; }
+    const GeoFilePaths& geoFiles() const { return m_geoFiles; }
+    XApiClientNotices* notices() const { return m_notices; }
+
+    QCoro::Task<> uploadLog(x::api::UploadLogRequest request);
+    // The stream is returned without waiting for its first message.
+    QCoro::Task<core_api::ServerStream<x::api::SpeedTestResponse>> speedTest(
+        x::api::SpeedTestRequest request);
+    QCoro::Task<x::api::DecodeResponse> decode(QString text);
+    QCoro::Task<x::api::HandlerUsableResponse> handlerUsable(x::api::HandlerUsableRequest request);
+    QCoro::Task<x::api::UpdateSubscriptionResponse> updateSubscription(
+        x::api::UpdateSubscriptionRequest request);
+    QCoro::Task<x::api::DownloadResponse> download(x::api::DownloadRequest request);
+    QCoro::Task<> processGeoFiles();
+    QCoro::Task<bool> defaultNicHasGlobalV6();
+    // Fetches the geo files first when geoip.dat is missing.
+    QCoro::Task<x::api::GeoIPResponse> lookupGeoIp(x::api::GeoIPRequest request);
+
+    // Tells the API server whether the tunnel runs: connected and disconnected only. Not awaited;
+    // its result is ignored.
+    void pushTunnelStatusToApi(const CoreStatusEvent& event);
+
+private:
+    QCoro::Task<> sendYxStatus(bool on);
+    QCoro::Task<> fetchMissingGeoData();
+
+    GeoFilePaths m_geoFiles;
+    XApiClientNotices* m_notices = nullptr;
+    GeoDataDownloader* m_geoDownloader = nullptr;
+    engine::SharedPromise<void> m_ready;
+    std::shared_ptr<grpc::Channel> m_channel;
+    std::unique_ptr<core_api::ApiClient> m_api;
+    quint16 m_port = 0;
+    engine::Subscription m_statusSubscription;
+};
+
+} // namespace core

@@ -1,0 +1,23 @@
+#include "TaskRunner.h"
+
+namespace core::testing {
+
+namespace {
+
+QCoro::Task<> capture(QCoro::Task<> task, QString& failure) {
+    try {
+        co_await std::move(task);
+    } catch (const engine::AppError& e) {
+        failure = e.text();
+    }
+}
+
+} // namespace
+
+QString failureOf(QCoro::Task<> task) {
+    QString failure;
+    QCoro::waitFor(capture(std::move(task), failure));
+    return failure;
+}
+
+} // namespace core::testing
