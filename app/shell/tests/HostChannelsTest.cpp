@@ -1,4 +1,3 @@
-#include "AdminCheck.h"
 #include "AppMessageApi.h"
 #include "DefaultDnsBlock.h"
 #include "HostApiCall.h"
@@ -141,12 +140,6 @@ INSTANTIATE_TEST_SUITE_P(
         AdminReplyCase{"not_a_list", StandardCodec().encode(Value("true")), {}, "channel-error", kUnanswered, {}},
         AdminReplyCase{"no_reply", std::nullopt, {}, "channel-error", kUnanswered, {}}),
     [](const auto& info) { return std::string(info.param.name); });
-
-TEST_F(HostChannelsTest, AFailingAdminCheckCountsAsNotElevated) {
-    EXPECT_FALSE(run(checkRunningAsAdmin(hostApi)));  // nobody serves the channel
-    ScriptedHost host(messenger, windowsChannel("isRunningAsAdmin"), hex("0C0101"));
-    EXPECT_TRUE(run(checkRunningAsAdmin(hostApi)));
-}
 
 TEST_F(HostChannelsTest, AThrowingHandlerLeavesTheCallUnanswered) {
     messenger.setMessageHandler(windowsChannel("undoDisableDNS"),

@@ -62,6 +62,19 @@ TEST_F(SingleInstanceTest, AfterTheFirstEndsTheNextStartRunsItself) {
     EXPECT_EQ(runSecondStart({}), 3);
 }
 
+TEST_F(SingleInstanceTest, AnInstanceThatWasKilledLeavesNoClaimBehind) {
+    QProcess first;
+    first.start(QStringLiteral(SHELL_INSTANCE_HELPER), {socketPath(), QStringLiteral("--hold")});
+    ASSERT_TRUE(first.waitForReadyRead(10000));
+    ASSERT_EQ(first.readAll(), QByteArray("ready\n"));
+    platform::linux::LocalSocketSingleInstance later(socketPath());
+    EXPECT_FALSE(later.claim());
+    first.kill();  // no clean-up: the lock file and the socket stay behind
+    ASSERT_TRUE(first.waitForFinished(10000));
+    EXPECT_TRUE(later.claim());
+    EXPECT_EQ(runSecondStart({QStringLiteral("ombrix://x")}), 0);
+}
+
 TEST_F(SingleInstanceTest, TheFirstStartQueuesItsOwnLinkUntilTheRootListens) {
     platform::linux::LocalSocketSingleInstance instance(socketPath());
     DeepLinkSource links;
