@@ -2,6 +2,7 @@
 #include "DefaultDnsBlock.h"
 #include "HostApiCall.h"
 #include "SystemProxyHostApi.h"
+#include "SettingsStore.h"
 #include "WindowsHostApi.h"
 
 #include "AppError.h"
@@ -15,6 +16,7 @@
 #include "RunTask.h"
 
 #include <QCoroTask>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -257,6 +259,19 @@ TEST_F(NotifyShutdownTest, AFailedRemovalRepliesItsCodeMessageAndDetails) {
     proxy.failNext = true;
     EXPECT_EQ(sendShutdown(), Value(ValueList{"proxy-refused", "The proxy setting was refused", nullptr}));
     EXPECT_TRUE(core.proxySet);
+}
+
+TEST(NotifyShutdown, WritesTheSettingsBeforeTheSessionEnds) {
+    QTemporaryDir dir;
+    SettingsStore settings(dir.path());
+    FakeCore core;
+    platform::fakes::RecordingSystemProxy proxy;
+    InProcessMessenger messenger;
+    bindAppMessageApi(messenger, core, proxy, &settings);
+    settings.setUpdateInterval(42);
+    ASSERT_TRUE(run(messenger.send(notifyShutdownChannelName(), std::nullopt)).has_value());
+    // Read before the deferred write could have run.
+    EXPECT_EQ(SettingsStore(dir.path()).updateInterval(), 42);
 }
 
 TEST(NotifyShutdown, AnyOtherFailureRepliesError) {
