@@ -288,7 +288,9 @@ TEST_F(ApiServiceTest, InjectedFailuresAndDelaysOverrideTheRow) {
 }
 
 TEST_F(ApiServiceTest, ConcurrentCallsShowInTheInFlightHighWater) {
-    ASSERT_EQ(m_core.configure({{"delaysMs", {{"HandlerUsable", 300}}},
+    x::api::DefaultNICHasGlobalV6Response warmUp;  // the connection stands before the calls race
+    ASSERT_TRUE(m_stub->DefaultNICHasGlobalV6(callContext().get(), {}, &warmUp).ok());
+    ASSERT_EQ(m_core.configure({{"delaysMs", {{"HandlerUsable", 1000}}},
                                 {"handlerUsable", {{"1", {{"ping", 5}}}}}}),
               "");
     std::vector<std::jthread> callers;
