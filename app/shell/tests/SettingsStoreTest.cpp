@@ -170,6 +170,14 @@ TEST_F(SettingsStoreTest, WritesReachTheFileWithoutAFlush) {
     EXPECT_TRUE(engine::testing::processEventsUntil([&] { return iniText().contains("updateInterval=45"); }));
 }
 
+TEST_F(SettingsStoreTest, CreatesItsFolderOnTheFirstWrite) {
+    const QString folder = m_dir.filePath(QStringLiteral("not/yet/there"));
+    SettingsStore s(folder);
+    s.setAutoUpdate(false);
+    EXPECT_TRUE(s.flush());
+    EXPECT_FALSE(SettingsStore(folder).autoUpdate());
+}
+
 TEST_F(SettingsStoreTest, StoresPlainTextWithEnumerationsByIndexOrProtocolNumber) {
     const auto s = open();
     s->setInboundMode(InboundMode::systemProxy);
