@@ -1,6 +1,6 @@
 #include "OpenHooks.h"
 
-#include "AppError.h"
+#include "MigrationSteps.h"
 #include "DefaultData.h"
 #include "Schema.h"
 
@@ -9,8 +9,8 @@ namespace db {
 OpenHooks standardOpenHooks() {
     OpenHooks hooks;
     hooks.createAllTables = [](Connection& connection) { createAllTables(connection); };
-    hooks.runMigrationSteps = [](Connection&, int from, int) {
-        throw engine::AppError(QStringLiteral("Unknown migration from %1").arg(from));
+    hooks.runMigrationSteps = [](Connection& connection, const DatabaseEnvironment& env, int from, int to) {
+        runMigrationSteps(connection, env, from, to);
     };
     hooks.completeCurrentSchema = [](Connection& connection) { createSetNameIndexes(connection); };
     hooks.insertDefault = [](Connection& connection, const DatabaseEnvironment& env) {

@@ -15,7 +15,7 @@ struct OpenHooks {
     // New file: creates every table (and its indexes) that does not exist yet.
     std::function<void(Connection&)> createAllTables;
     // Older file, inside the upgrade transaction: runs the steps from one version to the other.
-    std::function<void(Connection&, int from, int to)> runMigrationSteps;
+    std::function<void(Connection&, const DatabaseEnvironment&, int from, int to)> runMigrationSteps;
     // Current file written by an earlier release: adds what such a file may lack.
     std::function<void(Connection&)> completeCurrentSchema;
     // Every open: writes the built-in rows.

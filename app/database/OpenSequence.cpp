@@ -76,7 +76,7 @@ void runUpgradeHook(Connection& connection, const DatabaseEnvironment& env, cons
         if (storedVersion < kSchemaVersion) {
             inTransaction(
                 connection,
-                [&](Connection& c) { hooks.runMigrationSteps(c, storedVersion, kSchemaVersion); },
+                [&](Connection& c) { hooks.runMigrationSteps(c, env, storedVersion, kSchemaVersion); },
                 TransactionMode::Immediate);
         }
     } catch (const std::exception& e) {

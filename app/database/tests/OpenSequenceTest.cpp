@@ -25,7 +25,10 @@ OpenHooks counted(std::shared_ptr<HookCounts> counts, OpenHooks hooks = standard
     auto migrate = hooks.runMigrationSteps;
     auto defaults = hooks.insertDefault;
     hooks.createAllTables = [=](Connection& c) { ++counts->create; create(c); };
-    hooks.runMigrationSteps = [=](Connection& c, int from, int to) { ++counts->migrate; migrate(c, from, to); };
+    hooks.runMigrationSteps = [=](Connection& c, const DatabaseEnvironment& e, int from, int to) {
+        ++counts->migrate;
+        migrate(c, e, from, to);
+    };
     hooks.insertDefault = [=](Connection& c, const DatabaseEnvironment& e) { ++counts->defaults; defaults(c, e); };
     return hooks;
 }
@@ -228,7 +231,7 @@ TEST_F(OpenSequence, FailedUpgradeKeepsTheOldFileAndFailsTheRun) {
         raw->setUserVersion(3);
     }
     OpenHooks hooks = standardOpenHooks();
-    hooks.runMigrationSteps = [](Connection& c, int, int) {
+    hooks.runMigrationSteps = [](Connection& c, const DatabaseEnvironment&, int, int) {
         c.exec("CREATE TABLE half_done (x); DELETE FROM old_table;");
         c.setUserVersion(4);
         throw AppError("step failed");
