@@ -58,7 +58,7 @@ private:
     GeoSources m_sources;
     std::uint32_t m_randomSeed;
     std::shared_ptr<engine::SharedPromise<void>> m_pending;
-    // Timers outlive nothing: the schedule checks this before each tick.
+    // The sleeping schedule may outlive the service; it checks this before each tick.
     std::shared_ptr<int> m_alive = std::make_shared<int>(0);
 };
 
