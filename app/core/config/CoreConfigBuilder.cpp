@@ -9,7 +9,6 @@
 #include "GeoSection.h"
 #include "InboundSection.h"
 #include "Log.h"
-#include "ManualSelectorConfig.h"
 #include "OutboundSection.h"
 #include "RouterSection.h"
 #include "SelectorSection.h"
@@ -32,8 +31,8 @@ bool bothExist(const QString& first, const QString& second) {
     return QFileInfo::exists(first) && QFileInfo::exists(second);
 }
 
-QString geoDownloadNotice(Language language) {
-    return language == Language::zh ? QStringLiteral("GeoSite 或 GeoIP 文件不存在，正在下载...")
+QString geoDownloadNotice(shell::Language language) {
+    return language == shell::Language::zh ? QStringLiteral("GeoSite 或 GeoIP 文件不存在，正在下载...")
                                     : QStringLiteral("GeoSite or GeoIP file not found, downloading...");
 }
 
@@ -53,7 +52,7 @@ CoreConfigBuilder::Modes CoreConfigBuilder::currentModes() const {
     return {m_deps.settings.inboundMode(), m_deps.settings.routingMode()};
 }
 
-QCoro::Task<x::YxConfig> CoreConfigBuilder::buildRunConfig(std::optional<QByteArray> certificate) {
+QCoro::Task<x::YxConfig> CoreConfigBuilder::buildRunConfig(std::optional<std::string> certificate) {
     const Modes modes = currentModes();
     x::InboundManagerConfig inbounds = co_await buildInboundManager(modes.inbound);
     x::DnsConfig dns = co_await buildDnsConfig(modes);
@@ -92,10 +91,10 @@ QCoro::Task<x::InboundManagerConfig> CoreConfigBuilder::buildInboundManager() {
     co_return co_await buildInboundManager(m_deps.settings.inboundMode());
 }
 
-QCoro::Task<x::InboundManagerConfig> CoreConfigBuilder::buildInboundManager(InboundMode mode) {
+QCoro::Task<x::InboundManagerConfig> CoreConfigBuilder::buildInboundManager(shell::InboundMode mode) {
     const CoreConfigSettings& settings = m_deps.settings;
     std::optional<LocalProxyPorts> ports;
-    if (mode == InboundMode::systemProxy) {
+    if (mode == shell::InboundMode::systemProxy) {
         const std::vector<int> found = co_await m_deps.findFreePorts(2);
         if (found.size() != 2 || found[0] == found[1])
             throw engine::AppError(QStringLiteral("Could not find two distinct free ports"));
@@ -120,13 +119,13 @@ QCoro::Task<RouterAndGeo> CoreConfigBuilder::buildRouterAndGeo(const x::DnsConfi
     co_return co_await buildRouterAndGeo(dns, m_deps.settings.routingMode());
 }
 
-QCoro::Task<RouterAndGeo> CoreConfigBuilder::buildRouterAndGeo(const x::DnsConfig& dns, RouteMode mode) {
+QCoro::Task<RouterAndGeo> CoreConfigBuilder::buildRouterAndGeo(const x::DnsConfig& dns, shell::RoutingMode mode) {
     RouterRules rules = co_await m_deps.database.run([this, &mode](db::Connection& connection) {
         ConfigRowReader reader(connection);
         return buildRouterRules(reader, mode, m_presets);
     });
 
-    const GeoFilePaths& files = m_deps.geoFiles;
+    const GeoFiles& files = m_deps.geoFiles;
     if (!bothExist(files.geositeSimplifiedPath, files.geoIpSimplifiedPath)) co_await m_deps.writeStaticGeo();
 
     const FullGeoFilePaths fullFiles{files.geositeFilePath, files.geoIpFilePath};
@@ -139,7 +138,7 @@ QCoro::Task<RouterAndGeo> CoreConfigBuilder::buildRouterAndGeo(const x::DnsConfi
 }
 
 QCoro::Task<> CoreConfigBuilder::ensureFullGeoFiles() {
-    const GeoFilePaths& files = m_deps.geoFiles;
+    const GeoFiles& files = m_deps.geoFiles;
     if (bothExist(files.geositeFilePath, files.geoIpFilePath)) co_return;
     m_deps.showSnackBar(geoDownloadNotice(m_deps.language()), kGeoDownloadNotice);
     std::optional<QString> failure;
@@ -165,8 +164,8 @@ QCoro::Task<std::optional<x::TunConfig>> CoreConfigBuilder::buildTunConfig() {
     co_return co_await buildTunConfig(m_deps.settings.inboundMode());
 }
 
-QCoro::Task<std::optional<x::TunConfig>> CoreConfigBuilder::buildTunConfig(InboundMode mode) {
-    if (mode == InboundMode::systemProxy) co_return std::nullopt;
+QCoro::Task<std::optional<x::TunConfig>> CoreConfigBuilder::buildTunConfig(shell::InboundMode mode) {
+    if (mode == shell::InboundMode::systemProxy) co_return std::nullopt;
 
     std::optional<QString> wintunFailure;
     try {
@@ -192,8 +191,8 @@ QCoro::Task<std::optional<x::TunConfig>> CoreConfigBuilder::buildTunConfig(Inbou
 QCoro::Task<x::SelectorsConfig> CoreConfigBuilder::buildSelectorsConfig(const x::RouterConfig& router) {
     SelectorInputs inputs;
     inputs.proxySelectorMode = m_deps.settings.proxySelectorMode();
-    if (inputs.proxySelectorMode == ProxySelectorMode::manual && usesProxySelector(router))
-        inputs.manualSelector = manualSelectorConfig(m_deps.settings);
+    if (inputs.proxySelectorMode == shell::ProxySelectorMode::manual && usesProxySelector(router))
+        inputs.manualSelector = m_deps.settings.manualSelectorConfig();
     inputs.language = m_deps.language();
     co_return co_await m_deps.database.run([&router, &inputs](db::Connection& connection) {
         ConfigRowReader reader(connection);
@@ -208,11 +207,11 @@ QCoro::Task<std::optional<x::SelectorConfig>> CoreConfigBuilder::loadSelectorCon
     });
 }
 
-QCoro::Task<x::GrpcConfig> CoreConfigBuilder::buildGrpcConfig(std::optional<QByteArray> certificate) {
+QCoro::Task<x::GrpcConfig> CoreConfigBuilder::buildGrpcConfig(std::optional<std::string> certificate) {
     co_return co_await buildGrpcConfig(std::move(certificate), {});
 }
 
-QCoro::Task<x::GrpcConfig> CoreConfigBuilder::buildGrpcConfig(std::optional<QByteArray> certificate,
+QCoro::Task<x::GrpcConfig> CoreConfigBuilder::buildGrpcConfig(std::optional<std::string> certificate,
                                                               std::vector<int> taken) {
     // A port handed out for an inbound of this build is free again once probed; skip it.
     for (int attempt = 0; attempt < kGrpcPortAttempts; ++attempt) {

@@ -1,21 +1,19 @@
 #pragma once
 
-#include "InboundMode.h"
-#include "Language.h"
+#include "SettingsTypes.h"
 #include "PresetRouterRules.h"
-#include "RouteMode.h"
 
 #include "x/config.pb.h"
 #include "x/handler.pb.h"
 #include "x/router.pb.h"
 
-#include <QByteArray>
 #include <QCoroTask>
 #include <QString>
 
 #include <chrono>
 #include <functional>
 #include <optional>
+#include <string>
 #include <vector>
 
 namespace db {
@@ -30,14 +28,6 @@ namespace core {
 
 class CoreConfigSettings;
 
-// Where the geo files live; the builder only checks that they exist.
-struct GeoFilePaths {
-    QString geositeFilePath;
-    QString geoIpFilePath;
-    QString geositeSimplifiedPath;
-    QString geoIpSimplifiedPath;
-};
-
 struct RouterAndGeo {
     x::RouterConfig router;
     x::GeoConfig geo;
@@ -49,6 +39,14 @@ struct RouterAndGeo {
 // ends the build. UI thread; the row reads run on the database worker.
 class CoreConfigBuilder {
 public:
+    // Where the geo files live; the builder only checks that they exist.
+    struct GeoFiles {
+        QString geositeFilePath;
+        QString geoIpFilePath;
+        QString geositeSimplifiedPath;
+        QString geoIpSimplifiedPath;
+    };
+
     struct Dependencies {
         db::AppDatabase& database;
         const CoreConfigSettings& settings;
@@ -58,13 +56,13 @@ public:
         std::function<QCoro::Task<>()> ensureWintun;
         QString wintunBinDirectory;
         std::function<QCoro::Task<bool>()> defaultNicHasGlobalV6;
-        GeoFilePaths geoFiles;
+        GeoFiles geoFiles;
         // Writes the built-in simplified geo files.
         std::function<QCoro::Task<>()> writeStaticGeo;
         // The shared geo download; its failure reaches every caller.
         std::function<QCoro::Task<>()> downloadGeo;
         std::function<QCoro::Task<logs::CoreLoggerSettings>()> buildCoreLoggerConfig;
-        std::function<Language()> language;
+        std::function<shell::Language()> language;
         std::function<void(const QString& text, std::chrono::seconds duration)> showSnackBar;
         std::function<void()> hideSnackBar;
     };
@@ -73,9 +71,9 @@ public:
     CoreConfigBuilder(const CoreConfigBuilder&) = delete;
     CoreConfigBuilder& operator=(const CoreConfigBuilder&) = delete;
 
-    // The whole configuration; the certificate, when given, is the control listener's client
-    // certificate. The inbound and route modes are read once, so every section agrees on them.
-    QCoro::Task<x::YxConfig> buildRunConfig(std::optional<QByteArray> certificate = std::nullopt);
+    // The whole configuration; the certificate bytes, when given, are the control listener's
+    // client certificate. The inbound and route modes are read once, so every section agrees on them.
+    QCoro::Task<x::YxConfig> buildRunConfig(std::optional<std::string> certificate = std::nullopt);
 
     QCoro::Task<x::InboundManagerConfig> buildInboundManager();
     QCoro::Task<x::DnsConfig> buildDnsConfig();
@@ -85,7 +83,7 @@ public:
     QCoro::Task<std::optional<x::TunConfig>> buildTunConfig();
     QCoro::Task<x::SelectorsConfig> buildSelectorsConfig(const x::RouterConfig& router);
     QCoro::Task<std::optional<x::SelectorConfig>> loadSelectorConfig(const QString& name);
-    QCoro::Task<x::GrpcConfig> buildGrpcConfig(std::optional<QByteArray> certificate = std::nullopt);
+    QCoro::Task<x::GrpcConfig> buildGrpcConfig(std::optional<std::string> certificate = std::nullopt);
     // None unless in system-proxy mode.
     std::optional<x::SysProxyConfig> buildSysProxyConfig(const x::InboundManagerConfig& inbounds) const;
     x::DispatcherConfig buildDispatcherConfig() const;
@@ -95,16 +93,16 @@ public:
 
 private:
     struct Modes {
-        InboundMode inbound;
-        RouteMode route;
+        shell::InboundMode inbound;
+        shell::RoutingMode route;
     };
     Modes currentModes() const;
-    QCoro::Task<x::InboundManagerConfig> buildInboundManager(InboundMode mode);
+    QCoro::Task<x::InboundManagerConfig> buildInboundManager(shell::InboundMode mode);
     QCoro::Task<x::DnsConfig> buildDnsConfig(Modes modes);
-    QCoro::Task<RouterAndGeo> buildRouterAndGeo(const x::DnsConfig& dns, RouteMode mode);
+    QCoro::Task<RouterAndGeo> buildRouterAndGeo(const x::DnsConfig& dns, shell::RoutingMode mode);
     QCoro::Task<> ensureFullGeoFiles();
-    QCoro::Task<std::optional<x::TunConfig>> buildTunConfig(InboundMode mode);
-    QCoro::Task<x::GrpcConfig> buildGrpcConfig(std::optional<QByteArray> certificate, std::vector<int> taken);
+    QCoro::Task<std::optional<x::TunConfig>> buildTunConfig(shell::InboundMode mode);
+    QCoro::Task<x::GrpcConfig> buildGrpcConfig(std::optional<std::string> certificate, std::vector<int> taken);
 
     Dependencies m_deps;
     const PresetRouterRules m_presets;

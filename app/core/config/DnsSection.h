@@ -1,7 +1,6 @@
 #pragma once
 
-#include "InboundMode.h"
-#include "RouteMode.h"
+#include "SettingsTypes.h"
 
 #include "x/router.pb.h"
 
@@ -10,8 +9,8 @@ namespace core {
 class ConfigRowReader;
 
 struct DnsInputs {
-    RouteMode mode;
-    InboundMode inboundMode = InboundMode::tun;
+    shell::RoutingMode mode;
+    shell::InboundMode inboundMode = shell::InboundMode::tun;
     bool fakeDns = true;
 };
 

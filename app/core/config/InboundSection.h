@@ -1,6 +1,6 @@
 #pragma once
 
-#include "InboundMode.h"
+#include "SettingsTypes.h"
 
 #include "x/config.pb.h"
 
@@ -12,7 +12,7 @@
 namespace core {
 
 struct InboundInputs {
-    InboundMode inboundMode = InboundMode::tun;
+    shell::InboundMode inboundMode = shell::InboundMode::tun;
     bool proxyShare = false;
     QString proxyShareListenAddress;
     std::int64_t proxyShareListenPort = 0;
@@ -30,6 +30,6 @@ struct LocalProxyPorts {
 x::InboundManagerConfig buildInboundSection(const InboundInputs& inputs, std::optional<LocalProxyPorts> ports);
 
 // System-proxy mode only: the ports of the "http" and "socks" inbounds on 127.0.0.1.
-std::optional<x::SysProxyConfig> buildSysProxySection(InboundMode mode, const x::InboundManagerConfig& inbounds);
+std::optional<x::SysProxyConfig> buildSysProxySection(shell::InboundMode mode, const x::InboundManagerConfig& inbounds);
 
 } // namespace core

@@ -138,16 +138,16 @@ RuleList PresetRouterRules::proxyAllRouterRules() const {
             matchAllRule("默认代理", Target::proxySelector)};
 }
 
-RuleList PresetRouterRules::defaultModeRouterRules(DefaultRouteMode mode) const {
+RuleList PresetRouterRules::defaultModeRouterRules(shell::DefaultRouteMode mode) const {
     RuleList modeRules;
     switch (mode) {
-    case DefaultRouteMode::black:
+    case shell::DefaultRouteMode::black:
         modeRules = blackListRouterRules();
         break;
-    case DefaultRouteMode::white:
+    case shell::DefaultRouteMode::white:
         modeRules = whiteListRouterRules();
         break;
-    case DefaultRouteMode::proxyAll:
+    case shell::DefaultRouteMode::proxyAll:
         modeRules = proxyAllRouterRules();
         break;
     default:

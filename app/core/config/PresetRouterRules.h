@@ -1,6 +1,6 @@
 #pragma once
 
-#include "RouteMode.h"
+#include "SettingsTypes.h"
 
 #include "x/router.pb.h"
 
@@ -35,7 +35,7 @@ public:
     RuleList whiteListRouterRules() const;
     RuleList proxyAllRouterRules() const;
     // Common, then app, then the mode's list: 13, 13 and 11 rules. An unknown mode gives none.
-    RuleList defaultModeRouterRules(DefaultRouteMode mode) const;
+    RuleList defaultModeRouterRules(shell::DefaultRouteMode mode) const;
 
 private:
     SharedRule m_defaultDns;

@@ -10,13 +10,23 @@ namespace core {
 
 namespace {
 
-const char* internalProxyMember(DefaultRouteMode mode) {
+bool isKnownMode(shell::DefaultRouteMode mode) {
     switch (mode) {
-    case DefaultRouteMode::black:
+    case shell::DefaultRouteMode::black:
+    case shell::DefaultRouteMode::white:
+    case shell::DefaultRouteMode::proxyAll:
+        return true;
+    }
+    return false;
+}
+
+const char* internalProxyMember(shell::DefaultRouteMode mode) {
+    switch (mode) {
+    case shell::DefaultRouteMode::black:
         return names::kBlackListProxySet;
-    case DefaultRouteMode::white:
+    case shell::DefaultRouteMode::white:
         return names::kWhiteListProxySet;
-    case DefaultRouteMode::proxyAll:
+    case shell::DefaultRouteMode::proxyAll:
         return names::kProxyAllProxySet;
     }
     return nullptr;
@@ -24,7 +34,7 @@ const char* internalProxyMember(DefaultRouteMode mode) {
 
 } // namespace
 
-RouterRules buildRouterRules(ConfigRowReader& reader, const RouteMode& mode, const PresetRouterRules& presets) {
+RouterRules buildRouterRules(ConfigRowReader& reader, const shell::RoutingMode& mode, const PresetRouterRules& presets) {
     RouterRules result;
     if (const auto* name = std::get_if<QString>(&mode)) {
         CustomRouteModeRow row = querySingle(reader.customRouteModes(*name));
@@ -36,9 +46,9 @@ RouterRules buildRouterRules(ConfigRowReader& reader, const RouteMode& mode, con
         return result;
     }
 
-    const auto builtIn = std::get<DefaultRouteMode>(mode);
-    if (!isKnownDefaultRouteMode(builtIn))
-        throw CoreConfigException(QStringLiteral("未知的路由模式 ") + routeModeText(mode));
+    const auto builtIn = std::get<shell::DefaultRouteMode>(mode);
+    if (!isKnownMode(builtIn))
+        throw CoreConfigException(QStringLiteral("未知的路由模式 ") + QString::number(static_cast<int>(builtIn)));
     for (const SharedRule& rule : presets.defaultModeRouterRules(builtIn)) *result.router.add_rules() = *rule;
     x::GreatDomainSetConfig internalProxy;
     internalProxy.set_name(names::kInternalProxySet);

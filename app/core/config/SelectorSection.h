@@ -1,7 +1,6 @@
 #pragma once
 
-#include "Language.h"
-#include "ProxySelectorMode.h"
+#include "SettingsTypes.h"
 
 #include "x/router.pb.h"
 
@@ -15,10 +14,10 @@ namespace core {
 class ConfigRowReader;
 
 struct SelectorInputs {
-    ProxySelectorMode proxySelectorMode = ProxySelectorMode::manual;
+    shell::ProxySelectorMode proxySelectorMode = shell::ProxySelectorMode::manual;
     // Used for "代理" in manual mode.
     x::SelectorConfig manualSelector;
-    Language language = Language::zh;
+    shell::Language language = shell::Language::zh;
 };
 
 // A stored selector as the core gets it: its strategies and landing nodes, and the filter "all"

@@ -11,10 +11,10 @@ x::PolicyConfig buildPolicySection() {
     return policy;
 }
 
-x::DispatcherConfig buildDispatcherSection(InboundMode mode, bool enableSniffingTun) {
+x::DispatcherConfig buildDispatcherSection(shell::InboundMode mode, bool enableSniffingTun) {
     x::DispatcherConfig dispatcher;
     auto* sniff = dispatcher.mutable_sniff();
-    if (mode == InboundMode::systemProxy) {
+    if (mode == shell::InboundMode::systemProxy) {
         sniff->set_enabled(true);
         for (const char* protocol : {"http", "tls", "quic"}) sniff->add_destinationoverride(protocol);
     } else {
@@ -23,12 +23,11 @@ x::DispatcherConfig buildDispatcherSection(InboundMode mode, bool enableSniffing
     return dispatcher;
 }
 
-x::GrpcConfig buildGrpcSection(int port, const std::optional<QByteArray>& clientCertificate) {
+x::GrpcConfig buildGrpcSection(int port, const std::optional<std::string>& clientCertificate) {
     x::GrpcConfig grpc;
     grpc.set_address("127.0.0.1");
     grpc.set_port(core_api::toUint32(grpc, x::GrpcConfig::kPortFieldNumber, port));
-    if (clientCertificate)
-        grpc.set_clientcert(clientCertificate->constData(), static_cast<std::size_t>(clientCertificate->size()));
+    if (clientCertificate) grpc.set_clientcert(*clientCertificate);
     return grpc;
 }
 

@@ -1,13 +1,12 @@
 #pragma once
 
-#include "InboundMode.h"
+#include "SettingsTypes.h"
 
 #include "x/config.pb.h"
 
-#include <QByteArray>
-
 #include <cstdint>
 #include <optional>
+#include <string>
 
 namespace logs {
 struct CoreLoggerSettings;
@@ -20,10 +19,10 @@ x::PolicyConfig buildPolicySection();
 
 // Sniffing: always on with http, tls, quic overrides in system-proxy mode; as enableSniffingTun
 // says and without overrides in TUN mode.
-x::DispatcherConfig buildDispatcherSection(InboundMode mode, bool enableSniffingTun);
+x::DispatcherConfig buildDispatcherSection(shell::InboundMode mode, bool enableSniffingTun);
 
 // The running core's control listener on 127.0.0.1; the client certificate only when given.
-x::GrpcConfig buildGrpcSection(int port, const std::optional<QByteArray>& clientCertificate);
+x::GrpcConfig buildGrpcSection(int port, const std::optional<std::string>& clientCertificate);
 
 x::SubscriptionConfig buildSubscriptionSection(std::int64_t intervalMinutes, bool periodicUpdate);
 

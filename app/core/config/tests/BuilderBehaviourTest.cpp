@@ -3,6 +3,10 @@
 
 #include "MessageBytes.h"
 #include "SelectorSection.h"
+#include "ConfigRowReader.h"
+#include "Connection.h"
+#include "CoreConfigException.h"
+#include "RouterSection.h"
 
 #include <QFile>
 
@@ -25,7 +29,7 @@ struct Tun46Case {
 class Tun46 : public ConfigFixture, public ::testing::WithParamInterface<Tun46Case> {};
 
 TEST_P(Tun46, AsksTheCoreUnlessBothAndFallsBackToTrue) {
-    settings.tun46SettingValue = GetParam().setting;
+    settings().setTun46Setting(GetParam().setting);
     if (GetParam().answer) services.v6Answer = *GetParam().answer;
     else services.v6Failure = QStringLiteral("core API unreachable");
     const x::TunConfig tun = build().tun();
@@ -44,7 +48,7 @@ INSTANTIATE_TEST_SUITE_P(All, Tun46,
 using BuilderBehaviour = ConfigFixture;
 
 TEST_F(BuilderBehaviour, ControlPortSkipsAPortHandedToAnInbound) {
-    settings.inboundModeValue = InboundMode::systemProxy;
+    settings().setInboundMode(shell::InboundMode::systemProxy);
     services.scriptedPorts = {41001, 41002, 41002, 41007};
     const x::YxConfig config = build();
     EXPECT_EQ(config.grpc().port(), 41007u);
@@ -55,7 +59,7 @@ TEST_F(BuilderBehaviour, EveryBuildReadsRowsAndPortsAfresh) {
     const x::YxConfig first = build();
     sql(QStringLiteral("INSERT INTO cidrs (ip_set_name, cidr) VALUES ('自定义直连', ?)"),
         {blob(fromText<x::common::geo::CIDR>(R"(ip: "\300\250\000\000" prefix: 16)"))});
-    settings.enableSniffingTunValue = false;
+    settings().setEnableSniffingTun(false);
     const x::YxConfig second = build();
 
     EXPECT_EQ(first.geo().atomicipsets(0).cidrs_size(), 1);
@@ -74,13 +78,13 @@ TEST_F(BuilderBehaviour, ChangingABuiltConfigurationLeavesThePresetsAlone) {
     const x::YxConfig second = build();
     EXPECT_EQ(second.router().rules(0).rulename(), "default-dns go dns handler");
     EXPECT_TRUE(core_api::messagesEqual(*builder().presets().defaultDnsRule(), second.router().rules(0)));
-    for (const SharedRule& rule : builder().presets().defaultModeRouterRules(DefaultRouteMode::black))
+    for (const SharedRule& rule : builder().presets().defaultModeRouterRules(shell::DefaultRouteMode::black))
         EXPECT_NE(rule->rulename(), "changed");
 }
 
 TEST_F(BuilderBehaviour, ModesAreReadOnceSoSectionsAgree) {
     // The user switches to system-proxy mode while the build waits for the TUN driver.
-    services.duringEnsureWintun = [this] { settings.inboundModeValue = InboundMode::systemProxy; };
+    services.duringEnsureWintun = [this] { settings().setInboundMode(shell::InboundMode::systemProxy); };
     const x::YxConfig config = build();
     EXPECT_TRUE(config.has_tun());
     EXPECT_FALSE(config.has_sysproxy());
@@ -102,7 +106,7 @@ public:
     FullGeoFiles() {
         insertAtomicDomainSet("美国", fromText<x::GeositeConfig>(R"(codes: "us")"));
         insertCustomMode("测试", fromText<x::RouterConfig>(R"(rules { domainTags: "美国" selectorTag: "代理" })"));
-        settings.routingModeValue = QStringLiteral("测试");
+        settings().setRoutingMode(QStringLiteral("测试"));
     }
 };
 
@@ -118,7 +122,7 @@ TEST_F(FullGeoFiles, SetWithCodesAndNoFilePointsAtTheFullFile) {
 
 TEST_F(FullGeoFiles, FailedDownloadHidesTheNoticeAndFailsWhileAFileIsMissing) {
     touch("geosite.dat");
-    services.language = Language::zh;
+    services.language = shell::Language::zh;
     services.downloadFailure = QStringLiteral("all download failed");
     services.downloadWritesFiles = false;
     EXPECT_EQ(buildError(), "CoreConfigException: GeoSite or GeoIP file download failed: all download failed");
@@ -137,7 +141,7 @@ TEST_F(FullGeoFiles, FailedDownloadThatLeftBothFilesDoesNotFailTheBuild) {
 
 struct ProxySelectorCase {
     const char* name;
-    ProxySelectorMode mode;
+    shell::ProxySelectorMode mode;
     bool deleteStoredRow;
     std::string expected;  // text form of the selectors section
     friend void PrintTo(const ProxySelectorCase& value, std::ostream* out) { *out << value.name; }
@@ -146,9 +150,9 @@ struct ProxySelectorCase {
 class ProxySelector : public ConfigFixture, public ::testing::WithParamInterface<ProxySelectorCase> {};
 
 TEST_P(ProxySelector, ManualFromSettingsAutoFromTheStoredRow) {
-    settings.proxySelectorModeValue = GetParam().mode;
-    settings.proxySelectorManualModeValue = ProxySelectorManualNodeSelectionMode::single;
-    settings.balanceStrategyValue = x::SelectorConfig::MEMORY;
+    settings().setProxySelectorMode(GetParam().mode);
+    settings().setProxySelectorManualMode(shell::ProxySelectorManualNodeSelectionMode::single);
+    settings().setProxySelectorManualMultipleBalanceStrategy(x::SelectorConfig::MEMORY);
     if (GetParam().deleteStoredRow) sql(QStringLiteral("DELETE FROM handler_selectors WHERE name = '代理'"));
     const x::YxConfig config = build();
     EXPECT_TRUE(core_api::messagesEqual(config.selectors(), fromText<x::SelectorsConfig>(GetParam().expected)))
@@ -158,20 +162,20 @@ TEST_P(ProxySelector, ManualFromSettingsAutoFromTheStoredRow) {
 INSTANTIATE_TEST_SUITE_P(
     All, ProxySelector,
     ::testing::Values(
-        ProxySelectorCase{"manual_single_balances_randomly", ProxySelectorMode::manual, false,
+        ProxySelectorCase{"manual_single_balances_randomly", shell::ProxySelectorMode::manual, false,
                           R"(selectors { tag: "代理" filter { selected: true } strategy: ALL balanceStrategy: RANDOM })"},
-        ProxySelectorCase{"manual_needs_no_stored_row", ProxySelectorMode::manual, true,
+        ProxySelectorCase{"manual_needs_no_stored_row", shell::ProxySelectorMode::manual, true,
                           R"(selectors { tag: "代理" filter { selected: true } strategy: ALL balanceStrategy: RANDOM })"},
-        ProxySelectorCase{"auto_reads_the_stored_row", ProxySelectorMode::automatic, false,
+        ProxySelectorCase{"auto_reads_the_stored_row", shell::ProxySelectorMode::auto_, false,
                           R"(selectors { tag: "代理" filter { all: true } strategy: LEAST_PING balanceStrategy: MEMORY })"},
-        ProxySelectorCase{"auto_without_a_row_leaves_it_out", ProxySelectorMode::automatic, true, ""}),
+        ProxySelectorCase{"auto_without_a_row_leaves_it_out", shell::ProxySelectorMode::auto_, true, ""}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(BuilderBehaviour, StoredFakeServerWithoutPoolsGetsTheDefaultPools) {
     insertDnsServer(fromText<x::DnsServerConfig>(R"(name: "空池" fakeDnsServer {})"));
     insertCustomMode("测试", fromText<x::RouterConfig>(R"(rules { matchAll: true outboundTag: "direct" })"),
                      fromText<x::DnsRules>(R"(rules { dnsServerName: "空池" } rules { dnsServerName: "Fake DNS Server" })"));
-    settings.routingModeValue = QStringLiteral("测试");
+    settings().setRoutingMode(QStringLiteral("测试"));
     const x::DnsConfig dns = build().dns();
     const auto expected = fromText<x::DnsConfig>(R"(
         records { domain: "router.lan" ip: "192.168.1.1" }
@@ -189,6 +193,19 @@ TEST_F(BuilderBehaviour, SelectorTagsOfARouter) {
     EXPECT_FALSE(usesProxySelector(router));
     EXPECT_THAT(usedSelectorTags(router), ElementsAre("香港", "香港"));
     EXPECT_TRUE(usesProxySelector(fromText<x::RouterConfig>(R"(rules { selectorTag: "代理" })")));
+}
+
+// The settings store reads an index out of range as black; a stored mode can still name no mode.
+TEST(RouterSection, AModeThatIsNoModeFailsTheBuild) {
+    QTemporaryDir dir;
+    const auto connection = db::Connection::open(dir.filePath("empty.db"));
+    ConfigRowReader reader(*connection);
+    try {
+        buildRouterRules(reader, static_cast<shell::DefaultRouteMode>(7), PresetRouterRules());
+        FAIL() << "built";
+    } catch (const CoreConfigException& error) {
+        EXPECT_EQ(error.message(), "未知的路由模式 7");
+    }
 }
 
 } // namespace

@@ -5,33 +5,30 @@ namespace {
 
 struct ErrorCase {
     const char* name;
-    std::function<void(ConfigFixture&, FakeConfigSettings&, FakeServices&)> arrange;
-    QString expected;
+    std::function<void(ConfigFixture&, shell::SettingsStore&, FakeServices&)> arrange;
+    std::string expected;
     friend void PrintTo(const ErrorCase& value, std::ostream* out) { *out << value.name; }
 };
 
 class BuildErrors : public ConfigFixture, public ::testing::WithParamInterface<ErrorCase> {};
 
 // A custom mode "测试" with these router rules (and DNS rules), made the active mode.
-void useCustomMode(ConfigFixture& fixture, FakeConfigSettings& settings, const std::string& rules,
+void useCustomMode(ConfigFixture& fixture, shell::SettingsStore& settings, const std::string& rules,
                    const std::string& dnsRules = {}) {
     fixture.insertCustomMode("测试", fromText<x::RouterConfig>(rules), fromText<x::DnsRules>(dnsRules));
-    settings.routingModeValue = QStringLiteral("测试");
+    settings.setRoutingMode(QStringLiteral("测试"));
 }
 
 TEST_P(BuildErrors, FailWithTheMessageOfTheFirstFailingSection) {
-    GetParam().arrange(*this, settings, services);
+    GetParam().arrange(*this, settings(), services);
     EXPECT_EQ(buildError(), GetParam().expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     All, BuildErrors,
     ::testing::Values(
-        ErrorCase{"unknown_route_mode",
-                  [](auto&, auto& s, auto&) { s.routingModeValue = static_cast<DefaultRouteMode>(7); },
-                  "CoreConfigException: 未知的路由模式 7"},
         ErrorCase{"custom_mode_missing",
-                  [](auto&, auto& s, auto&) { s.routingModeValue = QStringLiteral("不存在"); },
+                  [](auto&, auto& s, auto&) { s.setRoutingMode(QStringLiteral("不存在")); },
                   "AppError: Expected exactly one row, found 0"},
         ErrorCase{"ip_set_missing",
                   [](auto& f, auto& s, auto&) { useCustomMode(f, s, R"(rules { dstIpTags: "无" outboundTag: "direct" })"); },
@@ -110,13 +107,13 @@ INSTANTIATE_TEST_SUITE_P(
                   },
                   "CoreConfigException: GeoSite or GeoIP file download failed: all download failed"},
         ErrorCase{"landing_node_deleted_english",
-                  [](auto&, auto& s, auto&) { s.landHandlerIdsValue = {7}; },
+                  [](auto&, auto& s, auto&) { s.setLandHandlerIds({7}); },
                   "CoreConfigException: Selector Proxy uses a deleted node as landing node, please remove it and "
                   "retry"},
         ErrorCase{"landing_node_deleted_chinese",
                   [](auto&, auto& s, auto& fakes) {
-                      s.landHandlerIdsValue = {7};
-                      fakes.language = Language::zh;
+                      s.setLandHandlerIds({7});
+                      fakes.language = shell::Language::zh;
                   },
                   "CoreConfigException: 选择器代理使用已删除的节点作为落地节点，请删除该落地节点并重试"},
         ErrorCase{"stored_selector_landing_node_deleted",
@@ -127,13 +124,13 @@ INSTANTIATE_TEST_SUITE_P(
                   "CoreConfigException: Selector 香港 uses a deleted node as landing node, please remove it and retry"},
         ErrorCase{"free_port_lookup_failed",
                   [](auto&, auto& s, auto& fakes) {
-                      s.inboundModeValue = InboundMode::systemProxy;
+                      s.setInboundMode(shell::InboundMode::systemProxy);
                       fakes.portFailure = QStringLiteral("no free port");
                   },
                   "AppError: no free port"},
         ErrorCase{"free_ports_not_distinct",
                   [](auto&, auto& s, auto& fakes) {
-                      s.inboundModeValue = InboundMode::systemProxy;
+                      s.setInboundMode(shell::InboundMode::systemProxy);
                       fakes.scriptedPorts = {41001, 41001};
                   },
                   "AppError: Could not find two distinct free ports"}),

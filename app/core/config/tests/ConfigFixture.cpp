@@ -51,14 +51,14 @@ void writeFile(const QString& path) {
     file.write("geo");
 }
 
-QCoro::Task<> fakeWriteStaticGeo(FakeServices& services, GeoFilePaths files) {
+QCoro::Task<> fakeWriteStaticGeo(FakeServices& services, CoreConfigBuilder::GeoFiles files) {
     ++services.writeStaticGeoCalls;
     writeFile(files.geositeSimplifiedPath);
     writeFile(files.geoIpSimplifiedPath);
     co_return;
 }
 
-QCoro::Task<> fakeDownloadGeo(FakeServices& services, GeoFilePaths files) {
+QCoro::Task<> fakeDownloadGeo(FakeServices& services, CoreConfigBuilder::GeoFiles files) {
     ++services.downloadGeoCalls;
     if (services.downloadWritesFiles) {
         writeFile(files.geositeFilePath);
@@ -91,14 +91,16 @@ std::string text(const QString& value) { return value.toStdString(); }
 ConfigFixture::ConfigFixture() {
     const QString dir = m_dir.path();
     m_database = std::make_unique<db::AppDatabase>(dir, quietEnvironment(dir));
+    m_store = std::make_unique<shell::SettingsStore>(dir, [](const QString&, const QString&) {});
+    m_configSettings = std::make_unique<StoreConfigSettings>(*m_store);
     services.logger.uploadLogFilePath = QDir(dir).filePath(QStringLiteral("tunnel_logs/upload.txt"));
 
-    const GeoFilePaths files{supportPath("geosite.dat"), supportPath("geoip.dat"),
+    const CoreConfigBuilder::GeoFiles files{supportPath("geosite.dat"), supportPath("geoip.dat"),
                              supportPath("geosite_simplified.dat"), supportPath("geoip_simplified.dat")};
     FakeServices& fakes = services;
     m_builder = std::make_unique<CoreConfigBuilder>(CoreConfigBuilder::Dependencies{
         .database = *m_database,
-        .settings = settings,
+        .settings = *m_configSettings,
         .findFreePorts = [&fakes](int count) { return fakeFindFreePorts(fakes, count); },
         .ensureWintun = [&fakes] { return fakeEnsureWintun(fakes); },
         .wintunBinDirectory = QDir(dir).filePath(QStringLiteral("wintun/bin")),
@@ -124,6 +126,8 @@ ConfigFixture::ConfigFixture() {
 
 ConfigFixture::~ConfigFixture() {
     m_builder.reset();
+    m_configSettings.reset();
+    m_store.reset();
     m_database.reset();
 }
 
@@ -135,18 +139,18 @@ QString ConfigFixture::temporaryTemplate() {
     return root + QStringLiteral("/config_test_XXXXXX");
 }
 
-x::YxConfig ConfigFixture::build(std::optional<QByteArray> certificate) {
+x::YxConfig ConfigFixture::build(std::optional<std::string> certificate) {
     flush();
     return runTask(m_builder->buildRunConfig(std::move(certificate)));
 }
 
-QString ConfigFixture::buildError() {
+std::string ConfigFixture::buildError() {
     try {
         build();
     } catch (const CoreConfigException& error) {
-        return QStringLiteral("CoreConfigException: ") + error.message();
+        return "CoreConfigException: " + error.message().toStdString();
     } catch (const engine::AppError& error) {
-        return QStringLiteral("AppError: ") + error.text();
+        return "AppError: " + error.text().toStdString();
     }
     return {};
 }

@@ -2,7 +2,8 @@
 
 #include "CoreConfigBuilder.h"
 #include "CoreLoggerSettings.h"
-#include "FakeConfigSettings.h"
+#include "SettingsStore.h"
+#include "StoreConfigSettings.h"
 
 #include "AppDatabase.h"
 #include "SqlValue.h"
@@ -37,7 +38,7 @@ struct FakeServices {
     bool downloadWritesFiles = true;  // before failing, when it fails
     QStringList notices;  // "show <seconds> <text>" and "hide"
     logs::CoreLoggerSettings logger;
-    Language language = Language::en;
+    shell::Language language = shell::Language::en;
 };
 
 // A message from its text form; the test fails on a parse error.
@@ -49,8 +50,9 @@ Message fromText(const std::string& text) {
 }
 
 // A fresh support folder per test with a real database file holding the built-in rows (as the
-// database's default data writes them, plus one entry in each custom set), the simplified geo
-// files present and the full ones absent, and a builder over fake collaborators.
+// database's default data writes them, plus one entry in each custom set), an empty settings
+// store, the simplified geo files present and the full ones absent, and a builder over them and
+// fake collaborators.
 class ConfigFixture : public ::testing::Test {
 public:
     ConfigFixture();
@@ -59,12 +61,13 @@ public:
     QString supportDir() const { return m_dir.path(); }
     QString supportPath(const QString& name) const { return m_dir.filePath(name); }
     db::AppDatabase& database() { return *m_database; }
+    shell::SettingsStore& settings() { return *m_store; }
     CoreConfigBuilder& builder() { return *m_builder; }
 
-    x::YxConfig build(std::optional<QByteArray> certificate = std::nullopt);
+    x::YxConfig build(std::optional<std::string> certificate = std::nullopt);
     // "" when the build succeeds, else the error's kind and text: "CoreConfigException: ..." or
     // "AppError: ...".
-    QString buildError();
+    std::string buildError();
 
     // Queues one statement with bound values; the queue runs in one transaction on the database
     // worker before the next build, or at flush().
@@ -86,7 +89,6 @@ public:
     void insertSelector(const QString& name, const x::SelectorConfig& config);
     void touch(const QString& name);
 
-    FakeConfigSettings settings;
     FakeServices services;
 
 private:
@@ -98,6 +100,8 @@ private:
     QTemporaryDir m_dir{temporaryTemplate()};
     std::vector<std::pair<QString, std::vector<db::SqlValue>>> m_pending;
     std::unique_ptr<db::AppDatabase> m_database;
+    std::unique_ptr<shell::SettingsStore> m_store;
+    std::unique_ptr<StoreConfigSettings> m_configSettings;
     std::unique_ptr<CoreConfigBuilder> m_builder;
 };
 

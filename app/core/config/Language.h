@@ -1,8 +1,0 @@
-#pragma once
-
-namespace core {
-
-// The language the user reads messages in (stored as its index).
-enum class Language { zh = 0, en = 1 };
-
-} // namespace core

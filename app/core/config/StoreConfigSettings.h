@@ -1,0 +1,34 @@
+#pragma once
+
+#include "CoreConfigSettings.h"
+
+namespace shell {
+class SettingsStore;
+}
+
+namespace core {
+
+// The builder's preferences, read from the application's settings store.
+class StoreConfigSettings final : public CoreConfigSettings {
+public:
+    explicit StoreConfigSettings(const shell::SettingsStore& store) : m_store(store) {}
+
+    shell::InboundMode inboundMode() const override;
+    bool proxyShare() const override;
+    QString proxyShareListenAddress() const override;
+    int proxyShareListenPort() const override;
+    QString socksUdpAccociateAddress() const override;
+    x::TunConfig::Tun46Setting tun46Setting() const override;
+    bool enableSniffingTun() const override;
+    int updateInterval() const override;
+    bool autoUpdate() const override;
+    shell::RoutingMode routingMode() const override;
+    bool fakeDns() const override;
+    shell::ProxySelectorMode proxySelectorMode() const override;
+    x::SelectorConfig manualSelectorConfig() const override;
+
+private:
+    const shell::SettingsStore& m_store;
+};
+
+} // namespace core
