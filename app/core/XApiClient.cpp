@@ -1,11 +1,11 @@
 #include "XApiClient.h"
 
 #include "ApiClient.h"
-#include "Detach.h"
 #include "GeoDataDownloader.h"
 #include "Log.h"
 #include "Stream.h"
 #include "XApiClientNotices.h"
+#include "YxStatusPushes.h"
 
 #include <QFileInfo>
 
@@ -23,7 +23,8 @@ void XApiClient::setGeoDataDownloader(GeoDataDownloader* downloader) {
 void XApiClient::open(std::shared_ptr<grpc::Channel> channel, quint16 port) {
     if (m_ready.isReady()) return;
     m_channel = std::move(channel);
-    m_api = std::make_unique<core_api::ApiClient>(m_channel);
+    m_api = std::make_shared<core_api::ApiClient>(m_channel);
+    m_statusPushes = std::make_shared<YxStatusPushes>(m_api);
     m_port = port;
     m_ready.setValue();
 }
@@ -42,21 +43,9 @@ void XApiClient::followTunnelStatus(const engine::ReplayStream<CoreStatusEvent>&
 }
 
 void XApiClient::pushTunnelStatusToApi(const CoreStatusEvent& event) {
-    if (event.status == YxStatus::connected) engine::detach(sendYxStatus(true), QStringLiteral("UpdateYxStatus"));
-    else if (event.status == YxStatus::disconnected)
-        engine::detach(sendYxStatus(false), QStringLiteral("UpdateYxStatus"));
-}
-
-QCoro::Task<> XApiClient::sendYxStatus(bool on) {
-    x::api::UpdateYxStatusRequest request;
-    request.set_on(on);
-    try {
-        co_await m_ready.wait();
-        co_await m_api->updateYxStatus(std::move(request));
-    } catch (const engine::AppError& e) {
-        // The server learns the next status anyway; a lost push changes nothing here.
-        engine::logDebug(QStringLiteral("UpdateYxStatus error: ") + e.text());
-    }
+    if (!m_statusPushes) return;
+    if (event.status == YxStatus::connected) m_statusPushes->push(true);
+    else if (event.status == YxStatus::disconnected) m_statusPushes->push(false);
 }
 
 QCoro::Task<> XApiClient::uploadLog(x::api::UploadLogRequest request) {

@@ -29,6 +29,7 @@ namespace core {
 
 class GeoDataDownloader;
 class XApiClientNotices;
+class YxStatusPushes;
 
 // The application's one client of the core's API server (x.api.Api). Every operation first
 // waits until the client is ready; after a failed start each fails with the start error, for
@@ -68,12 +69,11 @@ public:
     // Fetches the geo files first when geoip.dat is missing.
     QCoro::Task<x::api::GeoIPResponse> lookupGeoIp(x::api::GeoIPRequest request);
 
-    // Tells the API server whether the tunnel runs: connected and disconnected only. Not awaited;
-    // its result is ignored.
+    // Tells the API server whether the tunnel runs: connected and disconnected only, once the
+    // client is ready. Not awaited; the pushes reach the server in order and replies are ignored.
     void pushTunnelStatusToApi(const CoreStatusEvent& event);
 
 private:
-    QCoro::Task<> sendYxStatus(bool on);
     QCoro::Task<> fetchMissingGeoData();
 
     GeoFilePaths m_geoFiles;
@@ -81,7 +81,8 @@ private:
     GeoDataDownloader* m_geoDownloader = nullptr;
     engine::SharedPromise<void> m_ready;
     std::shared_ptr<grpc::Channel> m_channel;
-    std::unique_ptr<core_api::ApiClient> m_api;
+    std::shared_ptr<core_api::ApiClient> m_api;
+    std::shared_ptr<YxStatusPushes> m_statusPushes;
     quint16 m_port = 0;
     engine::Subscription m_statusSubscription;
 };

@@ -2,6 +2,7 @@
 
 #include "CoreExitTrampoline.h"
 #include "FakeCoreLibrary.h"
+#include "StatusPrinter.h"
 #include "Stream.h"
 #include "TaskRunner.h"
 #include "TestSupport.h"
@@ -146,6 +147,9 @@ TEST_F(CoreTunnelTest, StateMachine) {
             break;
         }
         }
+        // Replies of the worker thread may still be on their way.
+        processEventsUntil([&] { return m_events.size() >= t.emitted.size(); }, std::chrono::seconds(5));
+        drainEvents();
         EXPECT_EQ(error, t.error);
         EXPECT_EQ(m_events, t.emitted);
         EXPECT_EQ(m_tunnel->status(), t.status);

@@ -1,0 +1,249 @@
+#include "XApiClient.h"
+
+#include "ApiTestDoubles.h"
+#include "CoreLibraryBindings.h"
+#include "DevcoreControls.h"
+#include "NativeCoreLibrary.h"
+#include "Stream.h"
+#include "TaskRunner.h"
+#include "TestSupport.h"
+#include "TlsCertificate.h"
+#include "XApiClientStart.h"
+
+#include <QFile>
+#include <QJsonArray>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+// The API client against the development core over loopback TLS, started as the application
+// starts it.
+namespace core {
+namespace {
+
+using engine::testing::drainEvents;
+using engine::testing::processEventsUntil;
+using testing::DevcoreControls;
+using testing::failureOf;
+using testing::resultOf;
+
+QJsonObject failing(const char* name, int count, const char* message) {
+    return {{QStringLiteral("failures"),
+             QJsonObject{{QString::fromLatin1(name),
+                          QJsonObject{{QStringLiteral("message"), QString::fromLatin1(message)},
+                                      {QStringLiteral("count"), count}}}}}};
+}
+
+void touch(const QString& path) {
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("geo");
+}
+
+class XApiClientTest : public ::testing::Test {
+protected:
+    XApiClientTest() : m_library(m_loader.load()), m_controls(m_library) { m_controls.reset(); }
+    ~XApiClientTest() override {
+        drainEvents();
+        EXPECT_EQ(m_controls.outstanding(), 0);
+        m_controls.reset();
+    }
+
+    QString start() {
+        return failureOf(startXApiClient(m_client, {m_loader, m_ports, m_dir.filePath("x_database.sqlite"), m_status}));
+    }
+
+    // The failure of every operation, in one list.
+    QStringList everyOperationFails(XApiClient& client) {
+        QString failure;
+        QStringList failures;
+        failures << failureOf(client.uploadLog({}));
+        resultOf(client.speedTest({}), failure);
+        failures << failure;
+        resultOf(client.decode(QStringLiteral("vmess://")), failure);
+        failures << failure;
+        resultOf(client.handlerUsable({}), failure);
+        failures << failure;
+        resultOf(client.updateSubscription({}), failure);
+        failures << failure;
+        resultOf(client.download({}), failure);
+        failures << failure;
+        failures << failureOf(client.processGeoFiles());
+        resultOf(client.defaultNicHasGlobalV6(), failure);
+        failures << failure;
+        resultOf(client.lookupGeoIp({}), failure);
+        failures << failure;
+        return failures;
+    }
+
+    QTemporaryDir m_dir;
+    NativeCoreLibraryLoader m_loader{QStringLiteral(DEVCORE_LIBRARY_PATH)};
+    std::shared_ptr<CoreLibrary> m_library;
+    DevcoreControls m_controls;
+    testing::RecordingPortFinder m_ports;
+    engine::ReplayStream<CoreStatusEvent> m_status{CoreStatusEvent{YxStatus::disconnected}};
+    testing::RecordingNotices m_notices;
+    XApiClient m_client{geoFilePathsIn(m_dir.path()), &m_notices};
+};
+
+TEST_F(XApiClientTest, StartsTheServerAndAnswersOverTheTlsChannel) {
+    m_controls.configure({{QStringLiteral("hasGlobalV6"), true},
+                          {QStringLiteral("geoip"), QJsonObject{{QStringLiteral("1.1.1.1"), QStringLiteral("AU")}}}});
+    ASSERT_EQ(start(), QString());
+    ASSERT_EQ(m_ports.handedOut.size(), 1u);
+    EXPECT_EQ(m_client.port(), m_ports.handedOut[0]);
+    EXPECT_TRUE(m_notices.shown.isEmpty());
+
+    const auto config = m_controls.requests(QStringLiteral("StartApiServer"));
+    ASSERT_EQ(config.size(), 1);
+    EXPECT_EQ(config[0][QStringLiteral("listenAddr")].toString(),
+              QStringLiteral("127.0.0.1:%1").arg(m_client.port()));
+    EXPECT_EQ(config[0][QStringLiteral("geoipPath")].toString(), m_dir.filePath(QStringLiteral("geoip.dat")));
+    EXPECT_EQ(config[0][QStringLiteral("tunName")].toString(), QStringLiteral("xtun"));
+    EXPECT_EQ(config[0][QStringLiteral("logLevel")].toInt(), 3);
+    EXPECT_EQ(config[0][QStringLiteral("dbPath")].toString(), m_dir.filePath(QStringLiteral("x_database.sqlite")));
+    EXPECT_TRUE(config[0][QStringLiteral("bindToDefaultNic")].toBool());
+
+    QString failure;
+    EXPECT_EQ(resultOf(m_client.defaultNicHasGlobalV6(), failure), std::optional<bool>(true)) << failure.toStdString();
+
+    touch(m_client.geoFiles().geoip);  // present: no download, no message
+    x::api::GeoIPRequest lookup;
+    lookup.add_ips("1.1.1.1");
+    lookup.add_ips("10.0.0.1");
+    const auto countries = resultOf(m_client.lookupGeoIp(lookup), failure);
+    ASSERT_TRUE(countries) << failure.toStdString();
+    EXPECT_EQ(countries->countries_size(), 2);
+    EXPECT_EQ(countries->countries(0), "AU");
+    EXPECT_EQ(countries->countries(1), "");
+    EXPECT_TRUE(m_notices.shown.isEmpty());
+}
+
+TEST_F(XApiClientTest, FourRefusedPortsThenTheFifthServes) {
+    m_controls.configure(failing("StartApiServer", 4, "listen: address in use"));
+    ASSERT_EQ(start(), QString());
+    ASSERT_EQ(m_ports.handedOut.size(), 5u);
+    EXPECT_EQ(m_client.port(), m_ports.handedOut[4]);
+    QString failure;
+    EXPECT_TRUE(resultOf(m_client.defaultNicHasGlobalV6(), failure)) << failure.toStdString();
+}
+
+TEST_F(XApiClientTest, FiveRefusedPortsFailTheClientForGood) {
+    m_controls.configure(failing("StartApiServer", 5, "listen: address in use"));
+    EXPECT_EQ(start(), QString::fromLatin1(kNoPortError));
+    EXPECT_EQ(m_ports.handedOut.size(), 5u);
+    EXPECT_EQ(m_notices.shown, QStringList{QStringLiteral("init failed: ") + kNoPortError});
+    EXPECT_EQ(everyOperationFails(m_client), QStringList(9, QString::fromLatin1(kNoPortError)));
+}
+
+TEST_F(XApiClientTest, MissingLibraryGivesOneInitErrorThatEveryOperationReports) {
+    const NativeCoreLibraryLoader missing(m_dir.filePath(QStringLiteral("data/libx.so")));
+    testing::RecordingNotices notices;
+    XApiClient client(geoFilePathsIn(m_dir.path()), &notices);
+    const QString error = failureOf(startXApiClient(client, {missing, m_ports, QString(), m_status}));
+
+    EXPECT_TRUE(error.contains(QStringLiteral("No such file or directory"))) << error.toStdString();
+    EXPECT_EQ(notices.shown, QStringList{QStringLiteral("init failed: ") + error});
+    EXPECT_TRUE(m_ports.handedOut.empty());
+    EXPECT_EQ(everyOperationFails(client), QStringList(9, error));
+}
+
+TEST_F(XApiClientTest, CertificateErrorIsTheInitErrorAndIsGivenBack) {
+    m_controls.configure(failing("GenerateTls", 1, "entropy exhausted"));
+    EXPECT_EQ(start(), QStringLiteral("entropy exhausted"));
+    EXPECT_TRUE(m_controls.requests(QStringLiteral("StartApiServer")).isEmpty());
+    EXPECT_EQ(m_controls.outstanding(), 0);
+}
+
+TEST_F(XApiClientTest, EachCertificateIsNew) {
+    QString failure;
+    const auto first = resultOf(generateTlsCertificate(m_loader), failure);
+    const auto second = resultOf(generateTlsCertificate(m_loader), failure);
+    ASSERT_TRUE(first && second) << failure.toStdString();
+    EXPECT_TRUE(first->certificate().starts_with("-----BEGIN CERTIFICATE-----"));
+    EXPECT_NE(first->certificate(), second->certificate());
+    EXPECT_NE(first->key(), second->key());
+    const auto pair = clientCertificateCredentials(*first);
+    EXPECT_EQ(pair.certificatePem, first->certificate());
+    EXPECT_EQ(pair.privateKeyPem, first->key());
+}
+
+TEST_F(XApiClientTest, OperationsCalledEarlyWaitForTheStart) {
+    m_controls.configure({{QStringLiteral("hasGlobalV6"), true}});
+    auto early = m_client.defaultNicHasGlobalV6();
+    drainEvents();
+    EXPECT_TRUE(m_controls.requests(QStringLiteral("DefaultNICHasGlobalV6")).isEmpty());
+    ASSERT_EQ(start(), QString());
+    QString failure;
+    EXPECT_EQ(resultOf(std::move(early), failure), std::optional<bool>(true)) << failure.toStdString();
+}
+
+TEST_F(XApiClientTest, ServerHearsOnlyConnectedAndDisconnectedInOrder) {
+    ASSERT_EQ(start(), QString());
+    QList<bool> expected{false};  // the status the stream held when the client started
+    for (int round = 0; round < 4; ++round) {
+        for (const YxStatus status : {YxStatus::connecting, YxStatus::connected, YxStatus::disconnecting,
+                                      YxStatus::unknown, YxStatus::reconnecting, YxStatus::disconnected})
+            m_status.push(CoreStatusEvent{status});
+        expected << true << false;
+    }
+    const auto pushed = [&] {
+        QList<bool> on;
+        for (const QJsonObject& request : m_controls.requests(QStringLiteral("UpdateYxStatus")))
+            on << request[QStringLiteral("on")].toBool(false);
+        return on;
+    };
+    ASSERT_TRUE(processEventsUntil([&] { return pushed().size() >= expected.size(); })) << pushed().size();
+    EXPECT_EQ(pushed(), expected);
+}
+
+TEST_F(XApiClientTest, ProcessGeoFilesNamesTheCodesAndPaths) {
+    ASSERT_EQ(start(), QString());
+    touch(m_client.geoFiles().geosite);
+    touch(m_client.geoFiles().geoip);
+    ASSERT_EQ(failureOf(m_client.processGeoFiles()), QString());
+
+    const auto requests = m_controls.requests(QStringLiteral("ProcessGeoFiles"));
+    ASSERT_EQ(requests.size(), 1);
+    const QJsonObject& r = requests[0];
+    EXPECT_EQ(r[QStringLiteral("geositeCodes")].toArray(),
+              QJsonArray::fromStringList({"cn", "apple-cn", "google-cn", "tld-cn", "private", "category-games", "gfw"}));
+    EXPECT_EQ(r[QStringLiteral("geoipCodes")].toArray(),
+              QJsonArray::fromStringList({"cn", "private", "telegram", "google", "facebook", "twitter", "tor"}));
+    EXPECT_EQ(r[QStringLiteral("geositePath")].toString(), m_dir.filePath(QStringLiteral("geosite.dat")));
+    EXPECT_EQ(r[QStringLiteral("geoipPath")].toString(), m_dir.filePath(QStringLiteral("geoip.dat")));
+    EXPECT_EQ(r[QStringLiteral("dstGeositePath")].toString(), m_dir.filePath(QStringLiteral("geosite_simplified.dat")));
+    EXPECT_EQ(r[QStringLiteral("dstGeoipPath")].toString(), m_dir.filePath(QStringLiteral("geoip_simplified.dat")));
+    EXPECT_TRUE(QFile::exists(m_client.geoFiles().geoipSimplified));
+}
+
+TEST_F(XApiClientTest, LookupWithoutGeoFilesDownloadsFirstAndGoesOnWhenThatFails) {
+    ASSERT_EQ(start(), QString());
+    struct Case {
+        const char* name;
+        bool downloadFails;
+        QStringList shown;
+    };
+    const Case cases[] = {
+        {"download works", false, {"downloading", "hide"}},
+        {"download fails", true, {"downloading", "geo failed: all download failed"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(m_client.geoFiles().geoip);
+        m_notices.shown.clear();
+        testing::ScriptedGeoDownloader downloader([&] {
+            if (c.downloadFails) throw engine::AppError(QStringLiteral("all download failed"));
+            touch(m_client.geoFiles().geoip);
+        });
+        m_client.setGeoDataDownloader(&downloader);
+        QString failure;
+        EXPECT_TRUE(resultOf(m_client.lookupGeoIp({}), failure)) << failure.toStdString();
+        EXPECT_EQ(downloader.runs, 1);
+        EXPECT_EQ(m_notices.shown, c.shown);
+        m_client.setGeoDataDownloader(nullptr);
+    }
+}
+
+} // namespace
+} // namespace core
