@@ -52,6 +52,19 @@ OutboundHandlersCompanion outboundHandlerToCompanion(const OutboundHandler& hand
             .subId = handler.subId};
 }
 
+OutboundHandlersCompanion outboundHandlerToCompanion(OutboundHandler&& handler) {
+    QString sni = handler.sni();
+    return {.selected = handler.selected,
+            .countryCode = std::move(handler.countryCode),
+            .sni = std::move(sni),
+            .speed = handler.speed,
+            .ping = handler.ping,
+            .ok = handler.ok,
+            .serverIp = std::move(handler.serverIp),
+            .config = std::move(handler.config),
+            .subId = handler.subId};
+}
+
 OutboundHandlerGroupsCompanion OutboundHandlerGroupsCompanion::insert(QString name) {
     return {.name = std::move(name)};
 }

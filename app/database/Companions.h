@@ -68,6 +68,8 @@ struct OutboundHandlersCompanion {
 // The stored fields of a node with its sni from config; id, test times and IPv6 results absent,
 // so an update by id leaves them as they are and an insert gets a fresh id.
 OutboundHandlersCompanion outboundHandlerToCompanion(const OutboundHandler& handler);
+// The same, taking the configuration over instead of copying it.
+OutboundHandlersCompanion outboundHandlerToCompanion(OutboundHandler&& handler);
 
 struct OutboundHandlerGroupsCompanion {
     Field<QString> name{};

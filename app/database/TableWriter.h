@@ -14,8 +14,8 @@ enum class InsertMode { Plain, OrIgnore, OrReplace };
 
 struct SelectOptions {
     bool distinct = false;
-    QString orderByDescending;  // a column name of the table, or empty
-    std::optional<std::int64_t> limit;
+    QString orderByDescending{};  // a column name of the table, or empty
+    std::optional<std::int64_t> limit{};
 };
 
 // The statements behind the typed table operations, over a table's spec and bound values.

@@ -1,0 +1,20 @@
+#pragma once
+
+#include "Rows.h"
+
+#include <QList>
+#include <QString>
+
+namespace db {
+
+// The node's name as the user gave it: the tag stored in its configuration.
+QString rowHandlerTag(const OutboundHandler& row);
+// A copy of the stored configuration whose tag is the row id as decimal text, the name the
+// core knows the node by. A configuration with neither case set is returned unchanged.
+x::HandlerConfig handlerConfigOfRow(const OutboundHandler& row);
+QList<x::HandlerConfig> handlerConfigsOfRows(const QList<OutboundHandler>& rows);
+bool rowIsOutbound(const OutboundHandler& row);
+// The single node; an empty one when the row holds a chain.
+const x::OutboundHandlerConfig& rowOutbound(const OutboundHandler& row);
+
+} // namespace db
