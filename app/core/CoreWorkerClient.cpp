@@ -97,7 +97,6 @@ void CoreWorkerClient::onResult(const CoreWorkerResult& result) {
     m_pending.erase(found);
     if (result.error) completion->setError(engine::AppError(*result.error));
     else completion->setValue();
-    if (m_closed && m_pending.empty()) m_mailbox->closed = true;
 }
 
 void CoreWorkerClient::onExitNotice(const QString& text) {
