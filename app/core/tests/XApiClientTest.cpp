@@ -1,5 +1,6 @@
 #include "XApiClient.h"
 
+#include "ApiClient.h"
 #include "ApiTestDoubles.h"
 #include "CoreLibraryBindings.h"
 #include "DevcoreControls.h"
@@ -14,6 +15,8 @@
 #include <QJsonArray>
 #include <QTemporaryDir>
 
+#include <grpcpp/create_channel.h>
+#include <grpcpp/security/credentials.h>
 #include <gtest/gtest.h>
 
 // The API client against the development core over loopback TLS, started as the application
@@ -166,6 +169,35 @@ TEST_F(XApiClientTest, EachCertificateIsNew) {
     const auto pair = clientCertificateCredentials(*first);
     EXPECT_EQ(pair.certificatePem, first->certificate());
     EXPECT_EQ(pair.privateKeyPem, first->key());
+}
+
+TEST_F(XApiClientTest, OnlyTheGeneratedCertificateOpensTheChannel) {
+    ASSERT_EQ(start(), QString());
+    const auto started = m_controls.requests(QStringLiteral("StartApiServer"));
+    ASSERT_EQ(started.size(), 1);
+    const std::string serverCertificate =
+        QByteArray::fromBase64(started[0][QStringLiteral("clientCert")].toString().toLatin1()).toStdString();
+    QString failure;
+    const auto stranger = resultOf(generateTlsCertificate(m_loader), failure);
+    ASSERT_TRUE(stranger) << failure.toStdString();
+
+    struct Case {
+        const char* name;
+        std::string trusted;
+    };
+    for (const Case& c : {Case{"client with another certificate", serverCertificate},
+                          Case{"server not issued by the client's certificate", stranger->certificate()}}) {
+        SCOPED_TRACE(c.name);
+        grpc::SslCredentialsOptions tls;
+        tls.pem_root_certs = c.trusted;
+        tls.pem_cert_chain = stranger->certificate();
+        tls.pem_private_key = stranger->key();
+        core_api::ApiClient other(grpc::CreateChannel("127.0.0.1:" + std::to_string(m_client.port()),
+                                                      grpc::SslCredentials(tls)));
+        resultOf(other.defaultNICHasGlobalV6({}), failure);
+        EXPECT_FALSE(failure.isEmpty());
+    }
+    EXPECT_TRUE(m_controls.requests(QStringLiteral("DefaultNICHasGlobalV6")).isEmpty());
 }
 
 TEST_F(XApiClientTest, OperationsCalledEarlyWaitForTheStart) {
