@@ -1,0 +1,225 @@
+#include "DatabaseFixture.h"
+#include "HandlerRows.h"
+#include "OutboundRepository.h"
+#include "SqlError.h"
+#include "TableOps.h"
+#include "TestSupport.h"
+#include "Transaction.h"
+
+#include <numeric>
+
+using namespace db;
+using namespace db::testing;
+using engine::AppError;
+
+namespace {
+
+OutboundHandler node(const std::string& tag, double speed = 0, std::int64_t ok = 0, QString country = {}) {
+    x::HandlerConfig config;
+    config.mutable_outbound()->set_tag(tag);
+    config.mutable_outbound()->set_address("192.0.2.1");
+    auto row = newOutboundHandler(std::move(config));
+    row.speed = speed;
+    row.ok = ok;
+    row.countryCode = std::move(country);
+    return row;
+}
+
+class Repository : public DatabaseFixture {
+protected:
+    OutboundRepository repository() { return OutboundRepository(database()); }
+    template <typename T>
+    T wait(QCoro::Task<T> task) {
+        return awaitTask(std::move(task));
+    }
+    std::int64_t add(OutboundHandler row) { return wait(repository().addHandlerToDefaultGroup(std::move(row))).id; }
+    std::int64_t addSubscription(const QString& link) {
+        return wait(repository().insertSubscription(SubscriptionsCompanion::insert("s", link, 0, 0))).id;
+    }
+    int count(const QString& sql) {
+        return onWorker([sql](Connection& c) { return queryInt(c, sql); });
+    }
+    QStringList tags(const QList<OutboundHandler>& rows) {
+        QStringList out;
+        for (const auto& row : rows) out << rowHandlerTag(row);
+        return out;
+    }
+};
+
+TEST_F(Repository, GetHandlersAppliesOnlyTheGivenFilters) {
+    add(node("slow", 1, 1, "JP"));
+    add(node("fast", 9, 1, "US"));
+    add(node("broken", 20, -1));
+    add(node("new", 0, 0));
+    add(node("mid", 5, 2, "DE"));
+    auto r = repository();
+    EXPECT_EQ(wait(r.getHandlers()).size(), 5);
+    EXPECT_EQ(tags(wait(r.getHandlers({.usable = true, .limit = 2, .orderBySpeed = true}))),
+              (QStringList{"fast", "mid"}));
+    EXPECT_EQ(tags(wait(r.getHandlers({.countryCode = QString(""), .ok = 0}))), QStringList{"new"});
+    EXPECT_EQ(wait(r.getHandlers({.usable = true})).size(), 4);
+}
+
+TEST_F(Repository, UpdateHandlerSetsOnlyTheGivenColumns) {
+    const auto id = add(node("a", 3, 1, "JP"));
+    auto r = repository();
+    EXPECT_FALSE(wait(r.updateHandler(id, {})).has_value());
+    EXPECT_FALSE(wait(r.updateHandler(9999, {.ok = 1})).has_value());
+    const auto row = wait(r.updateHandler(id, {.ok = -2, .ping = 80, .pingTestTime = 1700000000}));
+    ASSERT_TRUE(row.has_value());
+    EXPECT_EQ(row->ok, -2);
+    EXPECT_EQ(row->ping, 80);
+    EXPECT_EQ(row->speed, 3);
+    EXPECT_EQ(row->countryCode, "JP");
+    EXPECT_EQ(count("SELECT ping_test_time FROM outbound_handlers"), 1700000000);
+}
+
+TEST_F(Repository, SetHandlersResultAndSelection) {
+    const auto a = add(node("a", 3, 1));
+    const auto b = add(node("b", 4, 1));
+    auto r = repository();
+    wait(r.setHandlersResult({}, {.ok = 0}));
+    wait(r.setHandlersResult({a, b}, {}));
+    EXPECT_EQ(count("SELECT count(*) FROM outbound_handlers WHERE ok = 1"), 2);
+    wait(r.setHandlersResult({a, b}, {.ping = 0, .ok = 0}));
+    EXPECT_EQ(count("SELECT count(*) FROM outbound_handlers WHERE ok = 0 AND speed > 0"), 2);
+    wait(r.setSelectedHandlers({{b, OutboundHandlersCompanion{.selected = true}}}));
+    EXPECT_EQ(tags(wait(r.getHandlers({.selected = true}))), QStringList{"b"});
+}
+
+TEST_F(Repository, ReplaceHandlerKeepsTestTimes) {
+    const auto id = add(node("a"));
+    onWorker([id](Connection& c) {
+        c.exec(QString("UPDATE outbound_handlers SET speed_test_time = 5, ping_test_time = 6, support6 = 1, "
+                       "support6_test_time = 7 WHERE id = %1").arg(id));
+    });
+    auto row = *wait(repository().getHandler(id));
+    row.config.mutable_outbound()->set_tag("edited");
+    wait(repository().replaceHandler(row));
+    EXPECT_EQ(rowHandlerTag(*wait(repository().getHandler(id))), "edited");
+    EXPECT_EQ(count("SELECT speed_test_time + ping_test_time + support6 + support6_test_time FROM outbound_handlers"), 19);
+}
+
+TEST_F(Repository, GroupsAndMemberships) {
+    auto r = repository();
+    wait(r.addHandlersToGroup({node("a"), node("b")}, "new group"));
+    EXPECT_EQ(tags(wait(r.getGroupHandlers("new group"))), (QStringList{"a", "b"}));
+    wait(r.addHandlersToGroup({node("c")}, "new group"));
+    EXPECT_EQ(wait(r.getGroupHandlers("new group")).size(), 3);
+    EXPECT_THROW(wait(r.addHandlerGroup("new group")), AppError);
+
+    const auto ids = [&] {
+        std::vector<std::int64_t> out;
+        for (const auto& row : wait(r.getGroupHandlers("new group"))) out.push_back(row.id);
+        return out;
+    }();
+    wait(r.addHandlerGroup("other"));
+    wait(r.addHandlerIdsToGroup("other", {ids[0]}));
+    EXPECT_THROW(wait(r.addHandlerIdsToGroup("other", {ids[1], ids[0]})), AppError);
+    EXPECT_EQ(wait(r.getGroupHandlers("other")).size(), 1) << "all or none";
+    EXPECT_THROW(wait(r.addHandlerIdsToGroup("missing", {ids[0]})), AppError);
+
+    wait(r.deleteHandlerGroup("new group"));
+    EXPECT_TRUE(wait(r.getGroupHandlers("new group")).isEmpty());
+    EXPECT_EQ(wait(r.getHandlers()).size(), 3) << "the nodes stay";
+}
+
+TEST_F(Repository, GetHandlersOfEachKindOfSource) {
+    auto r = repository();
+    const auto sub = addSubscription("https://a");
+    auto fromSubscription = node("from sub");
+    fromSubscription.subId = sub;
+    wait(r.addHandlersToGroup({fromSubscription, node("grouped")}, "g"));
+    const auto info = wait(r.findSubscriptionsByName("s")).front();
+    EXPECT_EQ(tags(wait(r.getHandlersOf(SubscriptionInfo(info)))), QStringList{"from sub"});
+    EXPECT_EQ(wait(r.getHandlersOf(OutboundHandlerGroup{"g"})).size(), 2);
+    EXPECT_TRUE(wait(r.getHandlersOf(AllNodesSource{})).isEmpty());
+}
+
+TEST_F(Repository, DeletingASubscriptionTakesItsNodesAndMemberships) {
+    auto r = repository();
+    const auto sub = addSubscription("https://a");
+    auto row = node("n");
+    row.subId = sub;
+    const auto id = add(row);
+    add(node("kept"));
+    wait(r.deleteSubscriptionWithHandlers(sub));
+    EXPECT_EQ(count(QString("SELECT count(*) FROM outbound_handlers WHERE sub_id = %1").arg(sub)), 0);
+    EXPECT_EQ(count(QString("SELECT count(*) FROM outbound_handler_group_relations WHERE handler_id = %1").arg(id)), 0);
+    EXPECT_EQ(wait(r.getHandlers()).size(), 1);
+}
+
+TEST_F(Repository, DeleteHandlersTakesLongIdListsInOneTransaction) {
+    EXPECT_NO_THROW(wait(repository().deleteHandlers({})));
+    const int total = 33000;  // past SQLite's limit of bound parameters in one statement
+    onWorker([total](Connection& c) {
+        inTransaction(c, [&](Connection& t) {
+            auto s = t.prepare("INSERT INTO outbound_handlers (selected, country_code, sni, server_ip, config) "
+                               "VALUES (0, '', '', '', x'')");
+            for (int i = 0; i < total; ++i) {
+                s.run();
+                s.reset();
+            }
+        });
+    });
+    std::vector<std::int64_t> ids(total - 1);
+    std::iota(ids.begin(), ids.end(), 1);
+    wait(repository().deleteHandlers(ids));
+    EXPECT_EQ(count("SELECT count(*) FROM outbound_handlers"), 1);
+}
+
+TEST_F(Repository, SubscriptionsInsertEditFindAndErrors) {
+    auto r = repository();
+    const auto inserted = wait(r.insertSubscription(SubscriptionsCompanion::insert("Sub 1", "https://a", 0, 0)));
+    EXPECT_GT(inserted.id, 0);
+    EXPECT_EQ(inserted.website, "");
+    try {
+        wait(r.insertSubscription(SubscriptionsCompanion::insert("other", "https://a", 0, 0)));
+        FAIL();
+    } catch (const AppError& e) {
+        EXPECT_EQ(e.code(), kConstraintUnique);
+    }
+    EXPECT_EQ(wait(r.findSubscriptionsByName("other")).size(), 0);
+    const auto edited = wait(r.editSubscription(inserted.id, "https://b", "renamed"));
+    EXPECT_EQ(edited.link, "https://b");
+    EXPECT_EQ(edited.name, "renamed");
+    EXPECT_THROW(wait(r.editSubscription(999, "https://c", "x")), AppError);
+    EXPECT_EQ(wait(r.findSubscriptionsByName("renamed")).size(), 1);
+}
+
+TEST_F(Repository, WatchSubscriptionsEmitsOnListenAndAfterEachChange) {
+    auto r = repository();
+    std::vector<int> sizes;
+    auto subscription = r.watchSubscriptions().subscribe([&](const QList<SubscriptionInfo>& list) {
+        sizes.push_back(static_cast<int>(list.size()));
+    });
+    ASSERT_TRUE(engine::testing::processEventsUntil([&] { return sizes.size() == 1; }));
+    const auto id = addSubscription("https://a");
+    wait(r.editSubscription(id, "https://b", "n"));
+    wait(r.deleteSubscriptionWithHandlers(id));
+    ASSERT_TRUE(engine::testing::processEventsUntil([&] { return sizes.size() == 4; }));
+    EXPECT_EQ(sizes, (std::vector<int>{0, 1, 1, 0}));
+}
+
+TEST(HandlerRows, CoreTagIsTheRowIdAndTheStoredRowStaysAsItWas) {
+    auto row = node("my name");
+    row.id = 12;
+    const auto config = handlerConfigOfRow(row);
+    EXPECT_EQ(config.outbound().tag(), "12");
+    EXPECT_EQ(rowHandlerTag(row), "my name");
+
+    OutboundHandler chain;
+    chain.id = 13;
+    chain.config.mutable_chain()->set_tag("chain name");
+    EXPECT_EQ(handlerConfigOfRow(chain).chain().tag(), "13");
+    EXPECT_FALSE(rowIsOutbound(chain));
+    EXPECT_TRUE(rowOutbound(chain).tag().empty());
+
+    OutboundHandler empty;
+    empty.id = 14;
+    const auto unchanged = handlerConfigOfRow(empty);
+    EXPECT_FALSE(unchanged.has_outbound());
+    EXPECT_FALSE(unchanged.has_chain()) << "no chain is made up for a row without one";
+}
+
+} // namespace
