@@ -228,7 +228,7 @@ void runMigrationSteps(Connection& connection, const DatabaseEnvironment& env, i
             error(env, QStringLiteral("pragma user_version = %1").arg(version), e);
         }
     }
-    if (from < to) createSetNameIndexes(connection);
+    if (from < to) createLookupIndexes(connection);
 }
 
 } // namespace db

@@ -12,7 +12,7 @@ OpenHooks standardOpenHooks() {
     hooks.runMigrationSteps = [](Connection& connection, const DatabaseEnvironment& env, int from, int to) {
         runMigrationSteps(connection, env, from, to);
     };
-    hooks.completeCurrentSchema = [](Connection& connection) { createSetNameIndexes(connection); };
+    hooks.completeCurrentSchema = [](Connection& connection) { createLookupIndexes(connection); };
     hooks.insertDefault = [](Connection& connection, const DatabaseEnvironment& env) {
         insertDefault(connection, env);
     };

@@ -79,7 +79,7 @@ const TableSpec& outboundHandlerGroupRelationsSpec() {
         "outbound_handler_group_relations",
         {references(textColumn("group_name", "groupName"), "outbound_handler_groups (name)"),
          references(integerColumn("handler_id", "handlerId"), "outbound_handlers (id)")},
-        {0, 1}, {}, {}};
+        {0, 1}, {}, {{1}}};
     return spec;
 }
 
@@ -183,7 +183,7 @@ const TableSpec& selectorHandlerRelationsSpec() {
         "selector_handler_relations",
         {references(textColumn("selector_name", "selectorName"), "handler_selectors (name)"),
          references(integerColumn("handler_id", "handlerId"), "outbound_handlers (id)")},
-        {0, 1}, {}, {}};
+        {0, 1}, {}, {{1}}};
     return spec;
 }
 
@@ -242,10 +242,10 @@ const std::vector<const TableSpec*>& allTableSpecs() {
 
 void createAllTables(Connection& connection) {
     for (const auto* table : allTableSpecs()) connection.exec(table->createStatement());
-    createSetNameIndexes(connection);
+    createLookupIndexes(connection);
 }
 
-void createSetNameIndexes(Connection& connection) {
+void createLookupIndexes(Connection& connection) {
     for (const auto* table : allTableSpecs())
         for (const auto& statement : table->indexStatements()) connection.exec(statement);
 }

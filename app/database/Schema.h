@@ -34,9 +34,11 @@ const TableSpec& dnsServersSpec();
 // In creation order.
 const std::vector<const TableSpec*>& allTableSpecs();
 
-// Creates each table that does not exist yet, in order, then the set-name indexes.
+// Creates each table that does not exist yet, in order, then the lookup indexes.
 void createAllTables(Connection& connection);
-// The indexes on the set-name columns of the set-member tables (kept up by IF NOT EXISTS).
-void createSetNameIndexes(Connection& connection);
+// Indexes on the columns that lookups and cascades search by but no key starts with: the set
+// names of the set-member tables and the node ids of the node relations (without these a
+// node delete scans every membership). IF NOT EXISTS, so safe on every open.
+void createLookupIndexes(Connection& connection);
 
 } // namespace db
