@@ -1,0 +1,334 @@
+#include "ConnectionController.h"
+
+#include "CoreController.h"
+#include "ErrorDisplay.h"
+#include "MessageHost.h"
+
+#include "AppDatabase.h"
+#include "AppError.h"
+#include "ConfigRowReader.h"
+#include "CoreConfigException.h"
+#include "Detach.h"
+#include "Log.h"
+#include "SelectorSection.h"
+#include "SettingsStore.h"
+
+#include <chrono>
+#include <utility>
+
+namespace core {
+
+namespace {
+
+constexpr std::chrono::milliseconds kStopErrorDuration{4000};
+
+template <class... Handlers>
+struct Overloaded : Handlers... {
+    using Handlers::operator()...;
+};
+template <class... Handlers>
+Overloaded(Handlers...) -> Overloaded<Handlers...>;
+
+shell::RoutingMode storedModeOf(const RouteModeChoice& mode) {
+    if (const auto* builtIn = std::get_if<shell::DefaultRouteMode>(&mode)) return *builtIn;
+    return std::get<CustomRouteMode>(mode).name;
+}
+
+} // namespace
+
+ConnectionController::ConnectionController(shell::SettingsStore& settings, CoreController& coreController,
+                                           db::AppDatabase& database, MessageHost& messages,
+                                           bool runningAsAdministrator)
+    : m_settings(settings),
+      m_core(coreController),
+      m_database(database),
+      m_messages(messages),
+      m_runningAsAdministrator(runningAsAdministrator) {
+    const shell::RoutingMode mode = m_settings.routingMode();
+    if (const auto* builtIn = std::get_if<shell::DefaultRouteMode>(&mode)) {
+        m_state.routeMode = *builtIn;
+        m_state.usesProxySelector = true;
+    }
+    m_state.proxySelectorMode = m_settings.proxySelectorMode();
+    m_state.manualSelection = ManualSelectionState{m_settings.proxySelectorManualMode(),
+                                                   m_settings.proxySelectorManualMultipleBalanceStrategy(),
+                                                   m_settings.landHandlerIds()};
+    m_state.inboundMode = m_settings.inboundMode();
+    m_state.fakeDns = m_settings.fakeDns();
+    m_states.push(m_state);
+}
+
+ConnectionController::~ConnectionController() = default;
+
+void ConnectionController::publish(const std::function<void(ConnectionControllerState&)>& change) {
+    ConnectionControllerState next = m_state;
+    change(next);
+    if (next == m_state) return;
+    m_state = std::move(next);
+    m_states.push(m_state);
+}
+
+void ConnectionController::add(ConnectionEvent event) {
+    std::visit(
+        Overloaded{
+            [this](ConnectionControllerStarted) { engine::detach(onStarted(), QStringLiteral("ConnectionControllerStarted")); },
+            [this](ConnectRequested) { engine::detach(onConnect(), QStringLiteral("ConnectRequested")); },
+            [this](DisconnectRequested) { engine::detach(onDisconnect(), QStringLiteral("DisconnectRequested")); },
+            [this](RoutingModeChanged& e) {
+                engine::detach(onRoutingModeChanged(std::move(e.mode)), QStringLiteral("RoutingModeChanged"));
+            },
+            [this](CustomRouteModeUpdated& e) {
+                if (isActiveCustomMode(e.routeMode))
+                    engine::detach(onRoutingModeChanged(std::move(e.routeMode)), QStringLiteral("CustomRouteModeUpdated"));
+            },
+            [this](CustomRouteModeDeleted& e) {
+                if (isActiveCustomMode(e.routeMode))
+                    engine::detach(onRoutingModeChanged(shell::DefaultRouteMode::black),
+                                   QStringLiteral("CustomRouteModeDeleted"));
+            },
+            [this](InboundModeChanged e) {
+                engine::detach(onInboundModeChanged(e.inboundMode), QStringLiteral("InboundModeChanged"));
+            },
+            [this](ProxySelectorModeChanged e) {
+                engine::detach(onProxySelectorModeChanged(e.mode), QStringLiteral("ProxySelectorModeChanged"));
+            },
+            [this](ManualSelectionModeChanged e) {
+                engine::detach(onManualSelectionModeChanged(e.mode), QStringLiteral("ManualSelectionModeChanged"));
+            },
+            [this](BalanceStrategyChanged e) {
+                engine::detach(onBalanceStrategyChanged(e.strategy), QStringLiteral("BalanceStrategyChanged"));
+            },
+            [this](LandHandlersChanged& e) {
+                engine::detach(onLandHandlersChanged(std::move(e.landHandlers)), QStringLiteral("LandHandlersChanged"));
+            },
+            [this](ProxySelectorConfigChanged& e) {
+                engine::detach(onProxySelectorConfigChanged(std::move(e)), QStringLiteral("ProxySelectorConfigChanged"));
+            },
+            [this](FakeDnsChanged e) { engine::detach(onFakeDnsChanged(e.enabled), QStringLiteral("FakeDnsChanged")); },
+        },
+        event);
+}
+
+bool ConnectionController::isActiveCustomMode(const CustomRouteMode& row) const {
+    if (!m_state.routeMode) return false;
+    const auto* active = std::get_if<CustomRouteMode>(&*m_state.routeMode);
+    return active && active->id == row.id;
+}
+
+std::optional<QString> ConnectionController::tunRequiresAdminMessage() const {
+    if (m_runningAsAdministrator || m_state.inboundMode != shell::InboundMode::tun) return std::nullopt;
+    const auto texts = m_messages.localizations().value_or(shell::AppLocalizations(shell::Language::en));
+    return texts.text(QStringLiteral("Tun需要管理员身份。请以管理员身份重新运行Ombrix或更换入站模式。"),
+                      QStringLiteral("Tun inbound is only available when running as administrator. Rerun Ombrix as "
+                                     "administrator or change inbound mode."));
+}
+
+QCoro::Task<> ConnectionController::onStarted() {
+    if (!m_state.routeMode) {
+        const shell::RoutingMode mode = m_settings.routingMode();
+        const QString name = std::holds_alternative<QString>(mode) ? std::get<QString>(mode) : QString();
+        QString failure;
+        try {
+            auto row = co_await m_database.run(
+                [name](db::Connection& connection) { return customRouteModeNamed(connection, name); });
+            if (row) {
+                const bool usesSelector = usesProxySelector(row->routerConfig);
+                publish([&](ConnectionControllerState& s) {
+                    s.routeMode = std::move(*row);
+                    s.usesProxySelector = usesSelector;
+                });
+            }
+        } catch (const std::exception& e) {
+            failure = engine::errorText(e);
+        }
+        if (!failure.isNull()) {
+            engine::logError(QStringLiteral("cannot get custom route mode: ") + failure);
+            engine::reportError(QStringLiteral("cannot get custom route mode"), failure);
+        }
+    }
+
+    QString failure;
+    try {
+        auto selector = co_await m_database.run([](db::Connection& connection) {
+            ConfigRowReader reader(connection);
+            return loadSelectorConfig(reader, QString::fromUtf8(kProxySelectorTag));
+        });
+        publish([&](ConnectionControllerState& s) { s.proxySelectorConfig = std::move(selector); });
+    } catch (const std::exception& e) {
+        failure = engine::errorText(e);
+    }
+    if (!failure.isNull()) {
+        engine::logError(QStringLiteral("cannot get proxy selector config: ") + failure);
+        engine::reportError(QStringLiteral("cannot get proxy selector config"), failure);
+    }
+
+    m_statusSubscription = m_core.statusStream().subscribe(
+        [this](const CoreStatusEvent& event) {
+            publish([&](ConnectionControllerState& s) { s.status = xStatusOf(event.status); });
+        },
+        [this](const engine::AppError& error) {
+            engine::logError(QStringLiteral("yx state stream error: ") + error.text());
+            engine::reportError(QStringLiteral("yx state stream error"), error.text());
+            publish([](ConnectionControllerState& s) { s.status = XStatus::unknown; });
+        });
+}
+
+QCoro::Task<> ConnectionController::onConnect() {
+    if (const auto refusal = tunRequiresAdminMessage()) {
+        m_messages.showLocalized(QStringLiteral("启动失败: ") + *refusal, QStringLiteral("Failed to start: ") + *refusal);
+        co_return;
+    }
+    QString failure;
+    try {
+        co_await m_core.startCore();
+        co_return;
+    } catch (const CoreConfigException& e) {
+        failure = e.message();
+    } catch (const std::exception& e) {
+        engine::logError(QStringLiteral("start error: ") + engine::errorText(e));
+        failure = displayText(engine::errorText(e));
+    }
+    m_messages.showLocalized(QStringLiteral("启动失败: ") + failure, QStringLiteral("Failed to start: ") + failure);
+}
+
+QCoro::Task<> ConnectionController::onDisconnect() {
+    QString failure;
+    try {
+        co_await m_core.stopCore();
+        co_return;
+    } catch (const std::exception& e) {
+        failure = engine::errorText(e);
+    }
+    m_messages.showText(displayText(failure), kStopErrorDuration);
+}
+
+QCoro::Task<> ConnectionController::onRoutingModeChanged(RouteModeChoice mode) {
+    const std::optional<RouteModeChoice> previous = m_state.routeMode;
+    const bool usesSelector =
+        isBuiltIn(mode) ? true : usesProxySelector(std::get<CustomRouteMode>(mode).routerConfig);
+    publish([&](ConnectionControllerState& s) {
+        s.routeMode = mode;
+        s.usesProxySelector = usesSelector;
+    });
+    m_settings.setRoutingMode(storedModeOf(mode));
+    QString failure;
+    try {
+        co_await m_core.changeRoutingMode(previous, std::move(mode));
+        co_return;
+    } catch (const std::exception& e) {
+        failure = engine::errorText(e);
+    }
+    engine::logError(QStringLiteral("routingModeChange error: ") + failure);
+    m_messages.showLocalized(QStringLiteral("设置路由模式失败"), QStringLiteral("Failed to change routing mode"));
+}
+
+QCoro::Task<> ConnectionController::onInboundModeChanged(shell::InboundMode mode) {
+    publish([&](ConnectionControllerState& s) { s.inboundMode = mode; });
+    m_settings.setInboundMode(mode);
+    QString failure;
+    try {
+        co_await m_core.restartCore();
+        co_return;
+    } catch (const std::exception& e) {
+        failure = engine::errorText(e);
+    }
+    engine::logError(QStringLiteral("changeInboundMode error: ") + failure);
+    m_messages.showLocalized(QStringLiteral("入站模式切换失败"), QStringLiteral("Failed to change inbound"));
+}
+
+QCoro::Task<> ConnectionController::onFakeDnsChanged(bool enabled) {
+    publish([&](ConnectionControllerState& s) { s.fakeDns = enabled; });
+    m_settings.setFakeDns(enabled);
+    QString failure;
+    try {
+        co_await m_core.switchFakeDns(enabled);
+        co_return;
+    } catch (const std::exception& e) {
+        failure = engine::errorText(e);
+    }
+    engine::logError(QStringLiteral("setFakeDns error: ") + failure);
+    m_messages.showLocalized(QStringLiteral("设置Fake DNS失败"), QStringLiteral("Failed to change fake dns"));
+}
+
+QCoro::Task<> ConnectionController::onProxySelectorModeChanged(shell::ProxySelectorMode mode) {
+    m_settings.setProxySelectorMode(mode);
+    publish([&](ConnectionControllerState& s) { s.proxySelectorMode = mode; });
+    if (mode == shell::ProxySelectorMode::manual) {
+        co_await changeSelector(m_settings.manualSelectorConfig());
+    } else if (m_state.proxySelectorConfig) {
+        co_await changeSelector(*m_state.proxySelectorConfig);
+    }
+}
+
+QCoro::Task<> ConnectionController::onManualSelectionModeChanged(shell::ProxySelectorManualNodeSelectionMode mode) {
+    publish([&](ConnectionControllerState& s) { s.manualSelection.mode = mode; });
+    m_settings.setProxySelectorManualMode(mode);
+    if (mode == shell::ProxySelectorManualNodeSelectionMode::multiple)
+        co_await updateProxySelectorBalancer(m_settings.proxySelectorManualMultipleBalanceStrategy());
+}
+
+QCoro::Task<> ConnectionController::onBalanceStrategyChanged(x::SelectorConfig::BalanceStrategy strategy) {
+    publish([&](ConnectionControllerState& s) { s.manualSelection.balanceStrategy = strategy; });
+    m_settings.setProxySelectorManualMultipleBalanceStrategy(strategy);
+    co_await updateProxySelectorBalancer(strategy);
+}
+
+QCoro::Task<> ConnectionController::onLandHandlersChanged(QList<qint64> landHandlers) {
+    publish([&](ConnectionControllerState& s) { s.manualSelection.landHandlers = landHandlers; });
+    m_settings.setLandHandlerIds(landHandlers);
+    co_await changeSelector(m_settings.manualSelectorConfig());
+}
+
+QCoro::Task<> ConnectionController::onProxySelectorConfigChanged(ProxySelectorConfigChanged event) {
+    // The edited selector becomes the state's own copy before it goes to the core.
+    publish([&](ConnectionControllerState& s) { s.proxySelectorConfig = event.selector; });
+    if (event.selectorChanged) {
+        co_await changeSelector(event.selector);
+    } else if (event.balancerChanged) {
+        co_await updateProxySelectorBalancer(event.selector.balancestrategy());
+    } else if (event.filterChanged) {
+        co_await updateSelectorFilter(event.selector);
+    }
+}
+
+QCoro::Task<> ConnectionController::changeSelector(x::SelectorConfig selector) {
+    QString failure;
+    try {
+        co_await m_core.changeSelector(std::move(selector));
+        co_return;
+    } catch (const std::exception& e) {
+        failure = engine::errorText(e);
+    }
+    selectorChangeFailed(QStringLiteral("changeSelector"), failure);
+}
+
+QCoro::Task<> ConnectionController::updateProxySelectorBalancer(x::SelectorConfig::BalanceStrategy strategy) {
+    QString failure;
+    try {
+        co_await m_core.updateSelectorBalancer(QString::fromUtf8(kProxySelectorTag), strategy);
+        co_return;
+    } catch (const std::exception& e) {
+        failure = engine::errorText(e);
+    }
+    selectorChangeFailed(QStringLiteral("updateSelectorBalancer"), failure);
+}
+
+QCoro::Task<> ConnectionController::updateSelectorFilter(x::SelectorConfig selector) {
+    QString failure;
+    try {
+        co_await m_core.updateSelectorFilter(std::move(selector));
+        co_return;
+    } catch (const std::exception& e) {
+        failure = engine::errorText(e);
+    }
+    selectorChangeFailed(QStringLiteral("updateSelectorFilter"), failure);
+}
+
+void ConnectionController::selectorChangeFailed(const QString& operation, const QString& error) {
+    const QString line = operation + QStringLiteral(" error");
+    engine::logError(line + QStringLiteral(": ") + error);
+    engine::reportError(line, error);
+    m_messages.showLocalized(QStringLiteral("切换选择器失败"), QStringLiteral("Failed to change selector"));
+}
+
+} // namespace core

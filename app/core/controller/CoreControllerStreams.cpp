@@ -1,0 +1,142 @@
+// The parts of CoreController that follow the running core: its notification stream and the
+// set tables whose changes it gets as geo updates.
+#include "CoreController.h"
+
+#include "CoreEventSinks.h"
+#include "ErrorDisplay.h"
+#include "MessageHost.h"
+#include "RunConfigBuilder.h"
+
+#include "AppDatabase.h"
+#include "AppError.h"
+#include "ClientServiceClient.h"
+#include "Detach.h"
+#include "Log.h"
+
+#include <QScopeGuard>
+
+#include <array>
+#include <utility>
+
+namespace core {
+
+struct CoreController::Communicate {
+    core_api::ServerStream<x::clientgrpc::CommunicateMessage> stream;
+    engine::Subscription subscription;
+};
+
+QCoro::Task<> CoreController::listenCommunicate() {
+    if (m_communicate || m_communicateOpening || status() != YxStatus::connected) co_return;
+    m_communicateOpening = true;
+    auto clearOpening = qScopeGuard([this] { m_communicateOpening = false; });
+    auto client = co_await getXClient();
+    if (m_communicate || status() != YxStatus::connected) co_return;
+
+    auto stream = client->communicate(x::clientgrpc::CommunicateRequest());
+    auto subscription = stream.messages().subscribe(
+        [this](const x::clientgrpc::CommunicateMessage& message) { onCommunicateMessage(message); },
+        [this](const engine::AppError& error) {
+            engine::logError(QStringLiteral("communicate stream on error: ") + error.text());
+            cancelCommunicate();
+        },
+        [this] { cancelCommunicate(); });
+    m_communicate = std::make_shared<Communicate>(Communicate{std::move(stream), std::move(subscription)});
+}
+
+void CoreController::cancelCommunicate() {
+    // The stream may be ending inside its own handler: let that call return first.
+    if (auto ending = std::move(m_communicate)) {
+        ending->subscription.reset();
+        ending->stream.cancel();
+        engine::postToUi([ending] {});
+    }
+}
+
+void CoreController::onCommunicateMessage(const x::clientgrpc::CommunicateMessage& message) {
+    if (message.has_handlererror())
+        engine::detach(m_services.handlerErrors.onHandlerError(message.handlererror()),
+                       QStringLiteral("onHandlerError"));
+    if (message.has_handlerbeingused()) {
+        const auto& used = message.handlerbeingused();
+        engine::logInfo(QStringLiteral("handler being used, ") + QString::fromStdString(used.tag4()) +
+                        QStringLiteral(", ") + QString::fromStdString(used.tag6()));
+        m_handlerBeingUsed.push(used);
+    }
+    if (message.has_handlerupdated()) {
+        const auto id = message.handlerupdated().id();
+        engine::logDebug(QStringLiteral("handler updated, ") + QString::number(id));
+        if (m_nodeList) m_nodeList->reloadNode(id);
+    }
+    if (message.has_subscriptionupdate()) {
+        engine::logDebug(QStringLiteral("subscription update"));
+        m_services.subscriptions.notifySubscriptionsChanged();
+    }
+}
+
+void CoreController::watchDatabaseSets() {
+    if (!m_setWatchers.empty() || status() != YxStatus::connected) return;
+    struct Watched {
+        const char* table;
+        const char* logText;
+    };
+    static constexpr std::array<Watched, 6> kWatched{{
+        {"atomic_domain_sets", "atomic domain set update"},
+        {"great_domain_sets", "geo domain set update"},
+        {"atomic_ip_sets", "atomic ip set update"},
+        {"great_ip_sets", "great ip set update"},
+        {"cidrs", "cidr update"},
+        {"apps", "app id update"},
+    }};
+    for (const auto& watched : kWatched) {
+        // Only the notice matters; the rows themselves are read by the next build.
+        auto query = m_services.database.watch<int>({QString::fromLatin1(watched.table)},
+                                                    [](db::Connection&) { return 0; });
+        auto isFirst = std::make_shared<bool>(true);
+        m_setWatchers.push_back(query.subscribe(
+            [this, isFirst, logText = QString::fromUtf8(watched.logText)](const int&) {
+                if (std::exchange(*isFirst, false)) return;  // the rows as they were
+                engine::logDebug(logText);
+                engine::detach(updateGeo(), QStringLiteral("updateGeo"));
+            },
+            [table = QString::fromLatin1(watched.table)](const engine::AppError& error) {
+                engine::logError(QStringLiteral("watch ") + table + QStringLiteral(": ") + error.text());
+            }));
+    }
+}
+
+void CoreController::cancelDatabaseWatchers() { m_setWatchers.clear(); }
+
+QCoro::Task<> CoreController::updateGeo() {
+    ++m_geoChanges;
+    if (m_geoUpdateRunning) co_return;  // the running update sends once more after this one
+    m_geoUpdateRunning = true;
+    auto clearRunning = qScopeGuard([this] { m_geoUpdateRunning = false; });
+    co_await sendGeoUpdates();
+}
+
+QCoro::Task<> CoreController::sendGeoUpdates() {
+    // One request at a time, each built after the latest change it covers, so an older snapshot
+    // never reaches the core after a newer one.
+    std::uint64_t sent = 0;
+    while (sent != m_geoChanges && status() == YxStatus::connected) {
+        const std::uint64_t covering = m_geoChanges;
+        QString failure;
+        try {
+            x::YxConfig config = co_await m_services.configBuilder.buildRunConfig(std::nullopt);
+            auto client = co_await getXClient();
+            x::clientgrpc::UpdateGeoRequest request;
+            *request.mutable_geo() = config.geo();
+            co_await client->updateGeo(std::move(request));
+            sent = covering;
+            continue;
+        } catch (const std::exception& e) {
+            failure = engine::errorText(e);
+        }
+        engine::logError(QStringLiteral("updateGeo error: ") + failure);
+        m_services.messages.showText(displayText(failure));
+        stopAfterFailure();
+        co_return;
+    }
+}
+
+} // namespace core

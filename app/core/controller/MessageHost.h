@@ -1,0 +1,27 @@
+#pragma once
+
+#include "AppLocalizations.h"
+
+#include <QString>
+
+#include <chrono>
+#include <optional>
+
+namespace core {
+
+// Where the controllers show short messages, in the current language.
+class MessageHost {
+public:
+    virtual ~MessageHost() = default;
+    // The root localisation; none while there is no root view to show messages in.
+    virtual std::optional<shell::AppLocalizations> localizations() const = 0;
+    virtual void showSnackBar(const QString& text,
+                              std::optional<std::chrono::milliseconds> duration = std::nullopt) = 0;
+
+    // Shows the text of the current language; nothing without a root localisation.
+    void showLocalized(const QString& zh, const QString& en);
+    // Shows a text that is the same in both languages (an error's text), on the same terms.
+    void showText(const QString& text, std::optional<std::chrono::milliseconds> duration = std::nullopt);
+};
+
+} // namespace core

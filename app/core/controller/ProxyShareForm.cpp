@@ -1,0 +1,50 @@
+#include "ProxyShareForm.h"
+
+#include "CoreController.h"
+
+#include "AppLocalizations.h"
+#include "Detach.h"
+#include "SettingsStore.h"
+#include "Validators.h"
+
+namespace core {
+
+bool isValidPort(const QString& text) {
+    const auto value = parseInteger(text);
+    return value && *value >= 0 && *value <= 65535;
+}
+
+ProxyShareForm loadProxyShareForm(const shell::SettingsStore& settings) {
+    return ProxyShareForm{settings.proxyShare(), settings.proxyShareListenAddress(),
+                          QString::number(settings.proxyShareListenPort()), settings.socksUdpAccociateAddress()};
+}
+
+ProxyShareFieldErrors validateProxyShareForm(const ProxyShareForm& form, const shell::AppLocalizations& texts) {
+    ProxyShareFieldErrors errors;
+    if (!form.share) return errors;
+    const QString invalidIp = texts.text(QStringLiteral("无效的IP"), QStringLiteral("Invalid IP"));
+    if (form.address.isEmpty()) errors.address = texts.text(QStringLiteral("地址有误"), QStringLiteral("Invalid Address"));
+    else if (!isValidIp(form.address)) errors.address = invalidIp;
+    if (!isValidPort(form.port)) errors.port = texts.text(QStringLiteral("端口有误"), QStringLiteral("Invalid Port"));
+    if (!form.udpAssociateAddress.isEmpty() && !isValidIp(form.udpAssociateAddress))
+        errors.udpAssociateAddress = invalidIp;
+    return errors;
+}
+
+std::optional<ProxyShareFieldErrors> saveProxyShareSettings(const ProxyShareForm& form, shell::SettingsStore& settings,
+                                                            CoreController& coreController,
+                                                            const shell::AppLocalizations& texts) {
+    const ProxyShareFieldErrors errors = validateProxyShareForm(form, texts);
+    if (!errors.isEmpty()) return errors;
+    // Read before anything is stored, so a hidden port that is not a number never leaves the
+    // settings half written.
+    const auto port = parseInteger(form.port);
+    settings.setProxyShare(form.share);
+    settings.setProxyShareListenAddress(form.address);
+    if (port && *port >= 0 && *port <= 65535) settings.setProxyShareListenPort(static_cast<int>(*port));
+    settings.setSocksUdpAccociateAddress(form.udpAssociateAddress);
+    engine::detach(coreController.applyProxyShare(), QStringLiteral("applyProxyShare"));
+    return std::nullopt;
+}
+
+} // namespace core

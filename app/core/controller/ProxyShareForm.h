@@ -1,0 +1,52 @@
+#pragma once
+
+#include <QString>
+
+#include <optional>
+
+namespace shell {
+class AppLocalizations;
+class SettingsStore;
+} // namespace shell
+
+namespace core {
+
+class CoreController;
+
+// The proxy-share page's values while it is open: the switch and the three fields as typed.
+struct ProxyShareForm {
+    bool share = false;
+    QString address;
+    QString port;
+    QString udpAssociateAddress;
+
+    bool operator==(const ProxyShareForm&) const = default;
+};
+
+// The message under each field that failed its check.
+struct ProxyShareFieldErrors {
+    std::optional<QString> address;
+    std::optional<QString> port;
+    std::optional<QString> udpAssociateAddress;
+
+    bool isEmpty() const { return !address && !port && !udpAssociateAddress; }
+    bool operator==(const ProxyShareFieldErrors&) const = default;
+};
+
+// The stored values, defaults filled in.
+ProxyShareForm loadProxyShareForm(const shell::SettingsStore& settings);
+
+// Checks the fields on screen: none while the switch is off.
+ProxyShareFieldErrors validateProxyShareForm(const ProxyShareForm& form, const shell::AppLocalizations& texts);
+
+// Validates, then stores the four values and has a running core add or remove the shared
+// inbound (not awaited). Answers the field errors when the form is refused, with nothing stored.
+// With the switch off a port that is not a number keeps its stored value; the rest is stored.
+std::optional<ProxyShareFieldErrors> saveProxyShareSettings(const ProxyShareForm& form, shell::SettingsStore& settings,
+                                                            CoreController& coreController,
+                                                            const shell::AppLocalizations& texts);
+
+// The text reads as an integer from 0 to 65535.
+bool isValidPort(const QString& text);
+
+} // namespace core

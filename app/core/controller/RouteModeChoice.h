@@ -1,0 +1,17 @@
+#pragma once
+
+#include "CustomRouteMode.h"
+#include "SettingsTypes.h"
+
+#include <variant>
+
+namespace core {
+
+// A route mode as the user picks it: a built-in one, or a custom route mode row.
+using RouteModeChoice = std::variant<shell::DefaultRouteMode, CustomRouteMode>;
+
+inline bool isBuiltIn(const RouteModeChoice& mode) {
+    return std::holds_alternative<shell::DefaultRouteMode>(mode);
+}
+
+} // namespace core

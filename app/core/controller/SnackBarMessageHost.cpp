@@ -1,0 +1,20 @@
+#include "SnackBarMessageHost.h"
+
+#include "LanguageController.h"
+#include "SnackBarQueue.h"
+
+namespace core {
+
+SnackBarMessageHost::SnackBarMessageHost(shell::SnackBarQueue& queue, const shell::LanguageController& language)
+    : m_queue(queue), m_language(language) {}
+
+std::optional<shell::AppLocalizations> SnackBarMessageHost::localizations() const {
+    if (!m_queue.hasHost()) return std::nullopt;
+    return m_language.localizations();
+}
+
+void SnackBarMessageHost::showSnackBar(const QString& text, std::optional<std::chrono::milliseconds> duration) {
+    m_queue.showSnackBar(text, duration);
+}
+
+} // namespace core

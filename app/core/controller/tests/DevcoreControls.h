@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QString>
+#include <QStringList>
+
+namespace google::protobuf {
+class MessageLite;
+}
+
+namespace core::testing {
+
+// The development core's test exports, found on the handle the application's loader opened.
+class DevcoreControls {
+public:
+    explicit DevcoreControls(const QString& libraryPath);
+    ~DevcoreControls();
+    DevcoreControls(const DevcoreControls&) = delete;
+    DevcoreControls& operator=(const DevcoreControls&) = delete;
+
+    void reset();
+    // Fails the test when the core refuses the JSON.
+    void configure(const QString& json);
+    void triggerExit(const QString& text);
+    void pushCommunicate(const google::protobuf::MessageLite& message);
+
+    QJsonArray journal() const;
+    // The names of the journal's entries among those given, in order.
+    QStringList calls(const QStringList& among) const;
+    // The tunnel's exports in the order they were called.
+    QStringList tunnelCalls() const { return calls({QStringLiteral("Start"), QStringLiteral("Stop")}); }
+    // The requests of every entry with that name, in order.
+    QList<QJsonObject> requests(const QString& name) const;
+    int count(const QString& name) const;
+    QJsonObject state() const;
+
+private:
+    QString take(char* text) const;
+
+    void* m_handle = nullptr;
+};
+
+} // namespace core::testing

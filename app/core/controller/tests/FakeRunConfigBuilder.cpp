@@ -1,0 +1,67 @@
+#include "FakeRunConfigBuilder.h"
+
+#include "CoreConfigException.h"
+#include "PortFinder.h"
+#include "SettingsStore.h"
+#include "SharedPromise.h"
+
+#include <utility>
+
+namespace core::testing {
+
+FakeRunConfigBuilder::FakeRunConfigBuilder(const shell::SettingsStore& settings) : m_settings(settings) {}
+
+FakeRunConfigBuilder::~FakeRunConfigBuilder() = default;
+
+void FakeRunConfigBuilder::hold() { m_gate = std::make_shared<engine::SharedPromise<void>>(); }
+
+void FakeRunConfigBuilder::release() {
+    if (auto gate = std::exchange(m_gate, nullptr)) gate->setValue();
+}
+
+QCoro::Task<x::YxConfig> FakeRunConfigBuilder::buildRunConfig(std::optional<std::string> certificate) {
+    const int number = ++builds;
+    const bool systemProxy = m_settings.inboundMode() == shell::InboundMode::systemProxy;
+    const bool share = m_settings.proxyShare();
+    if (auto gate = m_gate) co_await gate->wait();
+    if (auto text = std::exchange(failNext, std::nullopt)) throw CoreConfigException(*text);
+    if (failAlways) throw CoreConfigException(*failAlways);
+
+    SystemPortFinder ports;
+    const auto free = ports.findFreePorts(4);
+    x::YxConfig config;
+    if (systemProxy) {
+        auto* socks = config.mutable_inboundmanager()->add_handlers();
+        socks->set_tag("socks");
+        socks->set_address("127.0.0.1");
+        socks->set_port(free[0]);
+        auto* http = config.mutable_inboundmanager()->add_handlers();
+        http->set_tag("http");
+        http->set_address("127.0.0.1");
+        http->set_port(free[1]);
+        auto* proxy = config.mutable_sysproxy();
+        proxy->set_httpproxyaddress("127.0.0.1");
+        proxy->set_httpproxyport(free[1]);
+        proxy->set_socksproxyaddress("127.0.0.1");
+        proxy->set_socksproxyport(free[0]);
+    } else {
+        auto* tun = config.mutable_tun();
+        tun->set_tag("tun");
+        tun->mutable_device()->set_name("xtun");
+    }
+    if (share) {
+        auto* shared = config.mutable_inboundmanager()->add_handlers();
+        shared->set_tag("proxyShare");
+        shared->set_address("127.0.0.1");
+        shared->set_port(free[3]);
+    }
+    auto* grpc = config.mutable_grpc();
+    grpc->set_address("127.0.0.1");
+    grpc->set_port(free[2]);
+    if (certificate) grpc->set_clientcert(*certificate);
+    config.mutable_geo()->add_atomicdomainsets()->set_name("snapshot-" + std::to_string(number));
+    config.set_defaultnicmonitor(true);
+    co_return config;
+}
+
+} // namespace core::testing

@@ -1,0 +1,46 @@
+#pragma once
+
+#include "RunConfigBuilder.h"
+
+#include <QString>
+
+#include <memory>
+#include <optional>
+
+namespace engine {
+template <typename T>
+class SharedPromise;
+}
+
+namespace shell {
+class SettingsStore;
+}
+
+namespace core::testing {
+
+// Builds the smallest configuration the development core starts: the inbound mode and the
+// proxy share from the settings, fresh free ports, and a geo section that names the build
+// ("snapshot-<n>") so tests can tell snapshots apart.
+class FakeRunConfigBuilder final : public RunConfigBuilder {
+public:
+    explicit FakeRunConfigBuilder(const shell::SettingsStore& settings);
+    ~FakeRunConfigBuilder() override;
+
+    QCoro::Task<x::YxConfig> buildRunConfig(std::optional<std::string> certificate) override;
+
+    // Holds every build after reading the settings until release() is called.
+    void hold();
+    void release();
+
+    int builds = 0;
+    // The next build throws CoreConfigException with this text.
+    std::optional<QString> failNext;
+    // Every build throws with this text (the rules no longer build).
+    std::optional<QString> failAlways;
+
+private:
+    const shell::SettingsStore& m_settings;
+    std::shared_ptr<engine::SharedPromise<void>> m_gate;
+};
+
+} // namespace core::testing
