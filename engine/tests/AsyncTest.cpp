@@ -1,3 +1,4 @@
+#include "CapturedLog.h"
 #include "AppError.h"
 #include "Detach.h"
 #include "FakeClock.h"
@@ -12,6 +13,7 @@
 
 #include <sstream>
 
+using engine::testing::CapturedLog;
 using engine::AppError;
 using engine::SharedPromise;
 using engine::testing::drainEvents;
@@ -19,21 +21,6 @@ using engine::testing::FakeClock;
 using namespace std::chrono_literals;
 
 namespace {
-
-struct CapturedLog {
-    CapturedLog() {
-        auto sink = std::make_shared<spdlog::sinks::ostream_sink_mt>(stream);
-        sink->set_pattern("%l %v");
-        logger = std::make_shared<spdlog::logger>("app", sink);
-        logger->set_level(spdlog::level::debug);
-        spdlog::drop("app");
-        spdlog::register_logger(logger);
-    }
-    ~CapturedLog() { spdlog::drop("app"); }
-    std::string text() const { return stream.str(); }
-    std::ostringstream stream;
-    std::shared_ptr<spdlog::logger> logger;
-};
 
 QCoro::Task<int> failsAfter(SharedPromise<>& gate) {
     co_await gate.wait();

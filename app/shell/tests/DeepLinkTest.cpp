@@ -1,3 +1,4 @@
+#include "CapturedLog.h"
 #include "Base64UrlPadded.h"
 #include "DeepLink.h"
 #include "DeepLinkHandler.h"
@@ -19,8 +20,9 @@
 
 #include <sstream>
 
+using engine::testing::CapturedLog;
 using namespace shell;
-using shell_test::run;
+using engine::testing::runTask;
 
 namespace {
 
@@ -123,20 +125,6 @@ TEST(DeepLink, LogFormKeepsOnlySchemeAndHost) {
     EXPECT_EQ(describeLinkForLog(QStringLiteral("ombrix://ADD/sub://x?remarks=y")), QStringLiteral("ombrix://add"));
 }
 
-struct CapturedLog {
-    CapturedLog() {
-        auto sink = std::make_shared<spdlog::sinks::ostream_sink_mt>(stream);
-        logger = std::make_shared<spdlog::logger>("app", sink);
-        logger->set_level(spdlog::level::trace);
-        spdlog::drop("app");
-        spdlog::register_logger(logger);
-    }
-    ~CapturedLog() { spdlog::drop("app"); }
-    std::string text() const { return stream.str(); }
-    std::ostringstream stream;
-    std::shared_ptr<spdlog::logger> logger;
-};
-
 struct FakeShell final : SubscriptionLinkTarget, SubscriptionLinkConfirmation, SignInCallbackTarget {
     void addSubscription(const QString& name, const QString& url) override { added << name + QLatin1Char('|') + url; }
     QCoro::Task<bool> confirmAddSubscription(const QString& name, const QString& url) override {
@@ -160,20 +148,20 @@ protected:
 };
 
 TEST_F(DeepLinkHandlerTest, ASubscriptionIsAddedOnlyAfterConfirmation) {
-    run(handler.handleDeepLink(addLink(kSub.toUtf8(), QStringLiteral("?remarks=Work"))));
+    runTask(handler.handleDeepLink(addLink(kSub.toUtf8(), QStringLiteral("?remarks=Work"))));
     EXPECT_EQ(shell.asked, QStringList{QStringLiteral("Work|") + kSub});
     EXPECT_EQ(shell.added, QStringList{QStringLiteral("Work|") + kSub});
 
     shell.answer = false;
-    run(handler.handleDeepLink(QStringLiteral("ombrix://install-config?url=https%3A%2F%2Fother.example%2F")));
+    runTask(handler.handleDeepLink(QStringLiteral("ombrix://install-config?url=https%3A%2F%2Fother.example%2F")));
     EXPECT_EQ(shell.asked.size(), 2);
     EXPECT_EQ(shell.added.size(), 1);
 }
 
 TEST_F(DeepLinkHandlerTest, RefusedAndBrokenLinksAskNothing) {
-    run(handler.handleDeepLink(addLink("ftp://files.example/sub")));
-    run(handler.handleDeepLink(QStringLiteral("ombrix://add/sub://aGVsbG8xA")));
-    run(handler.handleDeepLink(QStringLiteral("ombrix://add/other")));
+    runTask(handler.handleDeepLink(addLink("ftp://files.example/sub")));
+    runTask(handler.handleDeepLink(QStringLiteral("ombrix://add/sub://aGVsbG8xA")));
+    runTask(handler.handleDeepLink(QStringLiteral("ombrix://add/other")));
     EXPECT_TRUE(shell.asked.isEmpty());
     EXPECT_TRUE(shell.added.isEmpty());
 }
@@ -181,10 +169,10 @@ TEST_F(DeepLinkHandlerTest, RefusedAndBrokenLinksAskNothing) {
 TEST_F(DeepLinkHandlerTest, LoginCallbackCountsOnlyWhileASignInIsPendingAndItsCodeIsNeverLogged) {
     CapturedLog log;
     const QString link = QStringLiteral("ombrix://login-callback/?code=oauth-code-4711");
-    run(handler.handleDeepLink(link));
+    runTask(handler.handleDeepLink(link));
     EXPECT_TRUE(shell.callbacks.isEmpty());
     shell.signInPending = true;
-    run(handler.handleDeepLink(link));
+    runTask(handler.handleDeepLink(link));
     EXPECT_EQ(shell.callbacks, QStringList{link});
     EXPECT_EQ(log.text().find("oauth-code-4711"), std::string::npos) << log.text();
     EXPECT_NE(log.text().find("ombrix://login-callback"), std::string::npos) << log.text();

@@ -9,7 +9,7 @@
 #include <gtest/gtest.h>
 
 using namespace platform::linux;
-using shell_test::run;
+using engine::testing::runTask;
 
 namespace {
 
@@ -43,7 +43,7 @@ TEST(GsettingsSystemProxy, SetsTheProxyAndPutsTheUsersOwnSettingBack) {
     FakeGsettings gsettings;
     const auto before = gsettings.values;
     GsettingsSystemProxy proxy(gsettings);
-    run(proxy.set({QStringLiteral("127.0.0.1:1080"), std::nullopt, kBypass}));
+    runTask(proxy.set({QStringLiteral("127.0.0.1:1080"), std::nullopt, kBypass}));
     EXPECT_EQ(gsettings.values.value("org.gnome.system.proxy mode"), QStringLiteral("'manual'"));
     EXPECT_EQ(gsettings.values.value("org.gnome.system.proxy.http host"), QStringLiteral("'127.0.0.1'"));
     EXPECT_EQ(gsettings.values.value("org.gnome.system.proxy.https port"), QStringLiteral("1080"));
@@ -52,8 +52,8 @@ TEST(GsettingsSystemProxy, SetsTheProxyAndPutsTheUsersOwnSettingBack) {
     EXPECT_EQ(gsettings.calls.last(), QStringLiteral("gsettings set org.gnome.system.proxy mode 'manual'"));
 
     // A second set keeps the first saved setting, not our own.
-    run(proxy.set({QStringLiteral("127.0.0.1:2080"), std::nullopt, std::nullopt}));
-    run(proxy.remove());
+    runTask(proxy.set({QStringLiteral("127.0.0.1:2080"), std::nullopt, std::nullopt}));
+    runTask(proxy.remove());
     EXPECT_EQ(gsettings.values, before);
     const qsizetype restoreStart = gsettings.calls.size() - 6;
     EXPECT_EQ(gsettings.calls[restoreStart], QStringLiteral("gsettings set org.gnome.system.proxy mode 'manual'"));
@@ -62,7 +62,7 @@ TEST(GsettingsSystemProxy, SetsTheProxyAndPutsTheUsersOwnSettingBack) {
 TEST(GsettingsSystemProxy, RemoveWithoutSetChangesNothing) {
     FakeGsettings gsettings;
     GsettingsSystemProxy proxy(gsettings);
-    run(proxy.remove());
+    runTask(proxy.remove());
     EXPECT_TRUE(gsettings.calls.isEmpty());
 }
 
@@ -71,7 +71,7 @@ TEST(GsettingsSystemProxy, WithoutGsettingsItIsUnsupported) {
     gsettings.installed = false;
     GsettingsSystemProxy proxy(gsettings);
     try {
-        run(proxy.set({QStringLiteral("127.0.0.1:1080"), std::nullopt, std::nullopt}));
+        runTask(proxy.set({QStringLiteral("127.0.0.1:1080"), std::nullopt, std::nullopt}));
         FAIL() << "no error";
     } catch (const engine::channels::ChannelError& e) {
         EXPECT_EQ(e.code(), QStringLiteral("unsupported"));
@@ -83,7 +83,7 @@ TEST(GsettingsSystemProxy, RefusesAServerWithoutPortAndQuotesTexts) {
     GsettingsSystemProxy proxy(gsettings);
     for (const char* bad : {"127.0.0.1", "host:0", "host:99999", ":80"}) {
         SCOPED_TRACE(bad);
-        EXPECT_THROW(run(proxy.set({QString::fromLatin1(bad), std::nullopt, std::nullopt})), engine::AppError);
+        EXPECT_THROW(runTask(proxy.set({QString::fromLatin1(bad), std::nullopt, std::nullopt})), engine::AppError);
     }
     EXPECT_TRUE(gsettings.calls.isEmpty());
     EXPECT_EQ(gvariantString(QStringLiteral("it's a \\ test")), QStringLiteral("'it\\'s a \\\\ test'"));
@@ -95,11 +95,11 @@ namespace {
 
 TEST(ProcessCommandRunner, RunsWithoutAShellAndTellsAMissingProgram) {
     ProcessCommandRunner runner;
-    const CommandResult echo = run(runner.run(QStringLiteral("echo"), {QStringLiteral("$HOME;"), QStringLiteral("x")}));
+    const CommandResult echo = runTask(runner.run(QStringLiteral("echo"), {QStringLiteral("$HOME;"), QStringLiteral("x")}));
     EXPECT_TRUE(echo.started);
     EXPECT_EQ(echo.exitCode, 0);
     EXPECT_EQ(echo.output, QStringLiteral("$HOME; x\n"));
-    EXPECT_FALSE(run(runner.run(QStringLiteral("/nonexistent/gsettings"), {})).started);
+    EXPECT_FALSE(runTask(runner.run(QStringLiteral("/nonexistent/gsettings"), {})).started);
 }
 
 } // namespace

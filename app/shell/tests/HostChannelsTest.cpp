@@ -22,7 +22,7 @@
 
 using namespace shell;
 using namespace engine::channels;
-using shell_test::run;
+using engine::testing::runTask;
 
 namespace {
 
@@ -46,7 +46,7 @@ QString windowsChannel(const char* method) { return WindowsHostApi::channelName(
 template <typename T>
 ChannelError channelErrorOf(QCoro::Task<T> task) {
     try {
-        run(std::move(task));
+        runTask(std::move(task));
     } catch (const ChannelError& e) {
         return e;
     }
@@ -80,8 +80,8 @@ TEST_F(HostChannelsTest, AnUnservedChannelNamesItselfInTheError) {
 TEST_F(HostChannelsTest, DisableDnsSendsOneInt64AndMethodsWithoutArgumentsSendNothing) {
     ScriptedHost disable(messenger, windowsChannel("disableDNS"), hex("0C0100"));
     ScriptedHost undo(messenger, windowsChannel("undoDisableDNS"), hex("0C00"));
-    run(hostApi.disableDNS(7));
-    run(hostApi.undoDisableDNS());
+    runTask(hostApi.disableDNS(7));
+    runTask(hostApi.undoDisableDNS());
     ASSERT_EQ(disable.requests.size(), 1u);
     EXPECT_EQ(disable.requests[0], hex("0C010407000000000000 00"));
     ASSERT_EQ(undo.requests.size(), 1u);
@@ -105,7 +105,7 @@ TEST_P(AdminReplies, AreReadAsResultOrChannelError) {
     const AdminReplyCase& c = GetParam();
     ScriptedHost host(messenger, windowsChannel("isRunningAsAdmin"), c.reply);
     if (c.result) {
-        EXPECT_EQ(run(hostApi.isRunningAsAdmin()), *c.result);
+        EXPECT_EQ(runTask(hostApi.isRunningAsAdmin()), *c.result);
     } else {
         const ChannelError e = channelErrorOf(hostApi.isRunningAsAdmin());
         EXPECT_EQ(e.code(), c.code);
@@ -157,11 +157,11 @@ TEST_F(HostChannelsTest, BlockDefaultDnsUsesTheFirstInterfaceOfThatName) {
     platform::fakes::FakeNetworkInterfaces interfaces;
     interfaces.interfaces = {{QStringLiteral("eth0"), 2}, {QStringLiteral("xtun"), 12}, {QStringLiteral("xtun"), 13}};
     DefaultDnsBlock dns(hostApi, interfaces);
-    run(dns.blockDefaultDns(QStringLiteral("xtun")));
+    runTask(dns.blockDefaultDns(QStringLiteral("xtun")));
     ASSERT_EQ(host.requests.size(), 1u);
     EXPECT_EQ(hostApiCodec().decodeMessage(host.requests[0]), Value(ValueList{12}));
 
-    EXPECT_THROW(run(dns.blockDefaultDns(QStringLiteral("tun9"))), engine::AppError);
+    EXPECT_THROW(runTask(dns.blockDefaultDns(QStringLiteral("tun9"))), engine::AppError);
     EXPECT_EQ(host.requests.size(), 1u);
 }
 
@@ -193,8 +193,8 @@ TEST_F(SystemProxyChannelTest, SettingsTravelAsTheirOwnTypeAndReachTheBackend) {
 
     const platform::SystemProxySettings settings{QStringLiteral("127.0.0.1:1080"), std::nullopt,
                                                  QString::fromLatin1(bypass)};
-    run(tapped.set(settings));
-    run(tapped.remove());
+    runTask(tapped.set(settings));
+    runTask(tapped.remove());
     ASSERT_EQ(wiretap.sent.size(), 2u);
     EXPECT_EQ(wiretap.sent[0], hex("0C01810C03070E") + "127.0.0.1:1080" + hex("0007AE") + bypass);
     EXPECT_FALSE(wiretap.sent[1].has_value());
@@ -211,7 +211,7 @@ TEST_F(SystemProxyChannelTest, ABackendFailureArrivesAsItsChannelError) {
 
 TEST_F(SystemProxyChannelTest, AMalformedRequestIsAnsweredWithAnError) {
     const QString channel = platform::system_proxy_channels::channelName(platform::system_proxy_channels::kSetMethod);
-    const auto reply = run(messenger.send(channel, hostApiCodec().encodeMessage(ValueList{"x"})));
+    const auto reply = runTask(messenger.send(channel, hostApiCodec().encodeMessage(ValueList{"x"})));
     ASSERT_TRUE(reply.has_value());
     const Value decoded = hostApiCodec().decode(*reply);
     const auto* items = decoded.as<ValueList>();
@@ -232,7 +232,7 @@ class NotifyShutdownTest : public HostChannelsTest {
 protected:
     void SetUp() override { bindAppMessageApi(messenger, core, proxy, nullptr); }
     Value sendShutdown() {
-        const auto reply = run(messenger.send(notifyShutdownChannelName(), std::nullopt));
+        const auto reply = runTask(messenger.send(notifyShutdownChannelName(), std::nullopt));
         EXPECT_TRUE(reply.has_value());
         return reply ? hostApiCodec().decode(*reply) : Value();
     }
@@ -269,7 +269,7 @@ TEST(NotifyShutdown, WritesTheSettingsBeforeTheSessionEnds) {
     InProcessMessenger messenger;
     bindAppMessageApi(messenger, core, proxy, &settings);
     settings.setUpdateInterval(42);
-    ASSERT_TRUE(run(messenger.send(notifyShutdownChannelName(), std::nullopt)).has_value());
+    ASSERT_TRUE(runTask(messenger.send(notifyShutdownChannelName(), std::nullopt)).has_value());
     // Read before the deferred write could have run.
     EXPECT_EQ(SettingsStore(dir.path()).updateInterval(), 42);
 }
@@ -286,7 +286,7 @@ TEST(NotifyShutdown, AnyOtherFailureRepliesError) {
     core.proxySet = true;
     InProcessMessenger messenger;
     bindAppMessageApi(messenger, core, proxy, nullptr);
-    const auto reply = run(messenger.send(notifyShutdownChannelName(), hex("00")));
+    const auto reply = runTask(messenger.send(notifyShutdownChannelName(), hex("00")));
     ASSERT_TRUE(reply.has_value());
     EXPECT_EQ(hostApiCodec().decode(*reply), Value(ValueList{"error", "gsettings missing", nullptr}));
 }

@@ -1,3 +1,4 @@
+#include "CapturedLog.h"
 #include "StartUp.h"
 #include "StartUpServices.h"
 
@@ -15,26 +16,12 @@
 
 #include <sstream>
 
+using engine::testing::CapturedLog;
 using namespace shell;
 using namespace std::chrono_literals;
 using engine::testing::FakeClock;
 
 namespace {
-
-struct CapturedLog {
-    CapturedLog() {
-        auto sink = std::make_shared<spdlog::sinks::ostream_sink_mt>(stream);
-        sink->set_pattern("%l %v");
-        logger = std::make_shared<spdlog::logger>("app", sink);
-        logger->set_level(spdlog::level::trace);
-        spdlog::drop("app");
-        spdlog::register_logger(logger);
-    }
-    ~CapturedLog() { spdlog::drop("app"); }
-    std::string text() const { return stream.str(); }
-    std::ostringstream stream;
-    std::shared_ptr<spdlog::logger> logger;
-};
 
 // Records each step as it begins and ends; each takes the time given to it on the fake clock.
 class FakeStartUp final : public StartUpServices {

@@ -1,12 +1,16 @@
 #pragma once
 
+#include "AppError.h"
+
 #include <QCoroTask>
 
 #include <exception>
 #include <optional>
+#include <type_traits>
 
-// QCoro::waitFor never returns when the task throws; these run a task to its end and rethrow.
-namespace shell_test {
+// QCoro::waitFor never returns when the task throws; these run a task to its end on a nested
+// loop and rethrow or report its exception instead.
+namespace engine::testing {
 
 namespace detail {
 template <typename T>
@@ -27,8 +31,9 @@ inline QCoro::Task<> captureVoid(QCoro::Task<> task, std::exception_ptr& error) 
 }
 } // namespace detail
 
+// The task's result; its exception is rethrown.
 template <typename T>
-T run(QCoro::Task<T> task) {
+T runTask(QCoro::Task<T> task) {
     std::exception_ptr error;
     if constexpr (std::is_void_v<T>) {
         QCoro::waitFor(detail::captureVoid(std::move(task), error));
@@ -41,4 +46,15 @@ T run(QCoro::Task<T> task) {
     }
 }
 
-} // namespace shell_test
+// The AppError the task failed with, or nothing when it succeeded.
+template <typename T>
+std::optional<AppError> failureOf(QCoro::Task<T> task) {
+    try {
+        runTask(std::move(task));
+    } catch (const AppError& e) {
+        return e;
+    }
+    return std::nullopt;
+}
+
+} // namespace engine::testing
