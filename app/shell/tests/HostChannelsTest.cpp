@@ -34,7 +34,7 @@ struct ScriptedHost {
         : reply(std::move(reply)) {
         messenger.setMessageHandler(channel, [this](BinaryMessenger::Message m) -> QCoro::Task<BinaryMessenger::Message> {
             requests.push_back(m);
-            co_return BinaryMessenger::Message(reply);  // a copy: co_return of an lvalue moves from it
+            co_return BinaryMessenger::Message(this->reply);  // a copy: co_return of an lvalue moves from it
         });
     }
     BinaryMessenger::Message reply;
