@@ -10,6 +10,8 @@
 
 #include <QDir>
 
+#include <pthread.h>
+
 namespace core {
 
 namespace {
@@ -83,8 +85,8 @@ private:
         // A call queued before its start was stopped or replaced belongs to no running core.
         if (call.generation == 0 || call.generation != m_generation) return;
         printDiagnostic(QStringLiteral("onExit called"));
-        m_replies(CoreExitNotice{call.text});
         closeExitCallback();
+        m_replies(CoreExitNotice{call.text});
     }
 
     void closeExitCallback() {
@@ -100,6 +102,7 @@ private:
 
 void runWorker(const std::shared_ptr<const CoreLibraryLoader>& loader,
                const std::shared_ptr<CoreWorkerQueue>& queue, CoreWorkerReplySink& replies) {
+    ::pthread_setname_np(::pthread_self(), kCoreWorkerThreadName);
     printDiagnostic(QStringLiteral("current working directory: ") + QDir::currentPath());
     printDiagnostic(QStringLiteral("pathToLib: ") + loader->path());
     std::shared_ptr<CoreLibrary> library;

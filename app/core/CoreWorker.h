@@ -11,6 +11,9 @@ namespace core {
 class CoreLibraryLoader;
 class CoreWorkerQueue;
 
+// The worker thread's name, as tools show it.
+inline constexpr const char* kCoreWorkerThreadName = "core worker";
+
 // Called on the worker thread with each reply; must hand it on without blocking.
 using CoreWorkerReplySink = std::function<void(CoreWorkerReply)>;
 

@@ -1,6 +1,7 @@
 #include "CoreTunnelWindows.h"
 
 #include "CoreExitTrampoline.h"
+#include "CoreWorker.h"
 #include "FakeCoreLibrary.h"
 #include "StatusPrinter.h"
 #include "Stream.h"
@@ -10,6 +11,7 @@
 #include "x/config.pb.h"
 
 #include <QDir>
+#include <QFile>
 
 #include <gtest/gtest.h>
 
@@ -24,8 +26,14 @@ using testing::FakeCoreScript;
 using testing::failureOf;
 using S = YxStatus;
 
-int threadCount() {
-    return static_cast<int>(QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size());
+int workerThreads() {
+    int count = 0;
+    const QDir tasks(QStringLiteral("/proc/self/task"));
+    for (const QString& task : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile name(tasks.filePath(task + QStringLiteral("/comm")));
+        if (name.open(QIODevice::ReadOnly) && name.readAll().trimmed() == kCoreWorkerThreadName) ++count;
+    }
+    return count;
 }
 
 class CoreTunnelTest : public ::testing::Test {
@@ -175,14 +183,14 @@ TEST_F(CoreTunnelTest, ExitHandlerRunsBeforeTheTunnelReportsDisconnected) {
 }
 
 TEST_F(CoreTunnelTest, NoWorkerThreadOutlivesItsCore) {
-    const int idle = threadCount();
     ASSERT_EQ(start(), QString());
-    EXPECT_EQ(threadCount(), idle + 1);
+    EXPECT_EQ(workerThreads(), 1);
     coreExits("gone");
-    EXPECT_TRUE(processEventsUntil([&] { return threadCount() == idle; })) << threadCount();
+    EXPECT_TRUE(processEventsUntil([&] { return workerThreads() == 0; })) << workerThreads();
     ASSERT_EQ(start(), QString());  // a new worker for the next start
+    EXPECT_EQ(workerThreads(), 1);
     EXPECT_EQ(stop(), QString());
-    EXPECT_TRUE(processEventsUntil([&] { return threadCount() == idle; })) << threadCount();
+    EXPECT_TRUE(processEventsUntil([&] { return workerThreads() == 0; })) << workerThreads();
 }
 
 TEST_F(CoreTunnelTest, RetriedStopGoesToTheSameWorker) {
