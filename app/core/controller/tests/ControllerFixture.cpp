@@ -76,8 +76,11 @@ QString ControllerFixture::failureOf(QCoro::Task<> task) {
     return QCoro::waitFor(captureFailure(std::move(task)));
 }
 
-void ControllerFixture::execSql(const QString& sql) {
-    QCoro::waitFor(m_database->run([sql](db::Connection& connection) { connection.exec(sql); }));
+void ControllerFixture::execSql(const QString& sql, const QString& changedTable) {
+    QCoro::waitFor(m_database->run([sql, changedTable](db::Connection& connection) {
+        connection.exec(sql);
+        if (!changedTable.isEmpty()) connection.noteChange(changedTable, db::UpdateKind::Insert);
+    }));
 }
 
 void ControllerFixture::settle() {

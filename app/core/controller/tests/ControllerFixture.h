@@ -54,8 +54,9 @@ protected:
     bool waitForStatus(YxStatus status);
     // Runs a task to its end; answers its error text, or a null text on success.
     QString failureOf(QCoro::Task<> task);
-    // Runs SQL on the database worker and waits.
-    void execSql(const QString& sql);
+    // Runs SQL on the database worker and waits; a changed table is announced as the table
+    // writers announce their writes.
+    void execSql(const QString& sql, const QString& changedTable = {});
     // Lets queued events and the replies already on their way arrive.
     void settle();
 

@@ -60,6 +60,7 @@ QCoro::Task<x::YxConfig> FakeRunConfigBuilder::buildRunConfig(std::optional<std:
     grpc->set_port(free[2]);
     if (certificate) grpc->set_clientcert(*certificate);
     config.mutable_geo()->add_atomicdomainsets()->set_name("snapshot-" + std::to_string(number));
+    for (const char* tag : {"代理", "my-selector"}) config.mutable_selectors()->add_selectors()->set_tag(tag);
     config.set_defaultnicmonitor(true);
     co_return config;
 }

@@ -19,8 +19,8 @@ class SettingsStore;
 namespace core::testing {
 
 // Builds the smallest configuration the development core starts: the inbound mode and the
-// proxy share from the settings, fresh free ports, and a geo section that names the build
-// ("snapshot-<n>") so tests can tell snapshots apart.
+// proxy share from the settings, fresh free ports, the selectors "代理" and "my-selector", and a
+// geo section that names the build ("snapshot-<n>") so tests can tell snapshots apart.
 class FakeRunConfigBuilder final : public RunConfigBuilder {
 public:
     explicit FakeRunConfigBuilder(const shell::SettingsStore& settings);

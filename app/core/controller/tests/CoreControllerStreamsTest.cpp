@@ -1,0 +1,157 @@
+#include "ControllerFixture.h"
+
+#include "TestSupport.h"
+
+#include <QJsonArray>
+
+namespace core::testing {
+namespace {
+
+using engine::testing::processEventsUntil;
+
+class CoreControllerStreamsTest : public ControllerFixture {
+protected:
+    void SetUp() override {
+        ControllerFixture::SetUp();
+        // Rows the watched inserts refer to, there before the core starts.
+        execSql(QStringLiteral("INSERT INTO atomic_ip_sets (name) VALUES ('test-ips');"
+                               "INSERT INTO atomic_domain_sets (name) VALUES ('test-domains');"
+                               "INSERT INTO app_sets (name) VALUES ('test-apps');"));
+    }
+    // Connected with the notification stream open at the core.
+    void connectAndListen() {
+        connect(shell::InboundMode::systemProxy);
+        ASSERT_TRUE(processEventsUntil([this] { return m_devcore.count(QStringLiteral("Communicate")) == 1; }));
+        settle();
+    }
+    // The geo snapshot that the last UpdateGeo carried.
+    QString lastGeoSnapshot() const {
+        const auto updates = m_devcore.requests(QStringLiteral("UpdateGeo"));
+        if (updates.isEmpty()) return {};
+        return updates.back()[QStringLiteral("geo")][QStringLiteral("atomicDomainSets")][0][QStringLiteral("name")]
+            .toString();
+    }
+};
+
+TEST_F(CoreControllerStreamsTest, NotificationsReachTheirHandlers) {
+    RecordingNodeReloader nodeList;
+    m_controller->setNodeListController(&nodeList);
+    connectAndListen();
+
+    x::clientgrpc::CommunicateMessage message;
+    message.mutable_handlererror()->set_tag("12");
+    message.mutable_handlererror()->set_error("handshake failed");
+    m_devcore.pushCommunicate(message);
+    message.mutable_handlerbeingused()->set_tag4("12");
+    message.mutable_handlerbeingused()->set_tag6("13");
+    m_devcore.pushCommunicate(message);
+    message.mutable_handlerupdated()->set_id(5);
+    m_devcore.pushCommunicate(message);
+    message.mutable_subscriptionupdate();
+    m_devcore.pushCommunicate(message);
+
+    ASSERT_TRUE(processEventsUntil([this] { return m_subscriptions.changedNotices == 1; }));
+    EXPECT_EQ(m_handlerErrors.errors, QStringList{QStringLiteral("12: handshake failed")});
+    EXPECT_EQ(nodeList.reloaded, QList<std::int64_t>{5});
+    const auto used = m_controller->handlerBeingUsedStream().latest();
+    ASSERT_TRUE(used.has_value());
+    EXPECT_EQ(used->tag4(), "12");
+    EXPECT_EQ(used->tag6(), "13");
+    m_controller->setNodeListController(nullptr);
+}
+
+TEST_F(CoreControllerStreamsTest, ANewListenerGetsTheHandlerInUseAtOnce) {
+    connectAndListen();
+    x::clientgrpc::CommunicateMessage message;
+    message.mutable_handlerbeingused()->set_tag4("7");
+    m_devcore.pushCommunicate(message);
+    ASSERT_TRUE(processEventsUntil([this] { return m_controller->handlerBeingUsedStream().latest().has_value(); }));
+
+    std::optional<std::string> received;
+    auto subscription = m_controller->handlerBeingUsedStream().subscribe(
+        [&](const x::clientgrpc::HandlerBeingUsed& used) { received = used.tag4(); });
+    engine::testing::drainEvents();
+    EXPECT_EQ(received, "7");
+}
+
+struct WatchedTableCase {
+    const char* name;
+    const char* insert;
+};
+
+class WatchedTableChange : public CoreControllerStreamsTest, public ::testing::WithParamInterface<WatchedTableCase> {};
+
+// The rows present when the watch begins send nothing; a change afterwards sends one update.
+TEST_P(WatchedTableChange, SendsOneGeoUpdate) {
+    connectAndListen();
+    EXPECT_EQ(m_devcore.count(QStringLiteral("UpdateGeo")), 0);
+    execSql(QString::fromLatin1(GetParam().insert), QString::fromLatin1(GetParam().name));
+    ASSERT_TRUE(processEventsUntil([this] { return m_devcore.count(QStringLiteral("UpdateGeo")) == 1; }));
+    settle();
+    EXPECT_EQ(m_devcore.count(QStringLiteral("UpdateGeo")), 1);
+    EXPECT_EQ(m_tunnel->status(), YxStatus::connected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    All, WatchedTableChange,
+    ::testing::Values(
+        WatchedTableCase{"atomic_domain_sets", "INSERT INTO atomic_domain_sets (name) VALUES ('more-domains')"},
+        WatchedTableCase{"great_domain_sets", "INSERT INTO great_domain_sets (name, \"set\") VALUES ('great', x'')"},
+        WatchedTableCase{"atomic_ip_sets", "INSERT INTO atomic_ip_sets (name) VALUES ('more-ips')"},
+        WatchedTableCase{"great_ip_sets", "INSERT INTO great_ip_sets (name, great_ip_set_config) VALUES ('gi', x'')"},
+        WatchedTableCase{"cidrs", "INSERT INTO cidrs (ip_set_name, cidr) VALUES ('test-ips', x'0a01')"},
+        WatchedTableCase{"apps", "INSERT INTO apps (app_set_name, app_id) VALUES ('test-apps', x'0a01')"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(CoreControllerStreamsTest, SingleDomainsAreNotAGeoUpdate) {
+    connectAndListen();
+    execSql(QStringLiteral("INSERT INTO geo_domains (geo_domain, domain_set_name) VALUES (x'', 'test-domains')"),
+            QStringLiteral("geo_domains"));
+    settle();
+    settle();
+    EXPECT_EQ(m_devcore.count(QStringLiteral("UpdateGeo")), 0);
+}
+
+// While one update is on its way, later changes wait and go out together, built after the
+// last of them: one request at a time, and the newest snapshot lands last.
+TEST_F(CoreControllerStreamsTest, GeoUpdatesAreOneAtATimeAndTheNewestLandsLast) {
+    connectAndListen();
+    m_devcore.configure(QStringLiteral(R"({"delaysMs": {"UpdateGeo": 300}})"));
+    for (int i = 0; i < 3; ++i) {
+        execSql(QStringLiteral("INSERT INTO cidrs (ip_set_name, cidr) VALUES ('test-ips', x'0a0%1')").arg(i + 1),
+                QStringLiteral("cidrs"));
+        engine::testing::drainEvents();
+    }
+    ASSERT_TRUE(processEventsUntil([this] { return m_devcore.count(QStringLiteral("UpdateGeo")) >= 1; }));
+    settle();
+    ASSERT_TRUE(processEventsUntil(
+        [this] { return lastGeoSnapshot() == QStringLiteral("snapshot-%1").arg(m_builder->builds); },
+        std::chrono::seconds(5)));
+    settle();
+    settle();
+    settle();
+    EXPECT_EQ(lastGeoSnapshot(), QStringLiteral("snapshot-%1").arg(m_builder->builds));
+    EXPECT_LE(m_devcore.count(QStringLiteral("UpdateGeo")), 2);
+    EXPECT_EQ(m_devcore.state()[QStringLiteral("maxInFlight")][QStringLiteral("UpdateGeo")].toInt(), 1);
+}
+
+TEST_F(CoreControllerStreamsTest, AFailedGeoUpdateIsShownAndStopsTheCore) {
+    connectAndListen();
+    m_devcore.configure(QStringLiteral(R"({"failures": {"UpdateGeo": {"code": "INVALID_ARGUMENT", "message": "unknown set"}}})"));
+    execSql(QStringLiteral("INSERT INTO cidrs (ip_set_name, cidr) VALUES ('test-ips', x'0a01')"),
+            QStringLiteral("cidrs"));
+    ASSERT_TRUE(waitForStatus(YxStatus::disconnected));
+    EXPECT_EQ(m_messages.shown, QStringList{QStringLiteral("Exception: unknown set")});
+}
+
+TEST_F(CoreControllerStreamsTest, AnUpdaterNoticeTellsTheCoreAboutChangedNodes) {
+    m_subscriptions.announceUpdate();  // disconnected: nothing goes out
+    connectAndListen();
+    m_subscriptions.announceUpdate();
+    ASSERT_TRUE(processEventsUntil([this] { return m_devcore.count(QStringLiteral("NotifyHandlerChange")) == 1; }));
+    settle();
+    EXPECT_EQ(m_devcore.count(QStringLiteral("NotifyHandlerChange")), 1);
+}
+
+} // namespace
+} // namespace core::testing
