@@ -58,6 +58,11 @@ std::vector<CustomRouteModeRow> ConfigRowReader::customRouteModes(const QString&
     return rows;
 }
 
+std::vector<x::DnsRules> ConfigRowReader::customRouteModeDnsRules(const QString& name) {
+    return messagesByName<x::DnsRules>(
+        m_connection, QStringLiteral("SELECT dns_rules FROM custom_route_modes WHERE name = ?"), name);
+}
+
 std::vector<x::DnsServerConfig> ConfigRowReader::dnsServers(const QString& name) {
     return messagesByName<x::DnsServerConfig>(
         m_connection, QStringLiteral("SELECT dns_server FROM dns_servers WHERE name = ?"), name);

@@ -43,6 +43,8 @@ public:
     explicit ConfigRowReader(db::Connection& connection) : m_connection(connection) {}
 
     std::vector<CustomRouteModeRow> customRouteModes(const QString& name);
+    // The same rows with only their DNS rules read.
+    std::vector<x::DnsRules> customRouteModeDnsRules(const QString& name);
     std::vector<x::DnsServerConfig> dnsServers(const QString& name);
     void appendDnsRecords(google::protobuf::RepeatedPtrField<x::Record>& records);
 

@@ -14,6 +14,7 @@
 #include "SelectorSection.h"
 #include "ServiceSections.h"
 #include "TunSection.h"
+#include "Transaction.h"
 
 #include <QFileInfo>
 
@@ -34,6 +35,19 @@ bool bothExist(const QString& first, const QString& second) {
 QString geoDownloadNotice(shell::Language language) {
     return language == shell::Language::zh ? QStringLiteral("GeoSite 或 GeoIP 文件不存在，正在下载...")
                                     : QStringLiteral("GeoSite or GeoIP file not found, downloading...");
+}
+
+// Runs fn(reader) on the database worker in one read transaction: a section's rows come from
+// one snapshot, and SQLite takes its file lock once rather than once per query.
+template <typename F>
+auto readRows(db::AppDatabase& database, F fn) {
+    return database.run([fn = std::move(fn)](db::Connection& connection) {
+        db::Transaction transaction(connection);
+        ConfigRowReader reader(connection);
+        auto result = fn(reader);
+        transaction.commit();
+        return result;
+    });
 }
 
 std::vector<int> localProxyPorts(const x::InboundManagerConfig& inbounds) {
@@ -109,8 +123,7 @@ QCoro::Task<x::DnsConfig> CoreConfigBuilder::buildDnsConfig() { co_return co_awa
 
 QCoro::Task<x::DnsConfig> CoreConfigBuilder::buildDnsConfig(Modes modes) {
     const DnsInputs inputs{modes.route, modes.inbound, m_deps.settings.fakeDns()};
-    co_return co_await m_deps.database.run([&inputs](db::Connection& connection) {
-        ConfigRowReader reader(connection);
+    co_return co_await readRows(m_deps.database, [&inputs](ConfigRowReader& reader) {
         return buildDnsSection(reader, inputs);
     });
 }
@@ -120,8 +133,7 @@ QCoro::Task<RouterAndGeo> CoreConfigBuilder::buildRouterAndGeo(const x::DnsConfi
 }
 
 QCoro::Task<RouterAndGeo> CoreConfigBuilder::buildRouterAndGeo(const x::DnsConfig& dns, shell::RoutingMode mode) {
-    RouterRules rules = co_await m_deps.database.run([this, &mode](db::Connection& connection) {
-        ConfigRowReader reader(connection);
+    RouterRules rules = co_await readRows(m_deps.database, [this, &mode](ConfigRowReader& reader) {
         return buildRouterRules(reader, mode, m_presets);
     });
 
@@ -129,8 +141,7 @@ QCoro::Task<RouterAndGeo> CoreConfigBuilder::buildRouterAndGeo(const x::DnsConfi
     if (!bothExist(files.geositeSimplifiedPath, files.geoIpSimplifiedPath)) co_await m_deps.writeStaticGeo();
 
     const FullGeoFilePaths fullFiles{files.geositeFilePath, files.geoIpFilePath};
-    GeoSection geo = co_await m_deps.database.run([&rules, &dns, &fullFiles](db::Connection& connection) {
-        ConfigRowReader reader(connection);
+    GeoSection geo = co_await readRows(m_deps.database, [&rules, &dns, &fullFiles](ConfigRowReader& reader) {
         return buildGeoSection(reader, rules.router, rules.internalProxySet, dns, fullFiles);
     });
     if (geo.needsFullGeoFiles) co_await ensureFullGeoFiles();
@@ -154,8 +165,7 @@ QCoro::Task<> CoreConfigBuilder::ensureFullGeoFiles() {
 }
 
 QCoro::Task<x::OutboundConfig> CoreConfigBuilder::buildRuleOutbounds(const x::RouterConfig& router) {
-    co_return co_await m_deps.database.run([&router](db::Connection& connection) {
-        ConfigRowReader reader(connection);
+    co_return co_await readRows(m_deps.database, [&router](ConfigRowReader& reader) {
         return buildOutboundSection(reader, router);
     });
 }
@@ -194,15 +204,13 @@ QCoro::Task<x::SelectorsConfig> CoreConfigBuilder::buildSelectorsConfig(const x:
     if (inputs.proxySelectorMode == shell::ProxySelectorMode::manual && usesProxySelector(router))
         inputs.manualSelector = m_deps.settings.manualSelectorConfig();
     inputs.language = m_deps.language();
-    co_return co_await m_deps.database.run([&router, &inputs](db::Connection& connection) {
-        ConfigRowReader reader(connection);
+    co_return co_await readRows(m_deps.database, [&router, &inputs](ConfigRowReader& reader) {
         return buildSelectorsSection(reader, router, inputs);
     });
 }
 
 QCoro::Task<std::optional<x::SelectorConfig>> CoreConfigBuilder::loadSelectorConfig(const QString& name) {
-    co_return co_await m_deps.database.run([name](db::Connection& connection) {
-        ConfigRowReader reader(connection);
+    co_return co_await readRows(m_deps.database, [name](ConfigRowReader& reader) {
         return core::loadSelectorConfig(reader, name);
     });
 }

@@ -36,8 +36,8 @@ bool hasServer(const x::DnsConfig& dns, const std::string& name) {
 }
 
 void addCustomModeDns(x::DnsConfig& dns, ConfigRowReader& reader, const QString& modeName, bool fakeDns) {
-    CustomRouteModeRow mode = querySingle(reader.customRouteModes(modeName));
-    *dns.mutable_dnsrules() = std::move(*mode.dnsRules.mutable_rules());
+    x::DnsRules rules = querySingle(reader.customRouteModeDnsRules(modeName));
+    *dns.mutable_dnsrules() = std::move(*rules.mutable_rules());
     for (const x::DnsRuleConfig& rule : dns.dnsrules()) {
         const std::string& name = rule.dnsservername();
         if (hasServer(dns, name)) continue;

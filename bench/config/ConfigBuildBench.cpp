@@ -1,0 +1,105 @@
+// The whole configuration build beside reading the rows it uses through the database layer's
+// typed tables (nodes, selectors with their relation rows, the domain set, the route mode).
+
+#include "BuildFixture.h"
+
+#include "TableOps.h"
+#include "Transaction.h"
+
+#include <QCoreApplication>
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <map>
+
+namespace {
+
+constexpr double kGoal = 1.5;
+
+// The rows the build reads, read and parsed as the typed tables give them, in one read
+// transaction as the build reads each section.
+std::size_t readRows(db::Connection& c) {
+    db::Transaction transaction(c);
+    std::size_t count = 0;
+    count += static_cast<std::size_t>(db::selectWhere<db::OutboundHandlersTable>(c).size());
+    for (const auto& selector : db::selectWhere<db::HandlerSelectorsTable>(c)) {
+        ++count;
+        count += static_cast<std::size_t>(
+            db::selectWhere<db::SelectorHandlerRelationsTable>(
+                c, db::Condition::equals(QStringLiteral("selector_name"), selector.name))
+                .size());
+    }
+    count += static_cast<std::size_t>(
+        db::selectWhere<db::GeoDomainsTable>(
+            c, db::Condition::equals(QStringLiteral("domain_set_name"), QString::fromUtf8(bench::kDomainSetName)))
+            .size());
+    count += static_cast<std::size_t>(
+        db::selectWhere<db::CustomRouteModesTable>(
+            c, db::Condition::equals(QStringLiteral("name"), QString::fromUtf8(bench::kRouteModeName)))
+            .size());
+    transaction.commit();
+    return count;
+}
+
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override {
+        ConsoleReporter::ReportRuns(runs);
+        for (const auto& run : runs) {
+            if (run.run_type != Run::RT_Iteration || run.iterations == 0) continue;
+            m_seconds[run.benchmark_name()] = run.real_accumulated_time / static_cast<double>(run.iterations);
+        }
+    }
+    void Finalize() override {
+        ConsoleReporter::Finalize();
+        const auto build = find("Config/build");
+        const auto read = find("Config/readSameRows");
+        if (build == m_seconds.end() || read == m_seconds.end() || read->second <= 0) return;
+        const double ratio = build->second / read->second;
+        std::printf("build %.1f ms, read %.1f ms: build/read = %.2f (goal <= %.2f) %s\n", build->second * 1e3,
+                    read->second * 1e3, ratio, kGoal, ratio <= kGoal ? "met" : "MISSED");
+    }
+
+private:
+    // Names carry suffixes such as "/iterations:5".
+    std::map<std::string, double>::const_iterator find(const std::string& prefix) const {
+        for (auto it = m_seconds.begin(); it != m_seconds.end(); ++it) {
+            if (it->first == prefix || it->first.starts_with(prefix + "/")) return it;
+        }
+        return m_seconds.end();
+    }
+
+    std::map<std::string, double> m_seconds;
+};
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    bench::BuildFixture fixture;
+
+    benchmark::RegisterBenchmark("Config/build", [&](benchmark::State& state) {
+        for (auto _ : state) {
+            const x::YxConfig config = bench::await(fixture.builder().buildRunConfig());
+            if (config.outbound().handlers_size() != bench::kNodeCount + 1 ||
+                config.selectors().selectors_size() != bench::kSelectorCount + 1 ||
+                config.geo().atomicdomainsets(0).domains_size() != bench::kDomainCount)
+                state.SkipWithError("unexpected configuration");
+            benchmark::DoNotOptimize(config);
+        }
+    })->Unit(benchmark::kMillisecond)->Iterations(5);
+
+    benchmark::RegisterBenchmark("Config/readSameRows", [&](benchmark::State& state) {
+        for (auto _ : state) {
+            const std::size_t rows = bench::await(fixture.database().run([](db::Connection& c) { return readRows(c); }));
+            benchmark::DoNotOptimize(rows);
+        }
+    })->Unit(benchmark::kMillisecond)->Iterations(5);
+
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    return 0;
+}
