@@ -29,14 +29,14 @@ public:
         : m_bindings(std::move(library)), m_queue(std::move(queue)), m_replies(replies) {}
 
     // False once the worker is to end.
-    bool handle(CoreWorkerRequest& request) {
+    bool handleWorkerRequest(CoreWorkerRequest& request) {
         return std::visit(
             Overloaded{[this](StartCoreRequest& start) {
-                           answer(start.id, [&] { startCore(start.config); });
+                           answer(start.id, [&] { startCoreNative(start.config); });
                            return true;
                        },
                        [this](StopCoreRequest& stop) {
-                           answer(stop.id, [&] { stopCore(); });
+                           answer(stop.id, [&] { stopCoreNative(); });
                            return true;
                        },
                        [this](CoreExitCall& call) {
@@ -63,7 +63,7 @@ private:
         m_replies(CoreWorkerResult{id, std::move(error)});
     }
 
-    void startCore(const std::string& config) {
+    void startCoreNative(const std::string& config) {
         NativeInput input(config);
         const CoreFreeStringFn freeString = m_bindings.freeString();
         const CoreStartFn start = m_bindings.start();
@@ -73,7 +73,7 @@ private:
         throwUnlessEmpty(takeNativeText(text, freeString));
     }
 
-    void stopCore() {
+    void stopCoreNative() {
         const CoreFreeStringFn freeString = m_bindings.freeString();
         const CoreStopFn stop = m_bindings.stop();
         char* text = stop();
@@ -100,7 +100,7 @@ private:
     std::uint64_t m_generation = 0;
 };
 
-void runWorker(const std::shared_ptr<const CoreLibraryLoader>& loader,
+void loadCoreLibrary(const std::shared_ptr<const CoreLibraryLoader>& loader,
                const std::shared_ptr<CoreWorkerQueue>& queue, CoreWorkerReplySink& replies) {
     ::pthread_setname_np(::pthread_self(), kCoreWorkerThreadName);
     printDiagnostic(QStringLiteral("current working directory: ") + QDir::currentPath());
@@ -116,7 +116,7 @@ void runWorker(const std::shared_ptr<const CoreLibraryLoader>& loader,
     replies(CoreWorkerReady{});
     for (;;) {
         CoreWorkerRequest request = queue->pop();
-        if (!loop.handle(request)) return;
+        if (!loop.handleWorkerRequest(request)) return;
     }
 }
 
@@ -125,7 +125,7 @@ void runWorker(const std::shared_ptr<const CoreLibraryLoader>& loader,
 CoreWorker::CoreWorker(std::shared_ptr<const CoreLibraryLoader> loader, CoreWorkerReplySink replies)
     : m_queue(std::make_shared<CoreWorkerQueue>()),
       m_thread([loader = std::move(loader), queue = m_queue, replies = std::move(replies)]() mutable {
-          runWorker(loader, queue, replies);
+          loadCoreLibrary(loader, queue, replies);
       }) {}
 
 CoreWorker::~CoreWorker() {

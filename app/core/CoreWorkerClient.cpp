@@ -19,7 +19,7 @@ struct CoreWorkerClient::Mailbox {
     CoreWorkerClient* client = nullptr;
     engine::SharedPromise<void> handshake;
 
-    void deliver(const CoreWorkerReply& reply) {
+    void onReply(const CoreWorkerReply& reply) {
         if (closed) return;
         if (std::holds_alternative<CoreWorkerReady>(reply)) {
             handshake.setValue();
@@ -37,7 +37,7 @@ QCoro::Task<std::unique_ptr<CoreWorkerClient>> CoreWorkerClient::spawn(
     std::shared_ptr<const CoreLibraryLoader> loader, ExitHandler exitHandler) {
     auto mailbox = std::make_shared<Mailbox>();
     auto sink = [mailbox](CoreWorkerReply reply) {
-        engine::postToUi([mailbox, reply = std::move(reply)] { mailbox->deliver(reply); });
+        engine::postToUi([mailbox, reply = std::move(reply)] { mailbox->onReply(reply); });
     };
     std::unique_ptr<CoreWorker> worker;
     QString startError;
