@@ -1,0 +1,75 @@
+#include "AppRoot.h"
+
+#include "HomeShell.h"
+#include "LanguageController.h"
+#include "MakeChild.h"
+#include "Page.h"
+#include "SettingsStore.h"
+#include "Theme.h"
+
+#include <QApplication>
+#include <QResizeEvent>
+#include <QVBoxLayout>
+
+namespace shell {
+
+namespace {
+PageFactory placeholderPages() {
+    return [](const RouteMatch& match, RouteTableKind, const AppLocalizations& texts) -> std::unique_ptr<Page> {
+        return std::make_unique<BranchPlaceholderPage>(match.branch, texts);
+    };
+}
+} // namespace
+
+AppRoot::AppRoot(SettingsStore& settings, LanguageController& language, HomeServices home, PageFactory pages,
+                 QWidget* parent)
+    : QWidget(parent), m_home(std::move(home)), m_texts(language.localizations()), m_themeMode(settings.themeMode()) {
+    setObjectName(QStringLiteral("appRoot"));
+    if (!pages) pages = placeholderPages();
+    // The table starts narrow, as for a width not known yet; the first layout picks the real one.
+    m_navigator = makeChild<Navigator>(this, std::move(pages), RouteTable(RouteTableKind::narrow), m_texts);
+    m_shell = makeChild<HomeShell>(this, m_home, *m_navigator, m_texts);
+    auto column = std::make_unique<QVBoxLayout>();
+    column->setContentsMargins(0, 0, 0, 0);
+    // Crossing a width breakpoint changes the layout, so no layout may hold the window wider.
+    column->setSizeConstraint(QLayout::SetNoConstraint);
+    column->addWidget(m_shell);
+    setLayout(column.release());
+    m_navigator->go(QStringLiteral("/node"));
+    applyTheme();
+    m_languageSubscription = language.changes().subscribe([this](Language value) { applyLanguage(value); });
+}
+
+AppRoot::~AppRoot() = default;
+
+void AppRoot::applyThemeMode(ThemeMode mode) {
+    m_themeMode = mode;
+    applyTheme();
+    emit appearanceChanged();
+}
+
+void AppRoot::applyTheme() {
+    m_dark = isDark(m_themeMode);
+    setPalette(themePalette(m_dark));
+    setAutoFillBackground(true);
+    setStyleSheet(themeStyleSheet());
+    setFont(themeFont(m_texts.language(), QApplication::font()));
+}
+
+void AppRoot::applyLanguage(Language language) {
+    if (language == m_texts.language()) return;
+    m_texts = AppLocalizations(language);
+    setFont(themeFont(language, QApplication::font()));
+    m_navigator->retranslate(m_texts);
+    m_shell->retranslate(m_texts);
+    emit appearanceChanged();
+}
+
+void AppRoot::resizeEvent(QResizeEvent* event) {
+    const int width = event->size().width();
+    m_windowWidth.setWidth(width);
+    m_navigator->setTable(RouteTable(routeTableForWidth(width)));
+    QWidget::resizeEvent(event);
+}
+
+} // namespace shell

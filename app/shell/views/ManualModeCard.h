@@ -1,0 +1,44 @@
+#pragma once
+
+#include "AppLocalizations.h"
+#include "Card.h"
+#include "ConnectionControllerState.h"
+
+#include "Subscription.h"
+
+class QLabel;
+
+namespace shell {
+
+class ChoiceChips;
+class ConnectionHolder;
+class NodeSelectionEvents;
+
+// The manual choice: one node or several with a balance strategy, and the node chain of land
+// nodes behind the selected ones.
+class ManualModeCard final : public Card {
+    Q_OBJECT
+public:
+    ManualModeCard(ConnectionHolder& holder, NodeSelectionEvents& nodeSelection, const AppLocalizations& texts,
+                   QWidget* parent = nullptr);
+    void retranslate(const AppLocalizations& texts);
+    ChoiceChips* modeChips() const { return m_modeChips; }
+    ChoiceChips* balanceChips() const { return m_balanceChips; }
+    // What the land-node list raises when a node is added to or removed from the chain.
+    void addLandHandler(qint64 id);
+    void removeLandHandler(qint64 id);
+
+private:
+    void applyState(const core::ConnectionControllerState& state);
+
+    ConnectionHolder& m_holder;
+    NodeSelectionEvents& m_nodeSelection;
+    ChoiceChips* m_modeChips;
+    QLabel* m_balanceHeading;
+    ChoiceChips* m_balanceChips;
+    QLabel* m_chainHeading;
+    QWidget* m_landNodes;
+    engine::Subscription m_subscription;
+};
+
+} // namespace shell

@@ -1,0 +1,58 @@
+#include "NavigationPanels.h"
+
+#include "Assets.h"
+#include "ConnectButton.h"
+#include "MakeChild.h"
+#include "NavigationEntries.h"
+
+#include <QLabel>
+#include <QVBoxLayout>
+
+namespace shell {
+
+MainNavigationRail::MainNavigationRail(ConnectionHolder& holder, const AppLocalizations& texts, QWidget* parent)
+    : QWidget(parent) {
+    setObjectName(QStringLiteral("navigationRail"));
+    setAttribute(Qt::WA_StyledBackground);
+    setFixedWidth(112);
+    auto column = std::make_unique<QVBoxLayout>();
+    column->setContentsMargins(4, 16, 4, 16);
+    column->setSpacing(16);
+    auto* logo = makeChild<QLabel>(this);
+    logo->setObjectName(QStringLiteral("railLogo"));
+    logo->setPixmap(assetPixmap(QStringLiteral("O"), 32));
+    logo->setFixedSize(32, 32);
+    column->addWidget(logo, 0, Qt::AlignHCenter);
+    m_connect = makeChild<ConnectButton>(this, holder, ConnectButtonSize::large, texts);
+    column->addWidget(m_connect, 0, Qt::AlignHCenter);
+    m_entries = makeChild<NavigationEntries>(this, NavigationEntries::Direction::column, false, texts);
+    column->addWidget(m_entries, 1);
+    setLayout(column.release());
+}
+
+void MainNavigationRail::retranslate(const AppLocalizations& texts) {
+    m_connect->retranslate(texts);
+    m_entries->retranslate(texts);
+}
+
+HomeNavigationBar::HomeNavigationBar(ConnectionHolder& holder, const AppLocalizations& texts, QWidget* parent)
+    : QWidget(parent) {
+    setObjectName(QStringLiteral("navigationBar"));
+    setAttribute(Qt::WA_StyledBackground);
+    setFixedWidth(96);
+    auto column = std::make_unique<QVBoxLayout>();
+    column->setContentsMargins(4, 12, 4, 12);
+    column->setSpacing(12);
+    m_connect = makeChild<ConnectButton>(this, holder, ConnectButtonSize::small, texts);
+    column->addWidget(m_connect, 0, Qt::AlignHCenter);
+    m_entries = makeChild<NavigationEntries>(this, NavigationEntries::Direction::column, true, texts);
+    column->addWidget(m_entries, 1);
+    setLayout(column.release());
+}
+
+void HomeNavigationBar::retranslate(const AppLocalizations& texts) {
+    m_connect->retranslate(texts);
+    m_entries->retranslate(texts);
+}
+
+} // namespace shell

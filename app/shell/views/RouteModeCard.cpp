@@ -1,0 +1,87 @@
+#include "RouteModeCard.h"
+
+#include "ChoiceChips.h"
+#include "ConnectionHolder.h"
+#include "CustomRouteModeSource.h"
+#include "MakeChild.h"
+
+#include "Detach.h"
+
+#include <QLabel>
+#include <QPointer>
+#include <QVBoxLayout>
+
+namespace shell {
+
+namespace {
+const QString kCustomPrefix = QStringLiteral("custom:");
+
+QString keyOf(DefaultRouteMode mode) {
+    switch (mode) {
+    case DefaultRouteMode::black: return QStringLiteral("black");
+    case DefaultRouteMode::white: return QStringLiteral("white");
+    case DefaultRouteMode::proxyAll: return QStringLiteral("proxyAll");
+    }
+    return {};
+}
+
+QString keyOf(const core::RouteModeChoice& choice) {
+    if (const auto* builtIn = std::get_if<DefaultRouteMode>(&choice)) return keyOf(*builtIn);
+    return kCustomPrefix + std::get<core::CustomRouteMode>(choice).name;
+}
+} // namespace
+
+RouteModeCard::RouteModeCard(ConnectionHolder& holder, CustomRouteModeSource& customModes,
+                             const AppLocalizations& texts, QWidget* parent)
+    : Card(parent), m_holder(holder), m_texts(texts) {
+    setObjectName(QStringLiteral("routeModeCard"));
+    m_chips = makeChild<ChoiceChips>(this);
+    body()->addWidget(m_chips);
+    connect(m_chips, &ChoiceChips::chipClicked, this, &RouteModeCard::onChip);
+    retranslate(texts);
+    m_subscription = holder.states().subscribe([this](const core::ConnectionControllerState& s) { applyState(s); });
+    engine::detach(loadCustomModes(customModes), QStringLiteral("RouteModeCard.loadCustomModes"));
+}
+
+QCoro::Task<> RouteModeCard::loadCustomModes(CustomRouteModeSource& source) {
+    QPointer<RouteModeCard> self(this);
+    QList<core::CustomRouteMode> rows = co_await source.allCustomRouteModes();
+    if (!self || rows.isEmpty()) co_return;
+    m_customModes = std::move(rows);
+    retranslate(m_texts);
+}
+
+void RouteModeCard::retranslate(const AppLocalizations& texts) {
+    m_texts = texts;
+    titleLabel()->setText(texts.text("路由", "Routing"));
+    m_chips->setChip("black", texts.text("黑名单", "Black List"),
+                     texts.text("只有被GFW封禁的域名/IP使用代理", "All domains/IPs blocked by GFW go proxy"));
+    m_chips->setChip("white", texts.text("白名单", "While List"),
+                     texts.text("中国大陆的域名/IP使用直连，其他均使用代理",
+                                "All domains/IPs of China mainland go direct, others go proxy"));
+    m_chips->setChip("proxyAll", texts.text("全局", "Proxy All"),
+                     texts.text("除私有地址外所有域名/IP均使用代理", "All non-private domains/IPs go proxy"));
+    for (const auto& mode : m_customModes) m_chips->setChip(kCustomPrefix + mode.name, mode.name);
+    applyState(m_holder.state());
+}
+
+void RouteModeCard::applyState(const core::ConnectionControllerState& state) {
+    m_chips->setSelected(state.routeMode ? keyOf(*state.routeMode) : QString());
+}
+
+void RouteModeCard::onChip(const QString& key) {
+    for (const auto mode : {DefaultRouteMode::black, DefaultRouteMode::white, DefaultRouteMode::proxyAll}) {
+        if (key == keyOf(mode)) {
+            m_holder.add(core::RoutingModeChanged{mode});
+            return;
+        }
+    }
+    for (const auto& mode : m_customModes) {
+        if (key == kCustomPrefix + mode.name) {
+            m_holder.add(core::RoutingModeChanged{mode});
+            return;
+        }
+    }
+}
+
+} // namespace shell

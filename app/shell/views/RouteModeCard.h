@@ -1,0 +1,41 @@
+#pragma once
+
+#include "AppLocalizations.h"
+#include "ConnectionControllerState.h"
+
+#include "Card.h"
+
+#include "Subscription.h"
+
+#include <QCoroTask>
+#include <QList>
+
+namespace shell {
+
+class ChoiceChips;
+class ConnectionHolder;
+class CustomRouteModeSource;
+
+// The route mode: the three built-in modes, then one chip per custom mode read once when the
+// card is made. A tap raises RoutingModeChanged.
+class RouteModeCard final : public Card {
+    Q_OBJECT
+public:
+    RouteModeCard(ConnectionHolder& holder, CustomRouteModeSource& customModes, const AppLocalizations& texts,
+                  QWidget* parent = nullptr);
+    void retranslate(const AppLocalizations& texts);
+    ChoiceChips* chips() const { return m_chips; }
+
+private:
+    QCoro::Task<> loadCustomModes(CustomRouteModeSource& source);
+    void applyState(const core::ConnectionControllerState& state);
+    void onChip(const QString& key);
+
+    ConnectionHolder& m_holder;
+    AppLocalizations m_texts;
+    ChoiceChips* m_chips;
+    QList<core::CustomRouteMode> m_customModes;
+    engine::Subscription m_subscription;
+};
+
+} // namespace shell

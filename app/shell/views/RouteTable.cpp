@@ -1,0 +1,35 @@
+#include "RouteTable.h"
+
+#include "HomeLayout.h"
+
+#include <cmath>
+
+namespace shell {
+
+RouteTableKind routeTableForWidth(double width) {
+    if (std::isnan(width) || width >= 600) return RouteTableKind::wide;
+    return RouteTableKind::narrow;
+}
+
+std::optional<QString> RouteTable::redirect(const QString& location) const {
+    if (location == QLatin1String("/")) return QStringLiteral("/node");
+    if (m_kind == RouteTableKind::wide && location == QLatin1String("/setting"))
+        return QStringLiteral("/setting/account");
+    return std::nullopt;
+}
+
+std::optional<RouteMatch> RouteTable::match(const QString& location) const {
+    QString current = location;
+    for (int redirects = 0; auto next = redirect(current); ++redirects) {
+        if (redirects >= kRedirectLimit) return std::nullopt;
+        current = *next;
+    }
+    const auto destination = naviDestinationOf(current);
+    if (!destination) return std::nullopt;
+    const QString prefix = pathPrefixOf(*destination);
+    // "/nodes" is no location of "/node": the prefix must end at a path boundary.
+    if (current.size() > prefix.size() && current.at(prefix.size()) != QLatin1Char('/')) return std::nullopt;
+    return RouteMatch{static_cast<int>(*destination), current};
+}
+
+} // namespace shell

@@ -1,0 +1,59 @@
+#include "SideDrawer.h"
+
+#include "MakeChild.h"
+
+#include <QEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QVBoxLayout>
+
+namespace shell {
+
+SideDrawer::SideDrawer(QWidget* parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("drawerScrim"));
+    m_panel = makeChild<QWidget>(this);
+    m_panel->setObjectName(QStringLiteral("sideDrawer"));
+    m_panel->setAttribute(Qt::WA_StyledBackground);
+    auto column = std::make_unique<QVBoxLayout>();
+    column->setContentsMargins(0, 0, 0, 0);
+    m_panel->setLayout(column.release());
+    parent->installEventFilter(this);
+    hide();
+}
+
+void SideDrawer::setContent(QWidget* content) {
+    content->setParent(m_panel);
+    m_panel->layout()->addWidget(content);
+    content->show();
+}
+
+void SideDrawer::open() {
+    place();
+    show();
+    raise();
+}
+
+void SideDrawer::close() { hide(); }
+
+void SideDrawer::mousePressEvent(QMouseEvent* event) {
+    if (!m_panel->geometry().contains(event->position().toPoint())) close();
+}
+
+void SideDrawer::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.fillRect(rect(), QColor(0, 0, 0, 90));
+}
+
+bool SideDrawer::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == parent() && event->type() == QEvent::Resize) place();
+    return QWidget::eventFilter(watched, event);
+}
+
+void SideDrawer::place() {
+    const QWidget* host = parentWidget();
+    setGeometry(host->rect());
+    const int width = qMin(400, qMax(280, host->width() - 56));
+    m_panel->setGeometry(host->width() - width, 0, width, host->height());
+}
+
+} // namespace shell
