@@ -21,6 +21,15 @@ QByteArray messageToBlob(const google::protobuf::Message& message) {
 }
 
 void messageFromBlob(std::string_view bytes, google::protobuf::Message& message) {
+    // Rows are read into fresh messages, so parse in place under the core API's limits; a
+    // failed read discards the message anyway. Refusals go through the core API for its text.
+    if (bytes.size() <= core_api::kMaxMessageBytes) {
+        google::protobuf::io::CodedInputStream input(reinterpret_cast<const std::uint8_t*>(bytes.data()),
+                                                     static_cast<int>(bytes.size()));
+        input.SetRecursionLimit(core_api::kMaxNestingLevels);
+        if (message.MergePartialFromCodedStream(&input) && input.ConsumedEntireMessage()) return;
+        message.Clear();
+    }
     core_api::parseInto(message, bytes);
 }
 

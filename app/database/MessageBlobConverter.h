@@ -14,7 +14,7 @@ namespace db {
 // The deterministic encoding of a message as stored in a BLOB column; an empty message gives an
 // empty (not null) BLOB.
 QByteArray messageToBlob(const google::protobuf::Message& message);
-// Parses a BLOB into message with the core API's limits; throws on invalid bytes.
+// Parses a BLOB into a fresh message with the core API's limits; throws on invalid bytes.
 void messageFromBlob(std::string_view bytes, google::protobuf::Message& message);
 
 // A message of type M kept in a BLOB column as its encoding.

@@ -141,14 +141,14 @@ QCoro::Task<> OutboundRepository::deleteHandlerGroup(QString group) {
 }
 
 QCoro::Task<> OutboundRepository::addHandlersToGroup(QList<OutboundHandler> handlers, QString group) {
-    return m_database.run([handlers = std::move(handlers), group = std::move(group)](Connection& c) mutable {
+    return m_database.run([handlers = std::move(handlers), group = std::move(group)](Connection& c) {
         inTransaction(c, [&](Connection& t) {
             const auto existing =
                 selectWhere<OutboundHandlerGroupsTable>(t, Condition::equals(QStringLiteral("name"), group));
             if (existing.isEmpty())
                 insertInto<OutboundHandlerGroupsTable>(t, OutboundHandlerGroupsCompanion::insert(group));
-            for (auto& handler : handlers) {
-                const auto row = insertReturning<OutboundHandlersTable>(t, outboundHandlerToCompanion(std::move(handler)));
+            for (const auto& handler : handlers) {
+                const auto row = insertRowReturning<OutboundHandlersTable>(t, handler);
                 if (row) addToGroup(t, group, row->id);
             }
         }, TransactionMode::Immediate);
@@ -156,9 +156,9 @@ QCoro::Task<> OutboundRepository::addHandlersToGroup(QList<OutboundHandler> hand
 }
 
 QCoro::Task<OutboundHandler> OutboundRepository::addHandlerToDefaultGroup(OutboundHandler handler) {
-    return m_database.run([handler = std::move(handler)](Connection& c) mutable {
+    return m_database.run([handler = std::move(handler)](Connection& c) {
         return inTransaction(c, [&](Connection& t) {
-            auto row = insertReturning<OutboundHandlersTable>(t, outboundHandlerToCompanion(std::move(handler)));
+            auto row = insertRowReturning<OutboundHandlersTable>(t, handler);
             if (!row) throw engine::AppError(QStringLiteral("The node was not stored"));
             addToGroup(t, QStringLiteral("default"), row->id);
             return std::move(*row);

@@ -45,12 +45,26 @@ template <typename Table>
 std::int64_t insertRow(Connection& c, const typename Table::Row& row, InsertMode mode = InsertMode::Plain) {
     ColumnValues values;
     rowValues(row, true, values);
-    writer::validate(Table::tableSpec(), values, true, [&] { return row.toString(); });
+    writer::validate(Table::tableSpec(), values, true, [&] { return describeRow(row); });
     auto statement = writer::insert(c, Table::tableSpec(), values, mode, false);
     statement->run();
     if (c.changes() == 0) return 0;
     writer::noteChange(c, Table::tableSpec(), mode == InsertMode::OrReplace ? UpdateKind::Any : UpdateKind::Insert);
     return c.lastInsertRowid();
+}
+
+// A row object, handing back the row as stored (with its new id).
+template <typename Table>
+std::optional<typename Table::Row> insertRowReturning(Connection& c, const typename Table::Row& row) {
+    ColumnValues values;
+    rowValues(row, true, values);
+    writer::validate(Table::tableSpec(), values, true, [&] { return describeRow(row); });
+    auto statement = writer::insert(c, Table::tableSpec(), values, InsertMode::Plain, true);
+    std::optional<typename Table::Row> stored;
+    if (statement->step()) stored = Table::readRow(*statement);
+    statement->run();
+    if (stored) writer::noteChange(c, Table::tableSpec(), UpdateKind::Insert);
+    return stored;
 }
 
 // Inserts item, or on a primary-key conflict sets the present fields of onConflict.
@@ -103,7 +117,7 @@ template <typename Table>
 int replaceRow(Connection& c, const typename Table::Row& row) {
     ColumnValues values;
     rowValues(row, false, values);
-    writer::validate(Table::tableSpec(), values, true, [&] { return row.toString(); });
+    writer::validate(Table::tableSpec(), values, true, [&] { return describeRow(row); });
     auto statement = writer::update(c, Table::tableSpec(), values, writer::primaryKeyOf(Table::tableSpec(), values), false);
     statement->run();
     const int changed = c.changes();

@@ -80,6 +80,20 @@ OutboundHandler OutboundHandlersTable::readRow(const Statement& s, int first) {
     return row;
 }
 
+void rowValues(const OutboundHandler& row, bool omitNulls, ColumnValues& out) {
+    out.append(BoundColumn{1, codec::toSql(row.selected)});
+    out.append(BoundColumn{2, row.countryCode});
+    out.append(BoundColumn{3, row.sni()});
+    out.append(BoundColumn{4, row.speed});
+    out.append(BoundColumn{6, row.ping});
+    out.append(BoundColumn{8, row.ok});
+    out.append(BoundColumn{9, row.serverIp});
+    out.append(BoundColumn{10, messageToBlob(row.config)});
+    if (row.subId || !omitNulls) out.append(BoundColumn{13, codec::toSql(row.subId)});
+}
+
+QString describeRow(const OutboundHandler& row) { return outboundHandlerToCompanion(row).toString(); }
+
 void OutboundHandlersTable::companionValues(const Companion& item, ColumnValues& out) {
     codec::companionValues(tableSpec(), item, out);
 }

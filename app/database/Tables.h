@@ -108,6 +108,15 @@ DB_ROW_VALUES(SelectorHandlerRelation);
 DB_ROW_VALUES(SelectorHandlerGroupRelation);
 DB_ROW_VALUES(SelectorSubscriptionRelation);
 DB_ROW_VALUES(DnsServer);
+// A node writes what outboundHandlerToCompanion gives, without copying its configuration.
+DB_ROW_VALUES(OutboundHandler);
 #undef DB_ROW_VALUES
+
+// The text a validation failure shows for a row.
+template <typename Row>
+QString describeRow(const Row& row) {
+    return row.toString();
+}
+QString describeRow(const OutboundHandler& row);
 
 } // namespace db

@@ -1,8 +1,10 @@
 // Our database layer against plain sqlite3 calls doing the same statements: 20,000 nodes
-// inserted in one transaction, then read back with their configurations parsed.
+// inserted in one transaction, read back with their configurations parsed (through the table
+// layer and through the repository's node list), and 10,000 of them deleted by id.
 
 #include "AppDatabase.h"
 #include "NodeFixtures.h"
+#include "OutboundRepository.h"
 #include "RatioReporter.h"
 #include "TableOps.h"
 #include "Transaction.h"
@@ -10,6 +12,7 @@
 #include <QCoreApplication>
 
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 #include <sqlite3.h>
 
 #include <string>
@@ -80,11 +83,10 @@ QList<OutboundHandler> rawRead(sqlite3* connection) {
     return rows;
 }
 
-// The rows are handed over, as a caller that built them for the insert would.
-void ourInsert(AppDatabase& database, std::vector<OutboundHandler> nodes) {
+void ourInsert(AppDatabase& database, const std::vector<OutboundHandler>& nodes) {
     QCoro::waitFor(database.run([&nodes](Connection& c) {
         Transaction transaction(c, TransactionMode::Immediate);
-        for (auto& node : nodes) insertInto<OutboundHandlersTable>(c, outboundHandlerToCompanion(std::move(node)));
+        for (const auto& node : nodes) insertRow<OutboundHandlersTable>(c, node);
         transaction.commit();
     }));
 }
@@ -110,9 +112,42 @@ int rawCount(sqlite3* connection) {
     return n;
 }
 
+// Every node in the default group, as nodes added one by one are; their configs do not matter.
+constexpr const char* kFillForDelete = R"(
+    DELETE FROM outbound_handlers;
+    WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 20000)
+        INSERT INTO outbound_handlers (id, selected, country_code, sni, server_ip, config)
+        SELECT i, 0, '', '', '', x'' FROM n;
+    INSERT OR IGNORE INTO outbound_handler_groups VALUES ('default');
+    INSERT INTO outbound_handler_group_relations SELECT 'default', id FROM outbound_handlers;
+)";
+constexpr int kDeleteCount = 10000;
+constexpr int kChunk = 500;
+
+void rawDeleteIds(sqlite3* connection, const std::vector<std::int64_t>& ids) {
+    std::string sql = "DELETE FROM outbound_handlers WHERE id IN (?";
+    for (int i = 1; i < kChunk; ++i) sql += ", ?";
+    sql += ")";
+    sqlite3_stmt* s = nullptr;
+    sqlite3_prepare_v2(connection, sql.c_str(), -1, &s, nullptr);
+    bench::rawExec(connection, "BEGIN IMMEDIATE");
+    for (std::size_t first = 0; first < ids.size(); first += kChunk) {
+        for (int i = 0; i < kChunk; ++i) sqlite3_bind_int64(s, i + 1, ids[first + static_cast<std::size_t>(i)]);
+        if (sqlite3_step(s) != SQLITE_DONE) throw std::runtime_error(sqlite3_errmsg(connection));
+        sqlite3_reset(s);
+    }
+    bench::rawExec(connection, "COMMIT");
+    sqlite3_finalize(s);
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
+    // Each run frees some 160,000 blocks. Without this glibc hands the memory back to the system
+    // and faults it in again at random points, which swamps the difference being measured.
+    mallopt(M_TRIM_THRESHOLD, 512 * 1024 * 1024);
+    mallopt(M_TOP_PAD, 64 * 1024 * 1024);
+    mallopt(M_MMAP_THRESHOLD, 64 * 1024 * 1024);
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     bench::Databases databases;
@@ -124,9 +159,8 @@ int main(int argc, char** argv) {
         for (auto _ : state) {
             state.PauseTiming();
             clearOurs(ours);
-            auto copy = nodes;
             state.ResumeTiming();
-            ourInsert(ours, std::move(copy));
+            ourInsert(ours, nodes);
         }
     })->Unit(benchmark::kMillisecond)->Iterations(5);
     benchmark::RegisterBenchmark("InsertNodes/raw", [&](benchmark::State& state) {
@@ -143,8 +177,10 @@ int main(int argc, char** argv) {
             clearOurs(ours);
             ourInsert(ours, nodes);
         }
+        auto read = [&] { return QCoro::waitFor(ours.run([](Connection& c) { return selectWhere<OutboundHandlersTable>(c); })); };
+        read();  // warm: the first read pays for the cache and the heap growing
         for (auto _ : state) {
-            auto rows = QCoro::waitFor(ours.run([](Connection& c) { return selectWhere<OutboundHandlersTable>(c); }));
+            auto rows = read();
             if (rows.size() != bench::kNodeCount) state.SkipWithError("wrong row count");
             benchmark::DoNotOptimize(rows);
         }
@@ -154,12 +190,53 @@ int main(int argc, char** argv) {
             bench::rawExec(raw, "DELETE FROM outbound_handlers");
             rawInsert(raw, nodes);
         }
+        rawRead(raw);
         for (auto _ : state) {
             auto rows = rawRead(raw);
             if (rows.size() != bench::kNodeCount) state.SkipWithError("wrong row count");
             benchmark::DoNotOptimize(rows);
         }
     })->Unit(benchmark::kMillisecond)->Iterations(10);
+
+    OutboundRepository repository(ours);
+    benchmark::RegisterBenchmark("NodeList/ours", [&](benchmark::State& state) {
+        if (ourCount(ours) != bench::kNodeCount) {
+            clearOurs(ours);
+            ourInsert(ours, nodes);
+        }
+        QCoro::waitFor(repository.getHandlers());
+        for (auto _ : state) {
+            auto rows = QCoro::waitFor(repository.getHandlers());
+            if (rows.size() != bench::kNodeCount) state.SkipWithError("wrong row count");
+            benchmark::DoNotOptimize(rows);
+        }
+    })->Unit(benchmark::kMillisecond)->Iterations(10);
+    benchmark::RegisterBenchmark("NodeList/raw", [&](benchmark::State& state) {
+        rawRead(raw);
+        for (auto _ : state) {
+            auto rows = rawRead(raw);
+            benchmark::DoNotOptimize(rows);
+        }
+    })->Unit(benchmark::kMillisecond)->Iterations(10);
+
+    std::vector<std::int64_t> ids(kDeleteCount);
+    for (int i = 0; i < kDeleteCount; ++i) ids[static_cast<std::size_t>(i)] = 2 * i + 1;
+    benchmark::RegisterBenchmark("DeleteIds/ours", [&](benchmark::State& state) {
+        for (auto _ : state) {
+            state.PauseTiming();
+            QCoro::waitFor(ours.run([](Connection& c) { c.exec(kFillForDelete); }));
+            state.ResumeTiming();
+            QCoro::waitFor(repository.deleteHandlers(ids));
+        }
+    })->Unit(benchmark::kMillisecond)->Iterations(5);
+    benchmark::RegisterBenchmark("DeleteIds/raw", [&](benchmark::State& state) {
+        for (auto _ : state) {
+            state.PauseTiming();
+            bench::rawExec(raw, kFillForDelete);
+            state.ResumeTiming();
+            rawDeleteIds(raw, ids);
+        }
+    })->Unit(benchmark::kMillisecond)->Iterations(5);
 
     bench::RatioReporter reporter(1.5);
     benchmark::RunSpecifiedBenchmarks(&reporter);

@@ -46,7 +46,12 @@ Databases::Databases() {
 
     const QByteArray path = rawDir.filePath("raw.sqlite").toUtf8();
     if (sqlite3_open(path.constData(), &raw) != SQLITE_OK) throw std::runtime_error("raw open failed");
-    for (const auto* table : db::allTableSpecs()) rawExec(raw, table->createStatement().toUtf8().constData());
+    for (const auto* table : db::allTableSpecs()) {
+        rawExec(raw, table->createStatement().toUtf8().constData());
+        for (const auto& index : table->indexStatements()) rawExec(raw, index.toUtf8().constData());
+    }
+    // The same enforcement as ours, so cascades cost the same on both sides.
+    rawExec(raw, "PRAGMA foreign_keys = ON");
 }
 
 Databases::~Databases() {
