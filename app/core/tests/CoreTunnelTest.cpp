@@ -161,6 +161,10 @@ TEST_F(CoreTunnelTest, StateMachine) {
         EXPECT_EQ(error, t.error);
         EXPECT_EQ(m_events, t.emitted);
         EXPECT_EQ(m_tunnel->status(), t.status);
+        if (t.status == S::disconnected) {
+            // A disconnected tunnel keeps no worker thread.
+            EXPECT_TRUE(processEventsUntil([] { return workerThreads() == 0; }, std::chrono::seconds(5)));
+        }
         if (t.event == Step::Stop && t.emitted.empty()) {
             EXPECT_EQ(FakeCore::calls(kStopExport), stopsBefore);  // no worker was asked
         }
