@@ -1,0 +1,320 @@
+#include "ConnectionController.h"
+#include "ControllerFixture.h"
+
+#include "AppDatabase.h"
+#include "SettingsStore.h"
+#include "TestSupport.h"
+
+#include <memory>
+
+namespace core::testing {
+namespace {
+
+using engine::testing::processEventsUntil;
+
+const QString kAdminText = QStringLiteral(
+    "Tun inbound is only available when running as administrator. Rerun Ombrix as administrator or change inbound "
+    "mode.");
+
+class ConnectionControllerTest : public ControllerFixture {
+protected:
+    void TearDown() override {
+        settle();
+        m_connection.reset();
+        ControllerFixture::TearDown();
+    }
+    ConnectionController& make(bool admin = true) {
+        m_connection = std::make_unique<ConnectionController>(*m_settings, *m_controller, *m_database, m_messages, admin);
+        return *m_connection;
+    }
+    ConnectionController& started(bool admin = true) {
+        auto& connection = make(admin);
+        connection.add(ConnectionControllerStarted{});
+        EXPECT_TRUE(processEventsUntil([&] { return connection.state().status == XStatus::disconnected; }));
+        settle();
+        return connection;
+    }
+    CustomRouteMode insertCustomMode(const QString& name, bool toProxySelector) {
+        x::RouterConfig router;
+        router.add_rules()->set_selectortag(toProxySelector ? "代理" : "my-selector");
+        const QByteArray bytes = QByteArray::fromStdString(router.SerializeAsString());
+        const auto id = QCoro::waitFor(m_database->run([bytes, name](db::Connection& connection) {
+            auto insert = connection.prepare(
+                QStringLiteral("INSERT INTO custom_route_modes (name, router_config) VALUES (?, ?)"));
+            insert.bindText(1, name);
+            insert.bindBlob(2, bytes);
+            insert.run();
+            return connection.lastInsertRowid();
+        }));
+        return CustomRouteMode{id, name, router, {}};
+    }
+    void connectCore() {
+        m_connection->add(ConnectRequested{});
+        ASSERT_TRUE(processEventsUntil([this] { return m_connection->state().status == XStatus::connected; }));
+        settle();
+    }
+
+    std::unique_ptr<ConnectionController> m_connection;
+};
+
+TEST_F(ConnectionControllerTest, NothingStoredGivesTheDefaults) {
+    const auto& state = make().state();
+    EXPECT_EQ(state.status, XStatus::unknown);
+    EXPECT_EQ(state.routeMode, std::optional<RouteModeChoice>(shell::DefaultRouteMode::black));
+    EXPECT_EQ(state.usesProxySelector, true);
+    EXPECT_EQ(state.proxySelectorMode, shell::ProxySelectorMode::manual);
+    EXPECT_EQ(state.manualSelection, (ManualSelectionState{shell::ProxySelectorManualNodeSelectionMode::single,
+                                                           x::SelectorConfig::MEMORY, {}}));
+    EXPECT_EQ(state.inboundMode, shell::InboundMode::tun);
+    EXPECT_TRUE(state.fakeDns);
+    EXPECT_FALSE(state.proxySelectorConfig.has_value());
+}
+
+TEST_F(ConnectionControllerTest, StatusIsMappedByIndex) {
+    const std::vector<std::pair<int, XStatus>> table{
+        {0, XStatus::disconnected}, {1, XStatus::connecting}, {2, XStatus::connected},
+        {3, XStatus::disconnecting}, {4, XStatus::reconnecting}, {5, XStatus::unknown}, {9, XStatus::unknown}};
+    for (const auto& [index, expected] : table) {
+        SCOPED_TRACE(index);
+        EXPECT_EQ(xStatusOf(static_cast<YxStatus>(index)), expected);
+    }
+    EXPECT_EQ(toString(XStatus::connected), QStringLiteral("XStatus.connected"));
+    EXPECT_EQ(toString(XStatus::preparing), QStringLiteral("XStatus.preparing"));
+}
+
+TEST_F(ConnectionControllerTest, TheStatusFollowsTheTunnel) {
+    auto& connection = started();
+    std::vector<XStatus> seen;
+    auto subscription = connection.states().subscribe([&](const ConnectionControllerState& s) {
+        if (seen.empty() || seen.back() != s.status) seen.push_back(s.status);
+    });
+    m_settings->setInboundMode(shell::InboundMode::systemProxy);
+    connection.add(ConnectRequested{});
+    ASSERT_TRUE(processEventsUntil([&] { return connection.state().status == XStatus::connected; }));
+    connection.add(DisconnectRequested{});
+    ASSERT_TRUE(processEventsUntil([&] { return connection.state().status == XStatus::disconnected; }));
+    EXPECT_EQ(seen, (std::vector<XStatus>{XStatus::disconnected, XStatus::connecting, XStatus::connected,
+                                          XStatus::disconnecting, XStatus::disconnected}));
+}
+
+struct AdminCase {
+    const char* name;
+    shell::Language language;
+    const char* shown;
+};
+
+void PrintTo(const AdminCase& c, std::ostream* os) { *os << c.name; }
+
+class TunWithoutAdmin : public ConnectionControllerTest, public ::testing::WithParamInterface<AdminCase> {};
+
+TEST_P(TunWithoutAdmin, IsRefusedWithTheTextAndNeverStarts) {
+    m_messages.language = GetParam().language;
+    auto& connection = started(false);
+    connection.add(ConnectRequested{});
+    settle();
+    EXPECT_EQ(m_messages.shown, QStringList{QString::fromUtf8(GetParam().shown)});
+    EXPECT_EQ(m_devcore.count(QStringLiteral("Start")), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    All, TunWithoutAdmin,
+    ::testing::Values(AdminCase{"english", shell::Language::en,
+                                "Failed to start: Tun inbound is only available when running as administrator. Rerun "
+                                "Ombrix as administrator or change inbound mode."},
+                      AdminCase{"chinese", shell::Language::zh,
+                                "启动失败: Tun需要管理员身份。请以管理员身份重新运行Ombrix或更换入站模式。"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ConnectionControllerTest, WithoutAdminTheSystemProxyModeConnects) {
+    m_settings->setInboundMode(shell::InboundMode::systemProxy);
+    auto& connection = started(false);
+    EXPECT_EQ(connection.tunRequiresAdminMessage(), std::nullopt);
+    connectCore();
+    EXPECT_TRUE(m_messages.shown.isEmpty());
+    connection.add(InboundModeChanged{shell::InboundMode::tun});
+    EXPECT_EQ(connection.tunRequiresAdminMessage(), std::optional<QString>(kAdminText));
+}
+
+struct StartErrorCase {
+    const char* name;
+    bool configError;
+    const char* shown;
+};
+
+void PrintTo(const StartErrorCase& c, std::ostream* os) { *os << c.name; }
+
+class ConnectFails : public ConnectionControllerTest, public ::testing::WithParamInterface<StartErrorCase> {};
+
+TEST_P(ConnectFails, ShowsWhy) {
+    m_settings->setInboundMode(shell::InboundMode::systemProxy);
+    if (GetParam().configError) m_builder->failNext = QStringLiteral("DNS server Mine not found");
+    else m_devcore.configure(QStringLiteral(R"({"failures": {"Start": {"message": "port taken", "count": 1}}})"));
+    auto& connection = started();
+    connection.add(ConnectRequested{});
+    ASSERT_TRUE(processEventsUntil([this] { return !m_messages.shown.isEmpty(); }));
+    EXPECT_EQ(m_messages.shown, QStringList{QString::fromUtf8(GetParam().shown)});
+    EXPECT_EQ(connection.state().status, XStatus::disconnected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    All, ConnectFails,
+    ::testing::Values(StartErrorCase{"configuration", true, "Failed to start: DNS server Mine not found"},
+                      StartErrorCase{"core", false, "Failed to start: Exception: port taken"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ConnectionControllerTest, AFailedStopShowsItsTextForFourSeconds) {
+    m_settings->setInboundMode(shell::InboundMode::systemProxy);
+    started();
+    connectCore();
+    m_devcore.configure(QStringLiteral(R"({"failures": {"Stop": {"message": "stop refused", "count": 1}}})"));
+    m_connection->add(DisconnectRequested{});
+    ASSERT_TRUE(processEventsUntil([this] { return !m_messages.shown.isEmpty(); }));
+    EXPECT_EQ(m_messages.shown, QStringList{QStringLiteral("Exception: stop refused")});
+    EXPECT_EQ(m_messages.durations.front(), std::optional(std::chrono::milliseconds(4000)));
+}
+
+TEST_F(ConnectionControllerTest, ABuiltInModeChangeIsStoredAndSentOnce) {
+    m_settings->setInboundMode(shell::InboundMode::systemProxy);
+    started();
+    connectCore();
+    m_connection->add(RoutingModeChanged{shell::DefaultRouteMode::white});
+    EXPECT_EQ(m_connection->state().routeMode, std::optional<RouteModeChoice>(shell::DefaultRouteMode::white));
+    EXPECT_EQ(m_settings->routingMode(), shell::RoutingMode(shell::DefaultRouteMode::white));
+    ASSERT_TRUE(processEventsUntil([this] { return m_devcore.count(QStringLiteral("ChangeRoutingMode")) == 1; }));
+    settle();
+    EXPECT_EQ(m_devcore.tunnelCalls(), QStringList{"Start"});
+}
+
+TEST_F(ConnectionControllerTest, ARefusedModeChangeIsShownAndTheChoiceStays) {
+    m_settings->setInboundMode(shell::InboundMode::systemProxy);
+    started();
+    connectCore();
+    m_devcore.configure(QStringLiteral(R"({"failures": {"ChangeRoutingMode": {"message": "bad rules"}}})"));
+    m_connection->add(RoutingModeChanged{shell::DefaultRouteMode::proxyAll});
+    ASSERT_TRUE(processEventsUntil([this] { return !m_messages.shown.isEmpty(); }));
+    EXPECT_EQ(m_messages.shown, QStringList{QStringLiteral("Failed to change routing mode")});
+    EXPECT_EQ(m_settings->routingMode(), shell::RoutingMode(shell::DefaultRouteMode::proxyAll));
+    EXPECT_EQ(m_connection->state().routeMode, std::optional<RouteModeChoice>(shell::DefaultRouteMode::proxyAll));
+}
+
+TEST_F(ConnectionControllerTest, TheActiveCustomModeIsLoadedAtStart) {
+    const auto row = insertCustomMode(QStringLiteral("mine"), false);
+    m_settings->setRoutingMode(QStringLiteral("mine"));
+    auto& connection = make();
+    EXPECT_FALSE(connection.state().routeMode.has_value());
+    EXPECT_FALSE(connection.state().usesProxySelector.has_value());
+    connection.add(ConnectionControllerStarted{});
+    ASSERT_TRUE(processEventsUntil([&] { return connection.state().routeMode.has_value(); }));
+    EXPECT_EQ(connection.state().routeMode, std::optional<RouteModeChoice>(row));
+    EXPECT_EQ(connection.state().usesProxySelector, false);
+}
+
+TEST_F(ConnectionControllerTest, AnActiveCustomModeDeletedOutsideStaysUnset) {
+    m_settings->setRoutingMode(QStringLiteral("gone"));
+    auto& connection = started();
+    EXPECT_FALSE(connection.state().routeMode.has_value());
+    EXPECT_FALSE(connection.state().usesProxySelector.has_value());
+}
+
+TEST_F(ConnectionControllerTest, UpdatesOfTheActiveCustomModeAreFollowed) {
+    auto row = insertCustomMode(QStringLiteral("mine"), true);
+    const auto other = insertCustomMode(QStringLiteral("other"), true);
+    m_settings->setRoutingMode(QStringLiteral("mine"));
+    auto& connection = started();
+    ASSERT_TRUE(connection.state().routeMode.has_value());
+
+    connection.add(CustomRouteModeUpdated{other});
+    settle();
+    EXPECT_EQ(m_settings->routingMode(), shell::RoutingMode(QStringLiteral("mine")));
+
+    row.name = QStringLiteral("renamed");
+    connection.add(CustomRouteModeUpdated{row});
+    settle();
+    EXPECT_EQ(m_settings->routingMode(), shell::RoutingMode(QStringLiteral("renamed")));
+    EXPECT_EQ(connection.state().routeMode, std::optional<RouteModeChoice>(row));
+
+    connection.add(CustomRouteModeDeleted{row});
+    settle();
+    EXPECT_EQ(connection.state().routeMode, std::optional<RouteModeChoice>(shell::DefaultRouteMode::black));
+    EXPECT_EQ(m_settings->routingMode(), shell::RoutingMode(shell::DefaultRouteMode::black));
+    EXPECT_TRUE(m_settings->contains(QStringLiteral("stdRoutingMode")));
+}
+
+TEST_F(ConnectionControllerTest, ManualSelectionModesAndWhatTheyTellTheCore) {
+    m_settings->setInboundMode(shell::InboundMode::systemProxy);
+    started();
+    connectCore();
+    m_connection->add(ManualSelectionModeChanged{shell::ProxySelectorManualNodeSelectionMode::single});
+    settle();
+    EXPECT_EQ(m_settings->proxySelectorManualMode(), shell::ProxySelectorManualNodeSelectionMode::single);
+    EXPECT_EQ(m_devcore.count(QStringLiteral("UpdateSelectorBalancer")), 0);
+
+    m_connection->add(ManualSelectionModeChanged{shell::ProxySelectorManualNodeSelectionMode::multiple});
+    ASSERT_TRUE(processEventsUntil([this] { return m_devcore.count(QStringLiteral("UpdateSelectorBalancer")) == 1; }));
+    const auto request = m_devcore.requests(QStringLiteral("UpdateSelectorBalancer")).front();
+    EXPECT_EQ(request[QStringLiteral("tag")].toString(), QStringLiteral("代理"));
+    EXPECT_EQ(request[QStringLiteral("balanceStrategy")].toString(), QStringLiteral("MEMORY"));
+    EXPECT_EQ(m_connection->state().manualSelection.mode, shell::ProxySelectorManualNodeSelectionMode::multiple);
+}
+
+TEST_F(ConnectionControllerTest, AFailedSelectorChangeIsShownAndEscapesNowhere) {
+    m_settings->setInboundMode(shell::InboundMode::systemProxy);
+    started();
+    connectCore();
+    m_devcore.configure(QStringLiteral(R"({"failures": {"UpdateSelectorBalancer": {"message": "no"}}})"));
+    m_connection->add(BalanceStrategyChanged{x::SelectorConfig::RANDOM});
+    ASSERT_TRUE(processEventsUntil([this] { return !m_messages.shown.isEmpty(); }));
+    EXPECT_EQ(m_messages.shown, QStringList{QStringLiteral("Failed to change selector")});
+    EXPECT_EQ(m_settings->proxySelectorManualMultipleBalanceStrategy(), x::SelectorConfig::RANDOM);
+    EXPECT_TRUE(processEventsUntil([this] { return m_connection->state().status == XStatus::disconnected; }));
+}
+
+TEST_F(ConnectionControllerTest, TheEditedSelectorTravelsInTheEvent) {
+    m_settings->setInboundMode(shell::InboundMode::systemProxy);
+    started();
+    connectCore();
+    x::SelectorConfig edited;
+    edited.set_tag("代理");
+    edited.set_strategy(x::SelectorConfig::LEAST_PING);
+    edited.mutable_filter()->add_prefixes("hk-");
+    m_connection->add(ProxySelectorConfigChanged{edited, true, false, false});
+    ASSERT_TRUE(m_connection->state().proxySelectorConfig.has_value());
+    EXPECT_EQ(m_connection->state().proxySelectorConfig->SerializeAsString(), edited.SerializeAsString());
+    ASSERT_TRUE(processEventsUntil([this] { return m_devcore.count(QStringLiteral("ChangeSelector")) == 1; }));
+    const auto sent = m_devcore.requests(QStringLiteral("ChangeSelector")).front()[QStringLiteral("selectorsToAdd")][0];
+    EXPECT_EQ(sent[QStringLiteral("strategy")].toString(), QStringLiteral("LEAST_PING"));
+    EXPECT_EQ(sent[QStringLiteral("filter")][QStringLiteral("prefixes")][0].toString(), QStringLiteral("hk-"));
+}
+
+struct ChoiceFailureCase {
+    const char* name;
+    const char* failingRpc;
+    std::function<ConnectionEvent()> event;
+    const char* shown;
+};
+
+void PrintTo(const ChoiceFailureCase& c, std::ostream* os) { *os << c.name; }
+
+class ChoiceFails : public ConnectionControllerTest, public ::testing::WithParamInterface<ChoiceFailureCase> {};
+
+TEST_P(ChoiceFails, ShowsItsMessage) {
+    m_settings->setInboundMode(shell::InboundMode::systemProxy);
+    started();
+    connectCore();
+    m_devcore.configure(QStringLiteral(R"({"failures": {"%1": {"message": "no"}}})").arg(GetParam().failingRpc));
+    m_connection->add(GetParam().event());
+    ASSERT_TRUE(processEventsUntil([this] { return !m_messages.shown.isEmpty(); }));
+    EXPECT_EQ(m_messages.shown, QStringList{QString::fromUtf8(GetParam().shown)});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    All, ChoiceFails,
+    ::testing::Values(ChoiceFailureCase{"fake_dns", "SwitchFakeDns", [] { return ConnectionEvent(FakeDnsChanged{false}); },
+                                        "Failed to change fake dns"},
+                      ChoiceFailureCase{"inbound", "Stop",
+                                        [] { return ConnectionEvent(InboundModeChanged{shell::InboundMode::tun}); },
+                                        "Failed to change inbound"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+} // namespace
+} // namespace core::testing
