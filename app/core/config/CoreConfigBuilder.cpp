@@ -34,7 +34,7 @@ bool bothExist(const QString& first, const QString& second) {
 
 QString geoDownloadNotice(shell::Language language) {
     return language == shell::Language::zh ? QStringLiteral("GeoSite 或 GeoIP 文件不存在，正在下载...")
-                                    : QStringLiteral("GeoSite or GeoIP file not found, downloading...");
+                                           : QStringLiteral("GeoSite or GeoIP file not found, downloading...");
 }
 
 // Runs fn(reader) on the database worker in one read transaction: a section's rows come from
