@@ -12,7 +12,8 @@ template <typename T>
 class ColumnValue {
 public:
     ColumnValue() = default;
-    ColumnValue(T value) : m_value(std::move(value)) {}  // NOLINT: present by construction
+    // Implicit, so that a companion field is written as {.name = text}.
+    ColumnValue(T value) : m_value(std::move(value)) {}
 
     static ColumnValue absent() { return {}; }
 

@@ -4,6 +4,7 @@
 // Internal to the database library: include it from .cpp files only.
 
 #include "AuthMethod.h"
+#include "JsonMap.h"
 #include "ColumnValue.h"
 #include "ColumnValues.h"
 #include "MessageBlobConverter.h"
@@ -174,6 +175,31 @@ QString textForm(const QString& className, const TableSpec& spec, const Tuple& f
         parts << name + QStringLiteral(": ") + fieldText(field);
     });
     return className + u'(' + parts.join(QStringLiteral(", ")) + u')';
+}
+
+inline JsonValue jsonValue(std::int64_t v) { return v; }
+inline JsonValue jsonValue(double v) { return v; }
+inline JsonValue jsonValue(bool v) { return v; }
+inline JsonValue jsonValue(const QString& v) { return v; }
+inline JsonValue jsonValue(const QByteArray& v) { return v; }
+inline JsonValue jsonValue(AuthMethod v) { return authMethodIndex(v); }
+template <typename M>
+    requires std::is_base_of_v<Message, M>
+JsonValue jsonValue(const M& v) {
+    return std::shared_ptr<const Message>(std::make_shared<M>(v));
+}
+template <typename T>
+JsonValue jsonValue(const std::optional<T>& v) {
+    return v ? jsonValue(*v) : JsonValue(nullptr);
+}
+
+template <typename Row>
+JsonMap jsonMapOf(const TableSpec& spec, const Row& row) {
+    JsonMap map;
+    forEachField(row.fields(), [&](int i, const auto& field) {
+        map.emplace_back(spec.columns[static_cast<std::size_t>(i)].field, jsonValue(field));
+    });
+    return map;
 }
 
 template <typename Row>

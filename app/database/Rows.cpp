@@ -8,6 +8,7 @@ namespace db {
 #define DB_UNIFORM_ROW_IMPL(Class, specFn)                                                       \
     bool Class::operator==(const Class& other) const { return codec::rowsEqual(*this, other); } \
     QString Class::toString() const { return codec::textForm(QStringLiteral(#Class), specFn(), fields()); } \
+    JsonMap Class::jsonMap() const { return codec::jsonMapOf(specFn(), *this); }                         \
     std::size_t qHash(const Class& row, std::size_t seed) { return codec::rowHash(row, seed); }
 
 DB_UNIFORM_ROW_IMPL(Subscription, subscriptionsSpec)

@@ -2,6 +2,7 @@
 
 #include "AuthMethod.h"
 #include "ColumnValue.h"
+#include "JsonMap.h"
 
 #include "x/common/geo/geo.pb.h"
 #include "x/handler.pb.h"
@@ -22,7 +23,8 @@ namespace db {
 
 #define DB_UNIFORM_ROW(Class)              \
     bool operator==(const Class& other) const; \
-    QString toString() const
+    QString toString() const;                  \
+    JsonMap jsonMap() const
 
 struct Subscription {
     std::int64_t id = 0;

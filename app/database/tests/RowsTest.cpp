@@ -223,3 +223,22 @@ TEST(RowEquality, MessagesCompareByValueAndBytesByteForByte) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(RowJsonMap, FieldNamesInOrderWithMessagesAndIndexes) {
+    const SshServer server{.id = 4, .name = "s", .address = "a", .storageKey = "k", .authMethod = AuthMethod::sshKey};
+    const auto map = server.jsonMap();
+    ASSERT_EQ(map.size(), 6u);
+    EXPECT_EQ(map[0].first, "id");
+    EXPECT_EQ(map[3].first, "storageKey");
+    EXPECT_TRUE(std::holds_alternative<std::nullptr_t>(map[4].second));
+    EXPECT_EQ(std::get<std::int64_t>(map[5].second), 1);
+    x::SelectorConfig config;
+    config.set_tag("t");
+    const auto selector = HandlerSelector{.name = "n", .config = config}.jsonMap();
+    const auto& message = std::get<std::shared_ptr<const google::protobuf::Message>>(selector[1].second);
+    EXPECT_TRUE(core_api::messagesEqual(*message, config));
+}
+
+} // namespace
