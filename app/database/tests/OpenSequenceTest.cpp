@@ -209,6 +209,16 @@ INSTANTIATE_TEST_SUITE_P(
                       LanguageCase{"no_view_yet", std::nullopt, {}}),
     [](const auto& info) { return std::string(info.param.name); });
 
+TEST_F(OpenSequence, MissingCacheDirectoryIsReportedAndTheOpenGoesOn) {
+    auto env = recorder.environment();
+    env.cacheDirectory = []() -> QString { throw AppError("Unable to get application cache directory"); };
+    AppDatabase database(supportDir(), env);
+    EXPECT_EQ(stateOf(database).version, 5);
+    EXPECT_EQ(recorder.reports(),
+              QStringList{"Error setting sqlite3 temp directory: Unable to get application cache directory"});
+    EXPECT_EQ(recorder.count(recorder.logs(), "error Error setting sqlite3 temp directory"), 1);
+}
+
 TEST_F(OpenSequence, OpenFailureFailsEveryRequestOfTheRun) {
     ASSERT_TRUE(QDir(supportDir()).mkdir("x_database.sqlite"));
     auto request = [&] {
