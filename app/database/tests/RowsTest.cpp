@@ -242,3 +242,24 @@ TEST(RowJsonMap, FieldNamesInOrderWithMessagesAndIndexes) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(TableObjects, AliasNamesTheColumnsAndMakesADifferentObject) {
+    const SubscriptionsTable plain;
+    const auto excluded = plain.aliased("excluded");
+    EXPECT_EQ(excluded.effectiveName(), "excluded");
+    EXPECT_EQ(excluded.sqlName(), "subscriptions");
+    EXPECT_FALSE(plain == excluded);
+    EXPECT_TRUE(plain == SubscriptionsTable());
+    EXPECT_EQ(qHash(plain), qHash(SubscriptionsTable()));
+    EXPECT_FALSE(TableObject(appSetsSpec()) == TableObject(outboundHandlerGroupsSpec()));
+    EXPECT_EQ(plain.keyColumns().front()->name, "id");
+    ASSERT_EQ(CidrsTable().uniqueColumnSets().size(), 1u);
+    EXPECT_EQ(CidrsTable().uniqueColumnSets()[0][0]->name, "cidr");
+    EXPECT_TRUE(SubscriptionsTable().uniqueColumnSets().empty());
+    EXPECT_EQ(plain.column("link")->constraint, "UNIQUE");
+    EXPECT_EQ(plain.column("nope"), nullptr);
+}
+
+} // namespace
