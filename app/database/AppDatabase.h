@@ -82,7 +82,8 @@ public:
     QString filePath() const;
 
     // Runs fn(connection) on the worker and resumes the caller on the UI thread with its result
-    // or its exception. The changes that fn commits are reported to the live queries.
+    // or its exception; called on the UI thread. The changes that fn commits reach the live
+    // queries before the caller resumes.
     template <typename F>
     auto run(F fn) -> QCoro::Task<std::invoke_result_t<F&, Connection&>>;
 
