@@ -1,8 +1,10 @@
-// The whole configuration build beside reading the rows it uses through the database layer's
-// typed tables (nodes, selectors with their relation rows, the domain set, the route mode).
+// The whole configuration build beside reading the rows it uses: the nodes through the
+// outbound repository, the selectors with their relation rows, the domain set and the route
+// mode through the typed tables.
 
 #include "BuildFixture.h"
 
+#include "OutboundRepository.h"
 #include "TableOps.h"
 #include "Transaction.h"
 
@@ -17,12 +19,11 @@ namespace {
 
 constexpr double kGoal = 1.5;
 
-// The rows the build reads, read and parsed as the typed tables give them, in one read
+// The rows the build reads besides the nodes, parsed as the typed tables give them, in one read
 // transaction as the build reads each section.
-std::size_t readRows(db::Connection& c) {
+std::size_t readOtherRows(db::Connection& c) {
     db::Transaction transaction(c);
     std::size_t count = 0;
-    count += static_cast<std::size_t>(db::selectWhere<db::OutboundHandlersTable>(c).size());
     for (const auto& selector : db::selectWhere<db::HandlerSelectorsTable>(c)) {
         ++count;
         count += static_cast<std::size_t>(
@@ -79,6 +80,7 @@ int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     bench::BuildFixture fixture;
+    db::OutboundRepository repository(fixture.database());
 
     benchmark::RegisterBenchmark("Config/build", [&](benchmark::State& state) {
         for (auto _ : state) {
@@ -93,7 +95,10 @@ int main(int argc, char** argv) {
 
     benchmark::RegisterBenchmark("Config/readSameRows", [&](benchmark::State& state) {
         for (auto _ : state) {
-            const std::size_t rows = bench::await(fixture.database().run([](db::Connection& c) { return readRows(c); }));
+            const QList<db::OutboundHandler> nodes = bench::await(repository.getHandlers());
+            const std::size_t rows =
+                bench::await(fixture.database().run([](db::Connection& c) { return readOtherRows(c); }));
+            if (nodes.size() != bench::kNodeCount) state.SkipWithError("unexpected node count");
             benchmark::DoNotOptimize(rows);
         }
     })->Unit(benchmark::kMillisecond)->Iterations(5);

@@ -4,7 +4,7 @@
 #include "BuiltInNames.h"
 #include "ConfigRowReader.h"
 #include "DirectHandler.h"
-#include "NodeConfig.h"
+#include "HandlerRows.h"
 
 #include <charconv>
 #include <unordered_map>
@@ -39,14 +39,16 @@ x::OutboundConfig buildOutboundSection(ConfigRowReader& reader, const x::RouterC
             if (known->second >= 0) *handlers.Add() = handlers.Get(known->second);
             continue;
         }
-        auto node = reader.node(id);
-        if (!node) {
+        auto config = reader.node(id);
+        if (!config) {
             firstIndex.emplace(id, -1);
             continue;
         }
-        tagWithRowId(*node, id);
+        db::OutboundHandler row;
+        row.id = id;
+        row.config = std::move(*config);
         firstIndex.emplace(id, handlers.size());
-        *handlers.Add() = std::move(*node);
+        *handlers.Add() = db::handlerConfigOfRow(row);
     }
     return outbound;
 }
