@@ -129,8 +129,10 @@ QCoro::Task<> ConnectionController::onStarted() {
         const QString name = std::holds_alternative<QString>(mode) ? std::get<QString>(mode) : QString();
         QString failure;
         try {
-            auto row = co_await m_database.run(
-                [name](db::Connection& connection) { return customRouteModeNamed(connection, name); });
+            // Named, not written inside the co_await: g++ 12 destroys a capturing lambda's
+            // temporary twice there.
+            const auto query = [name](db::Connection& connection) { return customRouteModeNamed(connection, name); };
+            auto row = co_await m_database.run(query);
             if (row) {
                 const bool usesSelector = usesProxySelector(row->routerConfig);
                 publish([&](ConnectionControllerState& s) {

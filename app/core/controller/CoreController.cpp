@@ -66,7 +66,9 @@ QCoro::Task<> CoreController::startCore() {
         const QString path = QDir(m_services.tunnelLogsDirectory).filePath(QString::fromLatin1(kCoreStdErrFileName));
         config.set_redirectstderr(path.toStdString());
     }
-    co_await m_services.tunnel.start(config, [this](const QString& text) { onCoreExit(text); });
+    // Named, not written inside the co_await: g++ 12 destroys a capturing lambda's temporary twice there.
+    CoreTunnelPlatform::ExitHandler onExit = [this](const QString& text) { onCoreExit(text); };
+    co_await m_services.tunnel.start(config, std::move(onExit));
 
     // The configuration that was started decides, not a setting that may have changed since.
     std::exception_ptr failure;

@@ -51,11 +51,13 @@ QCoro::Task<std::vector<QString>> CoreController::selectorTagsInUse() {
     const shell::RoutingMode mode = m_services.settings.routingMode();
     if (!std::holds_alternative<QString>(mode)) co_return std::vector<QString>{QString::fromUtf8(kProxySelectorTag)};
     const QString name = std::get<QString>(mode);
-    co_return co_await m_services.database.run([name](db::Connection& connection) {
+    // Named, not written inside the co_await: g++ 12 destroys a capturing lambda's temporary twice there.
+    const auto query = [name](db::Connection& connection) {
         ConfigRowReader reader(connection);
         const auto row = querySingleOrNull(reader.customRouteModes(name));
         return row ? usedSelectorTags(row->routerConfig) : std::vector<QString>{};
-    });
+    };
+    co_return co_await m_services.database.run(query);
 }
 
 QCoro::Task<> CoreController::applyGeoDomain(bool add, QString domainSetName, x::common::geo::Domain domain) {

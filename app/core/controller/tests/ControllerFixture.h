@@ -37,6 +37,14 @@ class NativeCoreLibraryLoader;
 
 namespace core::testing {
 
+using demo::DesktopHostStub;
+using demo::DevcoreControls;
+using demo::FakeSubscriptionUpdates;
+using demo::RecordingHandlerErrors;
+using demo::RecordingMessageHost;
+using demo::RecordingNodeReloader;
+using demo::ShellDnsBlocking;
+
 // A core controller over the development core (real tunnel worker, real loopback TLS), a real
 // settings file and database in a fresh folder, and a configuration builder fake. The system
 // proxy and the DNS block go through the shell's channel clients to recording fakes at the

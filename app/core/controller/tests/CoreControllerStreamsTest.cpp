@@ -79,6 +79,8 @@ struct WatchedTableCase {
     const char* insert;
 };
 
+void PrintTo(const WatchedTableCase& c, std::ostream* os) { *os << c.name; }
+
 class WatchedTableChange : public CoreControllerStreamsTest, public ::testing::WithParamInterface<WatchedTableCase> {};
 
 // The rows present when the watch begins send nothing; a change afterwards sends one update.

@@ -67,6 +67,8 @@ struct StartFailureCase {
     bool noTunDevice;
 };
 
+void PrintTo(const StartFailureCase& c, std::ostream* os) { *os << c.name; }
+
 class StartStepSevenFails : public CoreControllerTest, public ::testing::WithParamInterface<StartFailureCase> {};
 
 // The core started, but the system could not be pointed at it: the start fails and the tunnel
@@ -171,6 +173,8 @@ struct CleanUpFailureCase {
     bool guardFails;
     const char* shown;
 };
+
+void PrintTo(const CleanUpFailureCase& c, std::ostream* os) { *os << c.name; }
 
 class CleanUpStepFails : public CoreControllerTest, public ::testing::WithParamInterface<CleanUpFailureCase> {};
 

@@ -11,7 +11,7 @@
 
 #include <functional>
 
-namespace core::testing {
+namespace core::demo {
 
 using engine::channels::BinaryMessenger;
 using engine::channels::ChannelError;
@@ -26,7 +26,8 @@ QCoro::Task<BinaryMessenger::Message> serve(Method method, BinaryMessenger::Mess
     const auto codec = shell::hostApiCodec();
     ValueList reply;
     try {
-        Value result = co_await method(codec.decodeMessage(message));
+        const Value request = codec.decodeMessage(message);
+        Value result = co_await method(request);
         reply.push_back(std::move(result));
     } catch (const ChannelError& e) {
         reply = e.toReplyList();
@@ -78,4 +79,4 @@ QCoro::Task<> ShellDnsBlocking::unblockDefaultDns() {
     co_await m_block.unblockDefaultDns();
 }
 
-} // namespace core::testing
+} // namespace core::demo

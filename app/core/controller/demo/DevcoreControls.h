@@ -9,9 +9,10 @@ namespace google::protobuf {
 class MessageLite;
 }
 
-namespace core::testing {
+namespace core::demo {
 
-// The development core's test exports, found on the handle the application's loader opened.
+// The development core's test exports, found on the same handle as the application's loader
+// opens. Refusals throw engine::AppError with the core's text.
 class DevcoreControls {
 public:
     explicit DevcoreControls(const QString& libraryPath);
@@ -20,7 +21,6 @@ public:
     DevcoreControls& operator=(const DevcoreControls&) = delete;
 
     void reset();
-    // Fails the test when the core refuses the JSON.
     void configure(const QString& json);
     void triggerExit(const QString& text);
     void pushCommunicate(const google::protobuf::MessageLite& message);
@@ -36,9 +36,11 @@ public:
     QJsonObject state() const;
 
 private:
+    void* symbol(const char* name) const;
     QString take(char* text) const;
+    void requireEmpty(char* error) const;
 
     void* m_handle = nullptr;
 };
 
-} // namespace core::testing
+} // namespace core::demo

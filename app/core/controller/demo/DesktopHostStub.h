@@ -14,7 +14,7 @@ namespace shell {
 class DefaultDnsBlock;
 }
 
-namespace core::testing {
+namespace core::demo {
 
 // The desktop program's end of WindowsHostApi, as far as the tests need it: disableDNS and
 // undoDisableDNS go to a DNS guard, isRunningAsAdmin answers the flag.
@@ -43,4 +43,4 @@ private:
     shell::DefaultDnsBlock& m_block;
 };
 
-} // namespace core::testing
+} // namespace core::demo

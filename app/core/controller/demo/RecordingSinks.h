@@ -9,7 +9,7 @@
 #include <functional>
 #include <vector>
 
-namespace core::testing {
+namespace core::demo {
 
 // Records every message; shows nothing while hasRoot is false, as before the root view exists.
 class RecordingMessageHost final : public MessageHost {
@@ -60,4 +60,4 @@ public:
     QList<std::int64_t> reloaded;
 };
 
-} // namespace core::testing
+} // namespace core::demo

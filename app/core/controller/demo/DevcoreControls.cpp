@@ -1,8 +1,8 @@
 #include "DevcoreControls.h"
-#include "TestPrinters.h"
+
+#include "AppError.h"
 
 #include <google/protobuf/message_lite.h>
-#include <gtest/gtest.h>
 
 #include <QJsonDocument>
 
@@ -11,7 +11,7 @@
 #include <cstdint>
 #include <string>
 
-namespace core::testing {
+namespace core::demo {
 namespace {
 
 using TextFn = char* (*)();
@@ -20,50 +20,54 @@ using PushFn = char* (*)(const void*, std::int32_t);
 using FreeFn = void (*)(char*);
 using ResetFn = void (*)();
 
-template <typename Fn>
-Fn symbol(void* handle, const char* name) {
-    auto* address = ::dlsym(handle, name);
-    if (address == nullptr) ADD_FAILURE() << "the development core has no export " << name;
-    return reinterpret_cast<Fn>(address);
-}
-
 } // namespace
 
 DevcoreControls::DevcoreControls(const QString& libraryPath) {
     m_handle = ::dlopen(libraryPath.toUtf8().constData(), RTLD_NOW | RTLD_LOCAL);
-    if (m_handle == nullptr) ADD_FAILURE() << "cannot open " << libraryPath.toStdString() << ": " << ::dlerror();
+    if (m_handle == nullptr)
+        throw engine::AppError(QStringLiteral("cannot open ") + libraryPath + QStringLiteral(": ") +
+                               QString::fromLocal8Bit(::dlerror()));
 }
 
 // The core stays loaded: its servers and threads may outlive this handle.
 DevcoreControls::~DevcoreControls() = default;
 
+void* DevcoreControls::symbol(const char* name) const {
+    void* address = ::dlsym(m_handle, name);
+    if (address == nullptr)
+        throw engine::AppError(QStringLiteral("the development core has no export ") + QString::fromLatin1(name));
+    return address;
+}
+
 QString DevcoreControls::take(char* text) const {
     const QString copy = QString::fromUtf8(text);
-    symbol<FreeFn>(m_handle, "FreeString")(text);
+    reinterpret_cast<FreeFn>(symbol("FreeString"))(text);
     return copy;
 }
 
-void DevcoreControls::reset() { symbol<ResetFn>(m_handle, "XDevcoreReset")(); }
+void DevcoreControls::requireEmpty(char* error) const {
+    const QString text = take(error);
+    if (!text.isEmpty()) throw engine::AppError(text);
+}
+
+void DevcoreControls::reset() { reinterpret_cast<ResetFn>(symbol("XDevcoreReset"))(); }
 
 void DevcoreControls::configure(const QString& json) {
-    const QString error = take(symbol<ConfigureFn>(m_handle, "XDevcoreConfigure")(json.toUtf8().constData()));
-    EXPECT_EQ(error, QString()) << json.toStdString();
+    requireEmpty(reinterpret_cast<ConfigureFn>(symbol("XDevcoreConfigure"))(json.toUtf8().constData()));
 }
 
 void DevcoreControls::triggerExit(const QString& text) {
-    const QString error = take(symbol<ConfigureFn>(m_handle, "XDevcoreTriggerExit")(text.toUtf8().constData()));
-    EXPECT_EQ(error, QString());
+    requireEmpty(reinterpret_cast<ConfigureFn>(symbol("XDevcoreTriggerExit"))(text.toUtf8().constData()));
 }
 
 void DevcoreControls::pushCommunicate(const google::protobuf::MessageLite& message) {
     const std::string bytes = message.SerializeAsString();
-    const QString error = take(symbol<PushFn>(m_handle, "XDevcorePushCommunicate")(
+    requireEmpty(reinterpret_cast<PushFn>(symbol("XDevcorePushCommunicate"))(
         bytes.data(), static_cast<std::int32_t>(bytes.size())));
-    EXPECT_EQ(error, QString());
 }
 
 QJsonArray DevcoreControls::journal() const {
-    const QString text = take(symbol<TextFn>(m_handle, "XDevcoreJournal")());
+    const QString text = take(reinterpret_cast<TextFn>(symbol("XDevcoreJournal"))());
     return QJsonDocument::fromJson(text.toUtf8()).array();
 }
 
@@ -89,8 +93,8 @@ QList<QJsonObject> DevcoreControls::requests(const QString& name) const {
 int DevcoreControls::count(const QString& name) const { return static_cast<int>(requests(name).size()); }
 
 QJsonObject DevcoreControls::state() const {
-    const QString text = take(symbol<TextFn>(m_handle, "XDevcoreState")());
+    const QString text = take(reinterpret_cast<TextFn>(symbol("XDevcoreState"))());
     return QJsonDocument::fromJson(text.toUtf8()).object();
 }
 
-} // namespace core::testing
+} // namespace core::demo
