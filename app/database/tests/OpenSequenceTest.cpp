@@ -188,7 +188,7 @@ struct LanguageCase {
 class DefaultDataGivesUp : public DatabaseFixture, public ::testing::WithParamInterface<LanguageCase> {};
 
 TEST_P(DefaultDataGivesUp, AfterFiveAttemptsReportsOnceAndKeepsForeignKeysOn) {
-    recorder.language = GetParam().language;
+    recorder.setLanguage(GetParam().language);
     OpenHooks hooks = standardOpenHooks();
     hooks.insertDefault = [](Connection&, const DatabaseEnvironment&) { throw AppError("boom", 1); };
     auto database = makeDatabase(hooks);

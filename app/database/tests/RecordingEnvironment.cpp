@@ -21,7 +21,10 @@ DatabaseEnvironment RecordingEnvironment::environment() {
         std::lock_guard lock(state->mutex);
         state->reports << tag + ": " + e;
     };
-    env.uiLanguage = [this] { return language; };
+    env.uiLanguage = [state] {
+        std::lock_guard lock(state->mutex);
+        return state->language;
+    };
     env.showSnackBar = [state](const QString& text) {
         std::lock_guard lock(state->mutex);
         state->snackBars << text;
@@ -35,6 +38,11 @@ DatabaseEnvironment RecordingEnvironment::environment() {
         state->sleeps.push_back(static_cast<int>(d.count()));
     };
     return env;
+}
+
+void RecordingEnvironment::setLanguage(std::optional<UiLanguage> language) {
+    std::lock_guard lock(m_state->mutex);
+    m_state->language = language;
 }
 
 QStringList RecordingEnvironment::logs() const {

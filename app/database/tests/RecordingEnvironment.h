@@ -23,7 +23,7 @@ public:
     std::vector<int> sleeps() const;  // milliseconds
     int count(const QStringList& lines, const QString& needle) const;
 
-    std::optional<UiLanguage> language = UiLanguage::English;
+    void setLanguage(std::optional<UiLanguage> language);
 
 private:
     struct State {
@@ -32,6 +32,7 @@ private:
         QStringList reports;
         QStringList snackBars;
         std::vector<int> sleeps;
+        std::optional<UiLanguage> language = UiLanguage::English;
     };
     QString m_directory;
     std::shared_ptr<State> m_state = std::make_shared<State>();
