@@ -6,6 +6,10 @@
 
 namespace db {
 
+namespace {
+constexpr std::size_t kMaxCachedStatements = 256;
+} // namespace
+
 CachedStatement::CachedStatement(Statement owned)
     : m_owned(std::make_unique<Statement>(std::move(owned))), m_statement(m_owned.get()) {}
 
@@ -63,6 +67,8 @@ Statement Connection::prepare(const QString& sql) {
 CachedStatement Connection::cached(const QString& sql) {
     auto it = m_cache.find(sql);
     if (it == m_cache.end()) {
+        // Statements with id lists of every length would otherwise pile up here.
+        if (m_cache.size() >= kMaxCachedStatements) return CachedStatement(prepare(sql));
         CacheEntry entry;
         entry.statement = std::make_unique<Statement>(prepare(sql));
         it = m_cache.emplace(sql, std::move(entry)).first;
