@@ -47,31 +47,24 @@ class RatioReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override {
         ConsoleReporter::ReportRuns(runs);
+        // The median of the repetitions: other work on the machine makes single runs noisy.
         for (const auto& run : runs) {
-            if (run.run_type != Run::RT_Iteration || run.iterations == 0) continue;
-            m_seconds[run.benchmark_name()] = run.real_accumulated_time / static_cast<double>(run.iterations);
+            if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median")
+                m_milliseconds[run.run_name.function_name] = run.GetAdjustedRealTime();
         }
     }
     void Finalize() override {
         ConsoleReporter::Finalize();
-        const auto build = find("Config/build");
-        const auto read = find("Config/readSameRows");
-        if (build == m_seconds.end() || read == m_seconds.end() || read->second <= 0) return;
+        const auto build = m_milliseconds.find("Config/build");
+        const auto read = m_milliseconds.find("Config/readSameRows");
+        if (build == m_milliseconds.end() || read == m_milliseconds.end() || read->second <= 0) return;
         const double ratio = build->second / read->second;
-        std::printf("build %.1f ms, read %.1f ms: build/read = %.2f (goal <= %.2f) %s\n", build->second * 1e3,
-                    read->second * 1e3, ratio, kGoal, ratio <= kGoal ? "met" : "MISSED");
+        std::printf("median build %.1f ms, read %.1f ms: build/read = %.2f (goal <= %.2f) %s\n", build->second,
+                    read->second, ratio, kGoal, ratio <= kGoal ? "met" : "MISSED");
     }
 
 private:
-    // Names carry suffixes such as "/iterations:5".
-    std::map<std::string, double>::const_iterator find(const std::string& prefix) const {
-        for (auto it = m_seconds.begin(); it != m_seconds.end(); ++it) {
-            if (it->first == prefix || it->first.starts_with(prefix + "/")) return it;
-        }
-        return m_seconds.end();
-    }
-
-    std::map<std::string, double> m_seconds;
+    std::map<std::string, double> m_milliseconds;
 };
 
 } // namespace
@@ -91,7 +84,7 @@ int main(int argc, char** argv) {
                 state.SkipWithError("unexpected configuration");
             benchmark::DoNotOptimize(config);
         }
-    })->Unit(benchmark::kMillisecond)->Iterations(5);
+    })->Unit(benchmark::kMillisecond)->Iterations(3)->Repetitions(5);
 
     benchmark::RegisterBenchmark("Config/readSameRows", [&](benchmark::State& state) {
         for (auto _ : state) {
@@ -101,7 +94,7 @@ int main(int argc, char** argv) {
             if (nodes.size() != bench::kNodeCount) state.SkipWithError("unexpected node count");
             benchmark::DoNotOptimize(rows);
         }
-    })->Unit(benchmark::kMillisecond)->Iterations(5);
+    })->Unit(benchmark::kMillisecond)->Iterations(3)->Repetitions(5);
 
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
