@@ -36,6 +36,9 @@
 namespace host {
 
 namespace {
+// How long quitting waits for each TUN clean-up step before it goes on.
+constexpr std::chrono::seconds kQuitStepLimit{5};
+
 QString assetRoot() {
     return QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("data/") + core::kAssetFolderName);
 }
@@ -53,7 +56,9 @@ private:
     core::CoreConfigBuilder& m_builder;
 };
 
-ClientServices::ClientServices(const QString& supportDirectory) : m_supportDirectory(supportDirectory) {
+ClientServices::ClientServices(const QString& supportDirectory, ClientPlatform platform)
+    : m_supportDirectory(supportDirectory),
+      m_assetRoot(platform.assetRoot.isEmpty() ? assetRoot() : platform.assetRoot) {
     QDir().mkpath(supportDirectory);
     m_elevated = ::geteuid() == 0;
     m_clock = std::make_unique<engine::SystemClock>();
@@ -62,11 +67,15 @@ ClientServices::ClientServices(const QString& supportDirectory) : m_supportDirec
     m_snackBars = std::make_unique<shell::SnackBarQueue>(*m_clock);
     m_database = std::make_unique<db::AppDatabase>(supportDirectory, db::standardEnvironment(supportDirectory));
     m_commands = std::make_unique<platform::linux::ProcessCommandRunner>();
-    m_desktopProxy = std::make_unique<platform::linux::GsettingsSystemProxy>(*m_commands);
+    if (platform.systemProxy)
+        m_desktopProxy = std::move(platform.systemProxy);
+    else
+        m_desktopProxy = std::make_unique<platform::linux::GsettingsSystemProxy>(*m_commands);
     m_systemProxyPlugin = std::make_unique<platform::SystemProxyPlugin>(m_messenger, *m_desktopProxy);
     m_systemProxyClient = std::make_unique<shell::SystemProxyHostApi>(m_messenger);
     m_messages = std::make_unique<core::SnackBarMessageHost>(*m_snackBars, *m_language);
-    m_library = std::make_shared<core::NativeCoreLibraryLoader>(core::apiLibraryPath());
+    m_library = std::make_shared<core::NativeCoreLibraryLoader>(
+        platform.coreLibraryPath.isEmpty() ? core::apiLibraryPath() : platform.coreLibraryPath);
     m_tunnel = std::make_unique<core::CoreTunnel>(std::make_unique<core::CoreTunnelWindows>(m_library));
     m_configSettings = std::make_unique<core::StoreConfigSettings>(*m_settings);
     m_ports = std::make_unique<core::SystemPortFinder>();
@@ -83,7 +92,7 @@ ClientServices::ClientServices(const QString& supportDirectory) : m_supportDirec
         QString(),
         []() -> QCoro::Task<bool> { co_return false; },
         {geo.geosite, geo.geoip, geo.geositeSimplified, geo.geoipSimplified},
-        [supportDirectory]() -> QCoro::Task<> { co_await core::writeStaticGeo(assetRoot(), supportDirectory); },
+        [this]() -> QCoro::Task<> { co_await core::writeStaticGeo(m_assetRoot, m_supportDirectory); },
         []() -> QCoro::Task<> {
             throw engine::AppError(QStringLiteral("geo downloads are not available in this build"));
             co_return;
@@ -104,6 +113,19 @@ ClientServices::ClientServices(const QString& supportDirectory) : m_supportDirec
                                                                 *m_messages, m_elevated);
     m_connection->add(core::ConnectionControllerStarted{});
     m_holder = std::make_unique<shell::ConnectionControllerHolder>(*m_connection);
+    m_exitCleanup = std::make_unique<ExitCleanup>(
+        ExitCleanup::Steps{
+            [this] { return m_coreController->isSystemProxySet(); },
+            [this] { m_coreController->clearSystemProxySet(); },
+            [this] { return m_systemProxyClient->remove(); },
+            [this] {
+                const core::YxStatus status = m_coreController->status();
+                return m_settings->inboundMode() == shell::InboundMode::tun && status != core::YxStatus::disconnected;
+            },
+            [this] { return m_dns.unblockDefaultDns(); },
+            [this] { return m_coreController->stopCore(); },
+        },
+        kQuitStepLimit);
 }
 
 ClientServices::~ClientServices() = default;

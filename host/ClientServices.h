@@ -1,6 +1,8 @@
 #pragma once
 
+#include "ExitCleanup.h"
 #include "HostStubs.h"
+#include "SystemProxy.h"
 
 #include "channels/InProcessMessenger.h"
 
@@ -24,9 +26,8 @@ class AppDatabase;
 }
 namespace platform {
 class SystemProxyPlugin;
-}
+} // namespace platform
 namespace platform::linux {
-class GsettingsSystemProxy;
 class ProcessCommandRunner;
 } // namespace platform::linux
 namespace engine {
@@ -42,11 +43,19 @@ class SystemProxyHostApi;
 
 namespace host {
 
+// What the services take from the machine; empty parts mean the program's own: the desktop's
+// gsettings proxy, the core library and assets beside the executable.
+struct ClientPlatform {
+    std::unique_ptr<platform::SystemProxy> systemProxy;
+    QString coreLibraryPath;
+    QString assetRoot;
+};
+
 // The long-lived services of one run, made in dependency order and destroyed in reverse.
 class ClientServices {
 public:
     // supportDirectory: settings, database and core files live here.
-    explicit ClientServices(const QString& supportDirectory);
+    explicit ClientServices(const QString& supportDirectory, ClientPlatform platform = {});
     ~ClientServices();
     ClientServices(const ClientServices&) = delete;
     ClientServices& operator=(const ClientServices&) = delete;
@@ -60,9 +69,11 @@ public:
     shell::CustomRouteModeSource& customRouteModes() { return m_customRouteModes; }
     shell::SystemProxyHostApi& systemProxy() { return *m_systemProxyClient; }
     bool runningAsAdministrator() const { return m_elevated; }
+    ExitCleanup& exitCleanup() { return *m_exitCleanup; }
 
 private:
     QString m_supportDirectory;
+    QString m_assetRoot;
     bool m_elevated = false;
     std::unique_ptr<engine::SystemClock> m_clock;
     std::unique_ptr<shell::SettingsStore> m_settings;
@@ -71,7 +82,7 @@ private:
     std::unique_ptr<db::AppDatabase> m_database;
     engine::channels::InProcessMessenger m_messenger;
     std::unique_ptr<platform::linux::ProcessCommandRunner> m_commands;
-    std::unique_ptr<platform::linux::GsettingsSystemProxy> m_desktopProxy;
+    std::unique_ptr<platform::SystemProxy> m_desktopProxy;
     std::unique_ptr<platform::SystemProxyPlugin> m_systemProxyPlugin;
     std::unique_ptr<shell::SystemProxyHostApi> m_systemProxyClient;
     UnavailableDnsBlocking m_dns;
@@ -89,6 +100,7 @@ private:
     std::unique_ptr<core::CoreController> m_coreController;
     std::unique_ptr<core::ConnectionController> m_connection;
     std::unique_ptr<shell::ConnectionControllerHolder> m_holder;
+    std::unique_ptr<ExitCleanup> m_exitCleanup;
 };
 
 } // namespace host

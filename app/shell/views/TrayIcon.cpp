@@ -1,0 +1,71 @@
+#include "TrayIcon.h"
+
+#include "AppLocalizations.h"
+#include "Assets.h"
+
+#include <QFileInfo>
+
+namespace shell {
+
+TrayStatus trayStatusOf(core::YxStatus status) {
+    switch (status) {
+    case core::YxStatus::disconnected: return TrayStatus::disconnected;
+    case core::YxStatus::connecting: return TrayStatus::connecting;
+    case core::YxStatus::connected: return TrayStatus::connected;
+    case core::YxStatus::disconnecting: return TrayStatus::disconnecting;
+    case core::YxStatus::reconnecting: return TrayStatus::reconnecting;
+    case core::YxStatus::unknown: break;
+    }
+    return TrayStatus::unknown;
+}
+
+TrayIcon::TrayIcon(const engine::ReplayStream<core::CoreStatusEvent>& statuses, const LanguageController& language,
+                   std::function<void(TrayAction)> onAction, std::function<void()> onShow, QObject* parent)
+    : QObject(parent),
+      m_menu(std::make_unique<QMenu>()),
+      m_language(language.language()),
+      m_onAction(std::move(onAction)),
+      m_onShow(std::move(onShow)) {
+    m_icon.setToolTip(QString::fromLatin1(kTrayToolTip));
+    m_icon.setContextMenu(m_menu.get());
+    connect(&m_icon, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
+        if (reason == QSystemTrayIcon::Trigger && m_onShow) m_onShow();
+    });
+    m_statusSubscription = statuses.subscribe([this](const core::CoreStatusEvent& event) {
+        m_status = trayStatusOf(event.status);
+        rebuild();
+    });
+    m_languageSubscription = language.changes().subscribe([this](Language value) {
+        m_language = value;
+        rebuild();
+    });
+    rebuild();
+}
+
+TrayIcon::~TrayIcon() { m_icon.setContextMenu(nullptr); }
+
+void TrayIcon::rebuild() {
+    // The icon files keep their own colours; only the name of the asset is taken.
+    m_icon.setIcon(QIcon(assetPixmap(QFileInfo(trayIconAsset(m_status)).completeBaseName(), 64)));
+    m_icon.setToolTip(QString::fromLatin1(kTrayToolTip));
+    m_menu->clear();
+    for (const TrayMenuItem& item : buildTrayMenu(m_status, AppLocalizations(m_language))) {
+        if (item.isSeparator) {
+            m_menu->addSeparator();
+            continue;
+        }
+        QAction* action = m_menu->addAction(item.label);
+        action->setObjectName(item.key);
+        action->setEnabled(item.enabled);
+        connect(action, &QAction::triggered, this, [this, what = item.action] {
+            if (m_onAction) m_onAction(what);
+        });
+    }
+}
+
+void TrayIcon::trigger(const QString& key) {
+    for (QAction* action : m_menu->actions())
+        if (action->objectName() == key && action->isEnabled()) action->trigger();
+}
+
+} // namespace shell

@@ -1,0 +1,89 @@
+#include "ExitCleanup.h"
+
+#include "AppError.h"
+#include "SharedPromise.h"
+
+#include "TestSupport.h"
+
+#include <QStringList>
+
+#include <gtest/gtest.h>
+
+namespace host {
+namespace {
+
+using namespace std::chrono_literals;
+
+// Records the clean-up's steps; a step named in failing throws, stopping never ends until released.
+struct RecordingSteps {
+    bool proxySet = false;
+    bool tunnel = false;
+    QStringList failing;
+    bool stopHangs = false;
+    QStringList calls;
+    engine::SharedPromise<> release;
+
+    QCoro::Task<> step(QString name) {
+        calls << name;
+        if (failing.contains(name)) throw engine::AppError(name + QStringLiteral(" failed"));
+        if (name == QStringLiteral("stop tunnel") && stopHangs) co_await release.wait();
+    }
+
+    ExitCleanup::Steps steps() {
+        return {[this] { return proxySet; },
+                [this] { proxySet = false; },
+                [this] { return step(QStringLiteral("remove proxy")); },
+                [this] { return tunnel; },
+                [this] { return step(QStringLiteral("unblock dns")); },
+                [this] { return step(QStringLiteral("stop tunnel")); }};
+    }
+};
+
+TEST(ExitCleanupTest, UndoesWhatIsInPlace) {
+    struct Case {
+        const char* name;
+        bool proxySet;
+        bool tunnel;
+        bool quit;
+        QStringList failing;
+        QStringList calls;
+        bool proxyStillSet;
+    };
+    const QList<Case> cases{
+        {"hide with the proxy set", true, true, false, {}, {"remove proxy"}, false},
+        {"hide with nothing set", false, true, false, {}, {}, false},
+        {"quit in system-proxy mode", true, false, true, {}, {"remove proxy"}, false},
+        {"quit in TUN mode", false, true, true, {}, {"unblock dns", "stop tunnel"}, false},
+        {"quit when nothing runs", false, false, true, {}, {}, false},
+        {"failed removal keeps the flag and the quit goes on", true, true, true, {"remove proxy"},
+         {"remove proxy", "unblock dns", "stop tunnel"}, true},
+        {"failed unblock still stops the tunnel", false, true, true, {"unblock dns"},
+         {"unblock dns", "stop tunnel"}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RecordingSteps recorded;
+        recorded.proxySet = c.proxySet;
+        recorded.tunnel = c.tunnel;
+        recorded.failing = c.failing;
+        ExitCleanup cleanup(recorded.steps(), 2s);
+        QCoro::waitFor(c.quit ? cleanup.beforeQuit() : cleanup.beforeHide());
+        engine::testing::drainEvents();
+        EXPECT_EQ(recorded.calls, c.calls);
+        EXPECT_EQ(recorded.proxySet, c.proxyStillSet);
+    }
+}
+
+TEST(ExitCleanupTest, AStuckTunnelStopDoesNotHoldTheQuit) {
+    RecordingSteps recorded;
+    recorded.tunnel = true;
+    recorded.stopHangs = true;
+    ExitCleanup cleanup(recorded.steps(), 100ms);
+    QCoro::waitFor(cleanup.beforeQuit());
+    EXPECT_EQ(recorded.calls, (QStringList{"unblock dns", "stop tunnel"}));
+    recorded.release.setValue();
+    engine::testing::drainEvents();
+}
+
+} // namespace
+} // namespace host
