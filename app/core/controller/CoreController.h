@@ -73,7 +73,7 @@ public:
     void setShuttingDown() { m_shuttingDown = true; }
     bool isShuttingDown() const { return m_shuttingDown; }
     // Whether this controller set the system proxy; whoever removes it clears the flag.
-    bool isSystemProxySet() const { return m_systemProxySet; }
+    bool systemProxySet() const { return m_systemProxySet; }
     void clearSystemProxySet() { m_systemProxySet = false; }
 
     // Live changes. Each waits while a start is connecting and then acts only on a connected

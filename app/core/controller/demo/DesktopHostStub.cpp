@@ -1,5 +1,6 @@
 #include "DesktopHostStub.h"
 
+#include "AdminRights.h"
 #include "DefaultDnsBlock.h"
 #include "DnsGuard.h"
 #include "HostApiCall.h"
@@ -39,8 +40,9 @@ QCoro::Task<BinaryMessenger::Message> serve(Method method, BinaryMessenger::Mess
 
 } // namespace
 
-DesktopHostStub::DesktopHostStub(BinaryMessenger& messenger, platform::DnsGuard& guard)
-    : m_messenger(messenger), m_guard(guard) {
+DesktopHostStub::DesktopHostStub(BinaryMessenger& messenger, platform::DnsGuard& guard,
+                                 const platform::AdminRights& adminRights)
+    : m_messenger(messenger), m_guard(guard), m_adminRights(adminRights) {
     m_messenger.setMessageHandler(shell::WindowsHostApi::channelName("disableDNS"), [this](auto message) {
         return serve(
             [this](const Value& request) -> QCoro::Task<Value> {
@@ -61,7 +63,7 @@ DesktopHostStub::DesktopHostStub(BinaryMessenger& messenger, platform::DnsGuard&
             std::move(message));
     });
     m_messenger.setMessageHandler(shell::WindowsHostApi::channelName("isRunningAsAdmin"), [this](auto message) {
-        return serve([this](const Value&) -> QCoro::Task<Value> { co_return Value(runningAsAdmin); },
+        return serve([this](const Value&) -> QCoro::Task<Value> { co_return Value(m_adminRights.isRunningAsAdmin()); },
                      std::move(message));
     });
 }

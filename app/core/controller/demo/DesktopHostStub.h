@@ -7,8 +7,9 @@ class BinaryMessenger;
 }
 
 namespace platform {
+class AdminRights;
 class DnsGuard;
-}
+} // namespace platform
 
 namespace shell {
 class DefaultDnsBlock;
@@ -16,20 +17,20 @@ class DefaultDnsBlock;
 
 namespace core::demo {
 
-// The desktop program's end of WindowsHostApi, as far as the tests need it: disableDNS and
-// undoDisableDNS go to a DNS guard, isRunningAsAdmin answers the flag.
+// The desktop program's end of WindowsHostApi, as far as a connect needs it: disableDNS and
+// undoDisableDNS go to a DNS guard, isRunningAsAdmin to the administrator check.
 class DesktopHostStub {
 public:
-    DesktopHostStub(engine::channels::BinaryMessenger& messenger, platform::DnsGuard& guard);
+    DesktopHostStub(engine::channels::BinaryMessenger& messenger, platform::DnsGuard& guard,
+                    const platform::AdminRights& adminRights);
     ~DesktopHostStub();
     DesktopHostStub(const DesktopHostStub&) = delete;
     DesktopHostStub& operator=(const DesktopHostStub&) = delete;
 
-    bool runningAsAdmin = true;
-
 private:
     engine::channels::BinaryMessenger& m_messenger;
     platform::DnsGuard& m_guard;
+    const platform::AdminRights& m_adminRights;
 };
 
 // The shell's DNS block as the core controller uses it.

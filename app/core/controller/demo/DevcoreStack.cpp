@@ -93,7 +93,6 @@ QCoro::Task<> DevcoreStack::start() {
     // Built apart from the co_await: g++ 12 destroys a braced temporary's members twice there.
     XApiClientStartOptions options{*m_loader, *m_ports, m_database->filePath(), m_tunnel->statusStream()};
     co_await startXApiClient(*m_apiClient, std::move(options));
-    m_host.runningAsAdmin = runningAsAdmin;
     const bool elevated = co_await m_hostApi.isRunningAsAdmin();
     m_connection = std::make_unique<ConnectionController>(*m_settings, *m_controller, *m_database, messages, elevated);
     m_connection->add(ConnectionControllerStarted{});

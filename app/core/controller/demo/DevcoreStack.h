@@ -10,6 +10,7 @@
 #include "SystemProxyPlugin.h"
 #include "WindowsHostApi.h"
 #include "channels/InProcessMessenger.h"
+#include "fakes/FakeAdminRights.h"
 #include "fakes/FakeNetworkInterfaces.h"
 #include "fakes/RecordingDnsGuard.h"
 #include "fakes/RecordingSystemProxy.h"
@@ -69,8 +70,7 @@ public:
     RecordingMessageHost messages;
     FakeSubscriptionUpdates subscriptions;
     RecordingHandlerErrors handlerErrors;
-    // Whether the desktop program answers that it runs elevated; read by start().
-    bool runningAsAdmin = true;
+    platform::fakes::FakeAdminRights adminRights;
     int wintunChecks = 0;
     int geoDownloads = 0;
 
@@ -89,7 +89,7 @@ private:
     engine::channels::InProcessMessenger m_messenger;
     platform::SystemProxyPlugin m_systemProxyPlugin{m_messenger, systemProxy};
     shell::SystemProxyHostApi m_systemProxyClient{m_messenger};
-    DesktopHostStub m_host{m_messenger, dnsGuard};
+    DesktopHostStub m_host{m_messenger, dnsGuard, adminRights};
     shell::WindowsHostApi m_hostApi{m_messenger};
     platform::fakes::FakeNetworkInterfaces m_interfaces;
     shell::DefaultDnsBlock m_dnsBlock{m_hostApi, m_interfaces};

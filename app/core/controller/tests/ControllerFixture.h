@@ -13,6 +13,7 @@
 #include "SystemProxyPlugin.h"
 #include "WindowsHostApi.h"
 #include "channels/InProcessMessenger.h"
+#include "fakes/FakeAdminRights.h"
 #include "fakes/FakeNetworkInterfaces.h"
 #include "fakes/RecordingDnsGuard.h"
 #include "fakes/RecordingSystemProxy.h"
@@ -80,7 +81,8 @@ protected:
     platform::SystemProxyPlugin m_systemProxyPlugin{m_messenger, m_systemProxy};
     shell::SystemProxyHostApi m_systemProxyClient{m_messenger};
     platform::fakes::RecordingDnsGuard m_dnsGuard;  // the desktop program's guard
-    DesktopHostStub m_host{m_messenger, m_dnsGuard};
+    platform::fakes::FakeAdminRights m_adminRights;
+    DesktopHostStub m_host{m_messenger, m_dnsGuard, m_adminRights};
     shell::WindowsHostApi m_hostApi{m_messenger};
     platform::fakes::FakeNetworkInterfaces m_interfaces;
     shell::DefaultDnsBlock m_dnsBlock{m_hostApi, m_interfaces};

@@ -48,7 +48,7 @@ TEST_F(CoreControllerTest, SystemProxyConnectPointsTheProxyAtTheHttpInbound) {
                              "172.23.*;172.24.*;172.25.*;172.26.*;172.27.*;172.28.*;172.29.*;172.30.*;172.31.*;"
                              "192.168.*"));
     EXPECT_FALSE(m_systemProxy.current->reserved.has_value());
-    EXPECT_TRUE(m_controller->isSystemProxySet());
+    EXPECT_TRUE(m_controller->systemProxySet());
     EXPECT_TRUE(m_dnsGuard.calls.isEmpty());
 }
 
@@ -56,7 +56,7 @@ TEST_F(CoreControllerTest, TunConnectBlocksDnsOutsideTheTunnelDevice) {
     connect(shell::InboundMode::tun);
     EXPECT_EQ(m_dnsGuard.calls, QStringList{QStringLiteral("disableDNS(7)")});
     EXPECT_TRUE(m_systemProxy.calls.isEmpty());
-    EXPECT_FALSE(m_controller->isSystemProxySet());
+    EXPECT_FALSE(m_controller->systemProxySet());
 }
 
 struct StartFailureCase {
@@ -85,7 +85,7 @@ TEST_P(StartStepSevenFails, StopsTheTunnelAgainAndFails) {
     ASSERT_TRUE(waitForStatus(YxStatus::disconnected));
     EXPECT_EQ(m_statuses, (std::vector<YxStatus>{YxStatus::connecting, YxStatus::connected, YxStatus::disconnecting,
                                                  YxStatus::disconnected}));
-    EXPECT_FALSE(m_controller->isSystemProxySet());
+    EXPECT_FALSE(m_controller->systemProxySet());
     EXPECT_EQ(m_devcore.count(QStringLiteral("Stop")), 1);
 }
 
@@ -153,7 +153,7 @@ TEST_F(CoreControllerTest, StopRemovesTheProxyAndUndoesTheDnsBlockOnce) {
                                                     m_systemProxy.calls.front().section(QLatin1Char(':'), 1),
                                                 QStringLiteral("remove")}));
     EXPECT_EQ(m_dnsGuard.calls, QStringList{QStringLiteral("undoDisableDNS")});
-    EXPECT_FALSE(m_controller->isSystemProxySet());
+    EXPECT_FALSE(m_controller->systemProxySet());
 }
 
 TEST_F(CoreControllerTest, FailedTunnelStopStillCleansUpAndThenFails) {
@@ -185,7 +185,7 @@ TEST_P(CleanUpStepFails, ShowsTheMessageAndTheStopSucceeds) {
 
     EXPECT_EQ(failureOf(m_controller->stopCore()), QString());
     EXPECT_EQ(m_messages.shown, QStringList{QString::fromUtf8(GetParam().shown)});
-    EXPECT_FALSE(m_controller->isSystemProxySet());
+    EXPECT_FALSE(m_controller->systemProxySet());
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -288,7 +288,7 @@ TEST_F(CoreControllerTest, SelfExitRemovesTheProxyUndoesTheBlockAndAReconnectWor
     EXPECT_EQ(m_systemProxy.calls.back(), QStringLiteral("remove"));
     EXPECT_FALSE(m_systemProxy.current.has_value());
     EXPECT_EQ(m_dnsGuard.calls, QStringList{QStringLiteral("undoDisableDNS")});
-    EXPECT_FALSE(m_controller->isSystemProxySet());
+    EXPECT_FALSE(m_controller->systemProxySet());
 
     connect(shell::InboundMode::systemProxy);
     EXPECT_NE(QCoro::waitFor(m_controller->getXClient()), oldClient);

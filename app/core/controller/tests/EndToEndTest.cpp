@@ -46,7 +46,7 @@ protected:
         m_stack.reset();
     }
     void start(bool runningAsAdmin = true) {
-        m_stack->runningAsAdmin = runningAsAdmin;
+        m_stack->adminRights.elevated = runningAsAdmin;
         QCoro::waitFor(m_stack->start());
         ASSERT_TRUE(processEventsUntil([this] { return connection().state().status == XStatus::disconnected; }));
         m_statuses = connection().states().subscribe([this](const ConnectionControllerState& state) {
