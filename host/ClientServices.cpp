@@ -115,7 +115,7 @@ ClientServices::ClientServices(const QString& supportDirectory, ClientPlatform p
     m_holder = std::make_unique<shell::ConnectionControllerHolder>(*m_connection);
     m_exitCleanup = std::make_unique<ExitCleanup>(
         ExitCleanup::Steps{
-            [this] { return m_coreController->isSystemProxySet(); },
+            [this] { return m_coreController->systemProxySet(); },
             [this] { m_coreController->clearSystemProxySet(); },
             [this] { return m_systemProxyClient->remove(); },
             [this] {
