@@ -1,6 +1,6 @@
 #include "Condition.h"
 
-#include "TableSpec.h"
+#include "TableDefinition.h"
 
 #include <QStringList>
 

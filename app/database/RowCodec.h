@@ -10,7 +10,7 @@
 #include "MessageBlobConverter.h"
 #include "MessageBytes.h"
 #include "Statement.h"
-#include "TableSpec.h"
+#include "TableDefinition.h"
 
 #include <google/protobuf/message.h>
 

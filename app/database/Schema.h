@@ -1,6 +1,6 @@
 #pragma once
 
-#include "TableSpec.h"
+#include "TableDefinition.h"
 
 #include <vector>
 

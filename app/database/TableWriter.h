@@ -3,7 +3,7 @@
 #include "ColumnValues.h"
 #include "Condition.h"
 #include "Connection.h"
-#include "TableSpec.h"
+#include "TableDefinition.h"
 
 #include <functional>
 #include <optional>

@@ -1,4 +1,4 @@
-#include "TableSpec.h"
+#include "TableDefinition.h"
 
 #include "AppError.h"
 
