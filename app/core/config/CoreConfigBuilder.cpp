@@ -210,9 +210,9 @@ QCoro::Task<x::SelectorsConfig> CoreConfigBuilder::buildSelectorsConfig(const x:
 }
 
 QCoro::Task<std::optional<x::SelectorConfig>> CoreConfigBuilder::loadSelectorConfig(const QString& name) {
-    co_return co_await readRows(m_deps.database, [name](ConfigRowReader& reader) {
-        return core::loadSelectorConfig(reader, name);
-    });
+    // Named, not a temporary inside the co_await: g++ 12 can destroy such temporaries twice.
+    auto read = [name](ConfigRowReader& reader) { return core::loadSelectorConfig(reader, name); };
+    co_return co_await readRows(m_deps.database, std::move(read));
 }
 
 QCoro::Task<x::GrpcConfig> CoreConfigBuilder::buildGrpcConfig(std::optional<std::string> certificate) {
