@@ -14,6 +14,14 @@ public:
     virtual void* symbol(const char* name) = 0;
 };
 
+// Looks an export up on first use and keeps it in cached, so a missing export fails only the
+// step that needs it.
+template <typename Fn>
+Fn resolveExport(CoreLibrary& library, Fn& cached, const char* name) {
+    if (!cached) cached = reinterpret_cast<Fn>(library.symbol(name));
+    return cached;
+}
+
 // Where the core library is and how it is opened. load() may be called from any thread and
 // throws engine::AppError with the loader's text when the library cannot be opened.
 class CoreLibraryLoader {

@@ -10,32 +10,22 @@
 
 namespace core {
 
-namespace {
-
-template <typename Fn>
-Fn resolve(CoreLibrary& library, Fn& cached, const char* name) {
-    if (!cached) cached = reinterpret_cast<Fn>(library.symbol(name));
-    return cached;
-}
-
-} // namespace
-
 CoreLibraryBindings::CoreLibraryBindings(std::shared_ptr<CoreLibrary> library)
     : m_library(std::move(library)) {}
 
 CoreFreeStringFn CoreLibraryBindings::freeString() {
-    return resolve(*m_library, m_freeString, kFreeStringExport);
+    return resolveExport(*m_library, m_freeString, kFreeStringExport);
 }
 
 CoreFreeBytesFn CoreLibraryBindings::freeBytes() {
-    return resolve(*m_library, m_freeBytes, kFreeBytesExport);
+    return resolveExport(*m_library, m_freeBytes, kFreeBytesExport);
 }
 
 x::tls::Certificate CoreLibraryBindings::generateTls() {
     // Both free functions first: what GenerateTls hands out must be given back.
     const CoreFreeStringFn freeText = freeString();
     const CoreFreeBytesFn freeData = freeBytes();
-    const GenerateTlsResult result = resolve(*m_library, m_generateTls, kGenerateTlsExport)();
+    const GenerateTlsResult result = resolveExport(*m_library, m_generateTls, kGenerateTlsExport)();
 
     // Give everything back before looking at it, so no path leaks a buffer.
     std::string bytes;
@@ -57,7 +47,7 @@ x::tls::Certificate CoreLibraryBindings::generateTls() {
 
 void CoreLibraryBindings::startApiServer(const std::string& config) {
     const CoreFreeStringFn freeText = freeString();
-    const CoreStartApiServerFn start = resolve(*m_library, m_startApiServer, kStartApiServerExport);
+    const CoreStartApiServerFn start = resolveExport(*m_library, m_startApiServer, kStartApiServerExport);
     QString error;
     {
         NativeInput input(config);
