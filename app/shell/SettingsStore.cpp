@@ -88,6 +88,8 @@ void SettingsStore::remove(const char* key) {
     schedulePersist();
 }
 
+std::optional<bool> SettingsStore::storedBool(const QString& key) const { return readBool(key.toUtf8().constData()); }
+
 bool SettingsStore::contains(const QString& key) const { return m_settings->contains(key); }
 
 // Values come back as text after a reload of the INI file, and in their own type before it,

@@ -130,6 +130,8 @@ public:
 
     // Whether a key is stored at all, for callers that must tell absent from default.
     bool contains(const QString& key) const;
+    // A stored boolean by its key; none when unset or not a boolean.
+    std::optional<bool> storedBool(const QString& key) const;
 
 private:
     std::optional<bool> readBool(const char* key) const;

@@ -62,6 +62,10 @@ void SnackBarQueue::showSnackBar(const QString& text, std::optional<std::chrono:
     if (!m_state->current) showNext(m_state);
 }
 
+void SnackBarQueue::hideCurrent() {
+    if (m_state->current) showNext(m_state);
+}
+
 std::optional<SnackBarMessage> SnackBarQueue::current() const { return m_state->current; }
 
 std::size_t SnackBarQueue::waitingCount() const { return m_state->waiting.size(); }

@@ -36,6 +36,8 @@ public:
     bool hasHost() const;
 
     void showSnackBar(const QString& text, std::optional<std::chrono::milliseconds> duration = std::nullopt);
+    // Ends the shown message early; the next waiting one follows.
+    void hideCurrent();
 
     std::optional<SnackBarMessage> current() const;
     std::size_t waitingCount() const;

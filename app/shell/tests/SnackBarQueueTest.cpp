@@ -33,6 +33,22 @@ TEST(SnackBarQueue, ShowsOneAtATimeForItsDurationInOrder) {
     EXPECT_FALSE(queue.current().has_value());
 }
 
+TEST(SnackBarQueue, HidingEndsTheShownOneAndItsTimerLeavesTheNextAlone) {
+    FakeClock clock;
+    SnackBarQueue queue(clock);
+    queue.attachHost();
+    queue.showSnackBar(QStringLiteral("downloading"), 60s);
+    queue.hideCurrent();
+    EXPECT_FALSE(queue.current().has_value());
+    clock.advance(50s);
+    queue.showSnackBar(QStringLiteral("next"), 30s);
+    clock.advance(10s);  // the hidden message's 60 s end here
+    EXPECT_EQ(currentText(queue), QStringLiteral("next"));
+    queue.hideCurrent();
+    queue.hideCurrent();
+    EXPECT_FALSE(queue.current().has_value());
+}
+
 TEST(SnackBarQueue, NothingWithoutTextOrHost) {
     FakeClock clock;
     SnackBarQueue queue(clock);

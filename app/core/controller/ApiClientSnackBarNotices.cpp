@@ -1,0 +1,38 @@
+#include "ApiClientSnackBarNotices.h"
+
+#include "AppError.h"
+#include "ErrorDisplay.h"
+#include "LanguageController.h"
+#include "SnackBarQueue.h"
+
+namespace core {
+
+namespace {
+constexpr std::chrono::seconds kGeoDownloadNotice{60};
+}
+
+ApiClientSnackBarNotices::ApiClientSnackBarNotices(shell::SnackBarQueue& queue,
+                                                   const shell::LanguageController& language)
+    : m_queue(queue), m_language(language) {}
+
+bool ApiClientSnackBarNotices::chinese() const { return m_language.language() == shell::Language::zh; }
+
+void ApiClientSnackBarNotices::apiClientInitFailed(const engine::AppError& error) {
+    const QString prefix = chinese() ? QStringLiteral("无法初始化grpc客户端: ") : QStringLiteral("Failed to init grpc client: ");
+    m_queue.showSnackBar(prefix + displayText(error.text()));
+}
+
+void ApiClientSnackBarNotices::geoDataDownloading() {
+    m_queue.showSnackBar(chinese() ? QStringLiteral("GeoSite 或 GeoIP 文件不存在，正在下载...")
+                                   : QStringLiteral("GeoSite or GeoIP file not found, downloading..."),
+                         kGeoDownloadNotice);
+}
+
+void ApiClientSnackBarNotices::hideCurrent() { m_queue.hideCurrent(); }
+
+void ApiClientSnackBarNotices::geoDataDownloadFailed(const engine::AppError& error) {
+    const QString prefix = chinese() ? QStringLiteral("下载GeoData失败: ") : QStringLiteral("Failed to download GeoData: ");
+    m_queue.showSnackBar(prefix + displayText(error.text()));
+}
+
+} // namespace core
