@@ -5,6 +5,8 @@
 #include "MakeChild.h"
 #include "Page.h"
 #include "SettingsStore.h"
+#include "SnackBarQueue.h"
+#include "SnackBarView.h"
 #include "Theme.h"
 
 #include <QApplication>
@@ -23,7 +25,11 @@ PageFactory placeholderPages() {
 
 AppRoot::AppRoot(SettingsStore& settings, LanguageController& language, HomeServices home, PageFactory pages,
                  QWidget* parent)
-    : QWidget(parent), m_home(std::move(home)), m_texts(language.localizations()), m_themeMode(settings.themeMode()) {
+    : QWidget(parent),
+      m_home(std::move(home)),
+      m_texts(language.localizations()),
+      m_themeMode(settings.themeMode()),
+      m_applicationPalette(QApplication::palette()) {
     setObjectName(QStringLiteral("appRoot"));
     if (!pages) pages = placeholderPages();
     // The table starts narrow, as for a width not known yet; the first layout picks the real one.
@@ -35,12 +41,21 @@ AppRoot::AppRoot(SettingsStore& settings, LanguageController& language, HomeServ
     column->setSizeConstraint(QLayout::SetNoConstraint);
     column->addWidget(m_shell);
     setLayout(column.release());
+    // Made after the shell, so it lies above it and above the drawer.
+    m_snackBar = makeChild<SnackBarView>(this);
+    if (m_home.snackBars) {
+        m_home.snackBars->attachHost();
+        m_snackBar->follow(*m_home.snackBars);
+    }
     m_navigator->go(QStringLiteral("/node"));
     applyTheme();
     m_languageSubscription = language.changes().subscribe([this](Language value) { applyLanguage(value); });
 }
 
-AppRoot::~AppRoot() = default;
+AppRoot::~AppRoot() {
+    if (m_home.snackBars) m_home.snackBars->detachHost();
+    QApplication::setPalette(m_applicationPalette);
+}
 
 void AppRoot::applyThemeMode(ThemeMode mode) {
     m_themeMode = mode;
@@ -50,9 +65,13 @@ void AppRoot::applyThemeMode(ThemeMode mode) {
 
 void AppRoot::applyTheme() {
     m_dark = isDark(m_themeMode);
-    setPalette(themePalette(m_dark));
+    const QPalette palette = themePalette(m_dark);
+    // Under a style sheet no widget inherits its parent's palette, and a palette set on the
+    // root itself is undone by the sheet's next polish; every widget takes the application's,
+    // so that is where the theme goes.
+    QApplication::setPalette(palette);
     setAutoFillBackground(true);
-    setStyleSheet(themeStyleSheet());
+    setStyleSheet(themeStyleSheet(palette));
     setFont(themeFont(m_texts.language(), QApplication::font()));
 }
 

@@ -7,6 +7,7 @@
 
 #include "Subscription.h"
 
+#include <QPalette>
 #include <QWidget>
 
 #include <optional>
@@ -16,6 +17,7 @@ namespace shell {
 class HomeShell;
 class LanguageController;
 class SettingsStore;
+class SnackBarView;
 
 // The width of the window at the last layout; none before the first. Nobody is told of a change.
 class WindowWidthModel {
@@ -29,8 +31,9 @@ private:
     std::optional<double> m_width;
 };
 
-// The root of the views: language and theme, the width model, the route table chosen by width
-// and the navigator with the home shell around it.
+// The root of the views: language and theme, the width model, the route table chosen by width,
+// the navigator with the home shell around it, and the host of the short messages. The theme is
+// the application's while the root lives (dialogs and menus follow it too).
 class AppRoot final : public QWidget {
     Q_OBJECT
 public:
@@ -48,6 +51,7 @@ public:
     const WindowWidthModel& windowWidth() const { return m_windowWidth; }
     Navigator& navigator() { return *m_navigator; }
     HomeShell& homeShell() { return *m_shell; }
+    SnackBarView& snackBarView() { return *m_snackBar; }
 
 signals:
     // After the language or the theme changed and the views follow it.
@@ -67,6 +71,8 @@ private:
     WindowWidthModel m_windowWidth;
     Navigator* m_navigator;
     HomeShell* m_shell;
+    SnackBarView* m_snackBar;
+    QPalette m_applicationPalette;
     engine::Subscription m_languageSubscription;
 };
 

@@ -7,6 +7,7 @@ namespace shell {
 class ConnectionHolder;
 class CustomRouteModeSource;
 class NodeSelectionEvents;
+class SnackBarQueue;
 
 // What the home page's views work with; the root hands it down.
 struct HomeServices {
@@ -16,6 +17,8 @@ struct HomeServices {
     bool runningAsAdministrator = false;
     // The title bar's close button; the window decides whether that hides or minimises.
     std::function<void()> hideWindow;
+    // The short messages; the root shows them while it exists. None: no messages are shown.
+    SnackBarQueue* snackBars = nullptr;
 };
 
 } // namespace shell

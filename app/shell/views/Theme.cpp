@@ -5,6 +5,8 @@
 #include <QDBusVariant>
 #include <QDBusConnection>
 
+#include <utility>
+
 namespace shell {
 
 QPalette themePalette(bool dark) {
@@ -34,28 +36,40 @@ QPalette themePalette(bool dark) {
     return p;
 }
 
-QString themeStyleSheet() {
-    return QStringLiteral(R"(
-QFrame[card="true"] { background: palette(base); border: 1px solid palette(mid); border-radius: 12px; }
+QString themeStyleSheet(const QPalette& palette) {
+    // Style sheets resolve palette(...) against the application's palette, not the root's, so
+    // the sheet names the colours itself and changes with the theme.
+    const auto c = [&palette](QPalette::ColorRole role) { return palette.color(role).name(); };
+    QString sheet = QStringLiteral(R"(
+QFrame[card="true"] { background: @base; border: 1px solid @mid; border-radius: 12px; }
 QLabel[cardTitle="true"] { font-size: 15px; font-weight: 600; }
-QLabel[hint="true"] { color: palette(placeholder-text); font-size: 12px; }
-QPushButton[chip="true"] { background: palette(base); border: 1px solid palette(mid); border-radius: 8px;
-    padding: 5px 12px; color: palette(text); }
-QPushButton[chip="true"]:checked { background: palette(light); border-color: palette(highlight); }
-QPushButton[chip="true"]:disabled { color: palette(placeholder-text); border-style: dashed; }
-QToolButton[nav="true"] { border: none; border-radius: 14px; padding: 6px; color: palette(text); }
-QToolButton[nav="true"]:checked { background: palette(light); font-weight: 600; }
+QLabel[hint="true"] { color: @muted; font-size: 12px; }
+QPushButton[chip="true"] { background: @base; border: 1px solid @mid; border-radius: 8px;
+    padding: 5px 12px; color: @text; }
+QPushButton[chip="true"]:checked { background: @light; border-color: @highlight; }
+QPushButton[chip="true"]:disabled { color: @muted; border-style: dashed; }
+QToolButton[nav="true"] { border: none; border-radius: 14px; padding: 6px; color: @text; }
+QToolButton[nav="true"]:checked { background: @light; font-weight: 600; }
 QToolButton[flat="true"] { border: none; border-radius: 6px; padding: 4px; }
-QToolButton[flat="true"]:hover { background: palette(mid); }
+QToolButton[flat="true"]:hover { background: @mid; }
 QToolButton#closeButton:hover { background: #d83b3b; }
-QFrame[divider="true"] { background: palette(mid); border: none; }
-QWidget#titleBar, QWidget#windowButtons { background: palette(window); }
-QWidget#navigationRail, QWidget#navigationBar, QWidget#bottomBar { background: palette(window); }
-QWidget#sideDrawer { background: palette(window); border-left: 1px solid palette(mid); }
+QFrame[divider="true"] { background: @mid; border: none; }
+QWidget#titleBar, QWidget#windowButtons { background: @window; }
+QWidget#navigationRail, QWidget#navigationBar, QWidget#bottomBar { background: @window; }
+QWidget#sideDrawer { background: @window; border-left: 1px solid @mid; }
 QScrollArea { border: none; background: transparent; }
 QWidget#dashboardContent { background: transparent; }
+QLabel { color: @text; }
 QLabel#branchTitle { font-size: 22px; font-weight: 600; }
+QFrame#snackBar { background: @text; border-radius: 4px; }
+QLabel#snackBarText { color: @window; font-size: 14px; }
 )");
+    const std::pair<const char*, QPalette::ColorRole> names[] = {
+        {"@highlight", QPalette::Highlight}, {"@window", QPalette::Window}, {"@muted", QPalette::PlaceholderText},
+        {"@light", QPalette::Light},         {"@base", QPalette::Base},     {"@text", QPalette::Text},
+        {"@mid", QPalette::Mid}};
+    for (const auto& [name, role] : names) sheet.replace(QLatin1String(name), c(role));
+    return sheet;
 }
 
 QFont themeFont(Language language, const QFont& base) {

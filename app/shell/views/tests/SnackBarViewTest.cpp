@@ -1,0 +1,107 @@
+#include "AppRoot.h"
+#include "FakeHolders.h"
+#include "LanguageController.h"
+#include "SettingsStore.h"
+#include "SnackBarQueue.h"
+#include "SnackBarView.h"
+
+#include "FakeClock.h"
+#include "TestSupport.h"
+
+#include <QLabel>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using namespace std::chrono_literals;
+
+namespace shell {
+namespace {
+
+class SnackBarViewTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(dir.isValid());
+        settings = std::make_unique<SettingsStore>(dir.path());
+        settings->setThemeMode(ThemeMode::light);
+        language = std::make_unique<LanguageController>(*settings, QStringList{"en-US"});
+        root = std::make_unique<AppRoot>(*settings, *language,
+                                         HomeServices{holder, nodeSelection, customModes, false, {}, &queue});
+        root->resize(1000, 700);
+        root->show();
+        engine::testing::drainEvents();
+    }
+    SnackBarView& view() { return root->snackBarView(); }
+
+    engine::testing::FakeClock clock;
+    SnackBarQueue queue{clock};
+    QTemporaryDir dir;
+    testing::FakeConnectionHolder holder;
+    testing::RecordingNodeSelection nodeSelection;
+    testing::FixedCustomRouteModes customModes;
+    std::unique_ptr<SettingsStore> settings;
+    std::unique_ptr<LanguageController> language;
+    std::unique_ptr<AppRoot> root;
+};
+
+TEST_F(SnackBarViewTest, ShowsTheMessageAtTheBottomForItsDurationThenTheNext) {
+    EXPECT_TRUE(view().isHidden());
+    queue.showSnackBar(QStringLiteral("Copied to clipboard"), 2s);
+    queue.showSnackBar(QStringLiteral("Failed to change routing mode"));
+    engine::testing::drainEvents();
+    EXPECT_TRUE(view().isVisible());
+    EXPECT_EQ(view().text(), "Copied to clipboard");
+    const QRect placed = view().geometry();
+    EXPECT_TRUE(root->rect().contains(placed));
+    EXPECT_GT(placed.top(), root->height() / 2);
+    EXPECT_NEAR(placed.center().x(), root->width() / 2, 2);
+
+    clock.advance(1999ms);
+    engine::testing::drainEvents();
+    EXPECT_EQ(view().text(), "Copied to clipboard");
+    clock.advance(1ms);
+    engine::testing::drainEvents();
+    EXPECT_EQ(view().text(), "Failed to change routing mode");
+    clock.advance(4s);
+    engine::testing::drainEvents();
+    EXPECT_TRUE(view().isHidden());
+    EXPECT_EQ(view().text(), QString());
+}
+
+TEST_F(SnackBarViewTest, OutsideTextsShowLiterally) {
+    for (const QString& text : {QStringLiteral("<b>x</b>"), QStringLiteral("Failed: <a href=\"http://a\">a</a> &amp;")}) {
+        SCOPED_TRACE(text.toStdString());
+        queue.showSnackBar(text);
+        engine::testing::drainEvents();
+        auto* label = view().findChild<QLabel*>("snackBarText");
+        ASSERT_NE(label, nullptr);
+        EXPECT_EQ(label->textFormat(), Qt::PlainText);
+        EXPECT_EQ(label->text(), text);
+        clock.advance(SnackBarQueue::kDefaultDuration);
+        engine::testing::drainEvents();
+    }
+}
+
+TEST_F(SnackBarViewTest, FollowsTheRootWidthAndCutsALongText) {
+    queue.showSnackBar(QString(400, QLatin1Char('w')));
+    engine::testing::drainEvents();
+    root->resize(300, 200);
+    engine::testing::drainEvents();
+    EXPECT_TRUE(root->rect().contains(view().geometry()));
+    EXPECT_LE(view().width(), 300 - 32);
+}
+
+TEST_F(SnackBarViewTest, TheQueueHasAHostOnlyWhileTheRootLives) {
+    EXPECT_TRUE(queue.hasHost());
+    queue.showSnackBar(QStringLiteral("shown"));
+    queue.showSnackBar(QStringLiteral("waiting"));
+    root.reset();
+    EXPECT_FALSE(queue.hasHost());
+    EXPECT_FALSE(queue.current().has_value());
+    queue.showSnackBar(QStringLiteral("after the root"));
+    EXPECT_FALSE(queue.current().has_value());
+    engine::testing::drainEvents();  // what the gone view would have been told reaches nobody
+}
+
+} // namespace
+} // namespace shell

@@ -1,0 +1,114 @@
+#include "AppRoot.h"
+#include "FakeHolders.h"
+#include "LanguageController.h"
+#include "Navigator.h"
+#include "Page.h"
+#include "SettingsStore.h"
+
+#include "TestSupport.h"
+
+#include <QApplication>
+#include <QImage>
+#include <QLabel>
+#include <QTemporaryDir>
+
+#include <string_view>
+
+#include <gtest/gtest.h>
+
+namespace shell {
+namespace {
+
+class ThemeTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(dir.isValid());
+        settings = std::make_unique<SettingsStore>(dir.path());
+        settings->setThemeMode(ThemeMode::light);
+        language = std::make_unique<LanguageController>(*settings, QStringList{"en-US"});
+        root = std::make_unique<AppRoot>(*settings, *language,
+                                         HomeServices{holder, nodeSelection, customModes, false, {}});
+        root->resize(1000, 700);
+        root->show();
+        engine::testing::drainEvents();
+    }
+    void resizeTo(int width) {
+        root->resize(width, 700);
+        engine::testing::drainEvents();
+    }
+    // The lightness of the root's picture at a place of one of its widgets.
+    QWidget* shown(const char* objectName) {
+        // The title of the current page; other pages keep theirs hidden.
+        if (objectName == std::string_view("branchTitle")) return pageTitle();
+        return root->findChild<QWidget*>(QLatin1String(objectName));
+    }
+    int lightnessAt(const char* objectName, QPoint at) {
+        QWidget* widget = shown(objectName);
+        if (!widget || !widget->isVisible()) {
+            ADD_FAILURE() << objectName << " is not shown";
+            return -1;
+        }
+        if (at.x() < 0) at.setX(widget->width() + at.x());
+        if (at.y() < 0) at.setY(widget->height() + at.y());
+        const QImage picture = root->grab().toImage();
+        return picture.pixelColor(widget->mapTo(root.get(), at)).lightness();
+    }
+    QLabel* pageTitle() { return root->navigator().currentPage()->findChild<QLabel*>("branchTitle"); }
+
+    QTemporaryDir dir;
+    testing::FakeConnectionHolder holder;
+    testing::RecordingNodeSelection nodeSelection;
+    testing::FixedCustomRouteModes customModes;
+    std::unique_ptr<SettingsStore> settings;
+    std::unique_ptr<LanguageController> language;
+    std::unique_ptr<AppRoot> root;
+};
+
+// Every frame of the root, in each layout, and the page title follow a theme switch.
+TEST_F(ThemeTest, SwitchingRestylesTheWholeRootBothWays) {
+    struct Place {
+        int width;
+        const char* widget;
+        QPoint at;  // negative: from the right or bottom edge
+    };
+    const Place places[] = {{1000, "titleBar", {-200, 4}},  {1000, "navigationBar", {3, -3}},
+                            {1700, "navigationRail", {3, -3}}, {500, "bottomBar", {2, 2}},
+                            {1000, "branchTitle", {-3, 2}}};
+    for (const ThemeMode mode : {ThemeMode::dark, ThemeMode::light, ThemeMode::dark}) {
+        root->applyThemeMode(mode);
+        const bool dark = mode == ThemeMode::dark;
+        for (const Place& place : places) {
+            SCOPED_TRACE(::testing::Message() << place.widget << " at " << place.width << (dark ? " dark" : " light"));
+            resizeTo(place.width);
+            const int lightness = lightnessAt(place.widget, place.at);
+            if (dark) EXPECT_LT(lightness, 80);
+            else EXPECT_GT(lightness, 200);
+        }
+        QLabel* title = pageTitle();
+        const int ink = title->palette().color(title->foregroundRole()).lightness();
+        if (dark) EXPECT_GT(ink, 180);
+        else EXPECT_LT(ink, 80);
+    }
+}
+
+TEST_F(ThemeTest, PagesMadeAfterASwitchTakeTheTheme) {
+    root->applyThemeMode(ThemeMode::dark);
+    ASSERT_TRUE(root->navigator().go("/server"));
+    engine::testing::drainEvents();
+    QLabel* title = pageTitle();
+    EXPECT_GT(title->palette().color(title->foregroundRole()).lightness(), 180);
+    EXPECT_LT(lightnessAt("branchTitle", {-3, 2}), 80);
+}
+
+TEST_F(ThemeTest, TheApplicationGetsItsPaletteBackWhenTheRootGoes) {
+    root.reset();
+    const QPalette before = QApplication::palette();
+    root = std::make_unique<AppRoot>(*settings, *language, HomeServices{holder, nodeSelection, customModes, false, {}});
+    root->applyThemeMode(ThemeMode::dark);
+    EXPECT_NE(QApplication::palette().color(QPalette::Window), before.color(QPalette::Window));
+    root.reset();
+    EXPECT_EQ(QApplication::palette().color(QPalette::Window), before.color(QPalette::Window));
+}
+
+} // namespace
+} // namespace shell
