@@ -33,18 +33,18 @@ TrayIcon::TrayIcon(const engine::ReplayStream<core::CoreStatusEvent>& statuses, 
     });
     m_statusSubscription = statuses.subscribe([this](const core::CoreStatusEvent& event) {
         m_status = trayStatusOf(event.status);
-        rebuild();
+        rebuildMenu();
     });
     m_languageSubscription = language.changes().subscribe([this](Language value) {
         m_language = value;
-        rebuild();
+        rebuildMenu();
     });
-    rebuild();
+    rebuildMenu();
 }
 
 TrayIcon::~TrayIcon() { m_icon.setContextMenu(nullptr); }
 
-void TrayIcon::rebuild() {
+void TrayIcon::rebuildMenu() {
     // The icon files keep their own colours; only the name of the asset is taken.
     m_icon.setIcon(QIcon(assetPixmap(QFileInfo(trayIconAsset(m_status)).completeBaseName(), 64)));
     m_icon.setToolTip(QString::fromLatin1(kTrayToolTip));

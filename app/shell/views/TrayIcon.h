@@ -18,6 +18,7 @@ TrayStatus trayStatusOf(core::YxStatus status);
 
 // The tray icon and its menu, rebuilt for every status of the tunnel and every language change.
 // A left click on the icon runs onShow; a menu item runs onAction with the item's action.
+// The owner calls rebuildMenu() when the theme changes, which the tray cannot see by itself.
 class TrayIcon final : public QObject {
 public:
     TrayIcon(const engine::ReplayStream<core::CoreStatusEvent>& statuses, const LanguageController& language,
@@ -28,10 +29,10 @@ public:
     const QMenu& menu() const { return *m_menu; }
     // Clicks a menu item as the user would, by its key.
     void trigger(const QString& key);
+    // The icon and the whole menu again, for the current status and language.
+    void rebuildMenu();
 
 private:
-    void rebuild();
-
     std::unique_ptr<QMenu> m_menu;
     QSystemTrayIcon m_icon;
     TrayStatus m_status = TrayStatus::unknown;
