@@ -1,7 +1,11 @@
 #include "DesktopWindow.h"
 
+#include "Detach.h"
+#include "Log.h"
+
 #include <QCloseEvent>
 #include <QLayout>
+#include <QPointer>
 #include <QVBoxLayout>
 
 namespace shell {
@@ -27,9 +31,11 @@ void DesktopWindow::hideToTray() {
     else showMinimized();
 }
 
-void DesktopWindow::showFromTray() {
-    if (isMinimized()) showNormal();
-    else show();
+void DesktopWindow::bringToFront() {
+    // Clearing only the minimised flag gives back the state before it, maximised included.
+    const Qt::WindowStates state = windowState();
+    if (state & Qt::WindowMinimized) setWindowState(state & ~Qt::WindowMinimized);
+    show();
     raise();
     activateWindow();
 }
@@ -40,8 +46,30 @@ void DesktopWindow::closeEvent(QCloseEvent* event) {
         return;
     }
     event->ignore();
-    if (m_beforeHide) m_beforeHide();
-    hideToTray();
+    // A second request while the clean-up runs waits for the same clean-up.
+    if (m_cleaningUp) return;
+    engine::detach(hideAfterCleanup(), QStringLiteral("DesktopWindow close"));
+}
+
+QCoro::Task<> DesktopWindow::hideAfterCleanup() {
+    QPointer<DesktopWindow> self(this);
+    if (m_beforeHide) {
+        m_cleaningUp = true;
+        // A copy in this frame: the window may go while the clean-up runs.
+        const BeforeHide step = m_beforeHide;
+        QString error;
+        try {
+            QCoro::Task<> cleanup = step();
+            co_await std::move(cleanup);
+        } catch (const std::exception& e) {
+            error = QString::fromUtf8(e.what());
+        }
+        if (!error.isEmpty()) engine::reportError(QStringLiteral("_beforeExitCleanup"), error);
+        if (!self) co_return;
+        m_cleaningUp = false;
+    }
+    // A quit that came meanwhile has closed the window for good.
+    if (!m_allowClose) hideToTray();
 }
 
 WindowState DesktopWindow::currentState() const {

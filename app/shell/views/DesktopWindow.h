@@ -2,29 +2,39 @@
 
 #include "WindowGeometry.h"
 
+#include <QCoroTask>
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 
 namespace shell {
 
 class SettingsStore;
 
 // The main window: frameless (the root draws its own title bar), its normal geometry kept in the
-// settings. A close request of the system runs the clean-up and then hides the window; where the
-// desktop has no tray it minimises instead, so the window stays reachable.
+// settings. A close request of the system runs the clean-up to its end and only then hides the
+// window; where the desktop has no tray it minimises instead, so the window stays reachable.
 class DesktopWindow final : public QWidget {
     Q_OBJECT
 public:
+    using BeforeHide = std::function<QCoro::Task<>()>;
+
     DesktopWindow(SettingsStore& settings, bool hasTray, QWidget* parent = nullptr);
 
     // The root view inside the window; the window owns it from now on.
     void setRoot(std::unique_ptr<QWidget> root);
-    // Hides the window, or minimises it without a tray.
+    // Hides the window, or minimises it without a tray. Runs no clean-up (the title bar's close).
     void hideToTray();
-    void showFromTray();
-    // Runs before the window hides on a system close request.
-    void setBeforeHide(std::function<void()> beforeHide) { m_beforeHide = std::move(beforeHide); }
+    void showFromTray() { bringToFront(); }
+    // Shows the window in front: a minimised one restored to how it was before, a maximised one
+    // kept maximised, any other shown normally; then raised and given the focus.
+    void bringToFront();
+    // Awaited on a system close request before the window hides; its errors are its own to
+    // report, the window hides in any case.
+    void setBeforeHide(BeforeHide beforeHide) { m_beforeHide = std::move(beforeHide); }
+    // Whether a system close request is waiting for the clean-up.
+    bool isCleaningUp() const { return m_cleaningUp; }
     // Lets the next close request really close the window (quit).
     void allowClose() { m_allowClose = true; }
 
@@ -34,12 +44,14 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    QCoro::Task<> hideAfterCleanup();
     WindowState currentState() const;
 
     WindowGeometryKeeper m_geometry;
     bool m_hasTray;
     bool m_allowClose = false;
-    std::function<void()> m_beforeHide;
+    bool m_cleaningUp = false;
+    BeforeHide m_beforeHide;
 };
 
 } // namespace shell
