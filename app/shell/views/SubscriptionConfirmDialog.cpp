@@ -1,0 +1,83 @@
+#include "SubscriptionConfirmDialog.h"
+
+#include "LanguageController.h"
+
+#include "SharedPromise.h"
+
+#include <QDialog>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace shell {
+namespace {
+
+using Answer = std::shared_ptr<engine::SharedPromise<bool>>;
+
+std::unique_ptr<QLabel> plainLabel(const QString& text, const QString& objectName) {
+    auto label = std::make_unique<QLabel>();
+    label->setObjectName(objectName);
+    label->setTextFormat(Qt::PlainText);
+    label->setText(text);
+    label->setWordWrap(true);
+    label->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    return label;
+}
+
+// The dialog belongs to parent and deletes itself once closed; answer gets its result, or no
+// when it goes away unanswered.
+void openDialog(QWidget& parent, const AppLocalizations& texts, const QString& name, const QString& url,
+                const Answer& answer) {
+    auto owned = std::make_unique<QDialog>(&parent);
+    QDialog* dialog = owned.release();
+    dialog->setObjectName(QStringLiteral("subscriptionConfirmDialog"));
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setWindowTitle(texts.text(QStringLiteral("添加订阅"), QStringLiteral("Add Subscription")));
+
+    auto column = std::make_unique<QVBoxLayout>();
+    column->addWidget(plainLabel(texts.text(QStringLiteral("是否添加此订阅？"), QStringLiteral("Add this subscription?")),
+                                 QStringLiteral("question"))
+                          .release());
+    auto form = std::make_unique<QFormLayout>();
+    form->addRow(texts.text(QStringLiteral("名称"), QStringLiteral("Name")),
+                 plainLabel(name, QStringLiteral("subscriptionName")).release());
+    form->addRow(texts.text(QStringLiteral("地址"), QStringLiteral("Address")),
+                 plainLabel(url, QStringLiteral("subscriptionUrl")).release());
+    column->addLayout(form.release());
+
+    auto buttons = std::make_unique<QHBoxLayout>();
+    buttons->addStretch();
+    auto cancel = std::make_unique<QPushButton>(texts.text(QStringLiteral("取消"), QStringLiteral("Cancel")));
+    cancel->setObjectName(QStringLiteral("cancelButton"));
+    QObject::connect(cancel.get(), &QPushButton::clicked, dialog, &QDialog::reject);
+    auto add = std::make_unique<QPushButton>(texts.text(QStringLiteral("添加"), QStringLiteral("Add")));
+    add->setObjectName(QStringLiteral("addButton"));
+    QObject::connect(add.get(), &QPushButton::clicked, dialog, &QDialog::accept);
+    buttons->addWidget(cancel.release());
+    buttons->addWidget(add.release());
+    column->addLayout(buttons.release());
+    dialog->setLayout(column.release());
+
+    QObject::connect(dialog, &QDialog::finished, dialog,
+                     [answer](int result) { answer->setValue(result == QDialog::Accepted); });
+    QObject::connect(dialog, &QObject::destroyed, [answer] { answer->setValue(false); });
+    dialog->open();
+}
+
+} // namespace
+
+SubscriptionConfirmDialog::SubscriptionConfirmDialog(QWidget& parent, const LanguageController& language)
+    : m_parent(&parent), m_language(language) {}
+
+QCoro::Task<bool> SubscriptionConfirmDialog::confirmAddSubscription(const QString& name, const QString& url) {
+    if (!m_parent) co_return false;
+    const Answer answer = std::make_shared<engine::SharedPromise<bool>>();
+    openDialog(*m_parent, m_language.localizations(), name, url, answer);
+    // Nothing of this object is used after the wait: it may be gone by then.
+    const bool added = co_await answer->wait();
+    co_return added;
+}
+
+} // namespace shell

@@ -1,0 +1,124 @@
+#include "SubscriptionConfirmDialog.h"
+
+#include "LanguageController.h"
+#include "SettingsStore.h"
+
+#include "TestSupport.h"
+
+#include <QDialog>
+#include <QLabel>
+#include <QPushButton>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <optional>
+
+namespace shell {
+namespace {
+
+using engine::testing::processEventsUntil;
+
+struct Outcome {
+    std::optional<bool> added;
+    bool failed = false;
+};
+
+QCoro::Task<> collect(QCoro::Task<bool> task, Outcome& outcome) {
+    try {
+        outcome.added = co_await std::move(task);
+    } catch (const std::exception&) {
+        outcome.failed = true;
+    }
+}
+
+class SubscriptionConfirmDialogTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(dir.isValid());
+        settings = std::make_unique<SettingsStore>(dir.path());
+        language = std::make_unique<LanguageController>(*settings, QStringList{"en-US"});
+        parent = std::make_unique<QWidget>();
+        parent->resize(600, 400);
+        parent->show();
+        confirmation = std::make_unique<SubscriptionConfirmDialog>(*parent, *language);
+    }
+    // Starts asking; the answer lands in outcome.
+    QCoro::Task<> ask(const QString& name, const QString& url) {
+        return collect(confirmation->confirmAddSubscription(name, url), outcome);
+    }
+    QDialog* dialog() const { return parent ? parent->findChild<QDialog*>("subscriptionConfirmDialog") : nullptr; }
+    bool answered() const { return outcome.added.has_value() || outcome.failed; }
+
+    QTemporaryDir dir;
+    std::unique_ptr<SettingsStore> settings;
+    std::unique_ptr<LanguageController> language;
+    std::unique_ptr<QWidget> parent;
+    std::unique_ptr<SubscriptionConfirmDialog> confirmation;
+    Outcome outcome;
+};
+
+TEST_F(SubscriptionConfirmDialogTest, ShowsNameAndAddressAsPlainTextInTheLanguage) {
+    language->chooseLanguage(Language::zh);
+    const QString name = QStringLiteral("<a href=x>y</a>");
+    const QString url = QStringLiteral("https://example.com/<b>s</b>?a=1&amp;b=2");
+    QCoro::Task<> running = ask(name, url);
+
+    QDialog* shown = dialog();
+    ASSERT_NE(shown, nullptr);
+    EXPECT_TRUE(shown->isVisible());
+    EXPECT_EQ(shown->windowModality(), Qt::WindowModal);
+    for (const auto& [objectName, text] : {std::pair{"subscriptionName", name}, std::pair{"subscriptionUrl", url}}) {
+        auto* label = shown->findChild<QLabel*>(objectName);
+        ASSERT_NE(label, nullptr) << objectName;
+        EXPECT_EQ(label->textFormat(), Qt::PlainText);
+        EXPECT_EQ(label->text(), text);
+    }
+    EXPECT_EQ(shown->findChild<QPushButton*>("addButton")->text(), QStringLiteral("添加"));
+    EXPECT_EQ(shown->findChild<QPushButton*>("cancelButton")->text(), QStringLiteral("取消"));
+    EXPECT_FALSE(answered());
+}
+
+TEST_F(SubscriptionConfirmDialogTest, OnlyAddSaysYes) {
+    struct Case {
+        const char* name;
+        std::function<void(QDialog&)> answer;
+        bool added;
+    };
+    const Case cases[] = {
+        {"add", [](QDialog& d) { d.findChild<QPushButton*>("addButton")->click(); }, true},
+        {"cancel", [](QDialog& d) { d.findChild<QPushButton*>("cancelButton")->click(); }, false},
+        {"window closed", [](QDialog& d) { d.close(); }, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        outcome = Outcome();
+        QCoro::Task<> running = ask(QStringLiteral("Sub"), QStringLiteral("https://example.com/sub"));
+        QDialog* shown = dialog();
+        ASSERT_NE(shown, nullptr);
+        c.answer(*shown);
+        ASSERT_TRUE(processEventsUntil([&] { return answered(); }));
+        EXPECT_FALSE(outcome.failed);
+        EXPECT_EQ(outcome.added, c.added);
+        // The dialog does not pile up behind the window.
+        EXPECT_TRUE(processEventsUntil([&] { return dialog() == nullptr; }));
+    }
+}
+
+TEST_F(SubscriptionConfirmDialogTest, ParentGoneSaysNo) {
+    QCoro::Task<> running = ask(QStringLiteral("Sub"), QStringLiteral("https://example.com/sub"));
+    ASSERT_NE(dialog(), nullptr);
+    parent.reset();
+    ASSERT_TRUE(processEventsUntil([&] { return answered(); }));
+    EXPECT_FALSE(outcome.failed);
+    EXPECT_EQ(outcome.added, false);
+
+    // Links that come after the window went are refused at once.
+    outcome = Outcome();
+    QCoro::Task<> later = ask(QStringLiteral("Sub"), QStringLiteral("https://example.com/sub"));
+    ASSERT_TRUE(processEventsUntil([&] { return answered(); }));
+    EXPECT_EQ(outcome.added, false);
+}
+
+} // namespace
+} // namespace shell
