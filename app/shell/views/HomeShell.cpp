@@ -152,6 +152,8 @@ void HomeShell::applyLayout(HomeLayout layout) {
         }
     }
     setLayout(root.release());
+    // A layout set while the shell is first being shown is not run by itself; run it now.
+    this->layout()->activate();
     m_navigator.show();
     m_floatingConnect->raise();
     m_drawer->raise();

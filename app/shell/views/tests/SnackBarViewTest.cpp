@@ -1,47 +1,23 @@
-#include "AppRoot.h"
-#include "FakeHolders.h"
-#include "LanguageController.h"
-#include "SettingsStore.h"
+#include "RootFixture.h"
 #include "SnackBarQueue.h"
 #include "SnackBarView.h"
 
 #include "FakeClock.h"
-#include "TestSupport.h"
 
 #include <QLabel>
-#include <QTemporaryDir>
-
-#include <gtest/gtest.h>
 
 using namespace std::chrono_literals;
 
 namespace shell {
 namespace {
 
-class SnackBarViewTest : public ::testing::Test {
+class SnackBarViewTest : public testing::RootFixture {
 protected:
-    void SetUp() override {
-        ASSERT_TRUE(dir.isValid());
-        settings = std::make_unique<SettingsStore>(dir.path());
-        settings->setThemeMode(ThemeMode::light);
-        language = std::make_unique<LanguageController>(*settings, QStringList{"en-US"});
-        root = std::make_unique<AppRoot>(*settings, *language,
-                                         HomeServices{holder, nodeSelection, customModes, false, {}, &queue});
-        root->resize(1000, 700);
-        root->show();
-        engine::testing::drainEvents();
-    }
+    SnackBarViewTest() { snackBars = &queue; }
     SnackBarView& view() { return root->snackBarView(); }
 
     engine::testing::FakeClock clock;
     SnackBarQueue queue{clock};
-    QTemporaryDir dir;
-    testing::FakeConnectionHolder holder;
-    testing::RecordingNodeSelection nodeSelection;
-    testing::FixedCustomRouteModes customModes;
-    std::unique_ptr<SettingsStore> settings;
-    std::unique_ptr<LanguageController> language;
-    std::unique_ptr<AppRoot> root;
 };
 
 TEST_F(SnackBarViewTest, ShowsTheMessageAtTheBottomForItsDurationThenTheNext) {

@@ -1,47 +1,24 @@
-#include "AppRoot.h"
-#include "FakeHolders.h"
-#include "LanguageController.h"
 #include "Navigator.h"
 #include "Page.h"
-#include "SettingsStore.h"
-
-#include "TestSupport.h"
+#include "RootFixture.h"
 
 #include <QApplication>
 #include <QImage>
 #include <QLabel>
-#include <QTemporaryDir>
 
 #include <string_view>
-
-#include <gtest/gtest.h>
 
 namespace shell {
 namespace {
 
-class ThemeTest : public ::testing::Test {
+class ThemeTest : public testing::RootFixture {
 protected:
-    void SetUp() override {
-        ASSERT_TRUE(dir.isValid());
-        settings = std::make_unique<SettingsStore>(dir.path());
-        settings->setThemeMode(ThemeMode::light);
-        language = std::make_unique<LanguageController>(*settings, QStringList{"en-US"});
-        root = std::make_unique<AppRoot>(*settings, *language,
-                                         HomeServices{holder, nodeSelection, customModes, false, {}});
-        root->resize(1000, 700);
-        root->show();
-        engine::testing::drainEvents();
-    }
-    void resizeTo(int width) {
-        root->resize(width, 700);
-        engine::testing::drainEvents();
-    }
-    // The lightness of the root's picture at a place of one of its widgets.
     QWidget* shown(const char* objectName) {
         // The title of the current page; other pages keep theirs hidden.
         if (objectName == std::string_view("branchTitle")) return pageTitle();
         return root->findChild<QWidget*>(QLatin1String(objectName));
     }
+    // The lightness of the root's picture at a place of one of its widgets.
     int lightnessAt(const char* objectName, QPoint at) {
         QWidget* widget = shown(objectName);
         if (!widget || !widget->isVisible()) {
@@ -54,14 +31,6 @@ protected:
         return picture.pixelColor(widget->mapTo(root.get(), at)).lightness();
     }
     QLabel* pageTitle() { return root->navigator().currentPage()->findChild<QLabel*>("branchTitle"); }
-
-    QTemporaryDir dir;
-    testing::FakeConnectionHolder holder;
-    testing::RecordingNodeSelection nodeSelection;
-    testing::FixedCustomRouteModes customModes;
-    std::unique_ptr<SettingsStore> settings;
-    std::unique_ptr<LanguageController> language;
-    std::unique_ptr<AppRoot> root;
 };
 
 // Every frame of the root, in each layout, and the page title follow a theme switch.
@@ -103,7 +72,7 @@ TEST_F(ThemeTest, PagesMadeAfterASwitchTakeTheTheme) {
 TEST_F(ThemeTest, TheApplicationGetsItsPaletteBackWhenTheRootGoes) {
     root.reset();
     const QPalette before = QApplication::palette();
-    root = std::make_unique<AppRoot>(*settings, *language, HomeServices{holder, nodeSelection, customModes, false, {}});
+    makeRoot();
     root->applyThemeMode(ThemeMode::dark);
     EXPECT_NE(QApplication::palette().color(QPalette::Window), before.color(QPalette::Window));
     root.reset();

@@ -1,0 +1,34 @@
+#include "RootFixture.h"
+
+namespace shell {
+namespace {
+
+class HomeShellLayoutTest : public testing::RootFixture {
+protected:
+    void SetUp() override { prepare(); }
+};
+
+TEST_F(HomeShellLayoutTest, ARootSizedBeforeItIsShownLaysOutItsFrames) {
+    struct Frame {
+        int width;
+        const char* name;
+        bool fullWidth;  // else full height
+    };
+    const Frame frames[] = {{1700, "navigationRail", false}, {1000, "titleBar", true},
+                            {1000, "navigationBar", false},  {500, "titleBar", true},
+                            {500, "bottomBar", true}};
+    for (const Frame& frame : frames) {
+        SCOPED_TRACE(::testing::Message() << frame.name << " at " << frame.width);
+        showRoot(frame.width);
+        auto* widget = root->findChild<QWidget*>(QLatin1String(frame.name));
+        ASSERT_NE(widget, nullptr);
+        ASSERT_TRUE(widget->isVisible());
+        const QRect placed(widget->mapTo(root.get(), QPoint(0, 0)), widget->size());
+        if (frame.fullWidth) EXPECT_EQ(placed.width(), frame.width);
+        else EXPECT_GT(placed.height(), 600);
+        EXPECT_TRUE(root->rect().contains(placed));
+    }
+}
+
+} // namespace
+} // namespace shell
