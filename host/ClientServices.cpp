@@ -1,37 +1,49 @@
 #include "ClientServices.h"
 
+#include "ApiClientSnackBarNotices.h"
 #include "AppDatabase.h"
 #include "AppError.h"
+#include "AppMessageApi.h"
 #include "Clock.h"
 #include "ConnectionController.h"
 #include "ConnectionControllerHolder.h"
 #include "CoreConfigBuilder.h"
 #include "CoreController.h"
-#include "CoreLoggerSettings.h"
 #include "CoreLibraryPath.h"
 #include "CoreTunnel.h"
 #include "CoreTunnelWindows.h"
 #include "DatabaseEnvironment.h"
+#include "Detach.h"
 #include "GeoFilePaths.h"
 #include "LanguageController.h"
+#include "Log.h"
+#include "LoggingService.h"
 #include "NativeCoreLibrary.h"
 #include "PortFinder.h"
+#include "RepositoryFallbackNodes.h"
 #include "RunConfigBuilder.h"
 #include "SettingsStore.h"
 #include "SnackBarMessageHost.h"
 #include "SnackBarQueue.h"
 #include "StoreConfigSettings.h"
+#include "StoreCoreFileSettings.h"
 #include "SystemProxyHostApi.h"
 #include "SystemProxyPlugin.h"
+#include "XApiClient.h"
+#include "XApiClientStart.h"
+#include "geo/FileDownloader.h"
+#include "geo/GeoDataService.h"
 #include "geo/StaticGeo.h"
+#include "geo/XApiGeoCoreCalls.h"
 #include "linux/CommandRunner.h"
 #include "linux/GsettingsSystemProxy.h"
+#include "linux/ProcessAdminRights.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QLocale>
 
-#include <unistd.h>
+#include <random>
 
 namespace host {
 
@@ -41,6 +53,10 @@ constexpr std::chrono::seconds kQuitStepLimit{5};
 
 QString assetRoot() {
     return QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("data/") + core::kAssetFolderName);
+}
+
+db::UiLanguage uiLanguageOf(shell::Language language) {
+    return language == shell::Language::zh ? db::UiLanguage::Chinese : db::UiLanguage::English;
 }
 } // namespace
 
@@ -56,16 +72,25 @@ private:
     core::CoreConfigBuilder& m_builder;
 };
 
+// What the end of the login session changes in the core controller.
+class CoreShutdownState final : public shell::ShutdownState {
+public:
+    explicit CoreShutdownState(core::CoreController& controller) : m_controller(controller) {}
+    void setShuttingDown() override { m_controller.setShuttingDown(); }
+    bool systemProxySet() const override { return m_controller.systemProxySet(); }
+    void clearSystemProxySet() override { m_controller.clearSystemProxySet(); }
+
+private:
+    core::CoreController& m_controller;
+};
+
 ClientServices::ClientServices(const QString& supportDirectory, ClientPlatform platform)
     : m_supportDirectory(supportDirectory),
-      m_assetRoot(platform.assetRoot.isEmpty() ? assetRoot() : platform.assetRoot) {
-    QDir().mkpath(supportDirectory);
-    m_elevated = ::geteuid() == 0;
+      m_assetRoot(platform.assetRoot.isEmpty() ? assetRoot() : platform.assetRoot),
+      m_coreLibraryPath(platform.coreLibraryPath.isEmpty() ? core::apiLibraryPath() : platform.coreLibraryPath),
+      m_geoSources(platform.geoSources.value_or(core::GeoSources{})) {
     m_clock = std::make_unique<engine::SystemClock>();
-    m_settings = std::make_unique<shell::SettingsStore>(supportDirectory);
-    m_language = std::make_unique<shell::LanguageController>(*m_settings, QLocale::system().uiLanguages());
     m_snackBars = std::make_unique<shell::SnackBarQueue>(*m_clock);
-    m_database = std::make_unique<db::AppDatabase>(supportDirectory, db::standardEnvironment(supportDirectory));
     m_commands = std::make_unique<platform::linux::ProcessCommandRunner>();
     if (platform.systemProxy)
         m_desktopProxy = std::move(platform.systemProxy);
@@ -73,14 +98,92 @@ ClientServices::ClientServices(const QString& supportDirectory, ClientPlatform p
         m_desktopProxy = std::make_unique<platform::linux::GsettingsSystemProxy>(*m_commands);
     m_systemProxyPlugin = std::make_unique<platform::SystemProxyPlugin>(m_messenger, *m_desktopProxy);
     m_systemProxyClient = std::make_unique<shell::SystemProxyHostApi>(m_messenger);
+    m_adminRights = platform.adminRights ? std::move(platform.adminRights)
+                                         : std::make_unique<platform::linux::ProcessAdminRights>();
+    m_library = std::make_shared<core::NativeCoreLibraryLoader>(m_coreLibraryPath);
+    m_ports = std::make_unique<core::SystemPortFinder>();
+}
+
+ClientServices::~ClientServices() = default;
+
+// No hosted back end in this build: sign-in stays off and nothing else depends on it.
+QCoro::Task<> ClientServices::initBackendClient() { co_return; }
+
+QCoro::Task<> ClientServices::initSettingsStore() {
+    m_settings = std::make_unique<shell::SettingsStore>(m_supportDirectory);
+    m_language = std::make_unique<shell::LanguageController>(*m_settings, QLocale::system().uiLanguages());
     m_messages = std::make_unique<core::SnackBarMessageHost>(*m_snackBars, *m_language);
-    m_library = std::make_shared<core::NativeCoreLibraryLoader>(
-        platform.coreLibraryPath.isEmpty() ? core::apiLibraryPath() : platform.coreLibraryPath);
+    m_apiNotices = std::make_unique<core::ApiClientSnackBarNotices>(*m_snackBars, *m_language);
+    co_return;
+}
+
+QCoro::Task<> ClientServices::configureLogging() {
+    m_logging = std::make_unique<logs::LoggingService>(logs::LoggingService::Dependencies{
+        m_supportDirectory,
+        [this](const QString& key) { return m_settings->storedBool(key); },
+        {},  // the signed log upload is not part of this build
+        *m_clock,
+    });
+    co_await m_logging->configureLogging();
+}
+
+void ClientServices::disableFileLogging() {
+    if (m_logging) engine::detach(m_logging->disableLogging(), QStringLiteral("disableLogging"));
+}
+
+QCoro::Task<> ClientServices::initAppDirectory() {
+    if (!QDir().mkpath(m_supportDirectory))
+        throw engine::AppError(QStringLiteral("Cannot create the application folder ") + m_supportDirectory);
+    co_return;
+}
+
+void ClientServices::createSecureStoreOptions() {}
+
+QCoro::Task<> ClientServices::initDatabase() {
+    db::DatabaseEnvironment environment = db::standardEnvironment(m_supportDirectory);
+    environment.uiLanguage = [this]() -> std::optional<db::UiLanguage> {
+        if (!m_snackBars->hasHost()) return std::nullopt;
+        return uiLanguageOf(m_language->language());
+    };
+    environment.showSnackBar = [this](const QString& text) { m_snackBars->showSnackBar(text); };
+    m_database = std::make_unique<db::AppDatabase>(m_supportDirectory, std::move(environment));
+    // The first request runs the open sequence with the default data.
+    try {
+        co_await m_database->run([](db::Connection&) {});
+    } catch (const std::exception& error) {
+        engine::logError(QStringLiteral("initDatabase"), error);
+    }
+}
+
+QCoro::Task<> ClientServices::initWindow() {
+    if (m_initWindow) co_await m_initWindow();
+}
+
+QCoro::Task<bool> ClientServices::isRunningAsAdmin() { co_return m_adminRights->isRunningAsAdmin(); }
+
+QCoro::Task<> ClientServices::prepareCoreFiles() {
+    m_xApi = std::make_unique<core::XApiClient>(core::geoFilePathsIn(m_supportDirectory), m_apiNotices.get());
+    m_geoCalls = std::make_unique<core::XApiGeoCoreCalls>(*m_xApi);
+    m_fallbackNodes = std::make_unique<RepositoryFallbackNodes>(*m_database);
+    m_coreFileSettings = std::make_unique<StoreCoreFileSettings>(*m_settings);
+    m_downloader = std::make_unique<core::FileDownloader>(*m_fallbackNodes, *m_geoCalls);
+    m_geoData = std::make_unique<core::GeoDataService>(*m_downloader, *m_geoCalls, *m_coreFileSettings, *m_clock,
+                                                       m_supportDirectory, m_geoSources, std::random_device{}());
+    m_xApi->setGeoDataDownloader(m_geoData.get());
+    // This desktop's tunnel needs no driver download; only the geo data is fetched.
+    engine::detach(m_geoData->makeGeoDataAvailable(), QStringLiteral("makeGeoDataAvailable"));
+    m_geoData->scheduleGeoUpdates();
+    co_return;
+}
+
+// No subscription auto-updater in this build: nothing announces updates.
+void ClientServices::createSubscriptionAutoUpdater() {}
+
+void ClientServices::createCoreController() {
     m_tunnel = std::make_unique<core::CoreTunnel>(std::make_unique<core::CoreTunnelWindows>(m_library));
     m_configSettings = std::make_unique<core::StoreConfigSettings>(*m_settings);
-    m_ports = std::make_unique<core::SystemPortFinder>();
 
-    const core::GeoFilePaths geo = core::geoFilePathsIn(supportDirectory);
+    const core::GeoFilePaths geo = core::geoFilePathsIn(m_supportDirectory);
     core::CoreConfigBuilder::Dependencies deps{
         *m_database,
         *m_configSettings,
@@ -90,25 +193,23 @@ ClientServices::ClientServices(const QString& supportDirectory, ClientPlatform p
         },
         []() -> QCoro::Task<> { co_return; },  // no TUN driver library to fetch on Linux
         QString(),
-        []() -> QCoro::Task<bool> { co_return false; },
+        [this]() -> QCoro::Task<bool> { co_return co_await m_xApi->defaultNicHasGlobalV6(); },
         {geo.geosite, geo.geoip, geo.geositeSimplified, geo.geoipSimplified},
         [this]() -> QCoro::Task<> { co_await core::writeStaticGeo(m_assetRoot, m_supportDirectory); },
-        []() -> QCoro::Task<> {
-            throw engine::AppError(QStringLiteral("geo downloads are not available in this build"));
-            co_return;
-        },
-        []() -> QCoro::Task<logs::CoreLoggerSettings> { co_return logs::CoreLoggerSettings{}; },
+        [this]() -> QCoro::Task<> { co_await m_geoData->downloadGeo(); },
+        [this]() -> QCoro::Task<logs::CoreLoggerSettings> { co_return co_await m_logging->buildCoreLoggerConfig(); },
         [this] { return m_language->language(); },
         [this](const QString& text, std::chrono::seconds duration) {
             m_snackBars->showSnackBar(text, std::chrono::duration_cast<std::chrono::milliseconds>(duration));
         },
-        [] {},
+        [this] { m_snackBars->hideCurrent(); },
     };
     m_configBuilder = std::make_unique<core::CoreConfigBuilder>(std::move(deps));
     m_runConfig = std::make_unique<BuilderAdapter>(*m_configBuilder);
     m_coreController = std::make_unique<core::CoreController>(core::CoreControllerServices{
         *m_tunnel, *m_library, *m_runConfig, *m_settings, *m_database, *m_systemProxyClient, m_dns, *m_messages,
-        m_subscriptions, m_handlerErrors, QDir(supportDirectory).filePath(QStringLiteral("tunnel_logs"))});
+        m_subscriptions, m_handlerErrors, QDir(m_supportDirectory).filePath(QStringLiteral("tunnel_logs"))});
+    m_shutdownState = std::make_unique<CoreShutdownState>(*m_coreController);
     m_connection = std::make_unique<core::ConnectionController>(*m_settings, *m_coreController, *m_database,
                                                                 *m_messages, m_elevated);
     m_connection->add(core::ConnectionControllerStarted{});
@@ -128,8 +229,17 @@ ClientServices::ClientServices(const QString& supportDirectory, ClientPlatform p
         kQuitStepLimit);
 }
 
-ClientServices::~ClientServices() = default;
+QCoro::Task<> ClientServices::startXApiClient() {
+    core::XApiClientStartOptions options{*m_library, *m_ports, m_database->filePath(), m_tunnel->statusStream()};
+    co_await core::startXApiClient(*m_xApi, options);
+}
+
+void ClientServices::bindAppMessageApi() {
+    shell::bindAppMessageApi(m_messenger, *m_shutdownState, *m_systemProxyClient, m_settings.get());
+}
 
 shell::ConnectionHolder& ClientServices::connectionHolder() { return *m_holder; }
+
+core::MessageHost& ClientServices::messages() { return *m_messages; }
 
 } // namespace host

@@ -1,28 +1,42 @@
 #pragma once
 
+#include "AdminRights.h"
 #include "ExitCleanup.h"
 #include "HostStubs.h"
+#include "StartUpServices.h"
 #include "SystemProxy.h"
 
 #include "channels/InProcessMessenger.h"
+#include "geo/GeoSources.h"
 
 #include <QString>
 
+#include <functional>
 #include <memory>
+#include <optional>
 
 namespace core {
+class ApiClientSnackBarNotices;
 class ConnectionController;
 class CoreConfigBuilder;
 class CoreController;
 class CoreTunnel;
+class FileDownloader;
+class MessageHost;
+class GeoDataService;
 class RunConfigBuilder;
 class NativeCoreLibraryLoader;
 class SnackBarMessageHost;
 class StoreConfigSettings;
 class SystemPortFinder;
+class XApiClient;
+class XApiGeoCoreCalls;
 } // namespace core
 namespace db {
 class AppDatabase;
+}
+namespace logs {
+class LoggingService;
 }
 namespace platform {
 class SystemProxyPlugin;
@@ -43,25 +57,58 @@ class SystemProxyHostApi;
 
 namespace host {
 
+class CoreShutdownState;
+class RepositoryFallbackNodes;
+class StoreCoreFileSettings;
+
 // What the services take from the machine; empty parts mean the program's own: the desktop's
-// gsettings proxy, the core library and assets beside the executable.
+// gsettings proxy, the process's own rights, the core library and assets beside the executable,
+// the public geo mirrors.
 struct ClientPlatform {
     std::unique_ptr<platform::SystemProxy> systemProxy;
     QString coreLibraryPath;
     QString assetRoot;
+    std::unique_ptr<platform::AdminRights> adminRights;
+    std::optional<core::GeoSources> geoSources;
 };
 
-// The long-lived services of one run, made in dependency order and destroyed in reverse.
-class ClientServices {
+// The long-lived services of one run. The platform services exist from construction; the
+// rest is made by the start-up steps, in their order, and destroyed in reverse. The getters
+// below the start-up steps are valid once shell::startUp has finished.
+class ClientServices final : public shell::StartUpServices {
 public:
     // supportDirectory: settings, database and core files live here.
     explicit ClientServices(const QString& supportDirectory, ClientPlatform platform = {});
-    ~ClientServices();
+    ~ClientServices() override;
     ClientServices(const ClientServices&) = delete;
     ClientServices& operator=(const ClientServices&) = delete;
 
+    // The window step of the start-up: sizes, places and shows the window.
+    void setInitWindow(std::function<QCoro::Task<>()> initWindow) { m_initWindow = std::move(initWindow); }
+
+    QCoro::Task<> initBackendClient() override;
+    QCoro::Task<> initSettingsStore() override;
+    QCoro::Task<> configureLogging() override;
+    void disableFileLogging() override;
+    QCoro::Task<> initAppDirectory() override;
+    void createSecureStoreOptions() override;
+    QCoro::Task<> initDatabase() override;
+    QCoro::Task<> initWindow() override;
+    QCoro::Task<bool> isRunningAsAdmin() override;
+    void setRunningAsAdministrator(bool elevated) override { m_elevated = elevated; }
+    QCoro::Task<> prepareCoreFiles() override;
+    void createSubscriptionAutoUpdater() override;
+    void createCoreController() override;
+    QCoro::Task<> startXApiClient() override;
+    void bindAppMessageApi() override;
+
+    engine::channels::BinaryMessenger& messenger() { return m_messenger; }
+    shell::SnackBarQueue& snackBars() { return *m_snackBars; }
+    core::MessageHost& messages();
     shell::SettingsStore& settings() { return *m_settings; }
     shell::LanguageController& language() { return *m_language; }
+    db::AppDatabase& database() { return *m_database; }
+    core::XApiClient& xApiClient() { return *m_xApi; }
     core::CoreController& coreController() { return *m_coreController; }
     core::ConnectionController& connectionController() { return *m_connection; }
     shell::ConnectionHolder& connectionHolder();
@@ -69,35 +116,50 @@ public:
     shell::CustomRouteModeSource& customRouteModes() { return m_customRouteModes; }
     shell::SystemProxyHostApi& systemProxy() { return *m_systemProxyClient; }
     bool runningAsAdministrator() const { return m_elevated; }
-    ExitCleanup& exitCleanup() { return *m_exitCleanup; }
+    // Null until the core controller exists.
+    ExitCleanup* exitCleanup() { return m_exitCleanup.get(); }
 
 private:
     QString m_supportDirectory;
     QString m_assetRoot;
+    QString m_coreLibraryPath;
+    core::GeoSources m_geoSources;
     bool m_elevated = false;
+    std::function<QCoro::Task<>()> m_initWindow;
     std::unique_ptr<engine::SystemClock> m_clock;
-    std::unique_ptr<shell::SettingsStore> m_settings;
-    std::unique_ptr<shell::LanguageController> m_language;
     std::unique_ptr<shell::SnackBarQueue> m_snackBars;
-    std::unique_ptr<db::AppDatabase> m_database;
     engine::channels::InProcessMessenger m_messenger;
     std::unique_ptr<platform::linux::ProcessCommandRunner> m_commands;
     std::unique_ptr<platform::SystemProxy> m_desktopProxy;
     std::unique_ptr<platform::SystemProxyPlugin> m_systemProxyPlugin;
     std::unique_ptr<shell::SystemProxyHostApi> m_systemProxyClient;
+    std::unique_ptr<platform::AdminRights> m_adminRights;
+    std::shared_ptr<core::NativeCoreLibraryLoader> m_library;
+    std::unique_ptr<core::SystemPortFinder> m_ports;
     UnavailableDnsBlocking m_dns;
     NoSubscriptionUpdates m_subscriptions;
     LoggedHandlerErrors m_handlerErrors;
     NoNodeSelection m_nodeSelection;
     NoCustomRouteModes m_customRouteModes;
+
+    std::unique_ptr<shell::SettingsStore> m_settings;
+    std::unique_ptr<shell::LanguageController> m_language;
     std::unique_ptr<core::SnackBarMessageHost> m_messages;
-    std::shared_ptr<core::NativeCoreLibraryLoader> m_library;
+    std::unique_ptr<core::ApiClientSnackBarNotices> m_apiNotices;
+    std::unique_ptr<logs::LoggingService> m_logging;
+    std::unique_ptr<db::AppDatabase> m_database;
+    std::unique_ptr<core::XApiClient> m_xApi;
+    std::unique_ptr<core::XApiGeoCoreCalls> m_geoCalls;
+    std::unique_ptr<RepositoryFallbackNodes> m_fallbackNodes;
+    std::unique_ptr<StoreCoreFileSettings> m_coreFileSettings;
+    std::unique_ptr<core::FileDownloader> m_downloader;
+    std::unique_ptr<core::GeoDataService> m_geoData;
     std::unique_ptr<core::CoreTunnel> m_tunnel;
     std::unique_ptr<core::StoreConfigSettings> m_configSettings;
-    std::unique_ptr<core::SystemPortFinder> m_ports;
     std::unique_ptr<core::CoreConfigBuilder> m_configBuilder;
     std::unique_ptr<core::RunConfigBuilder> m_runConfig;
     std::unique_ptr<core::CoreController> m_coreController;
+    std::unique_ptr<CoreShutdownState> m_shutdownState;
     std::unique_ptr<core::ConnectionController> m_connection;
     std::unique_ptr<shell::ConnectionControllerHolder> m_holder;
     std::unique_ptr<ExitCleanup> m_exitCleanup;

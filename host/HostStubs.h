@@ -4,6 +4,7 @@
 #include "CustomRouteModeSource.h"
 #include "DnsBlocking.h"
 #include "ConnectionHolder.h"
+#include "DeepLinkHandler.h"
 
 namespace host {
 
@@ -39,6 +40,13 @@ public:
 class NoCustomRouteModes final : public shell::CustomRouteModeSource {
 public:
     QCoro::Task<QList<core::CustomRouteMode>> allCustomRouteModes() override { co_return {}; }
+};
+
+// No sign-in in this build: a login-callback link never has a sign-in waiting for it.
+class NoSignIn final : public shell::SignInCallbackTarget {
+public:
+    bool isSignInPending() const override { return false; }
+    void completeSignIn(const QString&) override {}
 };
 
 } // namespace host

@@ -1,78 +1,81 @@
-#include "AppRoot.h"
 #include "ClientServices.h"
-#include "ConnectionController.h"
-#include "CoreController.h"
-#include "DesktopWindow.h"
-#include "ExitCleanup.h"
-#include "SettingsStore.h"
-#include "TrayIcon.h"
-#include "WindowGeometry.h"
-#include "linux/QtScreens.h"
+#include "DeepLinkSource.h"
+#include "DesktopApp.h"
+#include "InstanceGate.h"
+#include "ShutdownNotice.h"
+#include "StartUp.h"
+#include "linux/LocalSocketSingleInstance.h"
 
+#include "Clock.h"
 #include "Detach.h"
 
 #include <QApplication>
+#include <QLocale>
+#include <QMessageBox>
+#include <QSessionManager>
 #include <QStandardPaths>
 #include <QSystemTrayIcon>
 
+#include <cstdio>
+
 namespace {
 
-// The tray's quit: the clean-up, then the tray icon and the window go, then the loop ends.
-QCoro::Task<> exitApp(host::ExitCleanup& cleanup, std::unique_ptr<shell::TrayIcon>& tray,
-                      shell::DesktopWindow& window) {
-    co_await cleanup.beforeQuit();
-    tray.reset();
-    window.allowClose();
-    window.close();
-    QApplication::quit();
+void showStartFailure(const QString& reason) {
+    const bool chinese = QLocale::system().language() == QLocale::Chinese;
+    QMessageBox box(QMessageBox::Critical, QStringLiteral("Ombrix"),
+                    chinese ? QStringLiteral("Ombrix 无法启动。") : QStringLiteral("Ombrix could not start."));
+    box.setTextFormat(Qt::PlainText);
+    box.setInformativeText(reason);
+    box.exec();
+}
+
+// The application's entry; a failed start ends the loop with its exit code.
+QCoro::Task<> runApplication(host::ClientServices& services, host::DesktopApp& desktop, engine::Clock& clock) {
+    const int code = co_await shell::appMain(services, clock, [&desktop] { desktop.runRoot(); }, showStartFailure);
+    if (code != 0) QApplication::exit(code);
 }
 
 } // namespace
 
-// The desktop program: the services of the run, the window with the root view, the tray, then the loop.
+// The desktop program: one instance per user, the services of the run, the window with the
+// root view and the tray, then the loop.
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("ombrix"));
     QApplication::setQuitOnLastWindowClosed(false);
 
-    host::ClientServices services(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation));
-    const bool hasTray = QSystemTrayIcon::isSystemTrayAvailable();
-    shell::DesktopWindow window(services.settings(), hasTray);
-    shell::HomeServices home{services.connectionHolder(), services.nodeSelection(), services.customRouteModes(),
-                             services.runningAsAdministrator(), [&window] { window.hideToTray(); }};
-    window.setRoot(std::make_unique<shell::AppRoot>(services.settings(), services.language(), home));
-    window.setBeforeHide(
-        [&services] { engine::detach(services.exitCleanup().beforeHide(), QStringLiteral("_beforeExitCleanup")); });
-
-    std::unique_ptr<shell::TrayIcon> tray;
-    bool quitting = false;
-    if (hasTray) {
-        tray = std::make_unique<shell::TrayIcon>(
-            services.coreController().statusStream(), services.language(),
-            [&](shell::TrayAction action) {
-                switch (action) {
-                case shell::TrayAction::connect: services.connectionController().add(core::ConnectRequested{}); break;
-                case shell::TrayAction::disconnect:
-                    services.connectionController().add(core::DisconnectRequested{});
-                    break;
-                case shell::TrayAction::quit:
-                    // Queued: the tray must not go while its own menu signal is being delivered.
-                    if (!std::exchange(quitting, true))
-                        QMetaObject::invokeMethod(&app, [&] {
-                            engine::detach(exitApp(services.exitCleanup(), tray, window), QStringLiteral("exitApp"));
-                        }, Qt::QueuedConnection);
-                    break;
-                case shell::TrayAction::none: break;
-                }
-            },
-            [&window] { window.showFromTray(); });
-        tray->show();
-    } else {
-        QApplication::setQuitOnLastWindowClosed(true);
+    shell::DeepLinkSource links;
+    std::unique_ptr<host::DesktopApp> desktop;
+    platform::linux::LocalSocketSingleInstance instance(
+        platform::linux::LocalSocketSingleInstance::defaultSocketPath(QStringLiteral("ombrix")));
+    shell::InstanceGate gate(instance, links, [&desktop] {
+        if (desktop) desktop->bringToFront();
+    });
+    try {
+        switch (gate.start(QApplication::arguments().mid(1))) {
+        case shell::InstanceStart::handedOver: return 0;
+        case shell::InstanceStart::handOverFailed:
+            std::fputs("Another Ombrix is running but did not answer.\n", stderr);
+            return 1;
+        case shell::InstanceStart::runAsFirst: break;
+        }
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "%s\n", error.what());
+        return 1;
     }
 
-    platform::linux::QtScreens screens;
-    window.setGeometry(shell::initialWindowGeometry(services.settings(), screens));
-    window.show();
-    return app.exec();
+    host::ClientServices services(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation));
+    desktop = std::make_unique<host::DesktopApp>(services, links, QSystemTrayIcon::isSystemTrayAvailable());
+    services.setInitWindow([&desktop] { return desktop->initWindow(); });
+
+    // The end of the login session: the application takes the system proxy back in time.
+    QObject::connect(&app, &QGuiApplication::commitDataRequest, &app, [&services](QSessionManager&) {
+        engine::detach(host::notifyShutdown(services.messenger()), QStringLiteral("notifyShutdown"));
+    });
+
+    engine::SystemClock clock;
+    engine::detach(runApplication(services, *desktop, clock), QStringLiteral("main"));
+    const int code = QApplication::exec();
+    desktop.reset();
+    return code;
 }

@@ -1,11 +1,18 @@
+#include "AppDatabase.h"
 #include "AppRoot.h"
 #include "ClientServices.h"
 #include "ConnectButton.h"
 #include "ConnectionController.h"
 #include "ConnectionHolder.h"
 #include "SettingsStore.h"
+#include "SnackBarQueue.h"
+#include "StartUp.h"
+#include "XApiClient.h"
+#include "fakes/FakeAdminRights.h"
 #include "fakes/RecordingSystemProxy.h"
 
+#include "Clock.h"
+#include "RunTask.h"
 #include "TestSupport.h"
 
 #include <QDir>
@@ -57,15 +64,25 @@ protected:
         ASSERT_TRUE(assets.isValid());
         touch(assets.filePath("assets/geo/simplified_geosite.dat"));
         touch(assets.filePath("assets/geo/simplified_geoip.dat"));
+        // Present geo files: nothing is fetched from outside.
+        touch(QDir(support.path()).filePath("geosite.dat"));
+        touch(QDir(support.path()).filePath("geoip.dat"));
         auto proxy = std::make_unique<platform::fakes::RecordingSystemProxy>();
         desktopProxy = proxy.get();
+        auto rights = std::make_unique<platform::fakes::FakeAdminRights>();
+        rights->elevated = false;
         services = std::make_unique<ClientServices>(
-            support.path(), ClientPlatform{std::move(proxy), QStringLiteral(DEVCORE_LIBRARY_PATH), assets.path()});
-        services->settings().setInboundMode(shell::InboundMode::systemProxy);
+            support.path(), ClientPlatform{std::move(proxy), QStringLiteral(DEVCORE_LIBRARY_PATH), assets.path(),
+                                           std::move(rights), core::GeoSources{{}, {}}});
+        shell::SettingsStore(support.path()).setInboundMode(shell::InboundMode::systemProxy);
+        engine::testing::runTask(shell::startUp(*services, clock));
         home = std::make_unique<shell::HomeServices>(shell::HomeServices{
             services->connectionHolder(), services->nodeSelection(), services->customRouteModes(),
-            services->runningAsAdministrator(), {}});
+            services->runningAsAdministrator(), {}, &services->snackBars()});
         root = std::make_unique<shell::AppRoot>(services->settings(), services->language(), *home);
+        shownSubscription = services->snackBars().shown().subscribe([this](std::optional<shell::SnackBarMessage> m) {
+            if (m) shownTexts << m->text;
+        });
         root->resize(1000, 700);
         root->show();
         engine::testing::drainEvents();
@@ -83,6 +100,9 @@ protected:
     }
     core::XStatus status() { return services->connectionHolder().state().status; }
 
+    engine::SystemClock clock;
+    QStringList shownTexts;
+    engine::Subscription shownSubscription;
     QTemporaryDir support;
     QTemporaryDir assets;
     platform::fakes::RecordingSystemProxy* desktopProxy = nullptr;
@@ -91,6 +111,13 @@ protected:
     std::unique_ptr<shell::AppRoot> root;
 };
 
+TEST_F(ClientStackTest, StartUpLeavesTheApiClientReadyAndTheDatabaseOpen) {
+    ASSERT_TRUE(engine::testing::processEventsUntil([&] { return services->xApiClient().isReady(); }, 10s));
+    EXPECT_TRUE(journalNames().contains("StartApiServer"));
+    EXPECT_TRUE(QFileInfo::exists(services->database().filePath()));
+    EXPECT_FALSE(services->runningAsAdministrator());
+}
+
 TEST_F(ClientStackTest, ConnectButtonConnectsInSystemProxyModeAndDisconnectsAgain) {
     auto* button = visibleConnectButton();
     ASSERT_NE(button, nullptr);
@@ -98,7 +125,8 @@ TEST_F(ClientStackTest, ConnectButtonConnectsInSystemProxyModeAndDisconnectsAgai
 
     QTest::mouseClick(button, Qt::LeftButton);
     ASSERT_TRUE(engine::testing::processEventsUntil([&] { return status() == core::XStatus::connected; }, 20s))
-        << "status " << core::toString(status()).toStdString();
+        << "status " << core::toString(status()).toStdString() << ", message "
+        << shownTexts.join(" | ").toStdString();
     EXPECT_TRUE(journalNames().contains("Start"));
     ASSERT_TRUE(engine::testing::processEventsUntil([&] { return desktopProxy->current.has_value(); }, 5s));
     EXPECT_TRUE(desktopProxy->current->server.has_value());

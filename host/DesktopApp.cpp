@@ -1,0 +1,103 @@
+#include "DesktopApp.h"
+
+#include "AppRoot.h"
+#include "ClientServices.h"
+#include "ConnectionController.h"
+#include "CoreController.h"
+#include "DeepLinkSource.h"
+#include "DesktopWindow.h"
+#include "Detach.h"
+#include "SubscriptionConfirmDialog.h"
+#include "TrayIcon.h"
+#include "UrlSchemeRegistration.h"
+#include "WindowGeometry.h"
+#include "linux/DesktopEntryUrlSchemeRegistrar.h"
+#include "linux/QtScreens.h"
+
+#include <QApplication>
+
+namespace host {
+
+DesktopApp::DesktopApp(ClientServices& services, shell::DeepLinkSource& links, bool hasTray)
+    : m_services(services), m_links(links), m_hasTray(hasTray) {}
+
+DesktopApp::~DesktopApp() {
+    m_linkSubscription = {};
+    m_tray.reset();
+    m_window.reset();
+}
+
+QCoro::Task<> DesktopApp::initWindow() {
+    m_window = std::make_unique<shell::DesktopWindow>(m_services.settings(), m_hasTray);
+    platform::linux::QtScreens screens;
+    m_window->setGeometry(shell::initialWindowGeometry(m_services.settings(), screens));
+    co_return;
+}
+
+void DesktopApp::runRoot() {
+    shell::DesktopWindow* window = m_window.get();
+    m_home.emplace(shell::HomeServices{m_services.connectionHolder(), m_services.nodeSelection(),
+                                       m_services.customRouteModes(), m_services.runningAsAdministrator(),
+                                       [window] { window->hideToTray(); }, &m_services.snackBars()});
+    auto root = std::make_unique<shell::AppRoot>(m_services.settings(), m_services.language(), *m_home);
+    m_root = root.get();
+    window->setRoot(std::move(root));
+    window->setBeforeHide([this] { return beforeHide(); });
+    if (m_hasTray) createTray();
+
+    // Elevated runs leave the user's own registration alone.
+    platform::linux::DesktopEntryUrlSchemeRegistrar registrar =
+        platform::linux::DesktopEntryUrlSchemeRegistrar::forCurrentUser(QStringLiteral("ombrix"));
+    shell::registerUrlScheme(registrar, QApplication::applicationFilePath(), m_services.runningAsAdministrator());
+
+    m_confirmation = std::make_unique<shell::SubscriptionConfirmDialog>(*m_root, m_services.language());
+    m_subscriptions = std::make_unique<SubscriptionLinkAdder>(m_services.database(), m_services.messages());
+    m_linkHandler = std::make_unique<shell::DeepLinkHandler>(*m_confirmation, *m_subscriptions, m_signIn);
+    m_linkSubscription = m_links.listen([this](QString link) { return m_linkHandler->handleDeepLink(std::move(link)); });
+
+    window->show();
+    window->raise();
+    window->activateWindow();
+}
+
+void DesktopApp::createTray() {
+    m_tray = std::make_unique<shell::TrayIcon>(
+        m_services.coreController().statusStream(), m_services.language(),
+        [this](shell::TrayAction action) {
+            switch (action) {
+            case shell::TrayAction::connect: m_services.connectionController().add(core::ConnectRequested{}); break;
+            case shell::TrayAction::disconnect:
+                m_services.connectionController().add(core::DisconnectRequested{});
+                break;
+            case shell::TrayAction::quit:
+                // Queued: the tray must not go while its own menu signal is being delivered.
+                if (!std::exchange(m_quitting, true))
+                    QMetaObject::invokeMethod(
+                        qApp, [this] { engine::detach(exitApp(), QStringLiteral("exitApp")); }, Qt::QueuedConnection);
+                break;
+            case shell::TrayAction::none: break;
+            }
+        },
+        [this] { bringToFront(); });
+    QObject::connect(m_root, &shell::AppRoot::appearanceChanged, m_tray.get(), [this] { m_tray->rebuildMenu(); });
+    m_tray->show();
+}
+
+void DesktopApp::bringToFront() {
+    if (m_window) m_window->bringToFront();
+}
+
+QCoro::Task<> DesktopApp::beforeHide() {
+    if (ExitCleanup* cleanup = m_services.exitCleanup()) co_await cleanup->beforeHide();
+}
+
+// The tray's quit: the clean-up, then the tray icon and the window go, then the loop ends.
+QCoro::Task<> DesktopApp::exitApp() {
+    if (ExitCleanup* cleanup = m_services.exitCleanup()) co_await cleanup->beforeQuit();
+    m_tray.reset();
+    m_window->allowClose();
+    m_window->close();
+    QApplication::quit();
+}
+
+} // namespace host

@@ -1,0 +1,70 @@
+#pragma once
+
+#include "DeepLinkHandler.h"
+#include "HomeServices.h"
+#include "HostStubs.h"
+#include "SubscriptionLinkAdder.h"
+
+#include "Subscription.h"
+
+#include <QCoroTask>
+
+#include <memory>
+#include <optional>
+
+namespace platform::linux {
+class DesktopEntryUrlSchemeRegistrar;
+}
+namespace shell {
+class AppRoot;
+class DeepLinkSource;
+class DesktopWindow;
+class SubscriptionConfirmDialog;
+class TrayIcon;
+} // namespace shell
+
+namespace host {
+
+class ClientServices;
+
+// The program's window, root view and tray over the services of the run, with the links
+// that reach the running program.
+class DesktopApp {
+public:
+    DesktopApp(ClientServices& services, shell::DeepLinkSource& links, bool hasTray);
+    ~DesktopApp();
+    DesktopApp(const DesktopApp&) = delete;
+    DesktopApp& operator=(const DesktopApp&) = delete;
+
+    // The window step of the start-up: made at its stored size and place, not shown yet.
+    QCoro::Task<> initWindow();
+    // The root view in the window, the tray, the URL scheme and the links; shows the window.
+    void runRoot();
+    // A later start asked for the window.
+    void bringToFront();
+
+    shell::DesktopWindow* window() { return m_window.get(); }
+    shell::AppRoot* root() { return m_root; }
+    shell::TrayIcon* tray() { return m_tray.get(); }
+
+private:
+    void createTray();
+    QCoro::Task<> beforeHide();
+    QCoro::Task<> exitApp();
+
+    ClientServices& m_services;
+    shell::DeepLinkSource& m_links;
+    bool m_hasTray;
+    bool m_quitting = false;
+    std::unique_ptr<shell::DesktopWindow> m_window;
+    std::optional<shell::HomeServices> m_home;
+    shell::AppRoot* m_root = nullptr;
+    std::unique_ptr<shell::TrayIcon> m_tray;
+    std::unique_ptr<shell::SubscriptionConfirmDialog> m_confirmation;
+    std::unique_ptr<SubscriptionLinkAdder> m_subscriptions;
+    NoSignIn m_signIn;
+    std::unique_ptr<shell::DeepLinkHandler> m_linkHandler;
+    engine::Subscription m_linkSubscription;
+};
+
+} // namespace host
