@@ -2,12 +2,17 @@
 #include "AppRoot.h"
 #include "ClientServices.h"
 #include "ConnectButton.h"
+#include "XApiClient.h"
 #include "ConnectionController.h"
 #include "ConnectionHolder.h"
+#include "DeepLinkSource.h"
+#include "DesktopApp.h"
+#include "DesktopWindow.h"
+#include "OutboundRepository.h"
 #include "SettingsStore.h"
 #include "SnackBarQueue.h"
 #include "StartUp.h"
-#include "XApiClient.h"
+#include "TrayIcon.h"
 #include "fakes/FakeAdminRights.h"
 #include "fakes/RecordingSystemProxy.h"
 
@@ -15,13 +20,16 @@
 #include "RunTask.h"
 #include "TestSupport.h"
 
+#include <QAction>
+#include <QDialog>
 #include <QDir>
-#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QTemporaryDir>
 #include <QTest>
+#include <QFile>
+#include <QPushButton>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -31,6 +39,7 @@ namespace host {
 namespace {
 
 using namespace std::chrono_literals;
+using engine::testing::processEventsUntil;
 
 // The development core's own record of the calls it served, read through its test export.
 QStringList journalNames() {
@@ -52,67 +61,82 @@ QStringList journalNames() {
 }
 
 void touch(const QString& path) {
-    QDir().mkpath(QFileInfo(path).path());
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
 }
 
+// The program's window, root and tray over the real services and the development core, on
+// folders of its own (support, data and configuration homes).
 class ClientStackTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(support.isValid());
-        ASSERT_TRUE(assets.isValid());
-        touch(assets.filePath("assets/geo/simplified_geosite.dat"));
-        touch(assets.filePath("assets/geo/simplified_geoip.dat"));
-        // Present geo files: nothing is fetched from outside.
-        touch(QDir(support.path()).filePath("geosite.dat"));
-        touch(QDir(support.path()).filePath("geoip.dat"));
+        ASSERT_TRUE(home.isValid());
+        QDir root(home.path());
+        ASSERT_TRUE(root.mkpath("support") && root.mkpath("assets/assets/geo"));
+        qputenv("XDG_DATA_HOME", root.filePath("data").toUtf8());
+        qputenv("XDG_CONFIG_HOME", root.filePath("config").toUtf8());
+        const QString support = root.filePath("support");
+        touch(QDir(support).filePath("geosite.dat"));
+        touch(QDir(support).filePath("geoip.dat"));
+        touch(root.filePath("assets/assets/geo/simplified_geosite.dat"));
+        touch(root.filePath("assets/assets/geo/simplified_geoip.dat"));
+        shell::SettingsStore(support).setInboundMode(shell::InboundMode::systemProxy);
+
         auto proxy = std::make_unique<platform::fakes::RecordingSystemProxy>();
         desktopProxy = proxy.get();
         auto rights = std::make_unique<platform::fakes::FakeAdminRights>();
         rights->elevated = false;
         services = std::make_unique<ClientServices>(
-            support.path(), ClientPlatform{std::move(proxy), QStringLiteral(DEVCORE_LIBRARY_PATH), assets.path(),
-                                           std::move(rights), core::GeoSources{{}, {}}});
-        shell::SettingsStore(support.path()).setInboundMode(shell::InboundMode::systemProxy);
+            support, ClientPlatform{std::move(proxy), QStringLiteral(DEVCORE_LIBRARY_PATH), root.filePath("assets"),
+                                    std::move(rights), core::GeoSources{{}, {}}});
+        desktop = std::make_unique<DesktopApp>(*services, links, true);
+        services->setInitWindow([this] { return desktop->initWindow(); });
         engine::testing::runTask(shell::startUp(*services, clock));
-        home = std::make_unique<shell::HomeServices>(shell::HomeServices{
-            services->connectionHolder(), services->nodeSelection(), services->customRouteModes(),
-            services->runningAsAdministrator(), {}, &services->snackBars()});
-        root = std::make_unique<shell::AppRoot>(services->settings(), services->language(), *home);
-        shownSubscription = services->snackBars().shown().subscribe([this](std::optional<shell::SnackBarMessage> m) {
-            if (m) shownTexts << m->text;
+        desktop->runRoot();
+        shown = services->snackBars().shown().subscribe([this](std::optional<shell::SnackBarMessage> message) {
+            if (message) shownTexts << message->text;
         });
-        root->resize(1000, 700);
-        root->show();
-        engine::testing::drainEvents();
+        ASSERT_TRUE(processEventsUntil([&] { return status() == core::XStatus::disconnected; }, 10s));
     }
     void TearDown() override {
-        root.reset();
-        // Let the last replies of the core arrive before the services go.
-        engine::testing::processEventsUntil([] { return false; }, 200ms);
+        desktop.reset();
+        processEventsUntil([] { return false; }, 200ms);
+        qunsetenv("XDG_DATA_HOME");
+        qunsetenv("XDG_CONFIG_HOME");
     }
 
+    core::XStatus status() { return services->connectionHolder().state().status; }
     shell::ConnectButton* visibleConnectButton() {
-        for (auto* button : root->findChildren<shell::ConnectButton*>())
+        for (auto* button : desktop->root()->findChildren<shell::ConnectButton*>())
             if (button->isVisible()) return button;
         return nullptr;
     }
-    core::XStatus status() { return services->connectionHolder().state().status; }
+    QDialog* confirmation() { return desktop->root()->findChild<QDialog*>("subscriptionConfirmDialog"); }
+    QStringList trayLabels() {
+        QStringList labels;
+        for (QAction* action : desktop->tray()->menu().actions())
+            if (!action->isSeparator()) labels << action->text();
+        return labels;
+    }
+    void acceptLink(const QString& link) {
+        links.push(link);
+        ASSERT_TRUE(processEventsUntil([&] { return confirmation() && confirmation()->isVisible(); }, 5s));
+        confirmation()->findChild<QPushButton*>("addButton")->click();
+        processEventsUntil([&] { return confirmation() == nullptr; }, 2s);
+    }
 
+    QTemporaryDir home;
     engine::SystemClock clock;
-    QStringList shownTexts;
-    engine::Subscription shownSubscription;
-    QTemporaryDir support;
-    QTemporaryDir assets;
+    shell::DeepLinkSource links;
     platform::fakes::RecordingSystemProxy* desktopProxy = nullptr;
     std::unique_ptr<ClientServices> services;
-    std::unique_ptr<shell::HomeServices> home;
-    std::unique_ptr<shell::AppRoot> root;
+    std::unique_ptr<DesktopApp> desktop;
+    QStringList shownTexts;
+    engine::Subscription shown;
 };
 
 TEST_F(ClientStackTest, StartUpLeavesTheApiClientReadyAndTheDatabaseOpen) {
-    ASSERT_TRUE(engine::testing::processEventsUntil([&] { return services->xApiClient().isReady(); }, 10s));
+    ASSERT_TRUE(processEventsUntil([&] { return services->xApiClient().isReady(); }, 10s));
     EXPECT_TRUE(journalNames().contains("StartApiServer"));
     EXPECT_TRUE(QFileInfo::exists(services->database().filePath()));
     EXPECT_FALSE(services->runningAsAdministrator());
@@ -121,23 +145,69 @@ TEST_F(ClientStackTest, StartUpLeavesTheApiClientReadyAndTheDatabaseOpen) {
 TEST_F(ClientStackTest, ConnectButtonConnectsInSystemProxyModeAndDisconnectsAgain) {
     auto* button = visibleConnectButton();
     ASSERT_NE(button, nullptr);
-    ASSERT_TRUE(engine::testing::processEventsUntil([&] { return status() == core::XStatus::disconnected; }, 10s));
+    ASSERT_TRUE(processEventsUntil([&] { return status() == core::XStatus::disconnected; }, 10s));
 
     QTest::mouseClick(button, Qt::LeftButton);
-    ASSERT_TRUE(engine::testing::processEventsUntil([&] { return status() == core::XStatus::connected; }, 20s))
+    ASSERT_TRUE(processEventsUntil([&] { return status() == core::XStatus::connected; }, 20s))
         << "status " << core::toString(status()).toStdString() << ", message "
         << shownTexts.join(" | ").toStdString();
     EXPECT_TRUE(journalNames().contains("Start"));
-    ASSERT_TRUE(engine::testing::processEventsUntil([&] { return desktopProxy->current.has_value(); }, 5s));
+    ASSERT_TRUE(processEventsUntil([&] { return desktopProxy->current.has_value(); }, 5s));
     EXPECT_TRUE(desktopProxy->current->server.has_value());
 
-    ASSERT_TRUE(engine::testing::processEventsUntil([&] { return !button->isBusy(); }, 5s));
+    ASSERT_TRUE(processEventsUntil([&] { return !button->isBusy(); }, 5s));
     QTest::mouseClick(button, Qt::LeftButton);
-    ASSERT_TRUE(engine::testing::processEventsUntil([&] { return status() == core::XStatus::disconnected; }, 20s))
+    ASSERT_TRUE(processEventsUntil([&] { return status() == core::XStatus::disconnected; }, 20s))
         << "status " << core::toString(status()).toStdString();
     EXPECT_TRUE(journalNames().contains("Stop"));
-    ASSERT_TRUE(engine::testing::processEventsUntil([&] { return !desktopProxy->current.has_value(); }, 5s));
+    ASSERT_TRUE(processEventsUntil([&] { return !desktopProxy->current.has_value(); }, 5s));
     EXPECT_EQ(desktopProxy->calls.last(), "remove");
+}
+
+TEST_F(ClientStackTest, ASystemCloseWhileConnectedTakesTheProxyBackThenHidesAndTheCoreRuns) {
+    ASSERT_TRUE(desktop->window()->isVisible());
+    services->connectionController().add(core::ConnectRequested{});
+    ASSERT_TRUE(processEventsUntil([&] { return status() == core::XStatus::connected; }, 20s)) << shownTexts.join(" | ").toStdString();
+    ASSERT_TRUE(processEventsUntil([&] { return desktopProxy->current.has_value(); }, 5s));
+
+    desktop->window()->close();
+    ASSERT_TRUE(processEventsUntil([&] { return !desktop->window()->isVisible(); }, 5s));
+    EXPECT_FALSE(desktopProxy->current.has_value());
+    EXPECT_EQ(desktopProxy->calls.last(), "remove");
+    EXPECT_EQ(status(), core::XStatus::connected);
+    EXPECT_TRUE(trayLabels().contains(QStringLiteral("Disconnect")));
+
+    desktop->bringToFront();
+    EXPECT_TRUE(desktop->window()->isVisible());
+}
+
+TEST_F(ClientStackTest, ALinkAddsItsSubscriptionOnlyOnceConfirmed) {
+    const QString link = QStringLiteral("ombrix://install-config?url=https%3A%2F%2Fexample.com%2Fsub&name=Mine");
+    links.push(link);
+    ASSERT_TRUE(processEventsUntil([&] { return confirmation() && confirmation()->isVisible(); }, 5s));
+    confirmation()->findChild<QPushButton*>("cancelButton")->click();
+    db::OutboundRepository repository(services->database());
+    processEventsUntil([&] { return confirmation() == nullptr; }, 2s);
+    EXPECT_TRUE(engine::testing::runTask(repository.findSubscriptionsByName(QStringLiteral("Mine"))).isEmpty());
+
+    acceptLink(link);
+    QList<db::Subscription> stored;
+    ASSERT_TRUE(processEventsUntil([&] {
+        stored = engine::testing::runTask(repository.findSubscriptionsByName(QStringLiteral("Mine")));
+        return !stored.isEmpty();
+    }, 5s));
+    EXPECT_EQ(stored.first().link, QStringLiteral("https://example.com/sub"));
+
+    acceptLink(link);
+    EXPECT_TRUE(processEventsUntil([&] {
+        return shownTexts.contains(
+            QStringLiteral("Failed to add subscription, there is an existing subscription with the same link"));
+    }, 5s));
+    EXPECT_EQ(engine::testing::runTask(repository.findSubscriptionsByName(QStringLiteral("Mine"))).size(), 1);
+}
+
+TEST_F(ClientStackTest, AnUnprivilegedRunHandlesItsLinks) {
+    EXPECT_TRUE(QFileInfo::exists(QDir(home.path()).filePath("data/applications/ombrix-url-handler.desktop")));
 }
 
 } // namespace
