@@ -7,6 +7,7 @@
 #include "DeepLinkSource.h"
 #include "DesktopWindow.h"
 #include "Detach.h"
+#include "Log.h"
 #include "SubscriptionConfirmDialog.h"
 #include "TrayIcon.h"
 #include "UrlSchemeRegistration.h"
@@ -31,6 +32,7 @@ QCoro::Task<> DesktopApp::initWindow() {
     m_window = std::make_unique<shell::DesktopWindow>(m_services.settings(), m_hasTray);
     platform::linux::QtScreens screens;
     m_window->setGeometry(shell::initialWindowGeometry(m_services.settings(), screens));
+    engine::logDebug(QStringLiteral("window initialized"));
     co_return;
 }
 
@@ -81,6 +83,7 @@ void DesktopApp::createTray() {
         [this] { bringToFront(); });
     QObject::connect(m_root, &shell::AppRoot::appearanceChanged, m_tray.get(), [this] { m_tray->rebuildMenu(); });
     m_tray->show();
+    engine::logDebug(QStringLiteral("tray manager initialized"));
 }
 
 void DesktopApp::bringToFront() {
