@@ -60,6 +60,15 @@ QStringList journalNames() {
     return names;
 }
 
+// Stops whatever the development core runs (its API server above all), so the next test of
+// this process starts one afresh.
+void resetDevcore() {
+    void* handle = ::dlopen(DEVCORE_LIBRARY_PATH, RTLD_NOW | RTLD_NOLOAD);
+    if (!handle) return;
+    if (auto reset = reinterpret_cast<void (*)()>(::dlsym(handle, "XDevcoreReset"))) reset();
+    ::dlclose(handle);
+}
+
 void touch(const QString& path) {
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
@@ -93,6 +102,8 @@ protected:
         services->setInitWindow([this] { return desktop->initWindow(); });
         engine::testing::runTask(shell::startUp(*services, clock));
         desktop->runRoot();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(desktop->window()));
+        engine::testing::drainEvents();
         shown = services->snackBars().shown().subscribe([this](std::optional<shell::SnackBarMessage> message) {
             if (message) shownTexts << message->text;
         });
@@ -100,7 +111,10 @@ protected:
     }
     void TearDown() override {
         desktop.reset();
+        // Let the last replies of the core arrive before the services go.
         processEventsUntil([] { return false; }, 200ms);
+        resetDevcore();
+        services.reset();
         qunsetenv("XDG_DATA_HOME");
         qunsetenv("XDG_CONFIG_HOME");
     }
