@@ -7,6 +7,7 @@
 #include "SettingsStore.h"
 #include "SnackBarQueue.h"
 #include "SnackBarView.h"
+#include "SystemColorScheme.h"
 #include "Theme.h"
 
 #include <QApplication>
@@ -50,6 +51,8 @@ AppRoot::AppRoot(SettingsStore& settings, LanguageController& language, HomeServ
     m_navigator->go(QStringLiteral("/node"));
     applyTheme();
     m_languageSubscription = language.changes().subscribe([this](Language value) { applyLanguage(value); });
+    auto* scheme = makeChild<SystemColorScheme>(this);
+    connect(scheme, &SystemColorScheme::changed, this, &AppRoot::systemColorSchemeChanged);
 }
 
 AppRoot::~AppRoot() {
@@ -63,8 +66,14 @@ void AppRoot::applyThemeMode(ThemeMode mode) {
     emit appearanceChanged();
 }
 
-void AppRoot::applyTheme() {
-    m_dark = isDark(m_themeMode);
+void AppRoot::systemColorSchemeChanged(bool dark) {
+    if (m_themeMode != ThemeMode::system || dark == m_dark) return;
+    applyTheme(dark);
+    emit appearanceChanged();
+}
+
+void AppRoot::applyTheme(std::optional<bool> systemDark) {
+    m_dark = m_themeMode == ThemeMode::system && systemDark ? *systemDark : isDark(m_themeMode);
     const QPalette palette = themePalette(m_dark);
     // Under a style sheet no widget inherits its parent's palette, and a palette set on the
     // root itself is undone by the sheet's next polish; every widget takes the application's,

@@ -44,6 +44,8 @@ public:
 
     // The caller stores the preference itself.
     void applyThemeMode(ThemeMode mode);
+    // The desktop's colour scheme changed; followed in the system theme only.
+    void systemColorSchemeChanged(bool dark);
     ThemeMode themeMode() const { return m_themeMode; }
     bool isDarkTheme() const { return m_dark; }
     const AppLocalizations& texts() const { return m_texts; }
@@ -62,7 +64,7 @@ protected:
 
 private:
     void applyLanguage(Language language);
-    void applyTheme();
+    void applyTheme(std::optional<bool> systemDark = std::nullopt);
 
     HomeServices m_home;
     AppLocalizations m_texts;

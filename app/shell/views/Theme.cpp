@@ -88,10 +88,18 @@ bool systemPrefersDark() {
     const QDBusReply<QDBusVariant> reply =
         portal.call(QStringLiteral("Read"), QStringLiteral("org.freedesktop.appearance"), QStringLiteral("color-scheme"));
     if (!reply.isValid()) return false;
-    // The value comes wrapped in a second variant; 1 means "prefer dark".
-    QVariant value = reply.value().variant();
-    if (value.canConvert<QDBusVariant>()) value = value.value<QDBusVariant>().variant();
-    return value.toUInt() == 1;
+    return colorSchemeChange(QStringLiteral("org.freedesktop.appearance"), QStringLiteral("color-scheme"),
+                             reply.value().variant())
+        .value_or(false);
+}
+
+std::optional<bool> colorSchemeChange(const QString& settingNamespace, const QString& key, const QVariant& value) {
+    if (settingNamespace != QLatin1String("org.freedesktop.appearance") || key != QLatin1String("color-scheme"))
+        return std::nullopt;
+    // The value may come wrapped in a second variant; 1 means "prefer dark".
+    QVariant scheme = value;
+    if (scheme.canConvert<QDBusVariant>()) scheme = scheme.value<QDBusVariant>().variant();
+    return scheme.toUInt() == 1;
 }
 
 bool isDark(ThemeMode mode) {

@@ -5,6 +5,9 @@
 #include <QFont>
 #include <QPalette>
 #include <QString>
+#include <QVariant>
+
+#include <optional>
 
 namespace shell {
 
@@ -16,5 +19,8 @@ QFont themeFont(Language language, const QFont& base);
 // Whether the desktop asks for a dark look (the portal's colour scheme); light when it cannot say.
 bool systemPrefersDark();
 bool isDark(ThemeMode mode);
+// Reads a change of the portal's settings: whether the colour scheme now prefers dark, or none
+// when the change is about another setting.
+std::optional<bool> colorSchemeChange(const QString& settingNamespace, const QString& key, const QVariant& value);
 
 } // namespace shell

@@ -1,8 +1,10 @@
 #include "Navigator.h"
 #include "Page.h"
 #include "RootFixture.h"
+#include "Theme.h"
 
 #include <QApplication>
+#include <QDBusVariant>
 #include <QImage>
 #include <QLabel>
 
@@ -67,6 +69,34 @@ TEST_F(ThemeTest, PagesMadeAfterASwitchTakeTheTheme) {
     QLabel* title = pageTitle();
     EXPECT_GT(title->palette().color(title->foregroundRole()).lightness(), 180);
     EXPECT_LT(lightnessAt("branchTitle", {-3, 2}), 80);
+}
+
+// The system theme follows the desktop while the root lives; a chosen theme stays.
+TEST_F(ThemeTest, OnlyTheSystemThemeFollowsTheDesktopsScheme) {
+    int changes = 0;
+    QObject::connect(root.get(), &AppRoot::appearanceChanged, [&] { ++changes; });
+    root->applyThemeMode(ThemeMode::system);
+    changes = 0;
+    const bool startedDark = root->isDarkTheme();
+    root->systemColorSchemeChanged(!startedDark);
+    EXPECT_EQ(root->isDarkTheme(), !startedDark);
+    EXPECT_EQ(QApplication::palette().color(QPalette::Window), themePalette(!startedDark).color(QPalette::Window));
+    root->systemColorSchemeChanged(!startedDark);
+    EXPECT_EQ(changes, 1);
+
+    root->applyThemeMode(ThemeMode::light);
+    root->systemColorSchemeChanged(true);
+    EXPECT_FALSE(root->isDarkTheme());
+}
+
+TEST(ColorSchemeChange, ReadsOnlyTheColourSchemeKey) {
+    const QString appearance = QStringLiteral("org.freedesktop.appearance");
+    EXPECT_EQ(colorSchemeChange(appearance, "color-scheme", QVariant(1u)), true);
+    EXPECT_EQ(colorSchemeChange(appearance, "color-scheme", QVariant(2u)), false);  // prefer light
+    EXPECT_EQ(colorSchemeChange(appearance, "color-scheme", QVariant(0u)), false);  // no preference
+    EXPECT_EQ(colorSchemeChange(appearance, "color-scheme", QVariant::fromValue(QDBusVariant(1u))), true);
+    EXPECT_EQ(colorSchemeChange(appearance, "accent-color", QVariant(1u)), std::nullopt);
+    EXPECT_EQ(colorSchemeChange("org.gnome.desktop.interface", "color-scheme", QVariant(1u)), std::nullopt);
 }
 
 TEST_F(ThemeTest, TheApplicationGetsItsPaletteBackWhenTheRootGoes) {
