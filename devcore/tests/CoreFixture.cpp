@@ -70,10 +70,22 @@ void CoreFixture::TearDown() {
     EXPECT_EQ(m_core.outstanding(), 0) << "texts or buffers were not given back";
 }
 
+namespace {
+// A free port can be taken by a parallel test before the server binds it: try fresh ones.
+constexpr int kBindAttempts = 5;
+
+bool addressInUse(const std::string& error) { return error.find("address in use") != std::string::npos; }
+} // namespace
+
 void CoreFixture::startApiServer() {
     m_apiCertificate = m_core.generateTls();
-    m_apiPort = freePorts(1).front();
-    ASSERT_EQ(m_core.startApiServer(m_apiPort, m_apiCertificate.certificate()), "");
+    std::string error;
+    for (int attempt = 0; attempt < kBindAttempts; ++attempt) {
+        m_apiPort = freePorts(1).front();
+        error = m_core.startApiServer(m_apiPort, m_apiCertificate.certificate());
+        if (!addressInUse(error)) break;
+    }
+    ASSERT_EQ(error, "");
 }
 
 std::unique_ptr<x::api::Api::Stub> CoreFixture::apiStub() {
@@ -83,11 +95,14 @@ std::unique_ptr<x::api::Api::Stub> CoreFixture::apiStub() {
 
 void CoreFixture::startCore() {
     m_coreCertificate = m_core.generateTls();
-    const auto ports = freePorts(3);
-    m_ports = CorePorts{ports[0], ports[1], ports[2]};
-    ASSERT_EQ(m_core.start(sysProxyConfig(m_coreCertificate.certificate(), m_ports.grpc,
-                                          m_ports.http, m_ports.socks)),
-              "");
+    std::string error;
+    for (int attempt = 0; attempt < kBindAttempts; ++attempt) {
+        const auto ports = freePorts(3);
+        m_ports = CorePorts{ports[0], ports[1], ports[2]};
+        error = m_core.start(sysProxyConfig(m_coreCertificate.certificate(), m_ports.grpc, m_ports.http, m_ports.socks));
+        if (!addressInUse(error)) break;
+    }
+    ASSERT_EQ(error, "");
 }
 
 std::unique_ptr<x::clientgrpc::ClientService::Stub> CoreFixture::controlStub() {
