@@ -28,8 +28,9 @@ void ChoiceChips::setChip(const QString& key, const QString& text, const QString
             emit chipClicked(key);
         });
     }
-    // QPushButton never renders rich text, so outside names stay plain.
-    button->setText(text);
+    // QPushButton never renders rich text, but it reads "&" as a shortcut marker: doubled, an
+    // outside name such as "R&D" shows as written and takes no Alt shortcut.
+    button->setText(QString(text).replace(QLatin1Char('&'), QStringLiteral("&&")));
     button->setToolTip(toolTip.isEmpty() ? QString() : toolTip);
     applySelection();
 }

@@ -12,6 +12,7 @@
 
 #include "TestSupport.h"
 
+#include <QAccessible>
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
@@ -124,7 +125,10 @@ TEST_F(DashboardTest, RouteModeChipsRaiseTheirModesAndCustomModesFollowTheRead) 
     core::CustomRouteMode custom;
     custom.id = 7;
     custom.name = "<b>Mine</b>";
-    customModes.rows = {custom};
+    core::CustomRouteMode ampersand;
+    ampersand.id = 8;
+    ampersand.name = "R&D";
+    customModes.rows = {custom, ampersand};
     RouteModeCard card(holder, customModes, kEnglish);
     card.show();
     EXPECT_EQ(card.chips()->chip("white")->text(), "While List");
@@ -133,6 +137,11 @@ TEST_F(DashboardTest, RouteModeChipsRaiseTheirModesAndCustomModesFollowTheRead) 
     engine::testing::drainEvents();  // the read of the custom modes
     ASSERT_NE(card.chips()->chip("custom:<b>Mine</b>"), nullptr);
     EXPECT_EQ(card.chips()->chip("custom:<b>Mine</b>")->text(), "<b>Mine</b>");
+    // "&" is shown as written and makes no Alt shortcut.
+    QPushButton* rnd = card.chips()->chip("custom:R&D");
+    ASSERT_NE(rnd, nullptr);
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(rnd)->text(QAccessible::Name), "R&D");
+    EXPECT_TRUE(rnd->shortcut().isEmpty());
 
     click(card.chips()->chip("proxyAll"));
     const auto* builtIn = lastAs<core::RoutingModeChanged>(holder);
