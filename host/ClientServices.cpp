@@ -12,6 +12,7 @@
 #include "CoreLibraryPath.h"
 #include "CoreTunnel.h"
 #include "CoreTunnelWindows.h"
+#include "DatabaseCustomRouteModes.h"
 #include "DatabaseEnvironment.h"
 #include "Detach.h"
 #include "GeoFilePaths.h"
@@ -147,6 +148,7 @@ QCoro::Task<> ClientServices::initDatabase() {
     };
     environment.showSnackBar = [this](const QString& text) { m_snackBars->showSnackBar(text); };
     m_database = std::make_unique<db::AppDatabase>(m_supportDirectory, std::move(environment));
+    m_customRouteModes = std::make_unique<DatabaseCustomRouteModes>(*m_database);
     // The first request runs the open sequence with the default data.
     try {
         co_await m_database->run([](db::Connection&) {});
@@ -241,5 +243,7 @@ void ClientServices::bindAppMessageApi() {
 shell::ConnectionHolder& ClientServices::connectionHolder() { return *m_holder; }
 
 core::MessageHost& ClientServices::messages() { return *m_messages; }
+
+shell::CustomRouteModeSource& ClientServices::customRouteModes() { return *m_customRouteModes; }
 
 } // namespace host

@@ -49,6 +49,7 @@ class SystemClock;
 }
 namespace shell {
 class ConnectionControllerHolder;
+class CustomRouteModeSource;
 class LanguageController;
 class SettingsStore;
 class SnackBarQueue;
@@ -58,6 +59,7 @@ class SystemProxyHostApi;
 namespace host {
 
 class CoreShutdownState;
+class DatabaseCustomRouteModes;
 class RepositoryFallbackNodes;
 class StoreCoreFileSettings;
 
@@ -113,7 +115,7 @@ public:
     core::ConnectionController& connectionController() { return *m_connection; }
     shell::ConnectionHolder& connectionHolder();
     shell::NodeSelectionEvents& nodeSelection() { return m_nodeSelection; }
-    shell::CustomRouteModeSource& customRouteModes() { return m_customRouteModes; }
+    shell::CustomRouteModeSource& customRouteModes();
     shell::SystemProxyHostApi& systemProxy() { return *m_systemProxyClient; }
     bool runningAsAdministrator() const { return m_elevated; }
     // Null until the core controller exists.
@@ -140,7 +142,6 @@ private:
     NoSubscriptionUpdates m_subscriptions;
     LoggedHandlerErrors m_handlerErrors;
     NoNodeSelection m_nodeSelection;
-    NoCustomRouteModes m_customRouteModes;
 
     std::unique_ptr<shell::SettingsStore> m_settings;
     std::unique_ptr<shell::LanguageController> m_language;
@@ -148,6 +149,7 @@ private:
     std::unique_ptr<core::ApiClientSnackBarNotices> m_apiNotices;
     std::unique_ptr<logs::LoggingService> m_logging;
     std::unique_ptr<db::AppDatabase> m_database;
+    std::unique_ptr<DatabaseCustomRouteModes> m_customRouteModes;
     std::unique_ptr<core::XApiClient> m_xApi;
     std::unique_ptr<core::XApiGeoCoreCalls> m_geoCalls;
     std::unique_ptr<RepositoryFallbackNodes> m_fallbackNodes;

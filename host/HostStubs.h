@@ -1,7 +1,6 @@
 #pragma once
 
 #include "CoreEventSinks.h"
-#include "CustomRouteModeSource.h"
 #include "DnsBlocking.h"
 #include "ConnectionHolder.h"
 #include "DeepLinkHandler.h"
@@ -34,12 +33,6 @@ class NoNodeSelection final : public shell::NodeSelectionEvents {
 public:
     void manualSelectorModeChosen(shell::ProxySelectorMode) override {}
     void keepSingleSelection() override {}
-};
-
-// Custom route modes come with the routing pages; until then the card shows the built-in ones.
-class NoCustomRouteModes final : public shell::CustomRouteModeSource {
-public:
-    QCoro::Task<QList<core::CustomRouteMode>> allCustomRouteModes() override { co_return {}; }
 };
 
 // No sign-in in this build: a login-callback link never has a sign-in waiting for it.

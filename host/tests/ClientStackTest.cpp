@@ -5,9 +5,11 @@
 #include "XApiClient.h"
 #include "ConnectionController.h"
 #include "ConnectionHolder.h"
+#include "CustomRouteModeSource.h"
 #include "DeepLinkSource.h"
 #include "DesktopApp.h"
 #include "DesktopWindow.h"
+#include "Manager.h"
 #include "OutboundRepository.h"
 #include "SettingsStore.h"
 #include "SnackBarQueue.h"
@@ -218,6 +220,19 @@ TEST_F(ClientStackTest, ALinkAddsItsSubscriptionOnlyOnceConfirmed) {
             QStringLiteral("Failed to add subscription, there is an existing subscription with the same link"));
     }, 5s));
     EXPECT_EQ(engine::testing::runTask(repository.findSubscriptionsByName(QStringLiteral("Mine"))).size(), 1);
+}
+
+TEST_F(ClientStackTest, TheRouteModeCardReadsTheStoredModes) {
+    db::AppDatabaseManagers managers(services->database());
+    x::RouterConfig router;
+    router.add_rules()->set_outboundtag("proxy");
+    engine::testing::runTask(managers.customRouteModes().managerCreate(db::CustomRouteModesCompanion::insert("R&D", router)));
+    engine::testing::runTask(managers.customRouteModes().managerCreate(db::CustomRouteModesCompanion::insert("Home", {})));
+    const QList<core::CustomRouteMode> modes = engine::testing::runTask(services->customRouteModes().allCustomRouteModes());
+    ASSERT_EQ(modes.size(), 2);
+    EXPECT_EQ(modes[0].name, QStringLiteral("R&D"));
+    EXPECT_EQ(modes[0].routerConfig.rules(0).outboundtag(), "proxy");
+    EXPECT_EQ(modes[1].name, QStringLiteral("Home"));
 }
 
 TEST_F(ClientStackTest, AnUnprivilegedRunHandlesItsLinks) {
