@@ -12,9 +12,14 @@ namespace shell {
 
 class SettingsStore;
 
+// The edges of a window of the given size that a pointer at pos (in window coordinates) grabs for
+// resizing: those within margin of it, two at a corner; none inside, outside or with no margin.
+Qt::Edges resizeEdgesAt(QSize size, QPoint pos, int margin);
+
 // The main window: frameless (the root draws its own title bar), its normal geometry kept in the
 // settings. A close request of the system runs the clean-up to its end and only then hides the
 // window; where the desktop has no tray it minimises instead, so the window stays reachable.
+// Without a system frame, a thin margin around the root lets the user resize the window.
 class DesktopWindow final : public QWidget {
     Q_OBJECT
 public:
@@ -37,15 +42,21 @@ public:
     bool isCleaningUp() const { return m_cleaningUp; }
     // Lets the next close request really close the window (quit).
     void allowClose() { m_allowClose = true; }
+    // The width of the resize border: none while maximised or full screen.
+    int resizeMargin() const;
 
 protected:
+    void changeEvent(QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
     void moveEvent(QMoveEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
 private:
     QCoro::Task<> hideAfterCleanup();
     WindowState currentState() const;
+    void applyResizeMargin();
 
     WindowGeometryKeeper m_geometry;
     bool m_hasTray;

@@ -42,20 +42,38 @@ WindowButtons::WindowButtons(std::function<void()> hideWindow, QWidget* parent)
 
 void WindowButtons::changeEvent(QEvent* event) {
     if (event->type() == QEvent::PaletteChange) refresh();
-    if (event->type() == QEvent::ParentChange) window()->installEventFilter(this);
+    // Buttons that are their own window see their state change here.
+    if (event->type() == QEvent::WindowStateChange) refresh();
     QWidget::changeEvent(event);
 }
 
+void WindowButtons::showEvent(QShowEvent* event) {
+    // The buttons are made inside a view that is put into its window later, and a parent change
+    // of an ancestor never reaches them: by the time they are shown, window() is the real one.
+    watchWindow();
+    QWidget::showEvent(event);
+}
+
+void WindowButtons::watchWindow() {
+    QWidget* top = window();
+    if (top != m_watched) {
+        if (m_watched && m_watched != this) m_watched->removeEventFilter(this);
+        m_watched = top;
+        if (top != this) top->installEventFilter(this);
+    }
+    refresh();
+}
+
 bool WindowButtons::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == window() && event->type() == QEvent::WindowStateChange) refresh();
+    if (watched == m_watched && event->type() == QEvent::WindowStateChange) refresh();
     return QWidget::eventFilter(watched, event);
 }
 
 void WindowButtons::refresh() {
     const QColor ink = palette().color(QPalette::WindowText);
     m_minimize->setIcon(assetIcon(QStringLiteral("minimize"), ink));
-    const bool maximized = window()->isMaximized();
-    m_maximize->setIcon(assetIcon(maximized ? QStringLiteral("restore") : QStringLiteral("maximize"), ink));
+    m_showsRestore = window()->isMaximized();
+    m_maximize->setIcon(assetIcon(m_showsRestore ? QStringLiteral("restore") : QStringLiteral("maximize"), ink));
     m_close->setIcon(assetIcon(QStringLiteral("close"), ink));
 }
 

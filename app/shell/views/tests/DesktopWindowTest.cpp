@@ -1,12 +1,15 @@
 #include "DesktopWindow.h"
 
 #include "SettingsStore.h"
+#include "WindowButtons.h"
 
 #include "AppError.h"
 #include "SharedPromise.h"
 #include "TestSupport.h"
 
+#include <QMouseEvent>
 #include <QTemporaryDir>
+#include <QVBoxLayout>
 
 #include <gtest/gtest.h>
 
@@ -199,6 +202,121 @@ TEST_F(DesktopWindowTest, BringToFrontRestoresHowTheWindowWas) {
         EXPECT_FALSE(window->isMinimized());
         EXPECT_EQ(window->isMaximized(), c.maximised);
     }
+}
+
+TEST(ResizeEdgesTest, EdgesAndCornersWithinTheMargin) {
+    const QSize size(500, 400);
+    struct Case {
+        QPoint pos;
+        int margin;
+        Qt::Edges edges;
+    };
+    const Case cases[] = {
+        {{0, 0}, 5, Qt::LeftEdge | Qt::TopEdge},
+        {{499, 0}, 5, Qt::RightEdge | Qt::TopEdge},
+        {{0, 399}, 5, Qt::LeftEdge | Qt::BottomEdge},
+        {{497, 396}, 5, Qt::RightEdge | Qt::BottomEdge},
+        {{4, 200}, 5, Qt::LeftEdge},
+        {{5, 200}, 5, {}},
+        {{495, 200}, 5, Qt::RightEdge},
+        {{494, 200}, 5, {}},
+        {{250, 2}, 5, Qt::TopEdge},
+        {{250, 395}, 5, Qt::BottomEdge},
+        {{250, 200}, 5, {}},
+        {{500, 200}, 5, {}},  // just outside
+        {{-1, 0}, 5, {}},
+        {{0, 0}, 0, {}},  // maximised: no margin
+        {{499, 399}, 0, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.pos.x() << "," << c.pos.y() << " margin " << c.margin);
+        EXPECT_EQ(resizeEdgesAt(size, c.pos, c.margin), c.edges);
+    }
+}
+
+// A root with window buttons, made before it has its window, as the home shell makes them.
+struct ButtonsRoot {
+    ButtonsRoot() : root(std::make_unique<QWidget>()) {
+        auto column = std::make_unique<QVBoxLayout>();
+        auto owned = std::make_unique<WindowButtons>(std::function<void()>(), root.get());
+        buttons = owned.get();
+        column->addWidget(owned.release());
+        root->setLayout(column.release());
+    }
+    std::unique_ptr<QWidget> root;
+    WindowButtons* buttons = nullptr;
+};
+
+TEST_F(DesktopWindowTest, MaximiseButtonFollowsTheWindowItWasPutIn) {
+    ButtonsRoot made;
+    WindowButtons* buttons = made.buttons;
+    open(true);
+    window->setRoot(std::move(made.root));
+    drainEvents();
+    EXPECT_FALSE(buttons->showsRestore());
+
+    window->showMaximized();
+    drainEvents();
+    EXPECT_TRUE(buttons->showsRestore());
+    window->showNormal();
+    drainEvents();
+    EXPECT_FALSE(buttons->showsRestore());
+
+    // Moved on into another window, the buttons follow that one.
+    QWidget other;
+    other.setLayout(std::make_unique<QVBoxLayout>().release());
+    QWidget* root = buttons->parentWidget();
+    root->setParent(&other);
+    other.layout()->addWidget(root);
+    other.show();
+    drainEvents();
+    other.showMaximized();
+    drainEvents();
+    EXPECT_TRUE(buttons->showsRestore());
+    other.showNormal();
+    drainEvents();
+    EXPECT_FALSE(buttons->showsRestore());
+}
+
+TEST_F(DesktopWindowTest, ResizeMarginAroundTheRootOnlyWhileNotMaximised) {
+    open(true);
+    auto owned = std::make_unique<QWidget>();
+    QWidget* root = owned.get();
+    window->setRoot(std::move(owned));
+    drainEvents();
+    const auto hover = [&](QPoint pos) {
+        QMouseEvent move(QEvent::MouseMove, pos, window->mapToGlobal(pos), Qt::NoButton, Qt::NoButton,
+                         Qt::NoModifier);
+        QCoreApplication::sendEvent(window.get(), &move);
+        return window->cursor().shape();
+    };
+
+    EXPECT_EQ(window->resizeMargin(), 5);
+    EXPECT_EQ(root->geometry(), window->rect().adjusted(5, 5, -5, -5));
+    EXPECT_EQ(hover({1, 1}), Qt::SizeFDiagCursor);
+    EXPECT_EQ(hover({window->width() - 1, 1}), Qt::SizeBDiagCursor);
+    EXPECT_EQ(hover({window->width() - 2, 100}), Qt::SizeHorCursor);
+    EXPECT_EQ(hover({100, window->height() - 1}), Qt::SizeVerCursor);
+    EXPECT_EQ(root->cursor().shape(), Qt::ArrowCursor);  // the resize cursor stays on the border
+    EXPECT_EQ(hover({100, 100}), Qt::ArrowCursor);
+
+    EXPECT_EQ(hover({1, 1}), Qt::SizeFDiagCursor);
+    window->showMaximized();
+    ASSERT_TRUE(processEventsUntil([&] { return window->size() != QSize(500, 400); }));
+    drainEvents();
+    EXPECT_EQ(window->resizeMargin(), 0);
+    EXPECT_EQ(root->geometry(), window->rect());
+    EXPECT_EQ(window->cursor().shape(), Qt::ArrowCursor);
+    EXPECT_EQ(hover({0, 0}), Qt::ArrowCursor);
+
+    window->showFullScreen();
+    drainEvents();
+    EXPECT_EQ(window->resizeMargin(), 0);
+    window->showNormal();
+    ASSERT_TRUE(processEventsUntil([&] { return window->size() == QSize(500, 400); }));
+    drainEvents();
+    EXPECT_EQ(window->resizeMargin(), 5);
+    EXPECT_EQ(root->geometry(), window->rect().adjusted(5, 5, -5, -5));
 }
 
 } // namespace
