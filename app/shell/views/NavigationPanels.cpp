@@ -5,8 +5,11 @@
 #include "MakeChild.h"
 #include "NavigationEntries.h"
 
+#include <QAbstractButton>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QVBoxLayout>
+#include <QWindow>
 
 namespace shell {
 
@@ -33,6 +36,17 @@ MainNavigationRail::MainNavigationRail(ConnectionHolder& holder, const AppLocali
 void MainNavigationRail::retranslate(const AppLocalizations& texts) {
     m_connect->retranslate(texts);
     m_entries->retranslate(texts);
+}
+
+void MainNavigationRail::mousePressEvent(QMouseEvent* event) {
+    // Enabled buttons take their own presses, but a disabled one (the connect button while busy)
+    // passes them on: it is not an empty part of the rail either.
+    bool onButton = false;
+    for (QWidget* w = childAt(event->position().toPoint()); w && w != this; w = w->parentWidget())
+        onButton = onButton || qobject_cast<QAbstractButton*>(w);
+    if (event->button() == Qt::LeftButton && !onButton && window()->windowHandle())
+        window()->windowHandle()->startSystemMove();
+    QWidget::mousePressEvent(event);
 }
 
 HomeNavigationBar::HomeNavigationBar(ConnectionHolder& holder, const AppLocalizations& texts, QWidget* parent)

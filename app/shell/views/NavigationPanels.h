@@ -10,13 +10,17 @@ class ConnectButton;
 class ConnectionHolder;
 class NavigationEntries;
 
-// The wide layout's rail: the logo, a large connect button, then the destinations.
+// The wide layout's rail: the logo, a large connect button, then the destinations. The wide
+// layout has no title bar, so a press on the rail's empty part moves the window.
 class MainNavigationRail final : public QWidget {
     Q_OBJECT
 public:
     MainNavigationRail(ConnectionHolder& holder, const AppLocalizations& texts, QWidget* parent = nullptr);
     NavigationEntries* entries() const { return m_entries; }
     void retranslate(const AppLocalizations& texts);
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override;
 
 private:
     ConnectButton* m_connect;
