@@ -76,7 +76,8 @@ NavigationEntries* HomeShell::currentEntries() const {
 
 void HomeShell::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
-    applyLayout(homeLayoutForWidth(event->size().width()));
+    // By the window's width: the window's resize border makes the shell a little narrower.
+    applyLayout(homeLayoutForWidth(window()->width()));
     placeFloatingButton();
 }
 

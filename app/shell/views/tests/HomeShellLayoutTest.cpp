@@ -1,5 +1,8 @@
 #include "RootFixture.h"
 
+#include "DesktopWindow.h"
+#include "HomeShell.h"
+
 namespace shell {
 namespace {
 
@@ -28,6 +31,21 @@ TEST_F(HomeShellLayoutTest, ARootSizedBeforeItIsShownLaysOutItsFrames) {
         else EXPECT_GT(placed.height(), 600);
         EXPECT_TRUE(root->rect().contains(placed));
     }
+}
+
+TEST_F(HomeShellLayoutTest, InsideTheWindowTheLayoutFollowsTheWindowsWidth) {
+    makeRoot();
+    HomeShell& shell = root->homeShell();
+    DesktopWindow window(*settings, true);
+    window.setRoot(std::move(root));
+    window.resize(1600, 700);
+    window.show();
+    engine::testing::drainEvents();
+    ASSERT_LT(shell.width(), 1600);  // inside the resize border
+    EXPECT_EQ(shell.currentLayout(), HomeLayout::wide);
+    window.resize(1599, 700);
+    engine::testing::drainEvents();
+    EXPECT_EQ(shell.currentLayout(), HomeLayout::middle);
 }
 
 } // namespace
