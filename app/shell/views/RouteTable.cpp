@@ -11,6 +11,15 @@ RouteTableKind routeTableForWidth(double width) {
     return RouteTableKind::narrow;
 }
 
+namespace {
+const QString kSettings = QStringLiteral("/setting");
+
+bool coversWindow(RouteTableKind kind, const QString& location) {
+    return kind == RouteTableKind::narrow && location.size() > kSettings.size() + 1 &&
+           location.startsWith(kSettings + QLatin1Char('/'));
+}
+} // namespace
+
 std::optional<QString> RouteTable::redirect(const QString& location) const {
     if (location == QLatin1String("/")) return QStringLiteral("/node");
     if (m_kind == RouteTableKind::wide && location == QLatin1String("/setting"))
@@ -29,7 +38,22 @@ std::optional<RouteMatch> RouteTable::match(const QString& location) const {
     const QString prefix = pathPrefixOf(*destination);
     // "/nodes" is no location of "/node": the prefix must end at a path boundary.
     if (current.size() > prefix.size() && current.at(prefix.size()) != QLatin1Char('/')) return std::nullopt;
-    return RouteMatch{static_cast<int>(*destination), current};
+    return RouteMatch{static_cast<int>(*destination), current, coversWindow(m_kind, current)};
+}
+
+QList<RouteMatch> RouteTable::pagesOf(const QString& location) const {
+    const auto top = match(location);
+    if (!top) return {};
+    if (!top->coversWindow) return {*top};
+    QList<RouteMatch> pages{RouteMatch{top->branch, kSettings, false}};
+    // "/setting/advanced/system-proxy" covers with "advanced", then "system-proxy" over it.
+    qsizetype end = kSettings.size();
+    while (end < top->location.size()) {
+        end = top->location.indexOf(QLatin1Char('/'), end + 1);
+        if (end < 0) end = top->location.size();
+        pages.append(RouteMatch{top->branch, top->location.left(end), true});
+    }
+    return pages;
 }
 
 } // namespace shell

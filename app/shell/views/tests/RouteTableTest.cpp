@@ -17,10 +17,36 @@ TEST(RouteTable, RedirectsAndBranches) {
     EXPECT_EQ(wide.match("/setting"), (RouteMatch{4, "/setting/account"}));
     EXPECT_EQ(narrow.match("/setting"), (RouteMatch{4, "/setting"}));
     EXPECT_EQ(wide.match("/setting/privacy"), (RouteMatch{4, "/setting/privacy"}));
+    EXPECT_EQ(narrow.match("/setting/privacy"), (RouteMatch{4, "/setting/privacy", true}));
     EXPECT_EQ(narrow.match("/server"), (RouteMatch{3, "/server"}));
     EXPECT_EQ(wide.match("/log"), (RouteMatch{1, "/log"}));
     EXPECT_FALSE(wide.match("/nowhere"));
     EXPECT_FALSE(wide.match("/nodes"));
+}
+
+TEST(RouteTable, NarrowSettingsPagesCoverTheWindowOverTheList) {
+    struct Case {
+        RouteTableKind table;
+        const char* location;
+        QList<RouteMatch> pages;
+    };
+    const Case cases[] = {
+        {RouteTableKind::narrow, "/setting", {{4, "/setting", false}}},
+        {RouteTableKind::narrow, "/setting/", {{4, "/setting/", false}}},
+        {RouteTableKind::narrow, "/setting/general", {{4, "/setting", false}, {4, "/setting/general", true}}},
+        {RouteTableKind::narrow,
+         "/setting/advanced/system-proxy",
+         {{4, "/setting", false}, {4, "/setting/advanced", true}, {4, "/setting/advanced/system-proxy", true}}},
+        {RouteTableKind::narrow, "/route/detail", {{2, "/route/detail", false}}},
+        {RouteTableKind::narrow, "/settings", {}},
+        {RouteTableKind::wide, "/setting", {{4, "/setting/account", false}}},
+        {RouteTableKind::wide, "/setting/general", {{4, "/setting/general", false}}},
+        {RouteTableKind::wide, "/", {{0, "/node", false}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.location);
+        EXPECT_EQ(RouteTable(c.table).pagesOf(c.location), c.pages);
+    }
 }
 
 TEST(RouteTable, WidthPicksTableAndLayout) {
