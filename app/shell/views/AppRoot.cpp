@@ -12,6 +12,7 @@
 
 #include <QApplication>
 #include <QResizeEvent>
+#include <QStackedWidget>
 #include <QVBoxLayout>
 
 namespace shell {
@@ -19,7 +20,7 @@ namespace shell {
 namespace {
 PageFactory placeholderPages() {
     return [](const RouteMatch& match, RouteTableKind, const AppLocalizations& texts) -> std::unique_ptr<Page> {
-        return std::make_unique<BranchPlaceholderPage>(match.branch, texts);
+        return std::make_unique<BranchPlaceholderPage>(match.branch, match.coversWindow, texts);
     };
 }
 } // namespace
@@ -33,14 +34,19 @@ AppRoot::AppRoot(SettingsStore& settings, LanguageController& language, HomeServ
       m_applicationPalette(QApplication::palette()) {
     setObjectName(QStringLiteral("appRoot"));
     if (!pages) pages = placeholderPages();
+    // The home shell first; the pages that cover the whole window go above it.
+    m_window = makeChild<QStackedWidget>(this);
+    m_window->setObjectName(QStringLiteral("rootNavigator"));
     // The table starts narrow, as for a width not known yet; the first layout picks the real one.
-    m_navigator = makeChild<Navigator>(this, std::move(pages), RouteTable(RouteTableKind::narrow), m_texts);
-    m_shell = makeChild<HomeShell>(this, m_home, *m_navigator, m_texts);
+    m_navigator =
+        makeChild<Navigator>(this, std::move(pages), RouteTable(RouteTableKind::narrow), m_texts, *m_window);
+    m_shell = makeChild<HomeShell>(m_window, m_home, *m_navigator, m_texts);
+    m_window->addWidget(m_shell);
     auto column = std::make_unique<QVBoxLayout>();
     column->setContentsMargins(0, 0, 0, 0);
     // Crossing a width breakpoint changes the layout, so no layout may hold the window wider.
     column->setSizeConstraint(QLayout::SetNoConstraint);
-    column->addWidget(m_shell);
+    column->addWidget(m_window);
     setLayout(column.release());
     // Made after the shell, so it lies above it and above the drawer.
     m_snackBar = makeChild<SnackBarView>(this);
@@ -59,6 +65,8 @@ AppRoot::~AppRoot() {
     if (m_home.snackBars) m_home.snackBars->detachHost();
     QApplication::setPalette(m_applicationPalette);
 }
+
+QWidget* AppRoot::windowContent() const { return m_window->currentWidget(); }
 
 void AppRoot::applyThemeMode(ThemeMode mode) {
     m_themeMode = mode;

@@ -10,6 +10,8 @@
 #include <QPalette>
 #include <QWidget>
 
+class QStackedWidget;
+
 #include <optional>
 
 namespace shell {
@@ -53,6 +55,8 @@ public:
     const WindowWidthModel& windowWidth() const { return m_windowWidth; }
     Navigator& navigator() { return *m_navigator; }
     HomeShell& homeShell() { return *m_shell; }
+    // The home shell, or a page that covers the whole window above it.
+    QWidget* windowContent() const;
     SnackBarView& snackBarView() { return *m_snackBar; }
 
 signals:
@@ -71,6 +75,7 @@ private:
     ThemeMode m_themeMode;
     bool m_dark = false;
     WindowWidthModel m_windowWidth;
+    QStackedWidget* m_window;
     Navigator* m_navigator;
     HomeShell* m_shell;
     SnackBarView* m_snackBar;
