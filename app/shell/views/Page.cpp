@@ -1,12 +1,13 @@
 #include "Page.h"
 
+#include "Assets.h"
 #include "Card.h"
 #include "HomeLayout.h"
 #include "MakeChild.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QStyle>
+#include <QEvent>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -26,7 +27,7 @@ BranchPlaceholderPage::BranchPlaceholderPage(int branch, bool showAppBar, const 
         m_back = makeChild<QToolButton>(this);
         m_back->setObjectName(QStringLiteral("backButton"));
         m_back->setProperty("flat", true);
-        m_back->setIcon(style()->standardIcon(QStyle::SP_ArrowBack));
+        paintBackIcon();
         m_back->setIconSize(QSize(20, 20));
         connect(m_back, &QToolButton::clicked, this, &Page::backRequested);
         titleRow->addWidget(m_back);
@@ -43,6 +44,16 @@ void BranchPlaceholderPage::retranslate(const AppLocalizations& texts) {
     const HomeDestination& destination = homeDestination(m_branch);
     m_title->setText(texts.text(destination.labelZh, destination.labelEn));
     if (m_back) m_back->setToolTip(texts.text(QStringLiteral("返回"), QStringLiteral("Back")));
+}
+
+// The icon takes the ink of the theme, also after a switch.
+void BranchPlaceholderPage::changeEvent(QEvent* event) {
+    Page::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange) paintBackIcon();
+}
+
+void BranchPlaceholderPage::paintBackIcon() {
+    if (m_back) m_back->setIcon(assetIcon(QStringLiteral("arrow_back"), palette().color(QPalette::WindowText)));
 }
 
 } // namespace shell

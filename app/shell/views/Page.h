@@ -29,7 +29,12 @@ public:
     BranchPlaceholderPage(int branch, bool showAppBar, const AppLocalizations& texts, QWidget* parent = nullptr);
     void retranslate(const AppLocalizations& texts) override;
 
+protected:
+    void changeEvent(QEvent* event) override;
+
 private:
+    void paintBackIcon();
+
     int m_branch;
     QLabel* m_title;
     QToolButton* m_back = nullptr;
