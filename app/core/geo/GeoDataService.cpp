@@ -10,7 +10,6 @@
 #include "GeoPaths.h"
 #include "GeoUpdatePlan.h"
 #include "Log.h"
-#include "SharedPromise.h"
 
 #include <QFileInfo>
 
@@ -34,33 +33,15 @@ GeoDataService::GeoDataService(FileDownloader& downloader, GeoCoreCalls& core, C
 GeoDataService::~GeoDataService() = default;
 
 QCoro::Task<> GeoDataService::downloadGeo() {
-    if (m_pending) {
-        const auto pending = m_pending;
-        co_await pending->wait();
-        co_return;
-    }
-    const auto pending = std::make_shared<engine::SharedPromise<void>>();
-    m_pending = pending;
-    engine::logDebug(QStringLiteral("downloadGeo"));
-
-    std::optional<engine::AppError> failure;
-    try {
-        co_await downloadAndProcess();
-    } catch (const engine::AppError& e) {
-        failure = e;
-    } catch (const std::exception& e) {
-        failure = engine::AppError(engine::errorText(e));
-    }
-    m_pending.reset();
-    if (failure) {
-        engine::logError(QStringLiteral("downloadAndProcessGeo error"), *failure);
-        pending->setError(*failure);
-        throw *failure;
-    }
-    pending->setValue();
+    const std::function<QCoro::Task<>()> work = [this] { return downloadAndProcess(); };
+    const std::function<void(const engine::AppError&)> logFailure = [](const engine::AppError& error) {
+        engine::logError(QStringLiteral("downloadAndProcessGeo error"), error);
+    };
+    co_await m_flight.run(work, logFailure);
 }
 
 QCoro::Task<> GeoDataService::downloadAndProcess() {
+    engine::logDebug(QStringLiteral("downloadGeo"));
     const QString geosite = geositeFilePath(m_supportDirectory);
     const QString geoIp = geoIpFilePath(m_supportDirectory);
     // A 200 reply with a useless body still replaces a file; keep the pair that worked until

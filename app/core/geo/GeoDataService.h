@@ -2,6 +2,7 @@
 
 #include "GeoDataDownloader.h"
 #include "GeoSources.h"
+#include "SingleFlight.h"
 
 #include <QCoroTask>
 #include <QString>
@@ -12,8 +13,6 @@
 
 namespace engine {
 class Clock;
-template <typename T>
-class SharedPromise;
 } // namespace engine
 
 namespace core {
@@ -44,7 +43,7 @@ public:
     // Arms the weekly Friday refresh (and catches up on a Friday with stale data). Call once.
     void scheduleGeoUpdates();
 
-    bool isDownloading() const { return m_pending != nullptr; }
+    bool isDownloading() const { return m_flight.isRunning(); }
 
 private:
     QCoro::Task<> downloadAndProcess();
@@ -57,7 +56,7 @@ private:
     QString m_supportDirectory;
     GeoSources m_sources;
     std::uint32_t m_randomSeed;
-    std::shared_ptr<engine::SharedPromise<void>> m_pending;
+    engine::SingleFlight m_flight;
     // The sleeping schedule may outlive the service; it checks this before each tick.
     std::shared_ptr<int> m_alive = std::make_shared<int>(0);
 };

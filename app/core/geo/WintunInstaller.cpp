@@ -6,7 +6,6 @@
 #include "FileReplace.h"
 #include "GeoPaths.h"
 #include "Log.h"
-#include "SharedPromise.h"
 #include "WintunArchive.h"
 
 #include <QDateTime>
@@ -57,27 +56,8 @@ WintunInstaller::WintunInstaller(FileDownloader& downloader, CoreFileSettings& s
 WintunInstaller::~WintunInstaller() = default;
 
 QCoro::Task<> WintunInstaller::ensureWintun() {
-    if (m_pending) {
-        const auto pending = m_pending;
-        co_await pending->wait();
-        co_return;
-    }
-    const auto pending = std::make_shared<engine::SharedPromise<void>>();
-    m_pending = pending;
-    std::optional<engine::AppError> failure;
-    try {
-        co_await fetchAndUnpack();
-    } catch (const engine::AppError& e) {
-        failure = e;
-    } catch (const std::exception& e) {
-        failure = engine::AppError(engine::errorText(e));
-    }
-    m_pending.reset();
-    if (failure) {
-        pending->setError(*failure);
-        throw *failure;
-    }
-    pending->setValue();
+    const std::function<QCoro::Task<>()> work = [this] { return fetchAndUnpack(); };
+    co_await m_flight.run(work);
 }
 
 QCoro::Task<> WintunInstaller::fetchAndUnpack() {

@@ -1,14 +1,9 @@
 #pragma once
 
+#include "SingleFlight.h"
+
 #include <QCoroTask>
 #include <QString>
-
-#include <memory>
-
-namespace engine {
-template <typename T>
-class SharedPromise;
-} // namespace engine
 
 namespace core {
 
@@ -40,7 +35,7 @@ private:
     QString m_supportDirectory;
     QString m_cacheDirectory;
     QString m_architecture;
-    std::shared_ptr<engine::SharedPromise<void>> m_pending;
+    engine::SingleFlight m_flight;
 };
 
 } // namespace core
