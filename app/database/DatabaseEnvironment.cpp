@@ -27,4 +27,18 @@ DatabaseEnvironment standardEnvironment(const QString& supportDirectory) {
     return env;
 }
 
+DatabaseEnvironment silentEnvironment(const QString& directory) {
+    DatabaseEnvironment env;
+    env.logDebug = [](const QString&) {};
+    env.logError = [](const QString&, const QString&) {};
+    env.reportError = [](const QString&, const QString&) {};
+    env.uiLanguage = [] { return std::optional<UiLanguage>(); };
+    env.showSnackBar = [](const QString&) {};
+    env.cacheDirectory = [directory] { return directory; };
+    env.geositeSimplifiedPath = [directory] { return QDir(directory).filePath(QStringLiteral("geosite_simplified.dat")); };
+    env.geoIpSimplifiedPath = [directory] { return QDir(directory).filePath(QStringLiteral("geoip_simplified.dat")); };
+    env.sleep = [](std::chrono::milliseconds) {};
+    return env;
+}
+
 } // namespace db

@@ -32,4 +32,8 @@ struct DatabaseEnvironment {
 // messages until the shell supplies uiLanguage and showSnackBar.
 DatabaseEnvironment standardEnvironment(const QString& supportDirectory);
 
+// Logs, reports and shows nothing, never sleeps, and keeps its cache and simplified geo files in
+// directory: for benchmarks and tests that only need the data.
+DatabaseEnvironment silentEnvironment(const QString& directory);
+
 } // namespace db

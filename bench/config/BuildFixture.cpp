@@ -28,20 +28,6 @@ QCoro::Task<> nothing() { co_return; }
 QCoro::Task<bool> noGlobalV6() { co_return false; }
 QCoro::Task<logs::CoreLoggerSettings> logger() { co_return logs::CoreLoggerSettings{}; }
 
-db::DatabaseEnvironment quietEnvironment(const QString& dir) {
-    db::DatabaseEnvironment env;
-    env.logDebug = [](const QString&) {};
-    env.logError = [](const QString&, const QString&) {};
-    env.reportError = [](const QString&, const QString&) {};
-    env.uiLanguage = [] { return std::optional<db::UiLanguage>(); };
-    env.showSnackBar = [](const QString&) {};
-    env.cacheDirectory = [dir] { return dir; };
-    env.geositeSimplifiedPath = [dir] { return QDir(dir).filePath(QStringLiteral("geosite_simplified.dat")); };
-    env.geoIpSimplifiedPath = [dir] { return QDir(dir).filePath(QStringLiteral("geoip_simplified.dat")); };
-    env.sleep = [](std::chrono::milliseconds) {};
-    return env;
-}
-
 QByteArray blob(const google::protobuf::Message& message) {
     const std::string bytes = core_api::toBytes(message);
     return QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size()));
@@ -76,7 +62,7 @@ void touch(const QString& path) {
 
 BuildFixture::BuildFixture() {
     const QString dir = m_dir.path();
-    m_database = std::make_unique<db::AppDatabase>(dir, quietEnvironment(dir));
+    m_database = std::make_unique<db::AppDatabase>(dir, db::silentEnvironment(dir));
     m_store = std::make_unique<shell::SettingsStore>(dir, [](const QString&, const QString&) {});
     m_store->setRoutingMode(QString::fromUtf8(kRouteModeName));
     m_settings = std::make_unique<core::StoreConfigSettings>(*m_store);

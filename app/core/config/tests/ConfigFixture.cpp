@@ -70,27 +70,13 @@ QCoro::Task<> fakeDownloadGeo(FakeServices& services, CoreConfigBuilder::GeoFile
 
 QCoro::Task<logs::CoreLoggerSettings> fakeLogger(FakeServices& services) { co_return services.logger; }
 
-db::DatabaseEnvironment quietEnvironment(const QString& dir) {
-    db::DatabaseEnvironment env;
-    env.logDebug = [](const QString&) {};
-    env.logError = [](const QString&, const QString&) {};
-    env.reportError = [](const QString&, const QString&) {};
-    env.uiLanguage = [] { return std::optional<db::UiLanguage>(); };
-    env.showSnackBar = [](const QString&) {};
-    env.cacheDirectory = [dir] { return dir; };
-    env.geositeSimplifiedPath = [dir] { return QDir(dir).filePath(QStringLiteral("geosite_simplified.dat")); };
-    env.geoIpSimplifiedPath = [dir] { return QDir(dir).filePath(QStringLiteral("geoip_simplified.dat")); };
-    env.sleep = [](std::chrono::milliseconds) {};
-    return env;
-}
-
 std::string text(const QString& value) { return value.toStdString(); }
 
 } // namespace
 
 ConfigFixture::ConfigFixture() {
     const QString dir = m_dir.path();
-    m_database = std::make_unique<db::AppDatabase>(dir, quietEnvironment(dir));
+    m_database = std::make_unique<db::AppDatabase>(dir, db::silentEnvironment(dir));
     m_store = std::make_unique<shell::SettingsStore>(dir, [](const QString&, const QString&) {});
     m_configSettings = std::make_unique<StoreConfigSettings>(*m_store);
     services.logger.uploadLogFilePath = QDir(dir).filePath(QStringLiteral("tunnel_logs/upload.txt"));
