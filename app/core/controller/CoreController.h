@@ -121,6 +121,7 @@ private:
     // The client when the core is connected after any start in progress; none otherwise.
     QCoro::Task<std::shared_ptr<core_api::ClientServiceClient>> clientWhenConnected();
     QCoro::Task<> rebuildCheck();
+    QCoro::Task<> applyOrStop(QCoro::Task<>& change);
     QCoro::Task<> sendRoutingMode();
     // Starts a stop of the core, for the live changes whose failure leaves it in doubt.
     void stopAfterFailure();

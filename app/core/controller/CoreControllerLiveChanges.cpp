@@ -30,6 +30,12 @@ bool contains(const std::vector<QString>& tags, const QString& tag) {
     return std::find(tags.begin(), tags.end(), tag) != tags.end();
 }
 
+// The live changes care only whether the core took a change, not what it answered.
+template <typename Reply>
+QCoro::Task<> withoutReply(QCoro::Task<Reply> call) {
+    co_await std::move(call);
+}
+
 } // namespace
 
 QCoro::Task<Client> CoreController::clientWhenConnected() {
@@ -40,6 +46,21 @@ QCoro::Task<Client> CoreController::clientWhenConnected() {
 
 void CoreController::stopAfterFailure() {
     engine::detach(stopCore(), QStringLiteral("stop"));
+}
+
+// A change the core was sent: its failure, or a failed rebuild check after it, stops the core.
+QCoro::Task<> CoreController::applyOrStop(QCoro::Task<>& change) {
+    std::exception_ptr failure;
+    try {
+        co_await std::move(change);
+        co_await rebuildCheck();
+    } catch (const std::exception&) {
+        failure = std::current_exception();
+    }
+    if (failure) {
+        stopAfterFailure();
+        std::rethrow_exception(failure);
+    }
 }
 
 QCoro::Task<> CoreController::rebuildCheck() {
@@ -98,17 +119,8 @@ QCoro::Task<> CoreController::updateSelectorBalancer(QString tag, x::SelectorCon
     x::clientgrpc::UpdateSelectorBalancerRequest request;
     request.set_tag(tag.toStdString());
     request.set_balancestrategy(strategy);
-    std::exception_ptr failure;
-    try {
-        co_await client->updateSelectorBalancer(std::move(request));
-        co_await rebuildCheck();
-    } catch (const std::exception&) {
-        failure = std::current_exception();
-    }
-    if (failure) {
-        stopAfterFailure();
-        std::rethrow_exception(failure);
-    }
+    QCoro::Task<> change = withoutReply(client->updateSelectorBalancer(std::move(request)));
+    co_await applyOrStop(change);
 }
 
 QCoro::Task<> CoreController::updateSelectorFilter(x::SelectorConfig selector) {
@@ -122,17 +134,8 @@ QCoro::Task<> CoreController::updateSelectorFilter(x::SelectorConfig selector) {
     x::clientgrpc::UpdateSelectorFilterRequest request;
     request.set_tag(selector.tag());
     *request.mutable_filter() = selector.filter();
-    std::exception_ptr failure;
-    try {
-        co_await client->updateSelectorFilter(std::move(request));
-        co_await rebuildCheck();
-    } catch (const std::exception&) {
-        failure = std::current_exception();
-    }
-    if (failure) {
-        stopAfterFailure();
-        std::rethrow_exception(failure);
-    }
+    QCoro::Task<> change = withoutReply(client->updateSelectorFilter(std::move(request)));
+    co_await applyOrStop(change);
 }
 
 QCoro::Task<> CoreController::changeSelector(x::SelectorConfig selector) {
@@ -169,17 +172,8 @@ QCoro::Task<> CoreController::removeSelector(QString tag) {
     if (!client) co_return;
     x::clientgrpc::ChangeSelectorRequest request;
     request.set_selectortoremove(tag.toStdString());
-    std::exception_ptr failure;
-    try {
-        co_await client->changeSelector(std::move(request));
-        co_await rebuildCheck();
-    } catch (const std::exception&) {
-        failure = std::current_exception();
-    }
-    if (failure) {
-        stopAfterFailure();
-        std::rethrow_exception(failure);
-    }
+    QCoro::Task<> change = withoutReply(client->changeSelector(std::move(request)));
+    co_await applyOrStop(change);
 }
 
 QCoro::Task<> CoreController::switchFakeDns(bool enable) {
