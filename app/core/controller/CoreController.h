@@ -122,6 +122,7 @@ private:
     QCoro::Task<std::shared_ptr<core_api::ClientServiceClient>> clientWhenConnected();
     QCoro::Task<> rebuildCheck();
     QCoro::Task<> applyOrStop(QCoro::Task<>& change);
+    QCoro::Task<std::shared_ptr<core_api::ClientServiceClient>> clientForSelectorInUse(QString tag);
     QCoro::Task<> sendRoutingMode();
     // Starts a stop of the core, for the live changes whose failure leaves it in doubt.
     void stopAfterFailure();

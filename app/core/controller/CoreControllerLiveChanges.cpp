@@ -101,6 +101,15 @@ QCoro::Task<> CoreController::applyGeoDomain(bool add, QString domainSetName, x:
     stopAfterFailure();
 }
 
+// Selector changes reach the core only while it runs and only for selectors its routing uses.
+QCoro::Task<Client> CoreController::clientForSelectorInUse(QString tag) {
+    co_await waitWhileConnecting();
+    if (status() != YxStatus::connected) co_return Client();
+    const std::vector<QString> tags = co_await selectorTagsInUse();
+    if (!contains(tags, tag) || status() != YxStatus::connected) co_return Client();
+    co_return co_await getXClient();
+}
+
 QCoro::Task<> CoreController::addGeoDomain(QString domainSetName, x::common::geo::Domain domain) {
     co_await applyGeoDomain(true, std::move(domainSetName), std::move(domain));
 }
@@ -111,11 +120,8 @@ QCoro::Task<> CoreController::removeGeoDomain(QString domainSetName, x::common::
 
 QCoro::Task<> CoreController::updateSelectorBalancer(QString tag, x::SelectorConfig::BalanceStrategy strategy) {
     engine::logDebug(QStringLiteral("selector balancing strategy change"));
-    co_await waitWhileConnecting();
-    if (status() != YxStatus::connected) co_return;
-    const std::vector<QString> tags = co_await selectorTagsInUse();
-    if (!contains(tags, tag) || status() != YxStatus::connected) co_return;
-    const Client client = co_await getXClient();
+    const Client client = co_await clientForSelectorInUse(tag);
+    if (!client) co_return;
     x::clientgrpc::UpdateSelectorBalancerRequest request;
     request.set_tag(tag.toStdString());
     request.set_balancestrategy(strategy);
@@ -125,12 +131,9 @@ QCoro::Task<> CoreController::updateSelectorBalancer(QString tag, x::SelectorCon
 
 QCoro::Task<> CoreController::updateSelectorFilter(x::SelectorConfig selector) {
     engine::logDebug(QStringLiteral("selector filter  change"));
-    co_await waitWhileConnecting();
-    if (status() != YxStatus::connected) co_return;
     const QString tag = QString::fromStdString(selector.tag());
-    const std::vector<QString> tags = co_await selectorTagsInUse();
-    if (!contains(tags, tag) || status() != YxStatus::connected) co_return;
-    const Client client = co_await getXClient();
+    const Client client = co_await clientForSelectorInUse(tag);
+    if (!client) co_return;
     x::clientgrpc::UpdateSelectorFilterRequest request;
     request.set_tag(selector.tag());
     *request.mutable_filter() = selector.filter();
@@ -140,12 +143,9 @@ QCoro::Task<> CoreController::updateSelectorFilter(x::SelectorConfig selector) {
 
 QCoro::Task<> CoreController::changeSelector(x::SelectorConfig selector) {
     engine::logDebug(QStringLiteral("selector change"));
-    co_await waitWhileConnecting();
-    if (status() != YxStatus::connected) co_return;
     const QString tag = QString::fromStdString(selector.tag());
-    const std::vector<QString> tags = co_await selectorTagsInUse();
-    if (!contains(tags, tag) || status() != YxStatus::connected) co_return;
-    const Client client = co_await getXClient();
+    const Client client = co_await clientForSelectorInUse(tag);
+    if (!client) co_return;
     x::clientgrpc::ChangeSelectorRequest request;
     *request.add_selectorstoadd() = selector;
     std::exception_ptr failure;
