@@ -56,8 +56,8 @@ QString assetRoot() {
     return QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("data/") + core::kAssetFolderName);
 }
 
-db::UiLanguage uiLanguageOf(shell::Language language) {
-    return language == shell::Language::zh ? db::UiLanguage::Chinese : db::UiLanguage::English;
+db::UiLanguage uiLanguageOf(settings::Language language) {
+    return language == settings::Language::zh ? db::UiLanguage::Chinese : db::UiLanguage::English;
 }
 } // namespace
 
@@ -74,7 +74,7 @@ private:
 };
 
 // What the end of the login session changes in the core controller.
-class CoreShutdownState final : public shell::ShutdownState {
+class CoreShutdownState final : public hostapi::ShutdownState {
 public:
     explicit CoreShutdownState(core::CoreController& controller) : m_controller(controller) {}
     void setShuttingDown() override { m_controller.setShuttingDown(); }
@@ -91,14 +91,14 @@ ClientServices::ClientServices(const QString& supportDirectory, ClientPlatform p
       m_coreLibraryPath(platform.coreLibraryPath.isEmpty() ? core::apiLibraryPath() : platform.coreLibraryPath),
       m_geoSources(platform.geoSources.value_or(core::GeoSources{})) {
     m_clock = std::make_unique<engine::SystemClock>();
-    m_snackBars = std::make_unique<shell::SnackBarQueue>(*m_clock);
+    m_snackBars = std::make_unique<settings::SnackBarQueue>(*m_clock);
     m_commands = std::make_unique<platform::linux::ProcessCommandRunner>();
     if (platform.systemProxy)
         m_desktopProxy = std::move(platform.systemProxy);
     else
         m_desktopProxy = std::make_unique<platform::linux::GsettingsSystemProxy>(*m_commands);
     m_systemProxyPlugin = std::make_unique<platform::SystemProxyPlugin>(m_messenger, *m_desktopProxy);
-    m_systemProxyClient = std::make_unique<shell::SystemProxyHostApi>(m_messenger);
+    m_systemProxyClient = std::make_unique<hostapi::SystemProxyHostApi>(m_messenger);
     m_adminRights = platform.adminRights ? std::move(platform.adminRights)
                                          : std::make_unique<platform::linux::ProcessAdminRights>();
     m_library = std::make_shared<core::NativeCoreLibraryLoader>(m_coreLibraryPath);
@@ -111,15 +111,15 @@ ClientServices::~ClientServices() = default;
 QCoro::Task<> ClientServices::initBackendClient() { co_return; }
 
 QCoro::Task<> ClientServices::initSettingsStore() {
-    m_settings = std::make_unique<shell::SettingsStore>(m_supportDirectory);
-    m_language = std::make_unique<shell::LanguageController>(*m_settings, QLocale::system().uiLanguages());
+    m_settings = std::make_unique<settings::SettingsStore>(m_supportDirectory);
+    m_language = std::make_unique<settings::LanguageController>(*m_settings, QLocale::system().uiLanguages());
     m_messages = std::make_unique<core::SnackBarMessageHost>(*m_snackBars, *m_language);
     m_apiNotices = std::make_unique<core::ApiClientSnackBarNotices>(*m_snackBars, *m_language);
     co_return;
 }
 
 QCoro::Task<> ClientServices::configureLogging() {
-    m_logging = std::make_unique<logs::LoggingService>(logs::LoggingService::Dependencies{
+    m_logging = std::make_unique<logging::LoggingService>(logging::LoggingService::Dependencies{
         m_supportDirectory,
         [this](const QString& key) { return m_settings->storedBool(key); },
         {},  // the signed log upload is not part of this build
@@ -199,7 +199,7 @@ void ClientServices::createCoreController() {
         {geo.geosite, geo.geoip, geo.geositeSimplified, geo.geoipSimplified},
         [this]() -> QCoro::Task<> { co_await core::writeStaticGeo(m_assetRoot, m_supportDirectory); },
         [this]() -> QCoro::Task<> { co_await m_geoData->downloadGeo(); },
-        [this]() -> QCoro::Task<logs::CoreLoggerSettings> { co_return co_await m_logging->buildCoreLoggerConfig(); },
+        [this]() -> QCoro::Task<logging::CoreLoggerSettings> { co_return co_await m_logging->buildCoreLoggerConfig(); },
         [this] { return m_language->language(); },
         [this](const QString& text, std::chrono::seconds duration) {
             m_snackBars->showSnackBar(text, std::chrono::duration_cast<std::chrono::milliseconds>(duration));
@@ -223,7 +223,7 @@ void ClientServices::createCoreController() {
             [this] { return m_systemProxyClient->remove(); },
             [this] {
                 const core::YxStatus status = m_coreController->status();
-                return m_settings->inboundMode() == shell::InboundMode::tun && status != core::YxStatus::disconnected;
+                return m_settings->inboundMode() == settings::InboundMode::tun && status != core::YxStatus::disconnected;
             },
             [this] { return m_dns.unblockDefaultDns(); },
             [this] { return m_coreController->stopCore(); },
@@ -237,7 +237,7 @@ QCoro::Task<> ClientServices::startXApiClient() {
 }
 
 void ClientServices::bindAppMessageApi() {
-    shell::bindAppMessageApi(m_messenger, *m_shutdownState, *m_systemProxyClient, m_settings.get());
+    hostapi::bindAppMessageApi(m_messenger, *m_shutdownState, *m_systemProxyClient, m_settings.get());
 }
 
 shell::ConnectionHolder& ClientServices::connectionHolder() { return *m_holder; }

@@ -35,7 +35,7 @@ class XApiGeoCoreCalls;
 namespace db {
 class AppDatabase;
 }
-namespace logs {
+namespace logging {
 class LoggingService;
 }
 namespace platform {
@@ -47,13 +47,19 @@ class ProcessCommandRunner;
 namespace engine {
 class SystemClock;
 }
-namespace shell {
-class ConnectionControllerHolder;
-class CustomRouteModeSource;
+namespace hostapi {
+class SystemProxyHostApi;
+} // namespace hostapi
+
+namespace settings {
 class LanguageController;
 class SettingsStore;
 class SnackBarQueue;
-class SystemProxyHostApi;
+} // namespace settings
+
+namespace shell {
+class ConnectionControllerHolder;
+class CustomRouteModeSource;
 } // namespace shell
 
 namespace host {
@@ -105,10 +111,10 @@ public:
     void bindAppMessageApi() override;
 
     engine::channels::BinaryMessenger& messenger() { return m_messenger; }
-    shell::SnackBarQueue& snackBars() { return *m_snackBars; }
+    settings::SnackBarQueue& snackBars() { return *m_snackBars; }
     core::MessageHost& messages();
-    shell::SettingsStore& settings() { return *m_settings; }
-    shell::LanguageController& language() { return *m_language; }
+    settings::SettingsStore& settings() { return *m_settings; }
+    settings::LanguageController& language() { return *m_language; }
     db::AppDatabase& database() { return *m_database; }
     core::XApiClient& xApiClient() { return *m_xApi; }
     core::CoreController& coreController() { return *m_coreController; }
@@ -116,7 +122,7 @@ public:
     shell::ConnectionHolder& connectionHolder();
     shell::NodeSelectionEvents& nodeSelection() { return m_nodeSelection; }
     shell::CustomRouteModeSource& customRouteModes();
-    shell::SystemProxyHostApi& systemProxy() { return *m_systemProxyClient; }
+    hostapi::SystemProxyHostApi& systemProxy() { return *m_systemProxyClient; }
     bool runningAsAdministrator() const { return m_elevated; }
     // Null until the core controller exists.
     ExitCleanup* exitCleanup() { return m_exitCleanup.get(); }
@@ -129,12 +135,12 @@ private:
     bool m_elevated = false;
     std::function<QCoro::Task<>()> m_initWindow;
     std::unique_ptr<engine::SystemClock> m_clock;
-    std::unique_ptr<shell::SnackBarQueue> m_snackBars;
+    std::unique_ptr<settings::SnackBarQueue> m_snackBars;
     engine::channels::InProcessMessenger m_messenger;
     std::unique_ptr<platform::linux::ProcessCommandRunner> m_commands;
     std::unique_ptr<platform::SystemProxy> m_desktopProxy;
     std::unique_ptr<platform::SystemProxyPlugin> m_systemProxyPlugin;
-    std::unique_ptr<shell::SystemProxyHostApi> m_systemProxyClient;
+    std::unique_ptr<hostapi::SystemProxyHostApi> m_systemProxyClient;
     std::unique_ptr<platform::AdminRights> m_adminRights;
     std::shared_ptr<core::NativeCoreLibraryLoader> m_library;
     std::unique_ptr<core::SystemPortFinder> m_ports;
@@ -143,11 +149,11 @@ private:
     LoggedHandlerErrors m_handlerErrors;
     NoNodeSelection m_nodeSelection;
 
-    std::unique_ptr<shell::SettingsStore> m_settings;
-    std::unique_ptr<shell::LanguageController> m_language;
+    std::unique_ptr<settings::SettingsStore> m_settings;
+    std::unique_ptr<settings::LanguageController> m_language;
     std::unique_ptr<core::SnackBarMessageHost> m_messages;
     std::unique_ptr<core::ApiClientSnackBarNotices> m_apiNotices;
-    std::unique_ptr<logs::LoggingService> m_logging;
+    std::unique_ptr<logging::LoggingService> m_logging;
     std::unique_ptr<db::AppDatabase> m_database;
     std::unique_ptr<DatabaseCustomRouteModes> m_customRouteModes;
     std::unique_ptr<core::XApiClient> m_xApi;

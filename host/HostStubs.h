@@ -31,7 +31,7 @@ public:
 // No node list yet: its events go nowhere.
 class NoNodeSelection final : public shell::NodeSelectionEvents {
 public:
-    void manualSelectorModeChosen(shell::ProxySelectorMode) override {}
+    void manualSelectorModeChosen(settings::ProxySelectorMode) override {}
     void keepSingleSelection() override {}
 };
 

@@ -9,8 +9,8 @@ namespace host {
 
 QCoro::Task<> notifyShutdown(engine::channels::BinaryMessenger& messenger) {
     try {
-        co_await shell::callHostMethod(messenger, engine::channels::StandardCodec(),
-                                       shell::notifyShutdownChannelName(), std::nullopt);
+        co_await hostapi::callHostMethod(messenger, engine::channels::StandardCodec(),
+                                       hostapi::notifyShutdownChannelName(), std::nullopt);
         std::fputs("Notify Shutdown succeeded!\n", stdout);
     } catch (const engine::channels::ChannelError& error) {
         const QString message = error.message().value_or(QString());

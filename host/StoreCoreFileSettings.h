@@ -2,9 +2,9 @@
 
 #include "geo/CoreFileSettings.h"
 
-namespace shell {
+namespace settings {
 class SettingsStore;
-}
+} // namespace settings
 
 namespace host {
 
@@ -12,7 +12,7 @@ namespace host {
 // the driver archive is the pinned default.
 class StoreCoreFileSettings final : public core::CoreFileSettings {
 public:
-    explicit StoreCoreFileSettings(shell::SettingsStore& settings) : m_settings(settings) {}
+    explicit StoreCoreFileSettings(settings::SettingsStore& settings) : m_settings(settings) {}
 
     std::optional<qint64> lastGeoUpdate() const override;
     QCoro::Task<> setLastGeoUpdate(qint64 msecsSinceEpoch) override;
@@ -20,7 +20,7 @@ public:
     QString wintunArchiveSha256() const override;
 
 private:
-    shell::SettingsStore& m_settings;
+    settings::SettingsStore& m_settings;
 };
 
 } // namespace host

@@ -26,9 +26,9 @@ QCoro::Task<> SubscriptionLinkAdder::add(QString name, QString url) {
             engine::logDebug(QStringLiteral("addSubscirption error: ") + error.text());
             co_return;
         }
-        const std::optional<shell::AppLocalizations> texts = m_messages.localizations();
+        const std::optional<settings::AppLocalizations> texts = m_messages.localizations();
         if (!texts) co_return;
-        m_messages.showSnackBar(texts->language() == shell::Language::zh
+        m_messages.showSnackBar(texts->language() == settings::Language::zh
                                     ? QStringLiteral("添加订阅失败，此订阅已存在")
                                     : QStringLiteral("Failed to add subscription, there is an existing subscription with the same link"),
                                 std::nullopt);

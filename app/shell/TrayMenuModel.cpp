@@ -4,7 +4,7 @@
 
 namespace shell {
 
-QList<TrayMenuItem> buildTrayMenu(TrayStatus status, const AppLocalizations& t) {
+QList<TrayMenuItem> buildTrayMenu(TrayStatus status, const settings::AppLocalizations& t) {
     QList<TrayMenuItem> items;
     const QString key = QStringLiteral("toggle_connection");
     switch (status) {

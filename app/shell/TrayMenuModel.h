@@ -3,9 +3,12 @@
 #include <QList>
 #include <QString>
 
+namespace settings {
+class AppLocalizations;
+} // namespace settings
+
 namespace shell {
 
-class AppLocalizations;
 
 // The tunnel's status as the tray shows it.
 enum class TrayStatus { disconnected, connecting, connected, disconnecting, reconnecting, unknown };
@@ -24,7 +27,7 @@ struct TrayMenuItem {
 inline constexpr char kTrayToolTip[] = "Ombrix";
 
 // The connection item for the status (none for an unknown one), a separator, and "Quit".
-QList<TrayMenuItem> buildTrayMenu(TrayStatus status, const AppLocalizations& texts);
+QList<TrayMenuItem> buildTrayMenu(TrayStatus status, const settings::AppLocalizations& texts);
 
 // The icon asset: the filled one while connected or connecting, else the outline.
 QString trayIconAsset(TrayStatus status);

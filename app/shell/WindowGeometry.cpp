@@ -37,12 +37,12 @@ QRect initialWindowGeometry(std::optional<double> x, std::optional<double> y, do
     return QRect(topLeft, size);
 }
 
-QRect initialWindowGeometry(const SettingsStore& settings, const platform::Screens& screens) {
+QRect initialWindowGeometry(const settings::SettingsStore& settings, const platform::Screens& screens) {
     return initialWindowGeometry(settings.windowX(), settings.windowY(), settings.windowWidth(),
                                  settings.windowHeight(), screens.screens(), screens.cursorPosition());
 }
 
-WindowGeometryKeeper::WindowGeometryKeeper(SettingsStore& settings) : m_settings(settings) {}
+WindowGeometryKeeper::WindowGeometryKeeper(settings::SettingsStore& settings) : m_settings(settings) {}
 
 void WindowGeometryKeeper::onWindowMoved(QPoint position, WindowState state) {
     engine::logDebug(QStringLiteral("window move x: %1, y: %2").arg(position.x()).arg(position.y()));

@@ -8,9 +8,12 @@
 
 #include <optional>
 
+namespace settings {
+class SettingsStore;
+} // namespace settings
+
 namespace shell {
 
-class SettingsStore;
 
 enum class WindowState { normal, minimized, maximized, fullScreen };
 
@@ -20,19 +23,19 @@ enum class WindowState { normal, minimized, maximized, fullScreen };
 QRect initialWindowGeometry(std::optional<double> x, std::optional<double> y, double width, double height,
                             const QList<platform::ScreenArea>& screens, std::optional<QPoint> cursor);
 
-QRect initialWindowGeometry(const SettingsStore& settings, const platform::Screens& screens);
+QRect initialWindowGeometry(const settings::SettingsStore& settings, const platform::Screens& screens);
 
 // Keeps the window's geometry in the settings as the user moves and resizes it. Only the
 // normal geometry is kept, so a minimised or maximised window reopens where it was.
 class WindowGeometryKeeper {
 public:
-    explicit WindowGeometryKeeper(SettingsStore& settings);
+    explicit WindowGeometryKeeper(settings::SettingsStore& settings);
 
     void onWindowMoved(QPoint position, WindowState state);
     void onWindowResized(QSize size, WindowState state);
 
 private:
-    SettingsStore& m_settings;
+    settings::SettingsStore& m_settings;
 };
 
 } // namespace shell

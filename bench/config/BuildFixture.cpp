@@ -26,7 +26,7 @@ QCoro::Task<std::vector<int>> ports(int count) {
 
 QCoro::Task<> nothing() { co_return; }
 QCoro::Task<bool> noGlobalV6() { co_return false; }
-QCoro::Task<logs::CoreLoggerSettings> logger() { co_return logs::CoreLoggerSettings{}; }
+QCoro::Task<logging::CoreLoggerSettings> logger() { co_return logging::CoreLoggerSettings{}; }
 
 QByteArray blob(const google::protobuf::Message& message) {
     const std::string bytes = core_api::toBytes(message);
@@ -63,7 +63,7 @@ void touch(const QString& path) {
 BuildFixture::BuildFixture() {
     const QString dir = m_dir.path();
     m_database = std::make_unique<db::AppDatabase>(dir, db::silentEnvironment(dir));
-    m_store = std::make_unique<shell::SettingsStore>(dir, [](const QString&, const QString&) {});
+    m_store = std::make_unique<settings::SettingsStore>(dir, [](const QString&, const QString&) {});
     m_store->setRoutingMode(QString::fromUtf8(kRouteModeName));
     m_settings = std::make_unique<core::StoreConfigSettings>(*m_store);
     for (const char* name : {"geosite_simplified.dat", "geoip_simplified.dat"}) touch(QDir(dir).filePath(name));
@@ -80,7 +80,7 @@ BuildFixture::BuildFixture() {
         .writeStaticGeo = [] { return nothing(); },
         .downloadGeo = [] { return nothing(); },
         .buildCoreLoggerConfig = [] { return logger(); },
-        .language = [] { return shell::Language::en; },
+        .language = [] { return settings::Language::en; },
         .showSnackBar = [](const QString&, std::chrono::seconds) {},
         .hideSnackBar = [] {},
     });

@@ -37,7 +37,7 @@ private:
 
     QTemporaryDir m_dir;
     std::unique_ptr<db::AppDatabase> m_database;
-    std::unique_ptr<shell::SettingsStore> m_store;
+    std::unique_ptr<settings::SettingsStore> m_store;
     std::unique_ptr<core::StoreConfigSettings> m_settings;
     std::unique_ptr<core::CoreConfigBuilder> m_builder;
 };

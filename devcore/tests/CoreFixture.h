@@ -1,6 +1,6 @@
 #pragma once
 
-#include "CoreLibrary.h"
+#include "DevcoreLibrary.h"
 
 #include "x/api/api.grpc.pb.h"
 #include "x/clientgrpc/clientgrpc.grpc.pb.h"

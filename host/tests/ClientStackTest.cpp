@@ -91,7 +91,7 @@ protected:
         touch(QDir(support).filePath("geoip.dat"));
         touch(root.filePath("assets/assets/geo/simplified_geosite.dat"));
         touch(root.filePath("assets/assets/geo/simplified_geoip.dat"));
-        shell::SettingsStore(support).setInboundMode(shell::InboundMode::systemProxy);
+        settings::SettingsStore(support).setInboundMode(settings::InboundMode::systemProxy);
 
         auto proxy = std::make_unique<platform::fakes::RecordingSystemProxy>();
         desktopProxy = proxy.get();
@@ -106,7 +106,7 @@ protected:
         desktop->runRoot();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(desktop->window()));
         engine::testing::drainEvents();
-        shown = services->snackBars().shown().subscribe([this](std::optional<shell::SnackBarMessage> message) {
+        shown = services->snackBars().shown().subscribe([this](std::optional<settings::SnackBarMessage> message) {
             if (message) shownTexts << message->text;
         });
         ASSERT_TRUE(processEventsUntil([&] { return status() == core::XStatus::disconnected; }, 10s));

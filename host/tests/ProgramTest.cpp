@@ -32,7 +32,7 @@ protected:
             QFile file(QDir(data).filePath(name));
             ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         }
-        shell::SettingsStore(data).setLastGeoUpdate(QDateTime::currentDateTime());
+        settings::SettingsStore(data).setLastGeoUpdate(QDateTime::currentDateTime());
 
         environment = QProcessEnvironment::systemEnvironment();
         environment.insert("QT_QPA_PLATFORM", "offscreen");

@@ -32,8 +32,8 @@ bool bothExist(const QString& first, const QString& second) {
     return QFileInfo::exists(first) && QFileInfo::exists(second);
 }
 
-QString geoDownloadNotice(shell::Language language) {
-    return language == shell::Language::zh ? QStringLiteral("GeoSite 或 GeoIP 文件不存在，正在下载...")
+QString geoDownloadNotice(settings::Language language) {
+    return language == settings::Language::zh ? QStringLiteral("GeoSite 或 GeoIP 文件不存在，正在下载...")
                                            : QStringLiteral("GeoSite or GeoIP file not found, downloading...");
 }
 
@@ -105,10 +105,10 @@ QCoro::Task<x::InboundManagerConfig> CoreConfigBuilder::buildInboundManager() {
     co_return co_await buildInboundManager(m_deps.settings.inboundMode());
 }
 
-QCoro::Task<x::InboundManagerConfig> CoreConfigBuilder::buildInboundManager(shell::InboundMode mode) {
+QCoro::Task<x::InboundManagerConfig> CoreConfigBuilder::buildInboundManager(settings::InboundMode mode) {
     const CoreConfigSettings& settings = m_deps.settings;
     std::optional<LocalProxyPorts> ports;
-    if (mode == shell::InboundMode::systemProxy) {
+    if (mode == settings::InboundMode::systemProxy) {
         const std::vector<int> found = co_await m_deps.findFreePorts(2);
         if (found.size() != 2 || found[0] == found[1])
             throw engine::AppError(QStringLiteral("Could not find two distinct free ports"));
@@ -132,7 +132,7 @@ QCoro::Task<RouterAndGeo> CoreConfigBuilder::buildRouterAndGeo(const x::DnsConfi
     co_return co_await buildRouterAndGeo(dns, m_deps.settings.routingMode());
 }
 
-QCoro::Task<RouterAndGeo> CoreConfigBuilder::buildRouterAndGeo(const x::DnsConfig& dns, shell::RoutingMode mode) {
+QCoro::Task<RouterAndGeo> CoreConfigBuilder::buildRouterAndGeo(const x::DnsConfig& dns, settings::RoutingMode mode) {
     RouterRules rules = co_await readRows(m_deps.database, [this, &mode](ConfigRowReader& reader) {
         return buildRouterRules(reader, mode, m_presets);
     });
@@ -174,8 +174,8 @@ QCoro::Task<std::optional<x::TunConfig>> CoreConfigBuilder::buildTunConfig() {
     co_return co_await buildTunConfig(m_deps.settings.inboundMode());
 }
 
-QCoro::Task<std::optional<x::TunConfig>> CoreConfigBuilder::buildTunConfig(shell::InboundMode mode) {
-    if (mode == shell::InboundMode::systemProxy) co_return std::nullopt;
+QCoro::Task<std::optional<x::TunConfig>> CoreConfigBuilder::buildTunConfig(settings::InboundMode mode) {
+    if (mode == settings::InboundMode::systemProxy) co_return std::nullopt;
 
     std::optional<QString> wintunFailure;
     try {
@@ -201,7 +201,7 @@ QCoro::Task<std::optional<x::TunConfig>> CoreConfigBuilder::buildTunConfig(shell
 QCoro::Task<x::SelectorsConfig> CoreConfigBuilder::buildSelectorsConfig(const x::RouterConfig& router) {
     SelectorInputs inputs;
     inputs.proxySelectorMode = m_deps.settings.proxySelectorMode();
-    if (inputs.proxySelectorMode == shell::ProxySelectorMode::manual && usesProxySelector(router))
+    if (inputs.proxySelectorMode == settings::ProxySelectorMode::manual && usesProxySelector(router))
         inputs.manualSelector = m_deps.settings.manualSelectorConfig();
     inputs.language = m_deps.language();
     co_return co_await readRows(m_deps.database, [&router, &inputs](ConfigRowReader& reader) {

@@ -20,7 +20,7 @@ namespace db {
 class AppDatabase;
 }
 
-namespace logs {
+namespace logging {
 struct CoreLoggerSettings;
 }
 
@@ -61,8 +61,8 @@ public:
         std::function<QCoro::Task<>()> writeStaticGeo;
         // The shared geo download; its failure reaches every caller.
         std::function<QCoro::Task<>()> downloadGeo;
-        std::function<QCoro::Task<logs::CoreLoggerSettings>()> buildCoreLoggerConfig;
-        std::function<shell::Language()> language;
+        std::function<QCoro::Task<logging::CoreLoggerSettings>()> buildCoreLoggerConfig;
+        std::function<settings::Language()> language;
         std::function<void(const QString& text, std::chrono::seconds duration)> showSnackBar;
         std::function<void()> hideSnackBar;
     };
@@ -93,15 +93,15 @@ public:
 
 private:
     struct Modes {
-        shell::InboundMode inbound;
-        shell::RoutingMode route;
+        settings::InboundMode inbound;
+        settings::RoutingMode route;
     };
     Modes currentModes() const;
-    QCoro::Task<x::InboundManagerConfig> buildInboundManager(shell::InboundMode mode);
+    QCoro::Task<x::InboundManagerConfig> buildInboundManager(settings::InboundMode mode);
     QCoro::Task<x::DnsConfig> buildDnsConfig(Modes modes);
-    QCoro::Task<RouterAndGeo> buildRouterAndGeo(const x::DnsConfig& dns, shell::RoutingMode mode);
+    QCoro::Task<RouterAndGeo> buildRouterAndGeo(const x::DnsConfig& dns, settings::RoutingMode mode);
     QCoro::Task<> ensureFullGeoFiles();
-    QCoro::Task<std::optional<x::TunConfig>> buildTunConfig(shell::InboundMode mode);
+    QCoro::Task<std::optional<x::TunConfig>> buildTunConfig(settings::InboundMode mode);
     QCoro::Task<x::GrpcConfig> buildGrpcConfig(std::optional<std::string> certificate, std::vector<int> taken);
 
     Dependencies m_deps;

@@ -16,7 +16,7 @@ class CoreConfigSettings {
 public:
     virtual ~CoreConfigSettings() = default;
 
-    virtual shell::InboundMode inboundMode() const = 0;                 // tun
+    virtual settings::InboundMode inboundMode() const = 0;                 // tun
     virtual bool proxyShare() const = 0;                                // false
     virtual QString proxyShareListenAddress() const = 0;                // "0.0.0.0"
     virtual int proxyShareListenPort() const = 0;                       // 1080
@@ -26,9 +26,9 @@ public:
     virtual int updateInterval() const = 0;                             // 300 minutes
     virtual bool autoUpdate() const = 0;                                // true
     // customRoutingMode when present, else stdRoutingMode, else black.
-    virtual shell::RoutingMode routingMode() const = 0;
+    virtual settings::RoutingMode routingMode() const = 0;
     virtual bool fakeDns() const = 0;                                   // true
-    virtual shell::ProxySelectorMode proxySelectorMode() const = 0;     // manual
+    virtual settings::ProxySelectorMode proxySelectorMode() const = 0;     // manual
     // The manual proxy selector "代理" from proxySelectorManualMode, its balance strategy and
     // proxySelectorManualLandHandlers.
     virtual x::SelectorConfig manualSelectorConfig() const = 0;

@@ -56,7 +56,7 @@ void addCustomModeDns(x::DnsConfig& dns, ConfigRowReader& reader, const QString&
 
 x::DnsConfig buildDnsSection(ConfigRowReader& reader, const DnsInputs& inputs) {
     x::DnsConfig dns;
-    if (inputs.inboundMode == shell::InboundMode::tun) {
+    if (inputs.inboundMode == settings::InboundMode::tun) {
         if (const auto* name = std::get_if<QString>(&inputs.mode)) {
             addCustomModeDns(dns, reader, *name, inputs.fakeDns);
         } else {

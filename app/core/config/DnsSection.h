@@ -9,8 +9,8 @@ namespace core {
 class ConfigRowReader;
 
 struct DnsInputs {
-    shell::RoutingMode mode;
-    shell::InboundMode inboundMode = shell::InboundMode::tun;
+    settings::RoutingMode mode;
+    settings::InboundMode inboundMode = settings::InboundMode::tun;
     bool fakeDns = true;
 };
 

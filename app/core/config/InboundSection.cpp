@@ -32,7 +32,7 @@ const x::ProxyInboundConfig& firstTagged(const x::InboundManagerConfig& inbounds
 
 x::InboundManagerConfig buildInboundSection(const InboundInputs& inputs, std::optional<LocalProxyPorts> ports) {
     x::InboundManagerConfig inbounds;
-    if (inputs.inboundMode == shell::InboundMode::systemProxy) {
+    if (inputs.inboundMode == settings::InboundMode::systemProxy) {
         if (!ports) throw engine::AppError(QStringLiteral("System proxy inbounds need their ports"));
         x::proxy::SocksServerConfig socks;
         socks.set_udpenabled(true);
@@ -54,8 +54,8 @@ x::InboundManagerConfig buildInboundSection(const InboundInputs& inputs, std::op
     return inbounds;
 }
 
-std::optional<x::SysProxyConfig> buildSysProxySection(shell::InboundMode mode, const x::InboundManagerConfig& inbounds) {
-    if (mode != shell::InboundMode::systemProxy) return std::nullopt;
+std::optional<x::SysProxyConfig> buildSysProxySection(settings::InboundMode mode, const x::InboundManagerConfig& inbounds) {
+    if (mode != settings::InboundMode::systemProxy) return std::nullopt;
     const auto& http = firstTagged(inbounds, "http");
     const auto& socks = firstTagged(inbounds, "socks");
     x::SysProxyConfig proxy;

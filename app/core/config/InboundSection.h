@@ -12,7 +12,7 @@
 namespace core {
 
 struct InboundInputs {
-    shell::InboundMode inboundMode = shell::InboundMode::tun;
+    settings::InboundMode inboundMode = settings::InboundMode::tun;
     bool proxyShare = false;
     QString proxyShareListenAddress;
     std::int64_t proxyShareListenPort = 0;
@@ -30,6 +30,6 @@ struct LocalProxyPorts {
 x::InboundManagerConfig buildInboundSection(const InboundInputs& inputs, std::optional<LocalProxyPorts> ports);
 
 // System-proxy mode only: the ports of the "http" and "socks" inbounds on 127.0.0.1.
-std::optional<x::SysProxyConfig> buildSysProxySection(shell::InboundMode mode, const x::InboundManagerConfig& inbounds);
+std::optional<x::SysProxyConfig> buildSysProxySection(settings::InboundMode mode, const x::InboundManagerConfig& inbounds);
 
 } // namespace core

@@ -138,16 +138,16 @@ RuleList PresetRouterRules::proxyAllRouterRules() const {
             matchAllRule("默认代理", Target::proxySelector)};
 }
 
-RuleList PresetRouterRules::defaultModeRouterRules(shell::DefaultRouteMode mode) const {
+RuleList PresetRouterRules::defaultModeRouterRules(settings::DefaultRouteMode mode) const {
     RuleList modeRules;
     switch (mode) {
-    case shell::DefaultRouteMode::black:
+    case settings::DefaultRouteMode::black:
         modeRules = blackListRouterRules();
         break;
-    case shell::DefaultRouteMode::white:
+    case settings::DefaultRouteMode::white:
         modeRules = whiteListRouterRules();
         break;
-    case shell::DefaultRouteMode::proxyAll:
+    case settings::DefaultRouteMode::proxyAll:
         modeRules = proxyAllRouterRules();
         break;
     default:

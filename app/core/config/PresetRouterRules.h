@@ -35,7 +35,7 @@ public:
     RuleList whiteListRouterRules() const;
     RuleList proxyAllRouterRules() const;
     // Common, then app, then the mode's list: 13, 13 and 11 rules. An unknown mode gives none.
-    RuleList defaultModeRouterRules(shell::DefaultRouteMode mode) const;
+    RuleList defaultModeRouterRules(settings::DefaultRouteMode mode) const;
 
 private:
     SharedRule m_defaultDns;

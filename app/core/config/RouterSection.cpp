@@ -10,23 +10,23 @@ namespace core {
 
 namespace {
 
-bool isKnownMode(shell::DefaultRouteMode mode) {
+bool isKnownMode(settings::DefaultRouteMode mode) {
     switch (mode) {
-    case shell::DefaultRouteMode::black:
-    case shell::DefaultRouteMode::white:
-    case shell::DefaultRouteMode::proxyAll:
+    case settings::DefaultRouteMode::black:
+    case settings::DefaultRouteMode::white:
+    case settings::DefaultRouteMode::proxyAll:
         return true;
     }
     return false;
 }
 
-const char* internalProxyMember(shell::DefaultRouteMode mode) {
+const char* internalProxyMember(settings::DefaultRouteMode mode) {
     switch (mode) {
-    case shell::DefaultRouteMode::black:
+    case settings::DefaultRouteMode::black:
         return names::kBlackListProxySet;
-    case shell::DefaultRouteMode::white:
+    case settings::DefaultRouteMode::white:
         return names::kWhiteListProxySet;
-    case shell::DefaultRouteMode::proxyAll:
+    case settings::DefaultRouteMode::proxyAll:
         return names::kProxyAllProxySet;
     }
     return nullptr;
@@ -34,7 +34,7 @@ const char* internalProxyMember(shell::DefaultRouteMode mode) {
 
 } // namespace
 
-RouterRules buildRouterRules(ConfigRowReader& reader, const shell::RoutingMode& mode, const PresetRouterRules& presets) {
+RouterRules buildRouterRules(ConfigRowReader& reader, const settings::RoutingMode& mode, const PresetRouterRules& presets) {
     RouterRules result;
     if (const auto* name = std::get_if<QString>(&mode)) {
         CustomRouteModeRow row = querySingle(reader.customRouteModes(*name));
@@ -46,7 +46,7 @@ RouterRules buildRouterRules(ConfigRowReader& reader, const shell::RoutingMode& 
         return result;
     }
 
-    const auto builtIn = std::get<shell::DefaultRouteMode>(mode);
+    const auto builtIn = std::get<settings::DefaultRouteMode>(mode);
     if (!isKnownMode(builtIn))
         throw CoreConfigException(QStringLiteral("未知的路由模式 ") + QString::number(static_cast<int>(builtIn)));
     for (const SharedRule& rule : presets.defaultModeRouterRules(builtIn)) *result.router.add_rules() = *rule;

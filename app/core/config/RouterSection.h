@@ -20,6 +20,6 @@ struct RouterRules {
 // The router rules of the route mode: a built-in mode's preset lists, or the two TUN DNS rules
 // followed by a custom mode's stored rules. Fails with "未知的路由模式 <mode>" for a stored
 // index that names no mode.
-RouterRules buildRouterRules(ConfigRowReader& reader, const shell::RoutingMode& mode, const PresetRouterRules& presets);
+RouterRules buildRouterRules(ConfigRowReader& reader, const settings::RoutingMode& mode, const PresetRouterRules& presets);
 
 } // namespace core

@@ -12,20 +12,20 @@ namespace core {
 
 namespace {
 
-QString selectorDisplayName(const x::SelectorConfig& selector, shell::Language language) {
+QString selectorDisplayName(const x::SelectorConfig& selector, settings::Language language) {
     if (selector.tag() == names::kProxySelector)
-        return language == shell::Language::zh ? QStringLiteral("代理") : QStringLiteral("Proxy");
+        return language == settings::Language::zh ? QStringLiteral("代理") : QStringLiteral("Proxy");
     return QString::fromStdString(selector.tag());
 }
 
-QString deletedLandingNodeMessage(const QString& name, shell::Language language) {
-    if (language == shell::Language::zh)
+QString deletedLandingNodeMessage(const QString& name, settings::Language language) {
+    if (language == settings::Language::zh)
         return QStringLiteral("选择器") + name + QStringLiteral("使用已删除的节点作为落地节点，请删除该落地节点并重试");
     return QStringLiteral("Selector ") + name +
            QStringLiteral(" uses a deleted node as landing node, please remove it and retry");
 }
 
-void checkLandingNodes(ConfigRowReader& reader, const x::SelectorConfig& selector, shell::Language language) {
+void checkLandingNodes(ConfigRowReader& reader, const x::SelectorConfig& selector, settings::Language language) {
     for (const std::uint32_t id : selector.landhandlers()) {
         if (!reader.nodeExists(id))
             throw CoreConfigException(deletedLandingNodeMessage(selectorDisplayName(selector, language), language));
@@ -61,7 +61,7 @@ x::SelectorsConfig buildSelectorsSection(ConfigRowReader& reader, const x::Route
         const std::string& tag = rule.selectortag();
         if (tag.empty() || listed.contains(tag)) continue;
         std::optional<x::SelectorConfig> selector;
-        if (tag != names::kProxySelector || inputs.proxySelectorMode == shell::ProxySelectorMode::auto_) {
+        if (tag != names::kProxySelector || inputs.proxySelectorMode == settings::ProxySelectorMode::auto_) {
             selector = loadSelectorConfig(reader, QString::fromStdString(tag));
             if (!selector) continue;
         } else {

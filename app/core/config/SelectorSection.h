@@ -14,10 +14,10 @@ namespace core {
 class ConfigRowReader;
 
 struct SelectorInputs {
-    shell::ProxySelectorMode proxySelectorMode = shell::ProxySelectorMode::manual;
+    settings::ProxySelectorMode proxySelectorMode = settings::ProxySelectorMode::manual;
     // Used for "代理" in manual mode.
     x::SelectorConfig manualSelector;
-    shell::Language language = shell::Language::zh;
+    settings::Language language = settings::Language::zh;
 };
 
 // A stored selector as the core gets it: its strategies and landing nodes, and the filter "all"

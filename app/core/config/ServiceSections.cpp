@@ -11,10 +11,10 @@ x::PolicyConfig buildPolicySection() {
     return policy;
 }
 
-x::DispatcherConfig buildDispatcherSection(shell::InboundMode mode, bool enableSniffingTun) {
+x::DispatcherConfig buildDispatcherSection(settings::InboundMode mode, bool enableSniffingTun) {
     x::DispatcherConfig dispatcher;
     auto* sniff = dispatcher.mutable_sniff();
-    if (mode == shell::InboundMode::systemProxy) {
+    if (mode == settings::InboundMode::systemProxy) {
         sniff->set_enabled(true);
         for (const char* protocol : {"http", "tls", "quic"}) sniff->add_destinationoverride(protocol);
     } else {
@@ -39,9 +39,9 @@ x::SubscriptionConfig buildSubscriptionSection(std::int64_t intervalMinutes, boo
     return subscription;
 }
 
-x::LoggerConfig toLoggerConfig(const logs::CoreLoggerSettings& settings) {
+x::LoggerConfig toLoggerConfig(const logging::CoreLoggerSettings& settings) {
     x::LoggerConfig logger;
-    logger.set_loglevel(settings.logLevel == logs::CoreLoggerSettings::Level::Debug ? x::LoggerConfig::DEBUG
+    logger.set_loglevel(settings.logLevel == logging::CoreLoggerSettings::Level::Debug ? x::LoggerConfig::DEBUG
                                                                                      : x::LoggerConfig::DISABLED);
     if (settings.filePath) logger.set_filepath(settings.filePath->toStdString());
     logger.set_consolewriter(settings.consoleWriter);

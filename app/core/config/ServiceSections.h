@@ -8,7 +8,7 @@
 #include <optional>
 #include <string>
 
-namespace logs {
+namespace logging {
 struct CoreLoggerSettings;
 }
 
@@ -19,13 +19,13 @@ x::PolicyConfig buildPolicySection();
 
 // Sniffing: always on with http, tls, quic overrides in system-proxy mode; as enableSniffingTun
 // says and without overrides in TUN mode.
-x::DispatcherConfig buildDispatcherSection(shell::InboundMode mode, bool enableSniffingTun);
+x::DispatcherConfig buildDispatcherSection(settings::InboundMode mode, bool enableSniffingTun);
 
 // The running core's control listener on 127.0.0.1; the client certificate only when given.
 x::GrpcConfig buildGrpcSection(int port, const std::optional<std::string>& clientCertificate);
 
 x::SubscriptionConfig buildSubscriptionSection(std::int64_t intervalMinutes, bool periodicUpdate);
 
-x::LoggerConfig toLoggerConfig(const logs::CoreLoggerSettings& settings);
+x::LoggerConfig toLoggerConfig(const logging::CoreLoggerSettings& settings);
 
 } // namespace core

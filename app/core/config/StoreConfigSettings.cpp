@@ -4,7 +4,7 @@
 
 namespace core {
 
-shell::InboundMode StoreConfigSettings::inboundMode() const { return m_store.inboundMode(); }
+settings::InboundMode StoreConfigSettings::inboundMode() const { return m_store.inboundMode(); }
 bool StoreConfigSettings::proxyShare() const { return m_store.proxyShare(); }
 QString StoreConfigSettings::proxyShareListenAddress() const { return m_store.proxyShareListenAddress(); }
 int StoreConfigSettings::proxyShareListenPort() const { return m_store.proxyShareListenPort(); }
@@ -13,9 +13,9 @@ x::TunConfig::Tun46Setting StoreConfigSettings::tun46Setting() const { return m_
 bool StoreConfigSettings::enableSniffingTun() const { return m_store.enableSniffingTun(); }
 int StoreConfigSettings::updateInterval() const { return m_store.updateInterval(); }
 bool StoreConfigSettings::autoUpdate() const { return m_store.autoUpdate(); }
-shell::RoutingMode StoreConfigSettings::routingMode() const { return m_store.routingMode(); }
+settings::RoutingMode StoreConfigSettings::routingMode() const { return m_store.routingMode(); }
 bool StoreConfigSettings::fakeDns() const { return m_store.fakeDns(); }
-shell::ProxySelectorMode StoreConfigSettings::proxySelectorMode() const { return m_store.proxySelectorMode(); }
+settings::ProxySelectorMode StoreConfigSettings::proxySelectorMode() const { return m_store.proxySelectorMode(); }
 x::SelectorConfig StoreConfigSettings::manualSelectorConfig() const { return m_store.manualSelectorConfig(); }
 
 } // namespace core

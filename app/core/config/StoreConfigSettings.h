@@ -2,18 +2,18 @@
 
 #include "CoreConfigSettings.h"
 
-namespace shell {
+namespace settings {
 class SettingsStore;
-}
+} // namespace settings
 
 namespace core {
 
 // The builder's preferences, read from the application's settings store.
 class StoreConfigSettings final : public CoreConfigSettings {
 public:
-    explicit StoreConfigSettings(const shell::SettingsStore& store) : m_store(store) {}
+    explicit StoreConfigSettings(const settings::SettingsStore& store) : m_store(store) {}
 
-    shell::InboundMode inboundMode() const override;
+    settings::InboundMode inboundMode() const override;
     bool proxyShare() const override;
     QString proxyShareListenAddress() const override;
     int proxyShareListenPort() const override;
@@ -22,13 +22,13 @@ public:
     bool enableSniffingTun() const override;
     int updateInterval() const override;
     bool autoUpdate() const override;
-    shell::RoutingMode routingMode() const override;
+    settings::RoutingMode routingMode() const override;
     bool fakeDns() const override;
-    shell::ProxySelectorMode proxySelectorMode() const override;
+    settings::ProxySelectorMode proxySelectorMode() const override;
     x::SelectorConfig manualSelectorConfig() const override;
 
 private:
-    const shell::SettingsStore& m_store;
+    const settings::SettingsStore& m_store;
 };
 
 } // namespace core

@@ -11,11 +11,11 @@ namespace {
 constexpr std::chrono::seconds kGeoDownloadNotice{60};
 }
 
-ApiClientSnackBarNotices::ApiClientSnackBarNotices(shell::SnackBarQueue& queue,
-                                                   const shell::LanguageController& language)
+ApiClientSnackBarNotices::ApiClientSnackBarNotices(settings::SnackBarQueue& queue,
+                                                   const settings::LanguageController& language)
     : m_queue(queue), m_language(language) {}
 
-bool ApiClientSnackBarNotices::chinese() const { return m_language.language() == shell::Language::zh; }
+bool ApiClientSnackBarNotices::chinese() const { return m_language.language() == settings::Language::zh; }
 
 void ApiClientSnackBarNotices::apiClientInitFailed(const engine::AppError& error) {
     const QString prefix = chinese() ? QStringLiteral("无法初始化grpc客户端: ") : QStringLiteral("Failed to init grpc client: ");

@@ -2,17 +2,17 @@
 
 #include "XApiClientNotices.h"
 
-namespace shell {
+namespace settings {
 class LanguageController;
 class SnackBarQueue;
-} // namespace shell
+} // namespace settings
 
 namespace core {
 
 // The API client's notices as snack bars of the root view, in the language the user reads.
 class ApiClientSnackBarNotices final : public XApiClientNotices {
 public:
-    ApiClientSnackBarNotices(shell::SnackBarQueue& queue, const shell::LanguageController& language);
+    ApiClientSnackBarNotices(settings::SnackBarQueue& queue, const settings::LanguageController& language);
 
     void apiClientInitFailed(const engine::AppError& error) override;
     void geoDataDownloading() override;
@@ -22,8 +22,8 @@ public:
 private:
     bool chinese() const;
 
-    shell::SnackBarQueue& m_queue;
-    const shell::LanguageController& m_language;
+    settings::SnackBarQueue& m_queue;
+    const settings::LanguageController& m_language;
 };
 
 } // namespace core

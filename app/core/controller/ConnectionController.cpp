@@ -29,14 +29,14 @@ struct Overloaded : Handlers... {
 template <class... Handlers>
 Overloaded(Handlers...) -> Overloaded<Handlers...>;
 
-shell::RoutingMode storedModeOf(const RouteModeChoice& mode) {
-    if (const auto* builtIn = std::get_if<shell::DefaultRouteMode>(&mode)) return *builtIn;
+settings::RoutingMode storedModeOf(const RouteModeChoice& mode) {
+    if (const auto* builtIn = std::get_if<settings::DefaultRouteMode>(&mode)) return *builtIn;
     return std::get<CustomRouteMode>(mode).name;
 }
 
 } // namespace
 
-ConnectionController::ConnectionController(shell::SettingsStore& settings, CoreController& coreController,
+ConnectionController::ConnectionController(settings::SettingsStore& settings, CoreController& coreController,
                                            db::AppDatabase& database, MessageHost& messages,
                                            bool runningAsAdministrator)
     : m_settings(settings),
@@ -44,8 +44,8 @@ ConnectionController::ConnectionController(shell::SettingsStore& settings, CoreC
       m_database(database),
       m_messages(messages),
       m_runningAsAdministrator(runningAsAdministrator) {
-    const shell::RoutingMode mode = m_settings.routingMode();
-    if (const auto* builtIn = std::get_if<shell::DefaultRouteMode>(&mode)) {
+    const settings::RoutingMode mode = m_settings.routingMode();
+    if (const auto* builtIn = std::get_if<settings::DefaultRouteMode>(&mode)) {
         m_state.routeMode = *builtIn;
         m_state.usesProxySelector = true;
     }
@@ -83,7 +83,7 @@ void ConnectionController::add(ConnectionEvent event) {
             },
             [this](CustomRouteModeDeleted& e) {
                 if (isActiveCustomMode(e.routeMode))
-                    engine::detach(onRoutingModeChanged(shell::DefaultRouteMode::black),
+                    engine::detach(onRoutingModeChanged(settings::DefaultRouteMode::black),
                                    QStringLiteral("CustomRouteModeDeleted"));
             },
             [this](InboundModeChanged e) {
@@ -116,8 +116,8 @@ bool ConnectionController::isActiveCustomMode(const CustomRouteMode& row) const 
 }
 
 std::optional<QString> ConnectionController::tunRequiresAdminMessage() const {
-    if (m_runningAsAdministrator || m_state.inboundMode != shell::InboundMode::tun) return std::nullopt;
-    const auto texts = m_messages.localizations().value_or(shell::AppLocalizations(shell::Language::en));
+    if (m_runningAsAdministrator || m_state.inboundMode != settings::InboundMode::tun) return std::nullopt;
+    const auto texts = m_messages.localizations().value_or(settings::AppLocalizations(settings::Language::en));
     return texts.text(QStringLiteral("Tun需要管理员身份。请以管理员身份重新运行Ombrix或更换入站模式。"),
                       QStringLiteral("Tun inbound is only available when running as administrator. Rerun Ombrix as "
                                      "administrator or change inbound mode."));
@@ -125,7 +125,7 @@ std::optional<QString> ConnectionController::tunRequiresAdminMessage() const {
 
 QCoro::Task<> ConnectionController::onStarted() {
     if (!m_state.routeMode) {
-        const shell::RoutingMode mode = m_settings.routingMode();
+        const settings::RoutingMode mode = m_settings.routingMode();
         const QString name = std::holds_alternative<QString>(mode) ? std::get<QString>(mode) : QString();
         QString failure;
         try {
@@ -224,7 +224,7 @@ QCoro::Task<> ConnectionController::onRoutingModeChanged(RouteModeChoice mode) {
     m_messages.showLocalized(QStringLiteral("设置路由模式失败"), QStringLiteral("Failed to change routing mode"));
 }
 
-QCoro::Task<> ConnectionController::onInboundModeChanged(shell::InboundMode mode) {
+QCoro::Task<> ConnectionController::onInboundModeChanged(settings::InboundMode mode) {
     publish([&](ConnectionControllerState& s) { s.inboundMode = mode; });
     m_settings.setInboundMode(mode);
     QString failure;
@@ -252,20 +252,20 @@ QCoro::Task<> ConnectionController::onFakeDnsChanged(bool enabled) {
     m_messages.showLocalized(QStringLiteral("设置Fake DNS失败"), QStringLiteral("Failed to change fake dns"));
 }
 
-QCoro::Task<> ConnectionController::onProxySelectorModeChanged(shell::ProxySelectorMode mode) {
+QCoro::Task<> ConnectionController::onProxySelectorModeChanged(settings::ProxySelectorMode mode) {
     m_settings.setProxySelectorMode(mode);
     publish([&](ConnectionControllerState& s) { s.proxySelectorMode = mode; });
-    if (mode == shell::ProxySelectorMode::manual) {
+    if (mode == settings::ProxySelectorMode::manual) {
         co_await changeSelector(m_settings.manualSelectorConfig());
     } else if (m_state.proxySelectorConfig) {
         co_await changeSelector(*m_state.proxySelectorConfig);
     }
 }
 
-QCoro::Task<> ConnectionController::onManualSelectionModeChanged(shell::ProxySelectorManualNodeSelectionMode mode) {
+QCoro::Task<> ConnectionController::onManualSelectionModeChanged(settings::ProxySelectorManualNodeSelectionMode mode) {
     publish([&](ConnectionControllerState& s) { s.manualSelection.mode = mode; });
     m_settings.setProxySelectorManualMode(mode);
-    if (mode == shell::ProxySelectorManualNodeSelectionMode::multiple)
+    if (mode == settings::ProxySelectorManualNodeSelectionMode::multiple)
         co_await updateProxySelectorBalancer(m_settings.proxySelectorManualMultipleBalanceStrategy());
 }
 

@@ -16,9 +16,9 @@ namespace db {
 class AppDatabase;
 }
 
-namespace shell {
+namespace settings {
 class SettingsStore;
-}
+} // namespace settings
 
 namespace core {
 
@@ -31,7 +31,7 @@ class MessageHost;
 class ConnectionController {
 public:
     // runningAsAdministrator: the start-up's elevation check.
-    ConnectionController(shell::SettingsStore& settings, CoreController& coreController, db::AppDatabase& database,
+    ConnectionController(settings::SettingsStore& settings, CoreController& coreController, db::AppDatabase& database,
                          MessageHost& messages, bool runningAsAdministrator);
     ~ConnectionController();
     ConnectionController(const ConnectionController&) = delete;
@@ -53,10 +53,10 @@ private:
     QCoro::Task<> onConnect();
     QCoro::Task<> onDisconnect();
     QCoro::Task<> onRoutingModeChanged(RouteModeChoice mode);
-    QCoro::Task<> onInboundModeChanged(shell::InboundMode mode);
+    QCoro::Task<> onInboundModeChanged(settings::InboundMode mode);
     QCoro::Task<> onFakeDnsChanged(bool enabled);
-    QCoro::Task<> onProxySelectorModeChanged(shell::ProxySelectorMode mode);
-    QCoro::Task<> onManualSelectionModeChanged(shell::ProxySelectorManualNodeSelectionMode mode);
+    QCoro::Task<> onProxySelectorModeChanged(settings::ProxySelectorMode mode);
+    QCoro::Task<> onManualSelectionModeChanged(settings::ProxySelectorManualNodeSelectionMode mode);
     QCoro::Task<> onBalanceStrategyChanged(x::SelectorConfig::BalanceStrategy strategy);
     QCoro::Task<> onLandHandlersChanged(QList<qint64> landHandlers);
     QCoro::Task<> onProxySelectorConfigChanged(ProxySelectorConfigChanged event);
@@ -67,7 +67,7 @@ private:
     void selectorChangeFailed(const QString& operation, const QString& error);
     bool isActiveCustomMode(const CustomRouteMode& row) const;
 
-    shell::SettingsStore& m_settings;
+    settings::SettingsStore& m_settings;
     CoreController& m_core;
     db::AppDatabase& m_database;
     MessageHost& m_messages;

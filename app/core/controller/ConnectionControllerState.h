@@ -15,7 +15,7 @@ namespace core {
 
 // The manual choice of nodes for the proxy selector.
 struct ManualSelectionState {
-    shell::ProxySelectorManualNodeSelectionMode mode = shell::ProxySelectorManualNodeSelectionMode::single;
+    settings::ProxySelectorManualNodeSelectionMode mode = settings::ProxySelectorManualNodeSelectionMode::single;
     x::SelectorConfig::BalanceStrategy balanceStrategy = x::SelectorConfig::MEMORY;
     QList<qint64> landHandlers;
 
@@ -28,11 +28,11 @@ struct ConnectionControllerState {
     // None while the active custom mode is not loaded (or could not be).
     std::optional<RouteModeChoice> routeMode;
     std::optional<bool> usesProxySelector;
-    shell::ProxySelectorMode proxySelectorMode = shell::ProxySelectorMode::manual;
+    settings::ProxySelectorMode proxySelectorMode = settings::ProxySelectorMode::manual;
     ManualSelectionState manualSelection;
     // The stored selector "代理", for the editor of the automatic mode.
     std::optional<x::SelectorConfig> proxySelectorConfig;
-    shell::InboundMode inboundMode = shell::InboundMode::tun;
+    settings::InboundMode inboundMode = settings::InboundMode::tun;
     bool fakeDns = true;
 
     bool operator==(const ConnectionControllerState& other) const;

@@ -26,13 +26,13 @@ struct CustomRouteModeDeleted {
     CustomRouteMode routeMode;
 };
 struct InboundModeChanged {
-    shell::InboundMode inboundMode;
+    settings::InboundMode inboundMode;
 };
 struct ProxySelectorModeChanged {
-    shell::ProxySelectorMode mode;
+    settings::ProxySelectorMode mode;
 };
 struct ManualSelectionModeChanged {
-    shell::ProxySelectorManualNodeSelectionMode mode;
+    settings::ProxySelectorManualNodeSelectionMode mode;
 };
 struct BalanceStrategyChanged {
     x::SelectorConfig::BalanceStrategy strategy;

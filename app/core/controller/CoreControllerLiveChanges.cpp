@@ -69,7 +69,7 @@ QCoro::Task<> CoreController::rebuildCheck() {
 }
 
 QCoro::Task<std::vector<QString>> CoreController::selectorTagsInUse() {
-    const shell::RoutingMode mode = m_services.settings.routingMode();
+    const settings::RoutingMode mode = m_services.settings.routingMode();
     if (!std::holds_alternative<QString>(mode)) co_return std::vector<QString>{QString::fromUtf8(kProxySelectorTag)};
     const QString name = std::get<QString>(mode);
     // Named, not written inside the co_await: g++ 12 destroys a capturing lambda's temporary twice there.
@@ -268,7 +268,7 @@ QCoro::Task<> CoreController::setAutoSubscriptionUpdate(bool enable) {
 
 QCoro::Task<> CoreController::setOutboundHandlerSpeed(QString tag, int speed) {
     if (status() != YxStatus::connected ||
-        m_services.settings.proxySelectorMode() != shell::ProxySelectorMode::auto_)
+        m_services.settings.proxySelectorMode() != settings::ProxySelectorMode::auto_)
         co_return;
     const Client client = co_await getXClient();
     x::clientgrpc::SetOutboundHandlerSpeedRequest request;

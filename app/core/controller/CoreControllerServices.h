@@ -10,9 +10,9 @@ namespace platform {
 class SystemProxy;
 }
 
-namespace shell {
+namespace settings {
 class SettingsStore;
-}
+} // namespace settings
 
 namespace core {
 
@@ -29,7 +29,7 @@ struct CoreControllerServices {
     CoreTunnel& tunnel;
     const CoreLibraryLoader& library;  // generates the certificate of each start
     RunConfigBuilder& configBuilder;
-    shell::SettingsStore& settings;
+    settings::SettingsStore& settings;
     db::AppDatabase& database;
     platform::SystemProxy& systemProxy;
     DnsBlocking& dns;

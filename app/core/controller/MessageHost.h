@@ -14,7 +14,7 @@ class MessageHost {
 public:
     virtual ~MessageHost() = default;
     // The root localisation; none while there is no root view to show messages in.
-    virtual std::optional<shell::AppLocalizations> localizations() const = 0;
+    virtual std::optional<settings::AppLocalizations> localizations() const = 0;
     virtual void showSnackBar(const QString& text,
                               std::optional<std::chrono::milliseconds> duration = std::nullopt) = 0;
 

@@ -14,12 +14,12 @@ bool isValidPort(const QString& text) {
     return value && *value >= 0 && *value <= 65535;
 }
 
-ProxyShareForm loadProxyShareForm(const shell::SettingsStore& settings) {
+ProxyShareForm loadProxyShareForm(const settings::SettingsStore& settings) {
     return ProxyShareForm{settings.proxyShare(), settings.proxyShareListenAddress(),
                           QString::number(settings.proxyShareListenPort()), settings.socksUdpAccociateAddress()};
 }
 
-ProxyShareFieldErrors validateProxyShareForm(const ProxyShareForm& form, const shell::AppLocalizations& texts) {
+ProxyShareFieldErrors validateProxyShareForm(const ProxyShareForm& form, const settings::AppLocalizations& texts) {
     ProxyShareFieldErrors errors;
     if (!form.share) return errors;
     const QString invalidIp = texts.text(QStringLiteral("无效的IP"), QStringLiteral("Invalid IP"));
@@ -31,9 +31,9 @@ ProxyShareFieldErrors validateProxyShareForm(const ProxyShareForm& form, const s
     return errors;
 }
 
-std::optional<ProxyShareFieldErrors> saveProxyShareSettings(const ProxyShareForm& form, shell::SettingsStore& settings,
+std::optional<ProxyShareFieldErrors> saveProxyShareSettings(const ProxyShareForm& form, settings::SettingsStore& settings,
                                                             CoreController& coreController,
-                                                            const shell::AppLocalizations& texts) {
+                                                            const settings::AppLocalizations& texts) {
     const ProxyShareFieldErrors errors = validateProxyShareForm(form, texts);
     if (!errors.isEmpty()) return errors;
     // Read before anything is stored, so a hidden port that is not a number never leaves the

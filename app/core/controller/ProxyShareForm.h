@@ -4,10 +4,10 @@
 
 #include <optional>
 
-namespace shell {
+namespace settings {
 class AppLocalizations;
 class SettingsStore;
-} // namespace shell
+} // namespace settings
 
 namespace core {
 
@@ -34,17 +34,17 @@ struct ProxyShareFieldErrors {
 };
 
 // The stored values, defaults filled in.
-ProxyShareForm loadProxyShareForm(const shell::SettingsStore& settings);
+ProxyShareForm loadProxyShareForm(const settings::SettingsStore& settings);
 
 // Checks the fields on screen: none while the switch is off.
-ProxyShareFieldErrors validateProxyShareForm(const ProxyShareForm& form, const shell::AppLocalizations& texts);
+ProxyShareFieldErrors validateProxyShareForm(const ProxyShareForm& form, const settings::AppLocalizations& texts);
 
 // Validates, then stores the four values and has a running core add or remove the shared
 // inbound (not awaited). Answers the field errors when the form is refused, with nothing stored.
 // With the switch off a port that is not a number keeps its stored value; the rest is stored.
-std::optional<ProxyShareFieldErrors> saveProxyShareSettings(const ProxyShareForm& form, shell::SettingsStore& settings,
+std::optional<ProxyShareFieldErrors> saveProxyShareSettings(const ProxyShareForm& form, settings::SettingsStore& settings,
                                                             CoreController& coreController,
-                                                            const shell::AppLocalizations& texts);
+                                                            const settings::AppLocalizations& texts);
 
 // The text reads as an integer from 0 to 65535.
 bool isValidPort(const QString& text);

@@ -8,10 +8,10 @@
 namespace core {
 
 // A route mode as the user picks it: a built-in one, or a custom route mode row.
-using RouteModeChoice = std::variant<shell::DefaultRouteMode, CustomRouteMode>;
+using RouteModeChoice = std::variant<settings::DefaultRouteMode, CustomRouteMode>;
 
 inline bool isBuiltIn(const RouteModeChoice& mode) {
-    return std::holds_alternative<shell::DefaultRouteMode>(mode);
+    return std::holds_alternative<settings::DefaultRouteMode>(mode);
 }
 
 } // namespace core

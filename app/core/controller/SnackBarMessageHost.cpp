@@ -5,10 +5,10 @@
 
 namespace core {
 
-SnackBarMessageHost::SnackBarMessageHost(shell::SnackBarQueue& queue, const shell::LanguageController& language)
+SnackBarMessageHost::SnackBarMessageHost(settings::SnackBarQueue& queue, const settings::LanguageController& language)
     : m_queue(queue), m_language(language) {}
 
-std::optional<shell::AppLocalizations> SnackBarMessageHost::localizations() const {
+std::optional<settings::AppLocalizations> SnackBarMessageHost::localizations() const {
     if (!m_queue.hasHost()) return std::nullopt;
     return m_language.localizations();
 }

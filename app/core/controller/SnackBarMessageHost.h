@@ -2,24 +2,24 @@
 
 #include "MessageHost.h"
 
-namespace shell {
+namespace settings {
 class LanguageController;
 class SnackBarQueue;
-} // namespace shell
+} // namespace settings
 
 namespace core {
 
 // The root view's snack bars, in the language the user reads.
 class SnackBarMessageHost final : public MessageHost {
 public:
-    SnackBarMessageHost(shell::SnackBarQueue& queue, const shell::LanguageController& language);
+    SnackBarMessageHost(settings::SnackBarQueue& queue, const settings::LanguageController& language);
 
-    std::optional<shell::AppLocalizations> localizations() const override;
+    std::optional<settings::AppLocalizations> localizations() const override;
     void showSnackBar(const QString& text, std::optional<std::chrono::milliseconds> duration) override;
 
 private:
-    shell::SnackBarQueue& m_queue;
-    const shell::LanguageController& m_language;
+    settings::SnackBarQueue& m_queue;
+    const settings::LanguageController& m_language;
 };
 
 } // namespace core

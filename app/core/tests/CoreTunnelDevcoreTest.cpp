@@ -34,7 +34,7 @@ using S = YxStatus;
 
 class CoreTunnelDevcoreTest : public ::testing::Test {
 protected:
-    CoreTunnelDevcoreTest() : m_library(m_loader->load()), m_controls(m_library) {
+    CoreTunnelDevcoreTest() : m_library(m_loader->load()), m_controls(QStringLiteral(DEVCORE_LIBRARY_PATH)) {
         m_controls.reset();
         m_subscription = m_tunnel.statusStream().subscribe(
             [this](const CoreStatusEvent& event) { m_events.push_back(event.status); });
@@ -100,7 +100,7 @@ TEST_F(CoreTunnelDevcoreTest, RefusedStartEndsDisconnectedWithTheCoreText) {
 
 TEST_F(CoreTunnelDevcoreTest, CoreExitFromItsOwnThreadDisconnects) {
     ASSERT_EQ(start(), QString());
-    EXPECT_EQ(m_controls.triggerExit(QStringLiteral("tun device removed")), QString());
+    EXPECT_NO_THROW(m_controls.triggerExit(QStringLiteral("tun device removed")));
     ASSERT_TRUE(processEventsUntil([&] { return m_tunnel.status() == S::disconnected; }));
     EXPECT_EQ(m_exits, std::vector<QString>{QStringLiteral("tun device removed")});
     ASSERT_EQ(start(), QString());  // a fresh worker serves the next start

@@ -45,7 +45,7 @@ void touch(const QString& path) {
 
 class XApiClientTest : public ::testing::Test {
 protected:
-    XApiClientTest() : m_library(m_loader.load()), m_controls(m_library) { m_controls.reset(); }
+    XApiClientTest() : m_library(m_loader.load()), m_controls(QStringLiteral(DEVCORE_LIBRARY_PATH)) { m_controls.reset(); }
     ~XApiClientTest() override {
         drainEvents();
         EXPECT_EQ(m_controls.outstanding(), 0);

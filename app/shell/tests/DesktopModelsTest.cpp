@@ -41,7 +41,7 @@ TEST(WindowGeometry, OpensWhereStoredOrCentred) {
 
 TEST(WindowGeometry, KeepsOnlyTheNormalGeometry) {
     QTemporaryDir dir;
-    SettingsStore settings(dir.path());
+    settings::SettingsStore settings(dir.path());
     WindowGeometryKeeper keeper(settings);
     keeper.onWindowMoved(QPoint(30, 40), WindowState::normal);
     keeper.onWindowResized(QSize(1000, 700), WindowState::normal);
@@ -59,8 +59,8 @@ TEST(WindowGeometry, KeepsOnlyTheNormalGeometry) {
 }
 
 TEST(TrayMenu, FollowsTheStatusAndTheLanguage) {
-    const AppLocalizations en(Language::en);
-    const AppLocalizations zh(Language::zh);
+    const settings::AppLocalizations en(settings::Language::en);
+    const settings::AppLocalizations zh(settings::Language::zh);
     struct Case {
         TrayStatus status;
         const char* english;

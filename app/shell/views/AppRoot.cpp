@@ -3,7 +3,7 @@
 #include "HomeShell.h"
 #include "LanguageController.h"
 #include "MakeChild.h"
-#include "Page.h"
+#include "BranchPlaceholderPage.h"
 #include "SettingsStore.h"
 #include "SnackBarQueue.h"
 #include "SnackBarView.h"
@@ -19,13 +19,13 @@ namespace shell {
 
 namespace {
 PageFactory placeholderPages() {
-    return [](const RouteMatch& match, RouteTableKind, const AppLocalizations& texts) -> std::unique_ptr<Page> {
+    return [](const RouteMatch& match, RouteTableKind, const settings::AppLocalizations& texts) -> std::unique_ptr<ui::Page> {
         return std::make_unique<BranchPlaceholderPage>(match.branch, match.coversWindow, texts);
     };
 }
 } // namespace
 
-AppRoot::AppRoot(SettingsStore& settings, LanguageController& language, HomeServices home, PageFactory pages,
+AppRoot::AppRoot(settings::SettingsStore& settings, settings::LanguageController& language, HomeServices home, PageFactory pages,
                  QWidget* parent)
     : QWidget(parent),
       m_home(std::move(home)),
@@ -35,12 +35,12 @@ AppRoot::AppRoot(SettingsStore& settings, LanguageController& language, HomeServ
     setObjectName(QStringLiteral("appRoot"));
     if (!pages) pages = placeholderPages();
     // The home shell first; the pages that cover the whole window go above it.
-    m_window = makeChild<QStackedWidget>(this);
+    m_window = ui::makeChild<QStackedWidget>(this);
     m_window->setObjectName(QStringLiteral("rootNavigator"));
     // The table starts narrow, as for a width not known yet; the first layout picks the real one.
     m_navigator =
-        makeChild<Navigator>(this, std::move(pages), RouteTable(RouteTableKind::narrow), m_texts, *m_window);
-    m_shell = makeChild<HomeShell>(m_window, m_home, *m_navigator, m_texts);
+        ui::makeChild<Navigator>(this, std::move(pages), RouteTable(RouteTableKind::narrow), m_texts, *m_window);
+    m_shell = ui::makeChild<HomeShell>(m_window, m_home, *m_navigator, m_texts);
     m_window->addWidget(m_shell);
     auto column = std::make_unique<QVBoxLayout>();
     column->setContentsMargins(0, 0, 0, 0);
@@ -49,15 +49,15 @@ AppRoot::AppRoot(SettingsStore& settings, LanguageController& language, HomeServ
     column->addWidget(m_window);
     setLayout(column.release());
     // Made after the shell, so it lies above it and above the drawer.
-    m_snackBar = makeChild<SnackBarView>(this);
+    m_snackBar = ui::makeChild<ui::SnackBarView>(this);
     if (m_home.snackBars) {
         m_home.snackBars->attachHost();
         m_snackBar->follow(*m_home.snackBars);
     }
     m_navigator->go(QStringLiteral("/node"));
     applyTheme();
-    m_languageSubscription = language.changes().subscribe([this](Language value) { applyLanguage(value); });
-    auto* scheme = makeChild<SystemColorScheme>(this);
+    m_languageSubscription = language.changes().subscribe([this](settings::Language value) { applyLanguage(value); });
+    auto* scheme = ui::makeChild<SystemColorScheme>(this);
     connect(scheme, &SystemColorScheme::changed, this, &AppRoot::systemColorSchemeChanged);
 }
 
@@ -68,34 +68,34 @@ AppRoot::~AppRoot() {
 
 QWidget* AppRoot::windowContent() const { return m_window->currentWidget(); }
 
-void AppRoot::applyThemeMode(ThemeMode mode) {
+void AppRoot::applyThemeMode(settings::ThemeMode mode) {
     m_themeMode = mode;
     applyTheme();
     emit appearanceChanged();
 }
 
 void AppRoot::systemColorSchemeChanged(bool dark) {
-    if (m_themeMode != ThemeMode::system || dark == m_dark) return;
+    if (m_themeMode != settings::ThemeMode::system || dark == m_dark) return;
     applyTheme(dark);
     emit appearanceChanged();
 }
 
 void AppRoot::applyTheme(std::optional<bool> systemDark) {
-    m_dark = m_themeMode == ThemeMode::system && systemDark ? *systemDark : isDark(m_themeMode);
-    const QPalette palette = themePalette(m_dark);
+    m_dark = m_themeMode == settings::ThemeMode::system && systemDark ? *systemDark : ui::isDark(m_themeMode);
+    const QPalette palette = ui::themePalette(m_dark);
     // Under a style sheet no widget inherits its parent's palette, and a palette set on the
     // root itself is undone by the sheet's next polish; every widget takes the application's,
     // so that is where the theme goes.
     QApplication::setPalette(palette);
     setAutoFillBackground(true);
-    setStyleSheet(themeStyleSheet(palette));
-    setFont(themeFont(m_texts.language(), QApplication::font()));
+    setStyleSheet(ui::themeStyleSheet(palette));
+    setFont(ui::themeFont(m_texts.language(), QApplication::font()));
 }
 
-void AppRoot::applyLanguage(Language language) {
+void AppRoot::applyLanguage(settings::Language language) {
     if (language == m_texts.language()) return;
-    m_texts = AppLocalizations(language);
-    setFont(themeFont(language, QApplication::font()));
+    m_texts = settings::AppLocalizations(language);
+    setFont(ui::themeFont(language, QApplication::font()));
     m_navigator->retranslate(m_texts);
     m_shell->retranslate(m_texts);
     emit appearanceChanged();

@@ -18,7 +18,7 @@ int diameterOf(ConnectButtonSize size) {
 }
 } // namespace
 
-ConnectButton::ConnectButton(ConnectionHolder& holder, ConnectButtonSize size, const AppLocalizations& texts,
+ConnectButton::ConnectButton(ConnectionHolder& holder, ConnectButtonSize size, const settings::AppLocalizations& texts,
                              QWidget* parent)
     : QAbstractButton(parent), m_holder(holder), m_size(size), m_texts(texts) {
     setObjectName(QStringLiteral("connectButton"));
@@ -39,7 +39,7 @@ QSize ConnectButton::sizeHint() const {
     return m_size == ConnectButtonSize::large ? QSize(104, d + 26) : QSize(d, d);
 }
 
-void ConnectButton::retranslate(const AppLocalizations& texts) {
+void ConnectButton::retranslate(const settings::AppLocalizations& texts) {
     m_texts = texts;
     applyStatus(m_status);
 }
@@ -95,7 +95,7 @@ void ConnectButton::paintEvent(QPaintEvent*) {
                                                                   : QStringLiteral("power");
         QColor color = ink;
         if (!isEnabled()) color = palette().color(QPalette::Disabled, QPalette::WindowText);
-        assetIcon(icon, color, qRound(inner)).paint(&p, iconRect.toRect());
+        ui::assetIcon(icon, color, qRound(inner)).paint(&p, iconRect.toRect());
     }
     if (m_size == ConnectButtonSize::large) {
         p.setPen(palette().color(QPalette::WindowText));

@@ -19,10 +19,10 @@ enum class ConnectButtonSize { small, regular, large };
 class ConnectButton final : public QAbstractButton {
     Q_OBJECT
 public:
-    ConnectButton(ConnectionHolder& holder, ConnectButtonSize size, const AppLocalizations& texts,
+    ConnectButton(ConnectionHolder& holder, ConnectButtonSize size, const settings::AppLocalizations& texts,
                   QWidget* parent = nullptr);
 
-    void retranslate(const AppLocalizations& texts);
+    void retranslate(const settings::AppLocalizations& texts);
     QString label() const;
     bool isBusy() const { return m_model.busy; }
     QSize sizeHint() const override;
@@ -36,7 +36,7 @@ private:
 
     ConnectionHolder& m_holder;
     ConnectButtonSize m_size;
-    AppLocalizations m_texts;
+    settings::AppLocalizations m_texts;
     ConnectButtonModel m_model;
     core::XStatus m_status = core::XStatus::unknown;
     QTimer m_spin;

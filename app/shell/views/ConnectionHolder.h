@@ -22,7 +22,7 @@ public:
 class NodeSelectionEvents {
 public:
     virtual ~NodeSelectionEvents() = default;
-    virtual void manualSelectorModeChosen(ProxySelectorMode mode) = 0;
+    virtual void manualSelectorModeChosen(settings::ProxySelectorMode mode) = 0;
     virtual void keepSingleSelection() = 0;
 };
 

@@ -36,7 +36,7 @@ Qt::Edges resizeEdgesAt(QSize size, QPoint pos, int margin) {
     return edges;
 }
 
-DesktopWindow::DesktopWindow(SettingsStore& settings, bool hasTray, QWidget* parent)
+DesktopWindow::DesktopWindow(settings::SettingsStore& settings, bool hasTray, QWidget* parent)
     : QWidget(parent), m_geometry(settings), m_hasTray(hasTray) {
     setObjectName(QStringLiteral("desktopWindow"));
     setWindowTitle(QStringLiteral("Ombrix"));

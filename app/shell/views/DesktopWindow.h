@@ -8,9 +8,12 @@
 #include <functional>
 #include <memory>
 
+namespace settings {
+class SettingsStore;
+} // namespace settings
+
 namespace shell {
 
-class SettingsStore;
 
 // The edges of a window of the given size that a pointer at pos (in window coordinates) grabs for
 // resizing: those within margin of it, two at a corner; none inside, outside or with no margin.
@@ -25,7 +28,7 @@ class DesktopWindow final : public QWidget {
 public:
     using BeforeHide = std::function<QCoro::Task<>()>;
 
-    DesktopWindow(SettingsStore& settings, bool hasTray, QWidget* parent = nullptr);
+    DesktopWindow(settings::SettingsStore& settings, bool hasTray, QWidget* parent = nullptr);
 
     // The root view inside the window; the window owns it from now on.
     void setRoot(std::unique_ptr<QWidget> root);

@@ -5,23 +5,26 @@
 
 #include "Subscription.h"
 
+namespace ui {
+class ToggleSwitch;
+} // namespace ui
+
 namespace shell {
 
 class ConnectionHolder;
-class ToggleSwitch;
 
 // The fake-DNS switch; it takes no space unless the inbound mode is TUN.
-class FakeDnsCard final : public Card {
+class FakeDnsCard final : public ui::Card {
     Q_OBJECT
 public:
     explicit FakeDnsCard(ConnectionHolder& holder, QWidget* parent = nullptr);
-    ToggleSwitch* toggle() const { return m_switch; }
+    ui::ToggleSwitch* toggle() const { return m_switch; }
 
 private:
     void applyState(const core::ConnectionControllerState& state);
 
     ConnectionHolder& m_holder;
-    ToggleSwitch* m_switch;
+    ui::ToggleSwitch* m_switch;
     engine::Subscription m_subscription;
 };
 

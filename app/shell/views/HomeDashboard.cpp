@@ -12,7 +12,7 @@
 
 namespace shell {
 
-HomeDashboard::HomeDashboard(HomeServices& services, const AppLocalizations& texts, QWidget* parent)
+HomeDashboard::HomeDashboard(HomeServices& services, const settings::AppLocalizations& texts, QWidget* parent)
     : QScrollArea(parent) {
     setObjectName(QStringLiteral("homeDashboard"));
     setWidgetResizable(true);
@@ -23,10 +23,10 @@ HomeDashboard::HomeDashboard(HomeServices& services, const AppLocalizations& tex
     column->setContentsMargins(12, 12, 12, 12);
     column->setSpacing(12);
     QWidget* parentOfCards = content.get();
-    m_routeMode = makeChild<RouteModeCard>(parentOfCards, services.connection, services.customRouteModes, texts);
-    m_inboundMode = makeChild<InboundModeCard>(parentOfCards, services.connection, services.runningAsAdministrator, texts);
-    m_nodeSelection = makeChild<NodeSelectionCard>(parentOfCards, services.connection, services.nodeSelection, texts);
-    m_fakeDns = makeChild<FakeDnsCard>(parentOfCards, services.connection);
+    m_routeMode = ui::makeChild<RouteModeCard>(parentOfCards, services.connection, services.customRouteModes, texts);
+    m_inboundMode = ui::makeChild<InboundModeCard>(parentOfCards, services.connection, services.runningAsAdministrator, texts);
+    m_nodeSelection = ui::makeChild<NodeSelectionCard>(parentOfCards, services.connection, services.nodeSelection, texts);
+    m_fakeDns = ui::makeChild<FakeDnsCard>(parentOfCards, services.connection);
     for (QWidget* card : {static_cast<QWidget*>(m_routeMode), static_cast<QWidget*>(m_inboundMode),
                           static_cast<QWidget*>(m_nodeSelection), static_cast<QWidget*>(m_fakeDns)})
         column->addWidget(card);
@@ -38,7 +38,7 @@ HomeDashboard::HomeDashboard(HomeServices& services, const AppLocalizations& tex
         services.connection.states().subscribe([this](const core::ConnectionControllerState& s) { applyState(s); });
 }
 
-void HomeDashboard::retranslate(const AppLocalizations& texts) {
+void HomeDashboard::retranslate(const settings::AppLocalizations& texts) {
     m_routeMode->retranslate(texts);
     m_inboundMode->retranslate(texts);
     m_nodeSelection->retranslate(texts);

@@ -20,8 +20,8 @@ class RouteModeCard;
 class HomeDashboard final : public QScrollArea {
     Q_OBJECT
 public:
-    HomeDashboard(HomeServices& services, const AppLocalizations& texts, QWidget* parent = nullptr);
-    void retranslate(const AppLocalizations& texts);
+    HomeDashboard(HomeServices& services, const settings::AppLocalizations& texts, QWidget* parent = nullptr);
+    void retranslate(const settings::AppLocalizations& texts);
 
 private:
     void applyState(const core::ConnectionControllerState& state);

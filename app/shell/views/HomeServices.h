@@ -2,12 +2,15 @@
 
 #include <functional>
 
+namespace settings {
+class SnackBarQueue;
+} // namespace settings
+
 namespace shell {
 
 class ConnectionHolder;
 class CustomRouteModeSource;
 class NodeSelectionEvents;
-class SnackBarQueue;
 
 // What the home page's views work with; the root hands it down.
 struct HomeServices {
@@ -18,7 +21,7 @@ struct HomeServices {
     // The title bar's close button; the window decides whether that hides or minimises.
     std::function<void()> hideWindow;
     // The short messages; the root shows them while it exists. None: no messages are shown.
-    SnackBarQueue* snackBars = nullptr;
+    settings::SnackBarQueue* snackBars = nullptr;
 };
 
 } // namespace shell

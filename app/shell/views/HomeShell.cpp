@@ -16,27 +16,27 @@
 
 namespace shell {
 
-HomeShell::HomeShell(HomeServices& services, Navigator& navigator, const AppLocalizations& texts, QWidget* parent)
+HomeShell::HomeShell(HomeServices& services, Navigator& navigator, const settings::AppLocalizations& texts, QWidget* parent)
     : QWidget(parent), m_navigator(navigator) {
     setObjectName(QStringLiteral("homeShell"));
     navigator.setParent(this);
-    m_rail = makeChild<MainNavigationRail>(this, services.connection, texts);
-    m_bar = makeChild<HomeNavigationBar>(this, services.connection, texts);
-    m_bottomBarFrame = makeChild<QWidget>(this);
+    m_rail = ui::makeChild<MainNavigationRail>(this, services.connection, texts);
+    m_bar = ui::makeChild<HomeNavigationBar>(this, services.connection, texts);
+    m_bottomBarFrame = ui::makeChild<QWidget>(this);
     m_bottomBarFrame->setObjectName(QStringLiteral("bottomBar"));
     m_bottomBarFrame->setAttribute(Qt::WA_StyledBackground);
     auto bottomRow = std::make_unique<QHBoxLayout>();
     bottomRow->setContentsMargins(0, 0, 0, 0);
-    m_bottomBar = makeChild<NavigationEntries>(m_bottomBarFrame, NavigationEntries::Direction::row, true, texts);
+    m_bottomBar = ui::makeChild<NavigationEntries>(m_bottomBarFrame, NavigationEntries::Direction::row, true, texts);
     bottomRow->addWidget(m_bottomBar);
     m_bottomBarFrame->setLayout(bottomRow.release());
-    m_titleBar = makeChild<WindowTitleBar>(this, services.hideWindow);
-    m_windowButtons = makeChild<WindowButtons>(this, services.hideWindow);
+    m_titleBar = ui::makeChild<WindowTitleBar>(this, services.hideWindow);
+    m_windowButtons = ui::makeChild<WindowButtons>(this, services.hideWindow);
     m_windowButtons->setFixedHeight(48);
-    m_floatingConnect = makeChild<ConnectButton>(this, services.connection, ConnectButtonSize::regular, texts);
+    m_floatingConnect = ui::makeChild<ConnectButton>(this, services.connection, ConnectButtonSize::regular, texts);
     m_floatingConnect->setObjectName(QStringLiteral("floatingConnectButton"));
-    m_dashboard = makeChild<HomeDashboard>(this, services, texts);
-    m_drawer = makeChild<SideDrawer>(this);
+    m_dashboard = ui::makeChild<HomeDashboard>(this, services, texts);
+    m_drawer = ui::makeChild<SideDrawer>(this);
 
     for (NavigationEntries* entries : {m_rail->entries(), m_bar->entries(), m_bottomBar}) {
         connect(entries, &NavigationEntries::destinationTapped, this,
@@ -50,7 +50,7 @@ HomeShell::HomeShell(HomeServices& services, Navigator& navigator, const AppLoca
         w->hide();
 }
 
-void HomeShell::retranslate(const AppLocalizations& texts) {
+void HomeShell::retranslate(const settings::AppLocalizations& texts) {
     m_rail->retranslate(texts);
     m_bar->retranslate(texts);
     m_bottomBar->retranslate(texts);
@@ -82,7 +82,7 @@ void HomeShell::resizeEvent(QResizeEvent* event) {
 }
 
 QWidget* HomeShell::divider(Qt::Orientation orientation) {
-    auto* line = makeChild<QFrame>(this);
+    auto* line = ui::makeChild<QFrame>(this);
     line->setProperty("divider", true);
     if (orientation == Qt::Vertical) line->setFixedWidth(1);
     else line->setFixedHeight(1);

@@ -27,10 +27,10 @@ class WindowTitleBar;
 class HomeShell final : public QWidget {
     Q_OBJECT
 public:
-    HomeShell(HomeServices& services, Navigator& navigator, const AppLocalizations& texts, QWidget* parent = nullptr);
+    HomeShell(HomeServices& services, Navigator& navigator, const settings::AppLocalizations& texts, QWidget* parent = nullptr);
 
     std::optional<HomeLayout> currentLayout() const { return m_layout; }
-    void retranslate(const AppLocalizations& texts);
+    void retranslate(const settings::AppLocalizations& texts);
     void openDashboardDrawer();
     bool isDashboardDrawerOpen() const;
     HomeDashboard* dashboard() const { return m_dashboard; }

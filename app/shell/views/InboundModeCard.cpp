@@ -10,23 +10,23 @@
 namespace shell {
 
 InboundModeCard::InboundModeCard(ConnectionHolder& holder, bool runningAsAdministrator,
-                                 const AppLocalizations& texts, QWidget* parent)
-    : Card(parent), m_holder(holder), m_runningAsAdministrator(runningAsAdministrator) {
+                                 const settings::AppLocalizations& texts, QWidget* parent)
+    : ui::Card(parent), m_holder(holder), m_runningAsAdministrator(runningAsAdministrator) {
     setObjectName(QStringLiteral("inboundModeCard"));
-    m_chips = makeChild<ChoiceChips>(this);
+    m_chips = ui::makeChild<ui::ChoiceChips>(this);
     body()->addWidget(m_chips);
-    m_hint = makePlainLabel(this, QStringLiteral("tunHint"));
+    m_hint = ui::makePlainLabel(this, QStringLiteral("tunHint"));
     m_hint->setProperty("hint", true);
     m_hint->setVisible(!runningAsAdministrator);
     body()->addWidget(m_hint);
-    connect(m_chips, &ChoiceChips::chipClicked, this, [this](const QString& key) {
-        m_holder.add(core::InboundModeChanged{key == QLatin1String("tun") ? InboundMode::tun : InboundMode::systemProxy});
+    connect(m_chips, &ui::ChoiceChips::chipClicked, this, [this](const QString& key) {
+        m_holder.add(core::InboundModeChanged{key == QLatin1String("tun") ? settings::InboundMode::tun : settings::InboundMode::systemProxy});
     });
     retranslate(texts);
     m_subscription = holder.states().subscribe([this](const core::ConnectionControllerState& s) { applyState(s); });
 }
 
-void InboundModeCard::retranslate(const AppLocalizations& texts) {
+void InboundModeCard::retranslate(const settings::AppLocalizations& texts) {
     titleLabel()->setText(texts.text("入站", "Inbound"));
     m_chips->setChip("tun", QStringLiteral("TUN"));
     m_chips->setChip("systemProxy", texts.text("系统代理", "System Proxy"));
@@ -36,7 +36,7 @@ void InboundModeCard::retranslate(const AppLocalizations& texts) {
 }
 
 void InboundModeCard::applyState(const core::ConnectionControllerState& state) {
-    m_chips->setSelected(state.inboundMode == InboundMode::tun ? QStringLiteral("tun") : QStringLiteral("systemProxy"));
+    m_chips->setSelected(state.inboundMode == settings::InboundMode::tun ? QStringLiteral("tun") : QStringLiteral("systemProxy"));
 }
 
 } // namespace shell

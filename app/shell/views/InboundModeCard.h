@@ -8,27 +8,30 @@
 
 class QLabel;
 
+namespace ui {
+class ChoiceChips;
+} // namespace ui
+
 namespace shell {
 
-class ChoiceChips;
 class ConnectionHolder;
 
 // TUN or system proxy. Without administrator rights the TUN chip is disabled and a hint says
 // why; a stored TUN mode still shows selected.
-class InboundModeCard final : public Card {
+class InboundModeCard final : public ui::Card {
     Q_OBJECT
 public:
-    InboundModeCard(ConnectionHolder& holder, bool runningAsAdministrator, const AppLocalizations& texts,
+    InboundModeCard(ConnectionHolder& holder, bool runningAsAdministrator, const settings::AppLocalizations& texts,
                     QWidget* parent = nullptr);
-    void retranslate(const AppLocalizations& texts);
-    ChoiceChips* chips() const { return m_chips; }
+    void retranslate(const settings::AppLocalizations& texts);
+    ui::ChoiceChips* chips() const { return m_chips; }
 
 private:
     void applyState(const core::ConnectionControllerState& state);
 
     ConnectionHolder& m_holder;
     bool m_runningAsAdministrator;
-    ChoiceChips* m_chips;
+    ui::ChoiceChips* m_chips;
     QLabel* m_hint;
     engine::Subscription m_subscription;
 };

@@ -10,31 +10,31 @@
 namespace shell {
 
 ManualModeCard::ManualModeCard(ConnectionHolder& holder, NodeSelectionEvents& nodeSelection,
-                               const AppLocalizations& texts, QWidget* parent)
-    : Card(parent), m_holder(holder), m_nodeSelection(nodeSelection) {
+                               const settings::AppLocalizations& texts, QWidget* parent)
+    : ui::Card(parent), m_holder(holder), m_nodeSelection(nodeSelection) {
     setObjectName(QStringLiteral("manualModeCard"));
-    m_modeChips = makeChild<ChoiceChips>(this);
+    m_modeChips = ui::makeChild<ui::ChoiceChips>(this);
     body()->addWidget(m_modeChips);
-    m_balanceHeading = makePlainLabel(this, QStringLiteral("balanceHeading"));
+    m_balanceHeading = ui::makePlainLabel(this, QStringLiteral("balanceHeading"));
     body()->addWidget(m_balanceHeading);
-    m_balanceChips = makeChild<ChoiceChips>(this);
+    m_balanceChips = ui::makeChild<ui::ChoiceChips>(this);
     body()->addWidget(m_balanceChips);
-    m_chainHeading = makePlainLabel(this, QStringLiteral("chainHeading"));
+    m_chainHeading = ui::makePlainLabel(this, QStringLiteral("chainHeading"));
     body()->addWidget(m_chainHeading);
     // The land-node list of the selector widgets goes here.
-    m_landNodes = makeChild<QWidget>(this);
+    m_landNodes = ui::makeChild<QWidget>(this);
     m_landNodes->setObjectName(QStringLiteral("landNodes"));
     body()->addWidget(m_landNodes);
 
-    connect(m_modeChips, &ChoiceChips::chipClicked, this, [this](const QString& key) {
+    connect(m_modeChips, &ui::ChoiceChips::chipClicked, this, [this](const QString& key) {
         if (key == QLatin1String("single")) {
-            m_holder.add(core::ManualSelectionModeChanged{ProxySelectorManualNodeSelectionMode::single});
+            m_holder.add(core::ManualSelectionModeChanged{settings::ProxySelectorManualNodeSelectionMode::single});
             m_nodeSelection.keepSingleSelection();
         } else {
-            m_holder.add(core::ManualSelectionModeChanged{ProxySelectorManualNodeSelectionMode::multiple});
+            m_holder.add(core::ManualSelectionModeChanged{settings::ProxySelectorManualNodeSelectionMode::multiple});
         }
     });
-    connect(m_balanceChips, &ChoiceChips::chipClicked, this, [this](const QString& key) {
+    connect(m_balanceChips, &ui::ChoiceChips::chipClicked, this, [this](const QString& key) {
         m_holder.add(core::BalanceStrategyChanged{key == QLatin1String("RANDOM") ? x::SelectorConfig::RANDOM
                                                                                  : x::SelectorConfig::MEMORY});
     });
@@ -42,7 +42,7 @@ ManualModeCard::ManualModeCard(ConnectionHolder& holder, NodeSelectionEvents& no
     m_subscription = holder.states().subscribe([this](const core::ConnectionControllerState& s) { applyState(s); });
 }
 
-void ManualModeCard::retranslate(const AppLocalizations& texts) {
+void ManualModeCard::retranslate(const settings::AppLocalizations& texts) {
     titleLabel()->setText(texts.text("手动模式", "Manual Mode"));
     m_modeChips->setChip("single", texts.text("单节点", "Single Node"));
     m_modeChips->setChip("multiple", texts.text("多节点", "Multiple Nodes"));
@@ -58,7 +58,7 @@ void ManualModeCard::retranslate(const AppLocalizations& texts) {
 
 void ManualModeCard::applyState(const core::ConnectionControllerState& state) {
     const auto& manual = state.manualSelection;
-    const bool multiple = manual.mode == ProxySelectorManualNodeSelectionMode::multiple;
+    const bool multiple = manual.mode == settings::ProxySelectorManualNodeSelectionMode::multiple;
     m_modeChips->setSelected(multiple ? QStringLiteral("multiple") : QStringLiteral("single"));
     m_balanceHeading->setVisible(multiple);
     m_balanceChips->setVisible(multiple);

@@ -8,22 +8,25 @@
 
 class QLabel;
 
+namespace ui {
+class ChoiceChips;
+} // namespace ui
+
 namespace shell {
 
-class ChoiceChips;
 class ConnectionHolder;
 class NodeSelectionEvents;
 
 // The manual choice: one node or several with a balance strategy, and the node chain of land
 // nodes behind the selected ones.
-class ManualModeCard final : public Card {
+class ManualModeCard final : public ui::Card {
     Q_OBJECT
 public:
-    ManualModeCard(ConnectionHolder& holder, NodeSelectionEvents& nodeSelection, const AppLocalizations& texts,
+    ManualModeCard(ConnectionHolder& holder, NodeSelectionEvents& nodeSelection, const settings::AppLocalizations& texts,
                    QWidget* parent = nullptr);
-    void retranslate(const AppLocalizations& texts);
-    ChoiceChips* modeChips() const { return m_modeChips; }
-    ChoiceChips* balanceChips() const { return m_balanceChips; }
+    void retranslate(const settings::AppLocalizations& texts);
+    ui::ChoiceChips* modeChips() const { return m_modeChips; }
+    ui::ChoiceChips* balanceChips() const { return m_balanceChips; }
     // What the land-node list raises when a node is added to or removed from the chain.
     void addLandHandler(qint64 id);
     void removeLandHandler(qint64 id);
@@ -33,9 +36,9 @@ private:
 
     ConnectionHolder& m_holder;
     NodeSelectionEvents& m_nodeSelection;
-    ChoiceChips* m_modeChips;
+    ui::ChoiceChips* m_modeChips;
     QLabel* m_balanceHeading;
-    ChoiceChips* m_balanceChips;
+    ui::ChoiceChips* m_balanceChips;
     QLabel* m_chainHeading;
     QWidget* m_landNodes;
     engine::Subscription m_subscription;

@@ -10,7 +10,7 @@
 
 namespace shell {
 
-NavigationEntries::NavigationEntries(Direction direction, bool showAllLabels, const AppLocalizations& texts,
+NavigationEntries::NavigationEntries(Direction direction, bool showAllLabels, const settings::AppLocalizations& texts,
                                      QWidget* parent)
     : QWidget(parent), m_showAllLabels(showAllLabels), m_texts(texts) {
     auto layout = std::make_unique<QBoxLayout>(direction == Direction::column ? QBoxLayout::TopToBottom
@@ -18,7 +18,7 @@ NavigationEntries::NavigationEntries(Direction direction, bool showAllLabels, co
     layout->setContentsMargins(4, 4, 4, 4);
     layout->setSpacing(direction == Direction::column ? 6 : 0);
     for (int i = 0; i < kBranchCount; ++i) {
-        auto* button = makeChild<QToolButton>(this);
+        auto* button = ui::makeChild<QToolButton>(this);
         button->setObjectName(QStringLiteral("nav_%1").arg(i));
         button->setProperty("nav", true);
         button->setCheckable(true);
@@ -45,7 +45,7 @@ void NavigationEntries::setCurrent(int branch) {
     refresh();
 }
 
-void NavigationEntries::retranslate(const AppLocalizations& texts) {
+void NavigationEntries::retranslate(const settings::AppLocalizations& texts) {
     m_texts = texts;
     refresh();
 }
@@ -64,7 +64,7 @@ void NavigationEntries::refresh() {
         const bool selected = i == m_current;
         const QString label = m_texts.text(destination.labelZh, destination.labelEn);
         button->setChecked(selected);
-        button->setIcon(selected ? assetIcon(destination.selectedIcon, selectedInk) : assetIcon(destination.icon, ink));
+        button->setIcon(selected ? ui::assetIcon(destination.selectedIcon, selectedInk) : ui::assetIcon(destination.icon, ink));
         const bool labelShown = m_showAllLabels || selected;
         button->setText(label);
         button->setToolTip(label);

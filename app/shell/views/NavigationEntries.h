@@ -15,10 +15,10 @@ class NavigationEntries final : public QWidget {
     Q_OBJECT
 public:
     enum class Direction { column, row };
-    NavigationEntries(Direction direction, bool showAllLabels, const AppLocalizations& texts,
+    NavigationEntries(Direction direction, bool showAllLabels, const settings::AppLocalizations& texts,
                       QWidget* parent = nullptr);
     void setCurrent(int branch);
-    void retranslate(const AppLocalizations& texts);
+    void retranslate(const settings::AppLocalizations& texts);
     QToolButton* entry(int branch) const { return m_entries.at(static_cast<std::size_t>(branch)); }
 
 signals:
@@ -31,7 +31,7 @@ private:
     void refresh();
 
     bool m_showAllLabels;
-    AppLocalizations m_texts;
+    settings::AppLocalizations m_texts;
     int m_current = 0;
     std::vector<QToolButton*> m_entries;
 };

@@ -13,7 +13,7 @@
 
 namespace shell {
 
-MainNavigationRail::MainNavigationRail(ConnectionHolder& holder, const AppLocalizations& texts, QWidget* parent)
+MainNavigationRail::MainNavigationRail(ConnectionHolder& holder, const settings::AppLocalizations& texts, QWidget* parent)
     : QWidget(parent) {
     setObjectName(QStringLiteral("navigationRail"));
     setAttribute(Qt::WA_StyledBackground);
@@ -21,19 +21,19 @@ MainNavigationRail::MainNavigationRail(ConnectionHolder& holder, const AppLocali
     auto column = std::make_unique<QVBoxLayout>();
     column->setContentsMargins(4, 16, 4, 16);
     column->setSpacing(16);
-    auto* logo = makeChild<QLabel>(this);
+    auto* logo = ui::makeChild<QLabel>(this);
     logo->setObjectName(QStringLiteral("railLogo"));
-    logo->setPixmap(assetPixmap(QStringLiteral("O"), 32));
+    logo->setPixmap(ui::assetPixmap(QStringLiteral("O"), 32));
     logo->setFixedSize(32, 32);
     column->addWidget(logo, 0, Qt::AlignHCenter);
-    m_connect = makeChild<ConnectButton>(this, holder, ConnectButtonSize::large, texts);
+    m_connect = ui::makeChild<ConnectButton>(this, holder, ConnectButtonSize::large, texts);
     column->addWidget(m_connect, 0, Qt::AlignHCenter);
-    m_entries = makeChild<NavigationEntries>(this, NavigationEntries::Direction::column, false, texts);
+    m_entries = ui::makeChild<NavigationEntries>(this, NavigationEntries::Direction::column, false, texts);
     column->addWidget(m_entries, 1);
     setLayout(column.release());
 }
 
-void MainNavigationRail::retranslate(const AppLocalizations& texts) {
+void MainNavigationRail::retranslate(const settings::AppLocalizations& texts) {
     m_connect->retranslate(texts);
     m_entries->retranslate(texts);
 }
@@ -49,7 +49,7 @@ void MainNavigationRail::mousePressEvent(QMouseEvent* event) {
     QWidget::mousePressEvent(event);
 }
 
-HomeNavigationBar::HomeNavigationBar(ConnectionHolder& holder, const AppLocalizations& texts, QWidget* parent)
+HomeNavigationBar::HomeNavigationBar(ConnectionHolder& holder, const settings::AppLocalizations& texts, QWidget* parent)
     : QWidget(parent) {
     setObjectName(QStringLiteral("navigationBar"));
     setAttribute(Qt::WA_StyledBackground);
@@ -57,14 +57,14 @@ HomeNavigationBar::HomeNavigationBar(ConnectionHolder& holder, const AppLocaliza
     auto column = std::make_unique<QVBoxLayout>();
     column->setContentsMargins(4, 12, 4, 12);
     column->setSpacing(12);
-    m_connect = makeChild<ConnectButton>(this, holder, ConnectButtonSize::small, texts);
+    m_connect = ui::makeChild<ConnectButton>(this, holder, ConnectButtonSize::small, texts);
     column->addWidget(m_connect, 0, Qt::AlignHCenter);
-    m_entries = makeChild<NavigationEntries>(this, NavigationEntries::Direction::column, true, texts);
+    m_entries = ui::makeChild<NavigationEntries>(this, NavigationEntries::Direction::column, true, texts);
     column->addWidget(m_entries, 1);
     setLayout(column.release());
 }
 
-void HomeNavigationBar::retranslate(const AppLocalizations& texts) {
+void HomeNavigationBar::retranslate(const settings::AppLocalizations& texts) {
     m_connect->retranslate(texts);
     m_entries->retranslate(texts);
 }

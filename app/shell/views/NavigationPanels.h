@@ -15,9 +15,9 @@ class NavigationEntries;
 class MainNavigationRail final : public QWidget {
     Q_OBJECT
 public:
-    MainNavigationRail(ConnectionHolder& holder, const AppLocalizations& texts, QWidget* parent = nullptr);
+    MainNavigationRail(ConnectionHolder& holder, const settings::AppLocalizations& texts, QWidget* parent = nullptr);
     NavigationEntries* entries() const { return m_entries; }
-    void retranslate(const AppLocalizations& texts);
+    void retranslate(const settings::AppLocalizations& texts);
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;
@@ -32,9 +32,9 @@ private:
 class HomeNavigationBar final : public QWidget {
     Q_OBJECT
 public:
-    HomeNavigationBar(ConnectionHolder& holder, const AppLocalizations& texts, QWidget* parent = nullptr);
+    HomeNavigationBar(ConnectionHolder& holder, const settings::AppLocalizations& texts, QWidget* parent = nullptr);
     NavigationEntries* entries() const { return m_entries; }
-    void retranslate(const AppLocalizations& texts);
+    void retranslate(const settings::AppLocalizations& texts);
 
 private:
     ConnectButton* m_connect;

@@ -6,14 +6,14 @@
 
 namespace shell {
 
-Navigator::Navigator(PageFactory factory, RouteTable table, const AppLocalizations& texts, QStackedWidget& window,
+Navigator::Navigator(PageFactory factory, RouteTable table, const settings::AppLocalizations& texts, QStackedWidget& window,
                      QWidget* parent)
     : QStackedWidget(parent), m_factory(std::move(factory)), m_table(table), m_texts(texts), m_window(window) {
     setObjectName(QStringLiteral("navigator"));
     m_covering.stack = &m_window;
     for (int i = 0; i < kBranchCount; ++i) {
         Branch& branch = m_branches[static_cast<std::size_t>(i)];
-        branch.stack = makeChild<QStackedWidget>(this);
+        branch.stack = ui::makeChild<QStackedWidget>(this);
         branch.stack->setObjectName(QStringLiteral("branch_%1").arg(i));
         addWidget(branch.stack);
     }
@@ -97,11 +97,11 @@ void Navigator::setTable(const RouteTable& table) {
     }
 }
 
-void Navigator::retranslate(const AppLocalizations& texts) {
+void Navigator::retranslate(const settings::AppLocalizations& texts) {
     m_texts = texts;
     const auto retranslateStack = [&texts](QStackedWidget& stack) {
         for (int i = 0; i < stack.count(); ++i) {
-            if (auto* page = qobject_cast<Page*>(stack.widget(i))) page->retranslate(texts);
+            if (auto* page = qobject_cast<ui::Page*>(stack.widget(i))) page->retranslate(texts);
         }
     };
     for (Branch& branch : m_branches) retranslateStack(*branch.stack);
@@ -115,10 +115,10 @@ QString Navigator::location() const {
     return locations.isEmpty() ? QString() : locations.last();
 }
 
-Page* Navigator::currentPage() const {
-    if (!m_covering.locations.isEmpty()) return qobject_cast<Page*>(m_window.currentWidget());
+ui::Page* Navigator::currentPage() const {
+    if (!m_covering.locations.isEmpty()) return qobject_cast<ui::Page*>(m_window.currentWidget());
     if (m_current < 0) return nullptr;
-    return qobject_cast<Page*>(m_branches[static_cast<std::size_t>(m_current)].stack->currentWidget());
+    return qobject_cast<ui::Page*>(m_branches[static_cast<std::size_t>(m_current)].stack->currentWidget());
 }
 
 int Navigator::depth(int branch) const {
@@ -133,13 +133,13 @@ void Navigator::showBranch(int branch) {
 }
 
 void Navigator::pushPage(Branch& branch, const RouteMatch& match) {
-    std::unique_ptr<Page> page = m_factory(match, m_table.kind(), m_texts);
+    std::unique_ptr<ui::Page> page = m_factory(match, m_table.kind(), m_texts);
     page->setParent(branch.stack);
-    Page* shown = page.release();  // owned by the branch's stack
+    ui::Page* shown = page.release();  // owned by the branch's stack
     branch.stack->addWidget(shown);
     branch.stack->setCurrentWidget(shown);
     branch.locations.append(match.location);
-    connect(shown, &Page::backRequested, this, [this, shown] {
+    connect(shown, &ui::Page::backRequested, this, [this, shown] {
         if (currentPage() == shown) pop();
     });
 }

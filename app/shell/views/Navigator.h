@@ -10,13 +10,16 @@
 #include <functional>
 #include <memory>
 
+namespace ui {
+class Page;
+} // namespace ui
+
 namespace shell {
 
-class Page;
 
 // Builds the page for a matched location in a table.
 using PageFactory =
-    std::function<std::unique_ptr<Page>(const RouteMatch& match, RouteTableKind table, const AppLocalizations& texts)>;
+    std::function<std::unique_ptr<ui::Page>(const RouteMatch& match, RouteTableKind table, const settings::AppLocalizations& texts)>;
 
 // The shell's router: one page stack per branch, each kept alive while another branch shows,
 // and the pages that cover the whole window. Those go on `window`, whose first page is the
@@ -24,7 +27,7 @@ using PageFactory =
 class Navigator final : public QStackedWidget {
     Q_OBJECT
 public:
-    Navigator(PageFactory factory, RouteTable table, const AppLocalizations& texts, QStackedWidget& window,
+    Navigator(PageFactory factory, RouteTable table, const settings::AppLocalizations& texts, QStackedWidget& window,
               QWidget* parent = nullptr);
 
     // Shows the location's branch with the location on top: a page already on the branch's
@@ -40,12 +43,12 @@ public:
     // keeps no page unless it is on top.
     void setTable(const RouteTable& table);
     const RouteTable& table() const { return m_table; }
-    void retranslate(const AppLocalizations& texts);
+    void retranslate(const settings::AppLocalizations& texts);
 
     int currentBranch() const { return m_current; }
     QString location() const;
     // The covering page on top, or else the current branch's top page.
-    Page* currentPage() const;
+    ui::Page* currentPage() const;
     // The pages on the branch's own stack, without the covering ones.
     int depth(int branch) const;
     int coveringDepth() const { return static_cast<int>(m_covering.locations.size()); }
@@ -68,7 +71,7 @@ private:
 
     PageFactory m_factory;
     RouteTable m_table;
-    AppLocalizations m_texts;
+    settings::AppLocalizations m_texts;
     QStackedWidget& m_window;
     std::array<Branch, 5> m_branches;
     // The covering pages of the current branch, bottom first; their pages are on m_window.

@@ -11,33 +11,33 @@
 namespace shell {
 
 NodeSelectionCard::NodeSelectionCard(ConnectionHolder& holder, NodeSelectionEvents& nodeSelection,
-                                     const AppLocalizations& texts, QWidget* parent)
-    : Card(parent), m_holder(holder), m_nodeSelection(nodeSelection) {
+                                     const settings::AppLocalizations& texts, QWidget* parent)
+    : ui::Card(parent), m_holder(holder), m_nodeSelection(nodeSelection) {
     setObjectName(QStringLiteral("nodeSelectionCard"));
-    m_subtitle = makePlainLabel(this, QStringLiteral("nodeSelectionSubtitle"));
+    m_subtitle = ui::makePlainLabel(this, QStringLiteral("nodeSelectionSubtitle"));
     m_subtitle->setProperty("hint", true);
     body()->addWidget(m_subtitle);
-    m_chips = makeChild<ChoiceChips>(this);
+    m_chips = ui::makeChild<ui::ChoiceChips>(this);
     body()->addWidget(m_chips);
-    m_manual = makeChild<ManualModeCard>(this, holder, nodeSelection, texts);
+    m_manual = ui::makeChild<ManualModeCard>(this, holder, nodeSelection, texts);
     body()->addWidget(m_manual);
     // The selector editor of the automatic mode goes here.
-    m_selectorEditor = makeChild<QWidget>(this);
+    m_selectorEditor = ui::makeChild<QWidget>(this);
     m_selectorEditor->setObjectName(QStringLiteral("selectorEditor"));
     body()->addWidget(m_selectorEditor);
-    connect(m_chips, &ChoiceChips::chipClicked, this, [this](const QString& key) {
+    connect(m_chips, &ui::ChoiceChips::chipClicked, this, [this](const QString& key) {
         if (key == QLatin1String("auto")) {
-            m_holder.add(core::ProxySelectorModeChanged{ProxySelectorMode::auto_});
+            m_holder.add(core::ProxySelectorModeChanged{settings::ProxySelectorMode::auto_});
         } else {
-            m_holder.add(core::ProxySelectorModeChanged{ProxySelectorMode::manual});
-            m_nodeSelection.manualSelectorModeChosen(ProxySelectorMode::manual);
+            m_holder.add(core::ProxySelectorModeChanged{settings::ProxySelectorMode::manual});
+            m_nodeSelection.manualSelectorModeChosen(settings::ProxySelectorMode::manual);
         }
     });
     retranslate(texts);
     m_subscription = holder.states().subscribe([this](const core::ConnectionControllerState& s) { applyState(s); });
 }
 
-void NodeSelectionCard::retranslate(const AppLocalizations& texts) {
+void NodeSelectionCard::retranslate(const settings::AppLocalizations& texts) {
     QFont bold = titleLabel()->font();
     bold.setBold(true);
     titleLabel()->setFont(bold);
@@ -50,7 +50,7 @@ void NodeSelectionCard::retranslate(const AppLocalizations& texts) {
 }
 
 void NodeSelectionCard::applyState(const core::ConnectionControllerState& state) {
-    const bool manual = state.proxySelectorMode == ProxySelectorMode::manual;
+    const bool manual = state.proxySelectorMode == settings::ProxySelectorMode::manual;
     m_chips->setSelected(manual ? QStringLiteral("manual") : QStringLiteral("auto"));
     m_manual->setVisible(manual);
     m_selectorEditor->setVisible(!manual);

@@ -8,21 +8,24 @@
 
 class QLabel;
 
+namespace ui {
+class ChoiceChips;
+} // namespace ui
+
 namespace shell {
 
-class ChoiceChips;
 class ConnectionHolder;
 class ManualModeCard;
 class NodeSelectionEvents;
 
 // How the proxy selector picks its node: automatically, or by hand with the manual-mode card.
-class NodeSelectionCard final : public Card {
+class NodeSelectionCard final : public ui::Card {
     Q_OBJECT
 public:
-    NodeSelectionCard(ConnectionHolder& holder, NodeSelectionEvents& nodeSelection, const AppLocalizations& texts,
+    NodeSelectionCard(ConnectionHolder& holder, NodeSelectionEvents& nodeSelection, const settings::AppLocalizations& texts,
                       QWidget* parent = nullptr);
-    void retranslate(const AppLocalizations& texts);
-    ChoiceChips* chips() const { return m_chips; }
+    void retranslate(const settings::AppLocalizations& texts);
+    ui::ChoiceChips* chips() const { return m_chips; }
     ManualModeCard* manualModeCard() const { return m_manual; }
     // What the selector editor of the automatic mode raises; exactly one flag is set.
     enum class SelectorChange { selector, filter, balancer };
@@ -34,7 +37,7 @@ private:
     ConnectionHolder& m_holder;
     NodeSelectionEvents& m_nodeSelection;
     QLabel* m_subtitle;
-    ChoiceChips* m_chips;
+    ui::ChoiceChips* m_chips;
     ManualModeCard* m_manual;
     QWidget* m_selectorEditor;
     engine::Subscription m_subscription;

@@ -16,28 +16,28 @@ namespace shell {
 namespace {
 const QString kCustomPrefix = QStringLiteral("custom:");
 
-QString keyOf(DefaultRouteMode mode) {
+QString keyOf(settings::DefaultRouteMode mode) {
     switch (mode) {
-    case DefaultRouteMode::black: return QStringLiteral("black");
-    case DefaultRouteMode::white: return QStringLiteral("white");
-    case DefaultRouteMode::proxyAll: return QStringLiteral("proxyAll");
+    case settings::DefaultRouteMode::black: return QStringLiteral("black");
+    case settings::DefaultRouteMode::white: return QStringLiteral("white");
+    case settings::DefaultRouteMode::proxyAll: return QStringLiteral("proxyAll");
     }
     return {};
 }
 
 QString keyOf(const core::RouteModeChoice& choice) {
-    if (const auto* builtIn = std::get_if<DefaultRouteMode>(&choice)) return keyOf(*builtIn);
+    if (const auto* builtIn = std::get_if<settings::DefaultRouteMode>(&choice)) return keyOf(*builtIn);
     return kCustomPrefix + std::get<core::CustomRouteMode>(choice).name;
 }
 } // namespace
 
 RouteModeCard::RouteModeCard(ConnectionHolder& holder, CustomRouteModeSource& customModes,
-                             const AppLocalizations& texts, QWidget* parent)
-    : Card(parent), m_holder(holder), m_texts(texts) {
+                             const settings::AppLocalizations& texts, QWidget* parent)
+    : ui::Card(parent), m_holder(holder), m_texts(texts) {
     setObjectName(QStringLiteral("routeModeCard"));
-    m_chips = makeChild<ChoiceChips>(this);
+    m_chips = ui::makeChild<ui::ChoiceChips>(this);
     body()->addWidget(m_chips);
-    connect(m_chips, &ChoiceChips::chipClicked, this, &RouteModeCard::onChip);
+    connect(m_chips, &ui::ChoiceChips::chipClicked, this, &RouteModeCard::onChip);
     retranslate(texts);
     m_subscription = holder.states().subscribe([this](const core::ConnectionControllerState& s) { applyState(s); });
     engine::detach(loadCustomModes(customModes), QStringLiteral("RouteModeCard.loadCustomModes"));
@@ -51,7 +51,7 @@ QCoro::Task<> RouteModeCard::loadCustomModes(CustomRouteModeSource& source) {
     retranslate(m_texts);
 }
 
-void RouteModeCard::retranslate(const AppLocalizations& texts) {
+void RouteModeCard::retranslate(const settings::AppLocalizations& texts) {
     m_texts = texts;
     titleLabel()->setText(texts.text("路由", "Routing"));
     m_chips->setChip("black", texts.text("黑名单", "Black List"),
@@ -70,7 +70,7 @@ void RouteModeCard::applyState(const core::ConnectionControllerState& state) {
 }
 
 void RouteModeCard::onChip(const QString& key) {
-    for (const auto mode : {DefaultRouteMode::black, DefaultRouteMode::white, DefaultRouteMode::proxyAll}) {
+    for (const auto mode : {settings::DefaultRouteMode::black, settings::DefaultRouteMode::white, settings::DefaultRouteMode::proxyAll}) {
         if (key == keyOf(mode)) {
             m_holder.add(core::RoutingModeChanged{mode});
             return;

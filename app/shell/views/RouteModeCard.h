@@ -10,21 +10,24 @@
 #include <QCoroTask>
 #include <QList>
 
+namespace ui {
+class ChoiceChips;
+} // namespace ui
+
 namespace shell {
 
-class ChoiceChips;
 class ConnectionHolder;
 class CustomRouteModeSource;
 
 // The route mode: the three built-in modes, then one chip per custom mode read once when the
 // card is made. A tap raises RoutingModeChanged.
-class RouteModeCard final : public Card {
+class RouteModeCard final : public ui::Card {
     Q_OBJECT
 public:
-    RouteModeCard(ConnectionHolder& holder, CustomRouteModeSource& customModes, const AppLocalizations& texts,
+    RouteModeCard(ConnectionHolder& holder, CustomRouteModeSource& customModes, const settings::AppLocalizations& texts,
                   QWidget* parent = nullptr);
-    void retranslate(const AppLocalizations& texts);
-    ChoiceChips* chips() const { return m_chips; }
+    void retranslate(const settings::AppLocalizations& texts);
+    ui::ChoiceChips* chips() const { return m_chips; }
 
 private:
     QCoro::Task<> loadCustomModes(CustomRouteModeSource& source);
@@ -32,8 +35,8 @@ private:
     void onChip(const QString& key);
 
     ConnectionHolder& m_holder;
-    AppLocalizations m_texts;
-    ChoiceChips* m_chips;
+    settings::AppLocalizations m_texts;
+    ui::ChoiceChips* m_chips;
     QList<core::CustomRouteMode> m_customModes;
     engine::Subscription m_subscription;
 };

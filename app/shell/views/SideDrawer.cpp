@@ -11,7 +11,7 @@ namespace shell {
 
 SideDrawer::SideDrawer(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("drawerScrim"));
-    m_panel = makeChild<QWidget>(this);
+    m_panel = ui::makeChild<QWidget>(this);
     m_panel->setObjectName(QStringLiteral("sideDrawer"));
     m_panel->setAttribute(Qt::WA_StyledBackground);
     auto column = std::make_unique<QVBoxLayout>();

@@ -28,7 +28,7 @@ std::unique_ptr<QLabel> plainLabel(const QString& text, const QString& objectNam
 
 // The dialog belongs to parent and deletes itself once closed; answer gets its result, or no
 // when it goes away unanswered.
-void openDialog(QWidget& parent, const AppLocalizations& texts, const QString& name, const QString& url,
+void openDialog(QWidget& parent, const settings::AppLocalizations& texts, const QString& name, const QString& url,
                 const Answer& answer) {
     auto owned = std::make_unique<QDialog>(&parent);
     QDialog* dialog = owned.release();
@@ -68,7 +68,7 @@ void openDialog(QWidget& parent, const AppLocalizations& texts, const QString& n
 
 } // namespace
 
-SubscriptionConfirmDialog::SubscriptionConfirmDialog(QWidget& parent, const LanguageController& language)
+SubscriptionConfirmDialog::SubscriptionConfirmDialog(QWidget& parent, const settings::LanguageController& language)
     : m_parent(&parent), m_language(language) {}
 
 QCoro::Task<bool> SubscriptionConfirmDialog::confirmAddSubscription(const QString& name, const QString& url) {

@@ -17,7 +17,7 @@ SystemColorScheme::SystemColorScheme(QObject* parent) : QObject(parent) {
 
 void SystemColorScheme::onSettingChanged(const QString& settingNamespace, const QString& key,
                                          const QDBusVariant& value) {
-    if (const std::optional<bool> dark = colorSchemeChange(settingNamespace, key, value.variant())) emit changed(*dark);
+    if (const std::optional<bool> dark = ui::colorSchemeChange(settingNamespace, key, value.variant())) emit changed(*dark);
 }
 
 } // namespace shell

@@ -19,7 +19,7 @@ TrayStatus trayStatusOf(core::YxStatus status) {
     return TrayStatus::unknown;
 }
 
-TrayIcon::TrayIcon(const engine::ReplayStream<core::CoreStatusEvent>& statuses, const LanguageController& language,
+TrayIcon::TrayIcon(const engine::ReplayStream<core::CoreStatusEvent>& statuses, const settings::LanguageController& language,
                    std::function<void(TrayAction)> onAction, std::function<void()> onShow, QObject* parent)
     : QObject(parent),
       m_menu(std::make_unique<QMenu>()),
@@ -35,7 +35,7 @@ TrayIcon::TrayIcon(const engine::ReplayStream<core::CoreStatusEvent>& statuses, 
         m_status = trayStatusOf(event.status);
         rebuildMenu();
     });
-    m_languageSubscription = language.changes().subscribe([this](Language value) {
+    m_languageSubscription = language.changes().subscribe([this](settings::Language value) {
         m_language = value;
         rebuildMenu();
     });
@@ -46,10 +46,10 @@ TrayIcon::~TrayIcon() { m_icon.setContextMenu(nullptr); }
 
 void TrayIcon::rebuildMenu() {
     // The icon files keep their own colours; only the name of the asset is taken.
-    m_icon.setIcon(QIcon(assetPixmap(QFileInfo(trayIconAsset(m_status)).completeBaseName(), 64)));
+    m_icon.setIcon(QIcon(ui::assetPixmap(QFileInfo(trayIconAsset(m_status)).completeBaseName(), 64)));
     m_icon.setToolTip(QString::fromLatin1(kTrayToolTip));
     m_menu->clear();
-    for (const TrayMenuItem& item : buildTrayMenu(m_status, AppLocalizations(m_language))) {
+    for (const TrayMenuItem& item : buildTrayMenu(m_status, settings::AppLocalizations(m_language))) {
         if (item.isSeparator) {
             m_menu->addSeparator();
             continue;

@@ -21,7 +21,7 @@ TrayStatus trayStatusOf(core::YxStatus status);
 // The owner calls rebuildMenu() when the theme changes, which the tray cannot see by itself.
 class TrayIcon final : public QObject {
 public:
-    TrayIcon(const engine::ReplayStream<core::CoreStatusEvent>& statuses, const LanguageController& language,
+    TrayIcon(const engine::ReplayStream<core::CoreStatusEvent>& statuses, const settings::LanguageController& language,
              std::function<void(TrayAction)> onAction, std::function<void()> onShow, QObject* parent = nullptr);
     ~TrayIcon() override;
 
@@ -36,7 +36,7 @@ private:
     std::unique_ptr<QMenu> m_menu;
     QSystemTrayIcon m_icon;
     TrayStatus m_status = TrayStatus::unknown;
-    Language m_language;
+    settings::Language m_language;
     std::function<void(TrayAction)> m_onAction;
     std::function<void()> m_onShow;
     engine::Subscription m_statusSubscription;

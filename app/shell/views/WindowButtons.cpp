@@ -16,7 +16,7 @@ WindowButtons::WindowButtons(std::function<void()> hideWindow, QWidget* parent)
     row->setContentsMargins(0, 0, 4, 0);
     row->setSpacing(2);
     const auto make = [this, &row](const char* name) {
-        auto* button = makeChild<QToolButton>(this);
+        auto* button = ui::makeChild<QToolButton>(this);
         button->setObjectName(QLatin1String(name));
         button->setProperty("flat", true);
         button->setIconSize(QSize(18, 18));
@@ -71,10 +71,10 @@ bool WindowButtons::eventFilter(QObject* watched, QEvent* event) {
 
 void WindowButtons::refresh() {
     const QColor ink = palette().color(QPalette::WindowText);
-    m_minimize->setIcon(assetIcon(QStringLiteral("minimize"), ink));
+    m_minimize->setIcon(ui::assetIcon(QStringLiteral("minimize"), ink));
     m_showsRestore = window()->isMaximized();
-    m_maximize->setIcon(assetIcon(m_showsRestore ? QStringLiteral("restore") : QStringLiteral("maximize"), ink));
-    m_close->setIcon(assetIcon(QStringLiteral("close"), ink));
+    m_maximize->setIcon(ui::assetIcon(m_showsRestore ? QStringLiteral("restore") : QStringLiteral("maximize"), ink));
+    m_close->setIcon(ui::assetIcon(QStringLiteral("close"), ink));
 }
 
 } // namespace shell

@@ -20,27 +20,27 @@ WindowTitleBar::WindowTitleBar(std::function<void()> hideWindow, QWidget* parent
     auto row = std::make_unique<QHBoxLayout>();
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(0);
-    auto* logoBox = makeChild<QLabel>(this);
+    auto* logoBox = ui::makeChild<QLabel>(this);
     logoBox->setObjectName(QStringLiteral("titleLogo"));
     logoBox->setFixedSize(80, 44);
     logoBox->setAlignment(Qt::AlignCenter);
-    logoBox->setPixmap(assetPixmap(QStringLiteral("O"), 18));
+    logoBox->setPixmap(ui::assetPixmap(QStringLiteral("O"), 18));
     row->addWidget(logoBox);
-    m_panel = makeChild<QToolButton>(this);
+    m_panel = ui::makeChild<QToolButton>(this);
     m_panel->setObjectName(QStringLiteral("panelButton"));
     m_panel->setProperty("flat", true);
     m_panel->setIconSize(QSize(20, 20));
-    m_panel->setIcon(assetIcon(QStringLiteral("panel"), palette().color(QPalette::WindowText)));
+    m_panel->setIcon(ui::assetIcon(QStringLiteral("panel"), palette().color(QPalette::WindowText)));
     row->addWidget(m_panel);
     row->addStretch(1);
-    row->addWidget(makeChild<WindowButtons>(this, std::move(hideWindow)));
+    row->addWidget(ui::makeChild<WindowButtons>(this, std::move(hideWindow)));
     setLayout(row.release());
     connect(m_panel, &QToolButton::clicked, this, &WindowTitleBar::panelRequested);
 }
 
 void WindowTitleBar::changeEvent(QEvent* event) {
     if (event->type() == QEvent::PaletteChange)
-        m_panel->setIcon(assetIcon(QStringLiteral("panel"), palette().color(QPalette::WindowText)));
+        m_panel->setIcon(ui::assetIcon(QStringLiteral("panel"), palette().color(QPalette::WindowText)));
     QWidget::changeEvent(event);
 }
 

@@ -1,5 +1,4 @@
 #include "ConfigFixture.h"
-#include "RunTask.h"
 
 #include "MessageBytes.h"
 #include "SelectorSection.h"
@@ -48,7 +47,7 @@ INSTANTIATE_TEST_SUITE_P(All, Tun46,
 using BuilderBehaviour = ConfigFixture;
 
 TEST_F(BuilderBehaviour, ControlPortSkipsAPortHandedToAnInbound) {
-    settings().setInboundMode(shell::InboundMode::systemProxy);
+    settings().setInboundMode(settings::InboundMode::systemProxy);
     services.scriptedPorts = {41001, 41002, 41002, 41007};
     const x::YxConfig config = build();
     EXPECT_EQ(config.grpc().port(), 41007u);
@@ -78,13 +77,13 @@ TEST_F(BuilderBehaviour, ChangingABuiltConfigurationLeavesThePresetsAlone) {
     const x::YxConfig second = build();
     EXPECT_EQ(second.router().rules(0).rulename(), "default-dns go dns handler");
     EXPECT_TRUE(core_api::messagesEqual(*builder().presets().defaultDnsRule(), second.router().rules(0)));
-    for (const SharedRule& rule : builder().presets().defaultModeRouterRules(shell::DefaultRouteMode::black))
+    for (const SharedRule& rule : builder().presets().defaultModeRouterRules(settings::DefaultRouteMode::black))
         EXPECT_NE(rule->rulename(), "changed");
 }
 
 TEST_F(BuilderBehaviour, ModesAreReadOnceSoSectionsAgree) {
     // The user switches to system-proxy mode while the build waits for the TUN driver.
-    services.duringEnsureWintun = [this] { settings().setInboundMode(shell::InboundMode::systemProxy); };
+    services.duringEnsureWintun = [this] { settings().setInboundMode(settings::InboundMode::systemProxy); };
     const x::YxConfig config = build();
     EXPECT_TRUE(config.has_tun());
     EXPECT_FALSE(config.has_sysproxy());
@@ -122,7 +121,7 @@ TEST_F(FullGeoFiles, SetWithCodesAndNoFilePointsAtTheFullFile) {
 
 TEST_F(FullGeoFiles, FailedDownloadHidesTheNoticeAndFailsWhileAFileIsMissing) {
     touch("geosite.dat");
-    services.language = shell::Language::zh;
+    services.language = settings::Language::zh;
     services.downloadFailure = QStringLiteral("all download failed");
     services.downloadWritesFiles = false;
     EXPECT_EQ(buildError(), "CoreConfigException: GeoSite or GeoIP file download failed: all download failed");
@@ -141,7 +140,7 @@ TEST_F(FullGeoFiles, FailedDownloadThatLeftBothFilesDoesNotFailTheBuild) {
 
 struct ProxySelectorCase {
     const char* name;
-    shell::ProxySelectorMode mode;
+    settings::ProxySelectorMode mode;
     bool deleteStoredRow;
     std::string expected;  // text form of the selectors section
     friend void PrintTo(const ProxySelectorCase& value, std::ostream* out) { *out << value.name; }
@@ -151,7 +150,7 @@ class ProxySelector : public ConfigFixture, public ::testing::WithParamInterface
 
 TEST_P(ProxySelector, ManualFromSettingsAutoFromTheStoredRow) {
     settings().setProxySelectorMode(GetParam().mode);
-    settings().setProxySelectorManualMode(shell::ProxySelectorManualNodeSelectionMode::single);
+    settings().setProxySelectorManualMode(settings::ProxySelectorManualNodeSelectionMode::single);
     settings().setProxySelectorManualMultipleBalanceStrategy(x::SelectorConfig::MEMORY);
     if (GetParam().deleteStoredRow) sql(QStringLiteral("DELETE FROM handler_selectors WHERE name = '代理'"));
     const x::YxConfig config = build();
@@ -162,13 +161,13 @@ TEST_P(ProxySelector, ManualFromSettingsAutoFromTheStoredRow) {
 INSTANTIATE_TEST_SUITE_P(
     All, ProxySelector,
     ::testing::Values(
-        ProxySelectorCase{"manual_single_balances_randomly", shell::ProxySelectorMode::manual, false,
+        ProxySelectorCase{"manual_single_balances_randomly", settings::ProxySelectorMode::manual, false,
                           R"(selectors { tag: "代理" filter { selected: true } strategy: ALL balanceStrategy: RANDOM })"},
-        ProxySelectorCase{"manual_needs_no_stored_row", shell::ProxySelectorMode::manual, true,
+        ProxySelectorCase{"manual_needs_no_stored_row", settings::ProxySelectorMode::manual, true,
                           R"(selectors { tag: "代理" filter { selected: true } strategy: ALL balanceStrategy: RANDOM })"},
-        ProxySelectorCase{"auto_reads_the_stored_row", shell::ProxySelectorMode::auto_, false,
+        ProxySelectorCase{"auto_reads_the_stored_row", settings::ProxySelectorMode::auto_, false,
                           R"(selectors { tag: "代理" filter { all: true } strategy: LEAST_PING balanceStrategy: MEMORY })"},
-        ProxySelectorCase{"auto_without_a_row_leaves_it_out", shell::ProxySelectorMode::auto_, true, ""}),
+        ProxySelectorCase{"auto_without_a_row_leaves_it_out", settings::ProxySelectorMode::auto_, true, ""}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(BuilderBehaviour, StoredFakeServerWithoutPoolsGetsTheDefaultPools) {
@@ -201,7 +200,7 @@ TEST(RouterSection, AModeThatIsNoModeFailsTheBuild) {
     const auto connection = db::Connection::open(dir.filePath("empty.db"));
     ConfigRowReader reader(*connection);
     try {
-        buildRouterRules(reader, static_cast<shell::DefaultRouteMode>(7), PresetRouterRules());
+        buildRouterRules(reader, static_cast<settings::DefaultRouteMode>(7), PresetRouterRules());
         FAIL() << "built";
     } catch (const CoreConfigException& error) {
         EXPECT_EQ(error.message(), "未知的路由模式 7");

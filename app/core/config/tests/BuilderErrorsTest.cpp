@@ -5,7 +5,7 @@ namespace {
 
 struct ErrorCase {
     const char* name;
-    std::function<void(ConfigFixture&, shell::SettingsStore&, FakeServices&)> arrange;
+    std::function<void(ConfigFixture&, settings::SettingsStore&, FakeServices&)> arrange;
     std::string expected;
     friend void PrintTo(const ErrorCase& value, std::ostream* out) { *out << value.name; }
 };
@@ -13,7 +13,7 @@ struct ErrorCase {
 class BuildErrors : public ConfigFixture, public ::testing::WithParamInterface<ErrorCase> {};
 
 // A custom mode "测试" with these router rules (and DNS rules), made the active mode.
-void useCustomMode(ConfigFixture& fixture, shell::SettingsStore& settings, const std::string& rules,
+void useCustomMode(ConfigFixture& fixture, settings::SettingsStore& settings, const std::string& rules,
                    const std::string& dnsRules = {}) {
     fixture.insertCustomMode("测试", fromText<x::RouterConfig>(rules), fromText<x::DnsRules>(dnsRules));
     settings.setRoutingMode(QStringLiteral("测试"));
@@ -113,7 +113,7 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{"landing_node_deleted_chinese",
                   [](auto&, auto& s, auto& fakes) {
                       s.setLandHandlerIds({7});
-                      fakes.language = shell::Language::zh;
+                      fakes.language = settings::Language::zh;
                   },
                   "CoreConfigException: 选择器代理使用已删除的节点作为落地节点，请删除该落地节点并重试"},
         ErrorCase{"stored_selector_landing_node_deleted",
@@ -124,13 +124,13 @@ INSTANTIATE_TEST_SUITE_P(
                   "CoreConfigException: Selector 香港 uses a deleted node as landing node, please remove it and retry"},
         ErrorCase{"free_port_lookup_failed",
                   [](auto&, auto& s, auto& fakes) {
-                      s.setInboundMode(shell::InboundMode::systemProxy);
+                      s.setInboundMode(settings::InboundMode::systemProxy);
                       fakes.portFailure = QStringLiteral("no free port");
                   },
                   "AppError: no free port"},
         ErrorCase{"free_ports_not_distinct",
                   [](auto&, auto& s, auto& fakes) {
-                      s.setInboundMode(shell::InboundMode::systemProxy);
+                      s.setInboundMode(settings::InboundMode::systemProxy);
                       fakes.scriptedPorts = {41001, 41001};
                   },
                   "AppError: Could not find two distinct free ports"}),

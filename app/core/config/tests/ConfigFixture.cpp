@@ -15,6 +15,8 @@
 
 namespace core::testing {
 
+using engine::testing::runTask;
+
 namespace {
 
 QCoro::Task<std::vector<int>> fakeFindFreePorts(FakeServices& services, int count) {
@@ -68,7 +70,7 @@ QCoro::Task<> fakeDownloadGeo(FakeServices& services, CoreConfigBuilder::GeoFile
     co_return;
 }
 
-QCoro::Task<logs::CoreLoggerSettings> fakeLogger(FakeServices& services) { co_return services.logger; }
+QCoro::Task<logging::CoreLoggerSettings> fakeLogger(FakeServices& services) { co_return services.logger; }
 
 std::string text(const QString& value) { return value.toStdString(); }
 
@@ -77,7 +79,7 @@ std::string text(const QString& value) { return value.toStdString(); }
 ConfigFixture::ConfigFixture() {
     const QString dir = m_dir.path();
     m_database = std::make_unique<db::AppDatabase>(dir, db::silentEnvironment(dir));
-    m_store = std::make_unique<shell::SettingsStore>(dir, [](const QString&, const QString&) {});
+    m_store = std::make_unique<settings::SettingsStore>(dir, [](const QString&, const QString&) {});
     m_configSettings = std::make_unique<StoreConfigSettings>(*m_store);
     services.logger.uploadLogFilePath = QDir(dir).filePath(QStringLiteral("tunnel_logs/upload.txt"));
 

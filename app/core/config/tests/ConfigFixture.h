@@ -37,8 +37,8 @@ struct FakeServices {
     std::optional<QString> downloadFailure;
     bool downloadWritesFiles = true;  // before failing, when it fails
     QStringList notices;  // "show <seconds> <text>" and "hide"
-    logs::CoreLoggerSettings logger;
-    shell::Language language = shell::Language::en;
+    logging::CoreLoggerSettings logger;
+    settings::Language language = settings::Language::en;
 };
 
 // A message from its text form; the test fails on a parse error.
@@ -61,7 +61,7 @@ public:
     QString supportDir() const { return m_dir.path(); }
     QString supportPath(const QString& name) const { return m_dir.filePath(name); }
     db::AppDatabase& database() { return *m_database; }
-    shell::SettingsStore& settings() { return *m_store; }
+    settings::SettingsStore& settings() { return *m_store; }
     CoreConfigBuilder& builder() { return *m_builder; }
 
     x::YxConfig build(std::optional<std::string> certificate = std::nullopt);
@@ -100,7 +100,7 @@ private:
     QTemporaryDir m_dir{temporaryTemplate()};
     std::vector<std::pair<QString, std::vector<db::SqlValue>>> m_pending;
     std::unique_ptr<db::AppDatabase> m_database;
-    std::unique_ptr<shell::SettingsStore> m_store;
+    std::unique_ptr<settings::SettingsStore> m_store;
     std::unique_ptr<StoreConfigSettings> m_configSettings;
     std::unique_ptr<CoreConfigBuilder> m_builder;
 };

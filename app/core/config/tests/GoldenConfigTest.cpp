@@ -26,7 +26,7 @@ std::vector<std::string> handlerTags(const x::OutboundConfig& outbound) {
 
 struct BuiltInCase {
     const char* golden;
-    shell::DefaultRouteMode mode;
+    settings::DefaultRouteMode mode;
     std::size_t ruleCount;
     const char* internalProxyMember;
     friend void PrintTo(const BuiltInCase& value, std::ostream* out) { *out << value.golden; }
@@ -55,17 +55,17 @@ TEST_P(BuiltInModeGolden, TunWithDefaultSettings) {
 }
 
 INSTANTIATE_TEST_SUITE_P(All, BuiltInModeGolden,
-                         ::testing::Values(BuiltInCase{"black_tun", shell::DefaultRouteMode::black, 13, "黑名单代理"},
-                                           BuiltInCase{"white_tun", shell::DefaultRouteMode::white, 13, "白名单代理"},
-                                           BuiltInCase{"proxyall_tun", shell::DefaultRouteMode::proxyAll, 11, "全局代理"}),
+                         ::testing::Values(BuiltInCase{"black_tun", settings::DefaultRouteMode::black, 13, "黑名单代理"},
+                                           BuiltInCase{"white_tun", settings::DefaultRouteMode::white, 13, "白名单代理"},
+                                           BuiltInCase{"proxyall_tun", settings::DefaultRouteMode::proxyAll, 11, "全局代理"}),
                          [](const auto& info) { return std::string(info.param.golden); });
 
 // System-proxy mode with the proxy share on and its other keys absent, a certificate and the
 // debug log on: local inbounds on their own free ports, the shared inbound, no DNS servers.
 TEST_F(ConfigFixture, SystemProxyWithProxyShareGolden) {
-    settings().setInboundMode(shell::InboundMode::systemProxy);
+    settings().setInboundMode(settings::InboundMode::systemProxy);
     settings().setProxyShare(true);
-    services.logger.logLevel = logs::CoreLoggerSettings::Level::Debug;
+    services.logger.logLevel = logging::CoreLoggerSettings::Level::Debug;
     services.logger.filePath = supportPath("debug_logs/2024-05-01 10_00_00.000.txt");
     const x::YxConfig config = build(std::string("CERTIFICATE BYTES"));
 
@@ -120,7 +120,7 @@ protected:
             rules { ruleName: "假" dnsServerName: "我的假DNS" domainTags: "GFW" includedTypes: DnsType_A fakeEnabled: true }
             rules { ruleName: "加密" dnsServerName: "DoH" domainTags: "私有" })"));
         settings().setRoutingMode(QStringLiteral("游戏模式"));
-        settings().setProxySelectorManualMode(shell::ProxySelectorManualNodeSelectionMode::multiple);
+        settings().setProxySelectorManualMode(settings::ProxySelectorManualNodeSelectionMode::multiple);
         settings().setLandHandlerIds({12});
         settings().setFakeDns(false);
     }
@@ -163,7 +163,7 @@ TEST_F(CustomModeGolden, TunGolden) {
 
 // In system-proxy mode a custom mode keeps its rules, but DNS carries only the records.
 TEST_F(CustomModeGolden, SystemProxyKeepsRulesWithoutDnsServers) {
-    settings().setInboundMode(shell::InboundMode::systemProxy);
+    settings().setInboundMode(settings::InboundMode::systemProxy);
     const x::YxConfig config = build();
     EXPECT_EQ(config.router().rules(0).rulename(), "default-dns go dns handler");
     EXPECT_EQ(config.dns().dnsservers_size(), 0);

@@ -60,12 +60,12 @@ protected:
 TEST_F(ConnectionControllerTest, NothingStoredGivesTheDefaults) {
     const auto& state = make().state();
     EXPECT_EQ(state.status, XStatus::unknown);
-    EXPECT_EQ(state.routeMode, std::optional<RouteModeChoice>(shell::DefaultRouteMode::black));
+    EXPECT_EQ(state.routeMode, std::optional<RouteModeChoice>(settings::DefaultRouteMode::black));
     EXPECT_EQ(state.usesProxySelector, true);
-    EXPECT_EQ(state.proxySelectorMode, shell::ProxySelectorMode::manual);
-    EXPECT_EQ(state.manualSelection, (ManualSelectionState{shell::ProxySelectorManualNodeSelectionMode::single,
+    EXPECT_EQ(state.proxySelectorMode, settings::ProxySelectorMode::manual);
+    EXPECT_EQ(state.manualSelection, (ManualSelectionState{settings::ProxySelectorManualNodeSelectionMode::single,
                                                            x::SelectorConfig::MEMORY, {}}));
-    EXPECT_EQ(state.inboundMode, shell::InboundMode::tun);
+    EXPECT_EQ(state.inboundMode, settings::InboundMode::tun);
     EXPECT_TRUE(state.fakeDns);
     EXPECT_FALSE(state.proxySelectorConfig.has_value());
 }
@@ -88,7 +88,7 @@ TEST_F(ConnectionControllerTest, TheStatusFollowsTheTunnel) {
     auto subscription = connection.states().subscribe([&](const ConnectionControllerState& s) {
         if (seen.empty() || seen.back() != s.status) seen.push_back(s.status);
     });
-    m_settings->setInboundMode(shell::InboundMode::systemProxy);
+    m_settings->setInboundMode(settings::InboundMode::systemProxy);
     connection.add(ConnectRequested{});
     ASSERT_TRUE(processEventsUntil([&] { return connection.state().status == XStatus::connected; }));
     connection.add(DisconnectRequested{});
@@ -99,7 +99,7 @@ TEST_F(ConnectionControllerTest, TheStatusFollowsTheTunnel) {
 
 struct AdminCase {
     const char* name;
-    shell::Language language;
+    settings::Language language;
     const char* shown;
 };
 
@@ -118,20 +118,20 @@ TEST_P(TunWithoutAdmin, IsRefusedWithTheTextAndNeverStarts) {
 
 INSTANTIATE_TEST_SUITE_P(
     All, TunWithoutAdmin,
-    ::testing::Values(AdminCase{"english", shell::Language::en,
+    ::testing::Values(AdminCase{"english", settings::Language::en,
                                 "Failed to start: Tun inbound is only available when running as administrator. Rerun "
                                 "Ombrix as administrator or change inbound mode."},
-                      AdminCase{"chinese", shell::Language::zh,
+                      AdminCase{"chinese", settings::Language::zh,
                                 "启动失败: Tun需要管理员身份。请以管理员身份重新运行Ombrix或更换入站模式。"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ConnectionControllerTest, WithoutAdminTheSystemProxyModeConnects) {
-    m_settings->setInboundMode(shell::InboundMode::systemProxy);
+    m_settings->setInboundMode(settings::InboundMode::systemProxy);
     auto& connection = started(false);
     EXPECT_EQ(connection.tunRequiresAdminMessage(), std::nullopt);
     connectCore();
     EXPECT_TRUE(m_messages.shown.isEmpty());
-    connection.add(InboundModeChanged{shell::InboundMode::tun});
+    connection.add(InboundModeChanged{settings::InboundMode::tun});
     EXPECT_EQ(connection.tunRequiresAdminMessage(), std::optional<QString>(kAdminText));
 }
 
@@ -146,7 +146,7 @@ void PrintTo(const StartErrorCase& c, std::ostream* os) { *os << c.name; }
 class ConnectFails : public ConnectionControllerTest, public ::testing::WithParamInterface<StartErrorCase> {};
 
 TEST_P(ConnectFails, ShowsWhy) {
-    m_settings->setInboundMode(shell::InboundMode::systemProxy);
+    m_settings->setInboundMode(settings::InboundMode::systemProxy);
     if (GetParam().configError) m_builder->failNext = QStringLiteral("DNS server Mine not found");
     else m_devcore.configure(QStringLiteral(R"({"failures": {"Start": {"message": "port taken", "count": 1}}})"));
     auto& connection = started();
@@ -163,7 +163,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ConnectionControllerTest, AFailedStopShowsItsTextForFourSeconds) {
-    m_settings->setInboundMode(shell::InboundMode::systemProxy);
+    m_settings->setInboundMode(settings::InboundMode::systemProxy);
     started();
     connectCore();
     m_devcore.configure(QStringLiteral(R"({"failures": {"Stop": {"message": "stop refused", "count": 1}}})"));
@@ -174,27 +174,27 @@ TEST_F(ConnectionControllerTest, AFailedStopShowsItsTextForFourSeconds) {
 }
 
 TEST_F(ConnectionControllerTest, ABuiltInModeChangeIsStoredAndSentOnce) {
-    m_settings->setInboundMode(shell::InboundMode::systemProxy);
+    m_settings->setInboundMode(settings::InboundMode::systemProxy);
     started();
     connectCore();
-    m_connection->add(RoutingModeChanged{shell::DefaultRouteMode::white});
-    EXPECT_EQ(m_connection->state().routeMode, std::optional<RouteModeChoice>(shell::DefaultRouteMode::white));
-    EXPECT_EQ(m_settings->routingMode(), shell::RoutingMode(shell::DefaultRouteMode::white));
+    m_connection->add(RoutingModeChanged{settings::DefaultRouteMode::white});
+    EXPECT_EQ(m_connection->state().routeMode, std::optional<RouteModeChoice>(settings::DefaultRouteMode::white));
+    EXPECT_EQ(m_settings->routingMode(), settings::RoutingMode(settings::DefaultRouteMode::white));
     ASSERT_TRUE(processEventsUntil([this] { return m_devcore.count(QStringLiteral("ChangeRoutingMode")) == 1; }));
     settle();
     EXPECT_EQ(m_devcore.tunnelCalls(), QStringList{"Start"});
 }
 
 TEST_F(ConnectionControllerTest, ARefusedModeChangeIsShownAndTheChoiceStays) {
-    m_settings->setInboundMode(shell::InboundMode::systemProxy);
+    m_settings->setInboundMode(settings::InboundMode::systemProxy);
     started();
     connectCore();
     m_devcore.configure(QStringLiteral(R"({"failures": {"ChangeRoutingMode": {"message": "bad rules"}}})"));
-    m_connection->add(RoutingModeChanged{shell::DefaultRouteMode::proxyAll});
+    m_connection->add(RoutingModeChanged{settings::DefaultRouteMode::proxyAll});
     ASSERT_TRUE(processEventsUntil([this] { return !m_messages.shown.isEmpty(); }));
     EXPECT_EQ(m_messages.shown, QStringList{QStringLiteral("Failed to change routing mode")});
-    EXPECT_EQ(m_settings->routingMode(), shell::RoutingMode(shell::DefaultRouteMode::proxyAll));
-    EXPECT_EQ(m_connection->state().routeMode, std::optional<RouteModeChoice>(shell::DefaultRouteMode::proxyAll));
+    EXPECT_EQ(m_settings->routingMode(), settings::RoutingMode(settings::DefaultRouteMode::proxyAll));
+    EXPECT_EQ(m_connection->state().routeMode, std::optional<RouteModeChoice>(settings::DefaultRouteMode::proxyAll));
 }
 
 TEST_F(ConnectionControllerTest, TheActiveCustomModeIsLoadedAtStart) {
@@ -225,40 +225,40 @@ TEST_F(ConnectionControllerTest, UpdatesOfTheActiveCustomModeAreFollowed) {
 
     connection.add(CustomRouteModeUpdated{other});
     settle();
-    EXPECT_EQ(m_settings->routingMode(), shell::RoutingMode(QStringLiteral("mine")));
+    EXPECT_EQ(m_settings->routingMode(), settings::RoutingMode(QStringLiteral("mine")));
 
     row.name = QStringLiteral("renamed");
     connection.add(CustomRouteModeUpdated{row});
     settle();
-    EXPECT_EQ(m_settings->routingMode(), shell::RoutingMode(QStringLiteral("renamed")));
+    EXPECT_EQ(m_settings->routingMode(), settings::RoutingMode(QStringLiteral("renamed")));
     EXPECT_EQ(connection.state().routeMode, std::optional<RouteModeChoice>(row));
 
     connection.add(CustomRouteModeDeleted{row});
     settle();
-    EXPECT_EQ(connection.state().routeMode, std::optional<RouteModeChoice>(shell::DefaultRouteMode::black));
-    EXPECT_EQ(m_settings->routingMode(), shell::RoutingMode(shell::DefaultRouteMode::black));
+    EXPECT_EQ(connection.state().routeMode, std::optional<RouteModeChoice>(settings::DefaultRouteMode::black));
+    EXPECT_EQ(m_settings->routingMode(), settings::RoutingMode(settings::DefaultRouteMode::black));
     EXPECT_TRUE(m_settings->contains(QStringLiteral("stdRoutingMode")));
 }
 
 TEST_F(ConnectionControllerTest, ManualSelectionModesAndWhatTheyTellTheCore) {
-    m_settings->setInboundMode(shell::InboundMode::systemProxy);
+    m_settings->setInboundMode(settings::InboundMode::systemProxy);
     started();
     connectCore();
-    m_connection->add(ManualSelectionModeChanged{shell::ProxySelectorManualNodeSelectionMode::single});
+    m_connection->add(ManualSelectionModeChanged{settings::ProxySelectorManualNodeSelectionMode::single});
     settle();
-    EXPECT_EQ(m_settings->proxySelectorManualMode(), shell::ProxySelectorManualNodeSelectionMode::single);
+    EXPECT_EQ(m_settings->proxySelectorManualMode(), settings::ProxySelectorManualNodeSelectionMode::single);
     EXPECT_EQ(m_devcore.count(QStringLiteral("UpdateSelectorBalancer")), 0);
 
-    m_connection->add(ManualSelectionModeChanged{shell::ProxySelectorManualNodeSelectionMode::multiple});
+    m_connection->add(ManualSelectionModeChanged{settings::ProxySelectorManualNodeSelectionMode::multiple});
     ASSERT_TRUE(processEventsUntil([this] { return m_devcore.count(QStringLiteral("UpdateSelectorBalancer")) == 1; }));
     const auto request = m_devcore.requests(QStringLiteral("UpdateSelectorBalancer")).front();
     EXPECT_EQ(request[QStringLiteral("tag")].toString(), QStringLiteral("代理"));
     EXPECT_EQ(request[QStringLiteral("balanceStrategy")].toString(), QStringLiteral("MEMORY"));
-    EXPECT_EQ(m_connection->state().manualSelection.mode, shell::ProxySelectorManualNodeSelectionMode::multiple);
+    EXPECT_EQ(m_connection->state().manualSelection.mode, settings::ProxySelectorManualNodeSelectionMode::multiple);
 }
 
 TEST_F(ConnectionControllerTest, AFailedSelectorChangeIsShownAndEscapesNowhere) {
-    m_settings->setInboundMode(shell::InboundMode::systemProxy);
+    m_settings->setInboundMode(settings::InboundMode::systemProxy);
     started();
     connectCore();
     m_devcore.configure(QStringLiteral(R"({"failures": {"UpdateSelectorBalancer": {"message": "no"}}})"));
@@ -270,7 +270,7 @@ TEST_F(ConnectionControllerTest, AFailedSelectorChangeIsShownAndEscapesNowhere) 
 }
 
 TEST_F(ConnectionControllerTest, TheEditedSelectorTravelsInTheEvent) {
-    m_settings->setInboundMode(shell::InboundMode::systemProxy);
+    m_settings->setInboundMode(settings::InboundMode::systemProxy);
     started();
     connectCore();
     x::SelectorConfig edited;
@@ -298,7 +298,7 @@ void PrintTo(const ChoiceFailureCase& c, std::ostream* os) { *os << c.name; }
 class ChoiceFails : public ConnectionControllerTest, public ::testing::WithParamInterface<ChoiceFailureCase> {};
 
 TEST_P(ChoiceFails, ShowsItsMessage) {
-    m_settings->setInboundMode(shell::InboundMode::systemProxy);
+    m_settings->setInboundMode(settings::InboundMode::systemProxy);
     started();
     connectCore();
     m_devcore.configure(QStringLiteral(R"({"failures": {"%1": {"message": "no"}}})").arg(GetParam().failingRpc));
@@ -312,7 +312,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(ChoiceFailureCase{"fake_dns", "SwitchFakeDns", [] { return ConnectionEvent(FakeDnsChanged{false}); },
                                         "Failed to change fake dns"},
                       ChoiceFailureCase{"inbound", "Stop",
-                                        [] { return ConnectionEvent(InboundModeChanged{shell::InboundMode::tun}); },
+                                        [] { return ConnectionEvent(InboundModeChanged{settings::InboundMode::tun}); },
                                         "Failed to change inbound"}),
     [](const auto& info) { return std::string(info.param.name); });
 

@@ -20,7 +20,7 @@ ControllerFixture::~ControllerFixture() = default;
 void ControllerFixture::SetUp() {
     ASSERT_TRUE(m_dir.isValid());
     m_devcore.reset();
-    m_settings = std::make_unique<shell::SettingsStore>(m_dir.path());
+    m_settings = std::make_unique<settings::SettingsStore>(m_dir.path());
     m_database = std::make_unique<db::AppDatabase>(m_dir.path(), db::standardEnvironment(m_dir.path()));
     // Opened (with its default rows) before anything watches it, as at the application's start.
     QCoro::waitFor(m_database->run([](db::Connection&) {}));
@@ -47,7 +47,7 @@ void ControllerFixture::TearDown() {
     m_devcore.reset();
 }
 
-void ControllerFixture::connect(shell::InboundMode mode) {
+void ControllerFixture::connect(settings::InboundMode mode) {
     m_settings->setInboundMode(mode);
     ASSERT_EQ(failureOf(m_controller->startCore()), QString());
     ASSERT_EQ(m_tunnel->status(), YxStatus::connected);

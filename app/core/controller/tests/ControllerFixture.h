@@ -28,9 +28,9 @@ namespace db {
 class AppDatabase;
 }
 
-namespace shell {
+namespace settings {
 class SettingsStore;
-}
+} // namespace settings
 
 namespace core {
 class NativeCoreLibraryLoader;
@@ -38,13 +38,6 @@ class NativeCoreLibraryLoader;
 
 namespace core::testing {
 
-using demo::DesktopHostStub;
-using demo::DevcoreControls;
-using demo::FakeSubscriptionUpdates;
-using demo::RecordingHandlerErrors;
-using demo::RecordingMessageHost;
-using demo::RecordingNodeReloader;
-using demo::ShellDnsBlocking;
 
 // A core controller over the development core (real tunnel worker, real loopback TLS), a real
 // settings file and database in a fresh folder, and a configuration builder fake. The system
@@ -58,7 +51,7 @@ protected:
     void TearDown() override;
 
     // Connects in that inbound mode and waits until the controller follows the core.
-    void connect(shell::InboundMode mode);
+    void connect(settings::InboundMode mode);
     // Runs the UI loop until the tunnel shows status; false on time-out.
     bool waitForStatus(YxStatus status);
     // Runs a task to its end; answers its error text, or a null text on success.
@@ -72,20 +65,20 @@ protected:
     QTemporaryDir m_dir;
     DevcoreControls m_devcore;
     std::shared_ptr<NativeCoreLibraryLoader> m_loader;
-    std::unique_ptr<shell::SettingsStore> m_settings;
+    std::unique_ptr<settings::SettingsStore> m_settings;
     std::unique_ptr<db::AppDatabase> m_database;
     std::unique_ptr<CoreTunnel> m_tunnel;
     std::unique_ptr<FakeRunConfigBuilder> m_builder;
     engine::channels::InProcessMessenger m_messenger;
     platform::fakes::RecordingSystemProxy m_systemProxy;  // the desktop's proxy setting
     platform::SystemProxyPlugin m_systemProxyPlugin{m_messenger, m_systemProxy};
-    shell::SystemProxyHostApi m_systemProxyClient{m_messenger};
+    hostapi::SystemProxyHostApi m_systemProxyClient{m_messenger};
     platform::fakes::RecordingDnsGuard m_dnsGuard;  // the desktop program's guard
     platform::fakes::FakeAdminRights m_adminRights;
     DesktopHostStub m_host{m_messenger, m_dnsGuard, m_adminRights};
-    shell::WindowsHostApi m_hostApi{m_messenger};
+    hostapi::WindowsHostApi m_hostApi{m_messenger};
     platform::fakes::FakeNetworkInterfaces m_interfaces;
-    shell::DefaultDnsBlock m_dnsBlock{m_hostApi, m_interfaces};
+    hostapi::DefaultDnsBlock m_dnsBlock{m_hostApi, m_interfaces};
     ShellDnsBlocking m_dns{m_dnsBlock};
     RecordingMessageHost m_messages;
     FakeSubscriptionUpdates m_subscriptions;

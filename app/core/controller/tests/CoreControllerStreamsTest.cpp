@@ -20,7 +20,7 @@ protected:
     }
     // Connected with the notification stream open at the core.
     void connectAndListen() {
-        connect(shell::InboundMode::systemProxy);
+        connect(settings::InboundMode::systemProxy);
         ASSERT_TRUE(processEventsUntil([this] { return m_devcore.count(QStringLiteral("Communicate")) == 1; }));
         settle();
     }

@@ -35,7 +35,7 @@ protected:
 
 TEST_F(CoreControllerTest, SystemProxyConnectPointsTheProxyAtTheHttpInbound) {
     recordStatuses();
-    connect(shell::InboundMode::systemProxy);
+    connect(settings::InboundMode::systemProxy);
 
     const QJsonObject sysProxy = lastStartRequest().value(QStringLiteral("sysProxy")).toObject();
     const int httpPort = sysProxy.value(QStringLiteral("httpProxyPort")).toInt();
@@ -53,7 +53,7 @@ TEST_F(CoreControllerTest, SystemProxyConnectPointsTheProxyAtTheHttpInbound) {
 }
 
 TEST_F(CoreControllerTest, TunConnectBlocksDnsOutsideTheTunnelDevice) {
-    connect(shell::InboundMode::tun);
+    connect(settings::InboundMode::tun);
     EXPECT_EQ(m_dnsGuard.calls, QStringList{QStringLiteral("disableDNS(7)")});
     EXPECT_TRUE(m_systemProxy.calls.isEmpty());
     EXPECT_FALSE(m_controller->systemProxySet());
@@ -61,7 +61,7 @@ TEST_F(CoreControllerTest, TunConnectBlocksDnsOutsideTheTunnelDevice) {
 
 struct StartFailureCase {
     const char* name;
-    shell::InboundMode mode;
+    settings::InboundMode mode;
     bool proxyRefuses;
     bool guardRefuses;
     bool noTunDevice;
@@ -91,24 +91,24 @@ TEST_P(StartStepSevenFails, StopsTheTunnelAgainAndFails) {
 
 INSTANTIATE_TEST_SUITE_P(
     All, StartStepSevenFails,
-    ::testing::Values(StartFailureCase{"system_proxy_refused", shell::InboundMode::systemProxy, true, false, false},
-                      StartFailureCase{"dns_block_refused", shell::InboundMode::tun, false, true, false},
-                      StartFailureCase{"no_tun_device", shell::InboundMode::tun, false, false, true}),
+    ::testing::Values(StartFailureCase{"system_proxy_refused", settings::InboundMode::systemProxy, true, false, false},
+                      StartFailureCase{"dns_block_refused", settings::InboundMode::tun, false, true, false},
+                      StartFailureCase{"no_tun_device", settings::InboundMode::tun, false, false, true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(CoreControllerTest, CoreStdErrGoesToLatestTxtUnlessLogSharingIsOff) {
-    connect(shell::InboundMode::systemProxy);
+    connect(settings::InboundMode::systemProxy);
     EXPECT_EQ(lastStartRequest().value(QStringLiteral("redirectStdErr")).toString(),
               QDir(m_dir.filePath(QStringLiteral("tunnel-logs"))).filePath(QStringLiteral("latest.txt")));
     ASSERT_EQ(failureOf(m_controller->stopCore()), QString());
 
     m_settings->setShareLog(false);
-    connect(shell::InboundMode::systemProxy);
+    connect(settings::InboundMode::systemProxy);
     EXPECT_FALSE(lastStartRequest().contains(QStringLiteral("redirectStdErr")));
 }
 
 TEST_F(CoreControllerTest, SecondStartWhileConnectedIsRefusedAndKeepsTheClient) {
-    connect(shell::InboundMode::systemProxy);
+    connect(settings::InboundMode::systemProxy);
     EXPECT_EQ(failureOf(m_controller->startCore()), QStringLiteral("Yx is not stopped"));
     EXPECT_EQ(m_devcore.count(QStringLiteral("Start")), 1);
 
@@ -118,7 +118,7 @@ TEST_F(CoreControllerTest, SecondStartWhileConnectedIsRefusedAndKeepsTheClient) 
 }
 
 TEST_F(CoreControllerTest, SecondStartDuringTheBuildIsRefused) {
-    m_settings->setInboundMode(shell::InboundMode::systemProxy);
+    m_settings->setInboundMode(settings::InboundMode::systemProxy);
     m_builder->hold();
     auto first = m_controller->startCore();
     EXPECT_EQ(failureOf(m_controller->startCore()), QStringLiteral("Yx is not stopped"));
@@ -129,10 +129,10 @@ TEST_F(CoreControllerTest, SecondStartDuringTheBuildIsRefused) {
 }
 
 TEST_F(CoreControllerTest, ModeSwitchDuringASlowBuildFollowsTheBuiltConfiguration) {
-    m_settings->setInboundMode(shell::InboundMode::tun);
+    m_settings->setInboundMode(settings::InboundMode::tun);
     m_builder->hold();
     auto start = m_controller->startCore();
-    m_settings->setInboundMode(shell::InboundMode::systemProxy);
+    m_settings->setInboundMode(settings::InboundMode::systemProxy);
     m_builder->release();
     EXPECT_EQ(failureOf(std::move(start)), QString());
 
@@ -141,7 +141,7 @@ TEST_F(CoreControllerTest, ModeSwitchDuringASlowBuildFollowsTheBuiltConfiguratio
 }
 
 TEST_F(CoreControllerTest, StopRemovesTheProxyAndUndoesTheDnsBlockOnce) {
-    connect(shell::InboundMode::systemProxy);
+    connect(settings::InboundMode::systemProxy);
     m_devcore.configure(QStringLiteral(R"({"delaysMs": {"Stop": 300}})"));
     auto first = m_controller->stopCore();
     EXPECT_EQ(failureOf(m_controller->stopCore()), QString());  // returns at once
@@ -157,7 +157,7 @@ TEST_F(CoreControllerTest, StopRemovesTheProxyAndUndoesTheDnsBlockOnce) {
 }
 
 TEST_F(CoreControllerTest, FailedTunnelStopStillCleansUpAndThenFails) {
-    connect(shell::InboundMode::systemProxy);
+    connect(settings::InboundMode::systemProxy);
     m_devcore.configure(QStringLiteral(R"({"failures": {"Stop": {"message": "stop refused"}}})"));
 
     EXPECT_EQ(failureOf(m_controller->stopCore()), QStringLiteral("stop refused"));
@@ -179,7 +179,7 @@ void PrintTo(const CleanUpFailureCase& c, std::ostream* os) { *os << c.name; }
 class CleanUpStepFails : public CoreControllerTest, public ::testing::WithParamInterface<CleanUpFailureCase> {};
 
 TEST_P(CleanUpStepFails, ShowsTheMessageAndTheStopSucceeds) {
-    connect(shell::InboundMode::systemProxy);
+    connect(settings::InboundMode::systemProxy);
     m_systemProxy.failNext = GetParam().proxyFails;
     m_dnsGuard.failNext = GetParam().guardFails;
 
@@ -199,8 +199,8 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(CoreControllerTest, CleanUpMessagesAreChineseForAChineseRoot) {
-    connect(shell::InboundMode::systemProxy);
-    m_messages.language = shell::Language::zh;
+    connect(settings::InboundMode::systemProxy);
+    m_messages.language = settings::Language::zh;
     m_systemProxy.failNext = true;
     EXPECT_EQ(failureOf(m_controller->stopCore()), QString());
     EXPECT_EQ(m_messages.shown, QStringList{QStringLiteral("移除系统代理失败，请手动在设置中移除")});
@@ -213,14 +213,14 @@ TEST_F(CoreControllerTest, RestartWhileDisconnectedDoesNothing) {
 }
 
 TEST_F(CoreControllerTest, RestartStopsAndStartsAConnectedCore) {
-    connect(shell::InboundMode::systemProxy);
+    connect(settings::InboundMode::systemProxy);
     EXPECT_EQ(failureOf(m_controller->restartCore()), QString());
     EXPECT_EQ(m_tunnel->status(), YxStatus::connected);
     EXPECT_EQ(m_devcore.tunnelCalls(), (QStringList{"Start", "Stop", "Start"}));
 }
 
 TEST_F(CoreControllerTest, RestartDuringConnectingWaitsForTheStartsOutcome) {
-    m_settings->setInboundMode(shell::InboundMode::systemProxy);
+    m_settings->setInboundMode(settings::InboundMode::systemProxy);
     m_devcore.configure(QStringLiteral(R"({"delaysMs": {"Start": 300}})"));
     auto start = m_controller->startCore();
     ASSERT_TRUE(waitForStatus(YxStatus::connecting));
@@ -240,7 +240,7 @@ TEST_F(CoreControllerTest, RestartDuringConnectingWaitsForTheStartsOutcome) {
 // A restart that finds another stop under way waits for it; when that stop fails, the wait
 // ends on unknown and the restart fails with its error instead of waiting for ever.
 TEST_F(CoreControllerTest, RestartEndsWithTheErrorOfAConcurrentStopThatFailed) {
-    m_settings->setInboundMode(shell::InboundMode::systemProxy);
+    m_settings->setInboundMode(settings::InboundMode::systemProxy);
     m_devcore.configure(QStringLiteral(R"({"delaysMs": {"Start": 300}, "failures": {"Stop": {"message": "stuck"}}})"));
     auto start = m_controller->startCore();
     ASSERT_TRUE(waitForStatus(YxStatus::connecting));
@@ -256,7 +256,7 @@ TEST_F(CoreControllerTest, RestartEndsWithTheErrorOfAConcurrentStopThatFailed) {
 }
 
 TEST_F(CoreControllerTest, StopPressedWhileConnectingEndsDisconnected) {
-    m_settings->setInboundMode(shell::InboundMode::systemProxy);
+    m_settings->setInboundMode(settings::InboundMode::systemProxy);
     m_devcore.configure(QStringLiteral(R"({"delaysMs": {"Start": 300}})"));
     auto start = m_controller->startCore();
     ASSERT_TRUE(waitForStatus(YxStatus::connecting));
@@ -271,7 +271,7 @@ TEST_F(CoreControllerTest, StopPressedWhileConnectingEndsDisconnected) {
 TEST_F(CoreControllerTest, ClientNeedsACertificateFromAStart) {
     EXPECT_EQ(failureOf([this]() -> QCoro::Task<> { co_await m_controller->getXClient(); }()),
               QStringLiteral("certificate not found"));
-    connect(shell::InboundMode::systemProxy);
+    connect(settings::InboundMode::systemProxy);
     auto first = QCoro::waitFor(m_controller->getXClient());
     auto second = QCoro::waitFor(m_controller->getXClient());
     EXPECT_EQ(first.get(), second.get());
@@ -279,7 +279,7 @@ TEST_F(CoreControllerTest, ClientNeedsACertificateFromAStart) {
 }
 
 TEST_F(CoreControllerTest, SelfExitRemovesTheProxyUndoesTheBlockAndAReconnectWorks) {
-    connect(shell::InboundMode::systemProxy);
+    connect(settings::InboundMode::systemProxy);
     const auto oldClient = QCoro::waitFor(m_controller->getXClient());
 
     m_devcore.triggerExit(QStringLiteral("core crashed"));
@@ -290,7 +290,7 @@ TEST_F(CoreControllerTest, SelfExitRemovesTheProxyUndoesTheBlockAndAReconnectWor
     EXPECT_EQ(m_dnsGuard.calls, QStringList{QStringLiteral("undoDisableDNS")});
     EXPECT_FALSE(m_controller->systemProxySet());
 
-    connect(shell::InboundMode::systemProxy);
+    connect(settings::InboundMode::systemProxy);
     EXPECT_NE(QCoro::waitFor(m_controller->getXClient()), oldClient);
     EXPECT_EQ(failureOf(m_controller->notifyHandlerChange()), QString());
     EXPECT_EQ(m_devcore.count(QStringLiteral("NotifyHandlerChange")), 1);

@@ -28,7 +28,7 @@
 namespace core::testing {
 namespace {
 
-using demo::DevcoreStack;
+using testing::DevcoreStack;
 using engine::testing::processEventsUntil;
 
 class EndToEndTest : public ::testing::Test {
@@ -71,7 +71,7 @@ protected:
     }
     void settle() { processEventsUntil([] { return false; }, std::chrono::milliseconds(200)); }
     ConnectionController& connection() { return m_stack->connection(); }
-    demo::DevcoreControls& devcore() { return m_stack->devcore(); }
+    testing::DevcoreControls& devcore() { return m_stack->devcore(); }
     int httpPortOfLastStart() {
         const auto starts = devcore().requests(QStringLiteral("Start"));
         return starts.isEmpty() ? 0 : starts.back()[QStringLiteral("sysProxy")][QStringLiteral("httpProxyPort")].toInt();
@@ -100,7 +100,7 @@ protected:
 };
 
 TEST_F(EndToEndTest, SystemProxyConnectSetsTheProxyToTheHttpInbound) {
-    m_stack->settings().setInboundMode(shell::InboundMode::systemProxy);
+    m_stack->settings().setInboundMode(settings::InboundMode::systemProxy);
     start();
     connect();
 
@@ -115,12 +115,12 @@ TEST_F(EndToEndTest, SystemProxyConnectSetsTheProxyToTheHttpInbound) {
 }
 
 TEST_F(EndToEndTest, BlackToWhiteIsOneLiveChangeAndBuiltInToCustomRestarts) {
-    m_stack->settings().setInboundMode(shell::InboundMode::systemProxy);
+    m_stack->settings().setInboundMode(settings::InboundMode::systemProxy);
     const CustomRouteMode custom = insertCustomMode();
     start();
     connect();
 
-    connection().add(RoutingModeChanged{shell::DefaultRouteMode::white});
+    connection().add(RoutingModeChanged{settings::DefaultRouteMode::white});
     ASSERT_TRUE(processEventsUntil([this] { return devcore().count(QStringLiteral("ChangeRoutingMode")) == 1; }));
     settle();
     EXPECT_EQ(devcore().count(QStringLiteral("ChangeRoutingMode")), 1);
@@ -136,7 +136,7 @@ TEST_F(EndToEndTest, BlackToWhiteIsOneLiveChangeAndBuiltInToCustomRestarts) {
 }
 
 TEST_F(EndToEndTest, AnIpRangeRowSendsOneGeoUpdate) {
-    m_stack->settings().setInboundMode(shell::InboundMode::systemProxy);
+    m_stack->settings().setInboundMode(settings::InboundMode::systemProxy);
     start();
     connect();
     x::common::geo::CIDR cidr;
@@ -157,11 +157,11 @@ TEST_F(EndToEndTest, AnIpRangeRowSendsOneGeoUpdate) {
 }
 
 TEST_F(EndToEndTest, ProxyShareOnAndOffAddsAndRemovesTheSharedInbound) {
-    m_stack->settings().setInboundMode(shell::InboundMode::systemProxy);
+    m_stack->settings().setInboundMode(settings::InboundMode::systemProxy);
     start();
     connect();
     const QString port = QString::number(SystemPortFinder().findFreePort());
-    const shell::AppLocalizations english(shell::Language::en);
+    const settings::AppLocalizations english(settings::Language::en);
 
     ASSERT_EQ(saveProxyShareSettings({true, "127.0.0.1", port, ""}, m_stack->settings(), m_stack->coreController(),
                                      english),
@@ -181,7 +181,7 @@ TEST_F(EndToEndTest, ProxyShareOnAndOffAddsAndRemovesTheSharedInbound) {
 }
 
 TEST_F(EndToEndTest, ASelfExitCleansUpAndTheNextConnectTakesLiveChanges) {
-    m_stack->settings().setInboundMode(shell::InboundMode::systemProxy);
+    m_stack->settings().setInboundMode(settings::InboundMode::systemProxy);
     start();
     connect();
     const int firstPort = httpPortOfLastStart();
@@ -195,7 +195,7 @@ TEST_F(EndToEndTest, ASelfExitCleansUpAndTheNextConnectTakesLiveChanges) {
 
     connect();
     EXPECT_NE(httpPortOfLastStart(), firstPort);
-    connection().add(RoutingModeChanged{shell::DefaultRouteMode::proxyAll});
+    connection().add(RoutingModeChanged{settings::DefaultRouteMode::proxyAll});
     ASSERT_TRUE(processEventsUntil([this] { return devcore().count(QStringLiteral("ChangeRoutingMode")) == 1; }));
     settle();
     EXPECT_EQ(connection().state().status, XStatus::connected);

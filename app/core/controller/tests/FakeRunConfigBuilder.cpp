@@ -9,7 +9,7 @@
 
 namespace core::testing {
 
-FakeRunConfigBuilder::FakeRunConfigBuilder(const shell::SettingsStore& settings) : m_settings(settings) {}
+FakeRunConfigBuilder::FakeRunConfigBuilder(const settings::SettingsStore& settings) : m_settings(settings) {}
 
 FakeRunConfigBuilder::~FakeRunConfigBuilder() = default;
 
@@ -21,7 +21,7 @@ void FakeRunConfigBuilder::release() {
 
 QCoro::Task<x::YxConfig> FakeRunConfigBuilder::buildRunConfig(std::optional<std::string> certificate) {
     const int number = ++builds;
-    const bool systemProxy = m_settings.inboundMode() == shell::InboundMode::systemProxy;
+    const bool systemProxy = m_settings.inboundMode() == settings::InboundMode::systemProxy;
     const bool share = m_settings.proxyShare();
     if (auto gate = m_gate) co_await gate->wait();
     if (auto text = std::exchange(failNext, std::nullopt)) throw CoreConfigException(*text);

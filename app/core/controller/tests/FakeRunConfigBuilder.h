@@ -12,9 +12,9 @@ template <typename T>
 class SharedPromise;
 }
 
-namespace shell {
+namespace settings {
 class SettingsStore;
-}
+} // namespace settings
 
 namespace core::testing {
 
@@ -23,7 +23,7 @@ namespace core::testing {
 // geo section that names the build ("snapshot-<n>") so tests can tell snapshots apart.
 class FakeRunConfigBuilder final : public RunConfigBuilder {
 public:
-    explicit FakeRunConfigBuilder(const shell::SettingsStore& settings);
+    explicit FakeRunConfigBuilder(const settings::SettingsStore& settings);
     ~FakeRunConfigBuilder() override;
 
     QCoro::Task<x::YxConfig> buildRunConfig(std::optional<std::string> certificate) override;
@@ -39,7 +39,7 @@ public:
     std::optional<QString> failAlways;
 
 private:
-    const shell::SettingsStore& m_settings;
+    const settings::SettingsStore& m_settings;
     std::shared_ptr<engine::SharedPromise<void>> m_gate;
 };
 

@@ -70,7 +70,7 @@ const std::vector<OperationCase> kEveryOperation{
     {"removeSelector", [](CoreController& c) { return c.removeSelector("my-selector"); }},
     {"switchFakeDns", [](CoreController& c) { return c.switchFakeDns(false); }},
     {"changeRoutingMode",
-     [](CoreController& c) { return c.changeRoutingMode(shell::DefaultRouteMode::black, shell::DefaultRouteMode::white); }},
+     [](CoreController& c) { return c.changeRoutingMode(settings::DefaultRouteMode::black, settings::DefaultRouteMode::white); }},
     {"toggleLogAppId", [](CoreController& c) { return c.toggleLogAppId(true); }},
     {"toggleUserLog", [](CoreController& c) { return c.toggleUserLog(); }},
     {"setSubscriptionInterval", [](CoreController& c) { return c.setSubscriptionInterval(60); }},
@@ -83,7 +83,7 @@ const std::vector<OperationCase> kEveryOperation{
 class WhileDisconnected : public LiveChangesTest, public ::testing::WithParamInterface<OperationCase> {};
 
 TEST_P(WhileDisconnected, SendsNothingAndSucceeds) {
-    m_settings->setProxySelectorMode(shell::ProxySelectorMode::auto_);
+    m_settings->setProxySelectorMode(settings::ProxySelectorMode::auto_);
     EXPECT_EQ(failureOf(GetParam().run(*m_controller)), QString());
     settle();
     EXPECT_TRUE(controlCalls().isEmpty()) << controlCalls().join(' ').toStdString();
@@ -114,7 +114,7 @@ class SelectorInUse : public LiveChangesTest, public ::testing::WithParamInterfa
 // rules' own selectors for a custom one.
 TEST_P(SelectorInUse, OnlyTheActiveModesSelectorsAreSent) {
     if (GetParam().customMode) activateCustomMode();
-    connect(shell::InboundMode::systemProxy);
+    connect(settings::InboundMode::systemProxy);
     EXPECT_EQ(failureOf(GetParam().run(*m_controller)), QString());
     EXPECT_EQ(m_devcore.count(QString::fromLatin1(GetParam().rpc)), GetParam().sent);
     EXPECT_EQ(m_tunnel->status(), YxStatus::connected);
@@ -152,7 +152,7 @@ void PrintTo(const StrategyCase& c, std::ostream* os) { *os << c.name; }
 class ProxySelectorStrategy : public LiveChangesTest, public ::testing::WithParamInterface<StrategyCase> {};
 
 TEST_P(ProxySelectorStrategy, MeasuredStrategiesKeepTheHandlerInUse) {
-    connect(shell::InboundMode::systemProxy);
+    connect(settings::InboundMode::systemProxy);
     ASSERT_TRUE(processEventsUntil([this] { return m_devcore.count(QStringLiteral("Communicate")) == 1; }));
     settle();
     x::clientgrpc::CommunicateMessage message;
@@ -184,7 +184,7 @@ class StopAndPropagate : public LiveChangesTest, public ::testing::WithParamInte
 // A change the core refused, or one after which the rules no longer build, leaves the running
 // core in doubt: it is stopped, and the caller gets the error to show.
 TEST_P(StopAndPropagate, StopsTheCoreAndFails) {
-    connect(shell::InboundMode::systemProxy);
+    connect(settings::InboundMode::systemProxy);
     const QString rpc = QString::fromLatin1(GetParam().failingRpc);
     if (rpc.isEmpty()) {
         m_builder->failAlways = QStringLiteral("Domain set X not found");
@@ -205,14 +205,14 @@ INSTANTIATE_TEST_SUITE_P(
                              [](CoreController& c) { return c.updateSelectorBalancer(QString::fromUtf8("代理"), x::SelectorConfig::RANDOM); }},
         StopAndPropagateCase{"fake_dns_refused", "SwitchFakeDns", [](CoreController& c) { return c.switchFakeDns(true); }},
         StopAndPropagateCase{"routing_mode_refused", "ChangeRoutingMode",
-                             [](CoreController& c) { return c.changeRoutingMode(shell::DefaultRouteMode::black, shell::DefaultRouteMode::white); }},
+                             [](CoreController& c) { return c.changeRoutingMode(settings::DefaultRouteMode::black, settings::DefaultRouteMode::white); }},
         StopAndPropagateCase{"fake_dns_rules_broken", "", [](CoreController& c) { return c.switchFakeDns(true); }},
         StopAndPropagateCase{"remove_selector_rules_broken", "",
                              [](CoreController& c) { return c.removeSelector("my-selector"); }}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(LiveChangesTest, ARefusedGeoDomainIsShownAndStopsTheCoreButTheCallerSucceeds) {
-    connect(shell::InboundMode::systemProxy);
+    connect(settings::InboundMode::systemProxy);
     EXPECT_EQ(failureOf(m_controller->addGeoDomain("no-such-set", domain("a.example"))), QString());
     EXPECT_TRUE(waitForStatus(YxStatus::disconnected));
     ASSERT_EQ(m_messages.shown.size(), 1);
@@ -220,7 +220,7 @@ TEST_F(LiveChangesTest, ARefusedGeoDomainIsShownAndStopsTheCoreButTheCallerSucce
 }
 
 TEST_F(LiveChangesTest, ToggleLogAppIdFailurePropagatesWithoutAStop) {
-    connect(shell::InboundMode::systemProxy);
+    connect(settings::InboundMode::systemProxy);
     m_devcore.configure(QStringLiteral(R"({"failures": {"ToggleLogAppId": {"message": "no"}}})"));
     EXPECT_EQ(failureOf(m_controller->toggleLogAppId(true)), QStringLiteral("no"));
     settle();
@@ -228,8 +228,8 @@ TEST_F(LiveChangesTest, ToggleLogAppIdFailurePropagatesWithoutAStop) {
 }
 
 TEST_F(LiveChangesTest, BetweenBuiltInModesOneChangeRoutingModeAndTheCoreStays) {
-    connect(shell::InboundMode::systemProxy);
-    EXPECT_EQ(failureOf(m_controller->changeRoutingMode(shell::DefaultRouteMode::black, shell::DefaultRouteMode::white)),
+    connect(settings::InboundMode::systemProxy);
+    EXPECT_EQ(failureOf(m_controller->changeRoutingMode(settings::DefaultRouteMode::black, settings::DefaultRouteMode::white)),
               QString());
     EXPECT_EQ(m_devcore.count(QStringLiteral("ChangeRoutingMode")), 1);
     EXPECT_EQ(m_devcore.tunnelCalls(), QStringList{"Start"});
@@ -237,18 +237,18 @@ TEST_F(LiveChangesTest, BetweenBuiltInModesOneChangeRoutingModeAndTheCoreStays) 
 }
 
 TEST_F(LiveChangesTest, ACustomModeOnEitherSideRestarts) {
-    connect(shell::InboundMode::systemProxy);
+    connect(settings::InboundMode::systemProxy);
     const CustomRouteMode custom{1, QStringLiteral("mine"), {}, {}};
-    EXPECT_EQ(failureOf(m_controller->changeRoutingMode(shell::DefaultRouteMode::black, custom)), QString());
-    EXPECT_EQ(failureOf(m_controller->changeRoutingMode(custom, shell::DefaultRouteMode::black)), QString());
-    EXPECT_EQ(failureOf(m_controller->changeRoutingMode(std::nullopt, shell::DefaultRouteMode::black)), QString());
+    EXPECT_EQ(failureOf(m_controller->changeRoutingMode(settings::DefaultRouteMode::black, custom)), QString());
+    EXPECT_EQ(failureOf(m_controller->changeRoutingMode(custom, settings::DefaultRouteMode::black)), QString());
+    EXPECT_EQ(failureOf(m_controller->changeRoutingMode(std::nullopt, settings::DefaultRouteMode::black)), QString());
     EXPECT_EQ(m_devcore.count(QStringLiteral("ChangeRoutingMode")), 0);
     EXPECT_EQ(m_devcore.tunnelCalls(), (QStringList{"Start", "Stop", "Start", "Stop", "Start", "Stop", "Start"}));
     EXPECT_EQ(m_tunnel->status(), YxStatus::connected);
 }
 
 TEST_F(LiveChangesTest, ProxyShareOffRemovesTheInboundEvenWhenThereIsNone) {
-    connect(shell::InboundMode::systemProxy);
+    connect(settings::InboundMode::systemProxy);
     EXPECT_EQ(failureOf(m_controller->applyProxyShare()), QString());
     const auto removes = m_devcore.requests(QStringLiteral("RemoveInbound"));
     ASSERT_EQ(removes.size(), 1);
@@ -258,7 +258,7 @@ TEST_F(LiveChangesTest, ProxyShareOffRemovesTheInboundEvenWhenThereIsNone) {
 }
 
 TEST_F(LiveChangesTest, ProxyShareOnAddsTheBuiltInbound) {
-    connect(shell::InboundMode::systemProxy);
+    connect(settings::InboundMode::systemProxy);
     m_settings->setProxyShare(true);
     EXPECT_EQ(failureOf(m_controller->applyProxyShare()), QString());
     const auto adds = m_devcore.requests(QStringLiteral("AddInbound"));
@@ -269,7 +269,7 @@ TEST_F(LiveChangesTest, ProxyShareOnAddsTheBuiltInbound) {
 
 struct SpeedCase {
     const char* name;
-    std::optional<shell::ProxySelectorMode> mode;
+    std::optional<settings::ProxySelectorMode> mode;
     int sent;
 };
 
@@ -279,7 +279,7 @@ class HandlerSpeed : public LiveChangesTest, public ::testing::WithParamInterfac
 
 TEST_P(HandlerSpeed, IsSentOnlyInAutomaticSelection) {
     if (GetParam().mode) m_settings->setProxySelectorMode(*GetParam().mode);
-    connect(shell::InboundMode::systemProxy);
+    connect(settings::InboundMode::systemProxy);
     EXPECT_EQ(failureOf(m_controller->setOutboundHandlerSpeed("12", 30)), QString());
     settle();
     EXPECT_EQ(m_devcore.count(QStringLiteral("SetOutboundHandlerSpeed")), GetParam().sent);
@@ -287,19 +287,19 @@ TEST_P(HandlerSpeed, IsSentOnlyInAutomaticSelection) {
 
 INSTANTIATE_TEST_SUITE_P(All, HandlerSpeed,
                          ::testing::Values(SpeedCase{"absent", std::nullopt, 0},
-                                           SpeedCase{"manual", shell::ProxySelectorMode::manual, 0},
-                                           SpeedCase{"auto", shell::ProxySelectorMode::auto_, 1}),
+                                           SpeedCase{"manual", settings::ProxySelectorMode::manual, 0},
+                                           SpeedCase{"auto", settings::ProxySelectorMode::auto_, 1}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(LiveChangesTest, ToggleUserLogAlwaysSendsOff) {
-    connect(shell::InboundMode::systemProxy);
+    connect(settings::InboundMode::systemProxy);
     EXPECT_EQ(failureOf(m_controller->toggleUserLog()), QString());
     ASSERT_TRUE(processEventsUntil([this] { return m_devcore.count(QStringLiteral("ToggleUserLog")) == 1; }));
     EXPECT_FALSE(m_devcore.requests(QStringLiteral("ToggleUserLog")).front()[QStringLiteral("enable")].toBool());
 }
 
 TEST_F(LiveChangesTest, AChangeDuringConnectingWaitsAndReachesTheStartedCore) {
-    m_settings->setInboundMode(shell::InboundMode::systemProxy);
+    m_settings->setInboundMode(settings::InboundMode::systemProxy);
     m_devcore.configure(QStringLiteral(R"({"delaysMs": {"Start": 300}})"));
     auto start = m_controller->startCore();
     ASSERT_TRUE(waitForStatus(YxStatus::connecting));

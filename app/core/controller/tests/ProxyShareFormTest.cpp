@@ -10,7 +10,7 @@ namespace {
 
 using engine::testing::processEventsUntil;
 
-const shell::AppLocalizations kEnglish(shell::Language::en);
+const settings::AppLocalizations kEnglish(settings::Language::en);
 
 TEST(ProxyShareValidation, PortReadsAsAnIntegerUpTo65535) {
     const std::vector<std::pair<const char*, bool>> table{
@@ -53,7 +53,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ProxyShareValidation, MessagesFollowTheLanguage) {
-    const auto errors = validateProxyShareForm({true, "", "x", "y"}, shell::AppLocalizations(shell::Language::zh));
+    const auto errors = validateProxyShareForm({true, "", "x", "y"}, settings::AppLocalizations(settings::Language::zh));
     EXPECT_EQ(errors, (ProxyShareFieldErrors{QStringLiteral("地址有误"), QStringLiteral("端口有误"),
                                              QStringLiteral("无效的IP")}));
 }
@@ -85,7 +85,7 @@ TEST_F(ProxyShareSaveTest, SwitchOffWithAPortThatIsNoNumberKeepsTheStoredPort) {
 }
 
 TEST_F(ProxyShareSaveTest, SavingOnARunningCoreAddsThenRemovesTheSharedInbound) {
-    connect(shell::InboundMode::systemProxy);
+    connect(settings::InboundMode::systemProxy);
     ASSERT_EQ(saveProxyShareSettings({true, "127.0.0.1", "0", ""}, *m_settings, *m_controller, kEnglish), std::nullopt);
     ASSERT_TRUE(processEventsUntil([this] { return m_devcore.count(QStringLiteral("AddInbound")) == 1; }));
     ASSERT_EQ(saveProxyShareSettings({false, "127.0.0.1", "0", ""}, *m_settings, *m_controller, kEnglish), std::nullopt);

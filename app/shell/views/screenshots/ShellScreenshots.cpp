@@ -23,21 +23,21 @@ int main(int argc, char** argv) {
 
     struct Look {
         const char* name;
-        shell::ThemeMode mode;
+        settings::ThemeMode mode;
     };
-    const Look looks[] = {{"light", shell::ThemeMode::light}, {"dark", shell::ThemeMode::dark}};
+    const Look looks[] = {{"light", settings::ThemeMode::light}, {"dark", settings::ThemeMode::dark}};
     const struct {
         const char* name;
-        shell::Language language;
-    } languages[] = {{"en", shell::Language::en}, {"zh", shell::Language::zh}};
+        settings::Language language;
+    } languages[] = {{"en", settings::Language::en}, {"zh", settings::Language::zh}};
 
     int failures = 0;
     for (const int width : {1700, 1000, 500}) {
         for (const auto& language : languages) {
             for (const Look& look : looks) {
-                shell::SettingsStore settings(support.path());
+                settings::SettingsStore settings(support.path());
                 settings.setThemeMode(look.mode);
-                shell::LanguageController languageController(settings, QStringList{QStringLiteral("en-US")});
+                settings::LanguageController languageController(settings, QStringList{QStringLiteral("en-US")});
                 languageController.chooseLanguage(language.language);
                 shell::testing::FakeConnectionHolder holder;
                 shell::testing::RecordingNodeSelection selection;

@@ -23,8 +23,8 @@ class AppRootTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(dir.isValid());
-        settings = std::make_unique<SettingsStore>(dir.path());
-        language = std::make_unique<LanguageController>(*settings, QStringList{"en-US"});
+        settings = std::make_unique<settings::SettingsStore>(dir.path());
+        language = std::make_unique<settings::LanguageController>(*settings, QStringList{"en-US"});
         root = std::make_unique<AppRoot>(*settings, *language,
                                          HomeServices{holder, nodeSelection, customModes, true, {}});
         root->resize(1000, 700);
@@ -44,8 +44,8 @@ protected:
     testing::FakeConnectionHolder holder;
     testing::RecordingNodeSelection nodeSelection;
     testing::FixedCustomRouteModes customModes;
-    std::unique_ptr<SettingsStore> settings;
-    std::unique_ptr<LanguageController> language;
+    std::unique_ptr<settings::SettingsStore> settings;
+    std::unique_ptr<settings::LanguageController> language;
     std::unique_ptr<AppRoot> root;
 };
 
@@ -117,7 +117,7 @@ TEST_F(AppRootTest, LanguageChangeRelabelsEverythingAtOnce) {
     ASSERT_TRUE(root->navigator().go("/route"));
     NavigationEntries* entries = root->homeShell().currentEntries();
     EXPECT_EQ(entries->entry(0)->text(), "Node");
-    language->chooseLanguage(Language::zh);
+    language->chooseLanguage(settings::Language::zh);
     engine::testing::drainEvents();
     EXPECT_EQ(entries->entry(0)->text(), "节点");
     EXPECT_EQ(entries->entry(4)->text(), "设置");

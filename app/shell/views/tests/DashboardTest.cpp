@@ -25,8 +25,8 @@ namespace {
 using testing::FakeConnectionHolder;
 using core::XStatus;
 
-const AppLocalizations kEnglish(Language::en);
-const AppLocalizations kChinese(Language::zh);
+const settings::AppLocalizations kEnglish(settings::Language::en);
+const settings::AppLocalizations kChinese(settings::Language::zh);
 
 template <typename E>
 const E* lastAs(const FakeConnectionHolder& holder) {
@@ -79,7 +79,7 @@ TEST_F(DashboardTest, ConnectButtonRaisesTheEventOfItsStatusAndNothingWhileBusy)
 }
 
 TEST_F(DashboardTest, TunChipIsDisabledWithItsHintWithoutAdministratorRights) {
-    holder.change([](auto& s) { s.inboundMode = InboundMode::tun; });
+    holder.change([](auto& s) { s.inboundMode = settings::InboundMode::tun; });
     InboundModeCard card(holder, false, kEnglish);
     card.show();
     EXPECT_FALSE(card.chips()->chip("tun")->isEnabled());
@@ -95,7 +95,7 @@ TEST_F(DashboardTest, TunChipIsDisabledWithItsHintWithoutAdministratorRights) {
     click(card.chips()->chip("systemProxy"));
     const auto* event = lastAs<core::InboundModeChanged>(holder);
     ASSERT_NE(event, nullptr);
-    EXPECT_EQ(event->inboundMode, InboundMode::systemProxy);
+    EXPECT_EQ(event->inboundMode, settings::InboundMode::systemProxy);
 
     InboundModeCard elevated(holder, true, kEnglish);
     elevated.show();
@@ -109,9 +109,9 @@ TEST_F(DashboardTest, CardsFollowInboundModeAndProxySelectorUse) {
     dashboard.show();
     auto* fakeDns = dashboard.findChild<FakeDnsCard*>();
     auto* nodeCard = dashboard.findChild<NodeSelectionCard*>();
-    holder.change([](auto& s) { s.inboundMode = InboundMode::tun; });
+    holder.change([](auto& s) { s.inboundMode = settings::InboundMode::tun; });
     EXPECT_TRUE(fakeDns->isVisible());
-    holder.change([](auto& s) { s.inboundMode = InboundMode::systemProxy; });
+    holder.change([](auto& s) { s.inboundMode = settings::InboundMode::systemProxy; });
     EXPECT_FALSE(fakeDns->isVisible());
 
     EXPECT_TRUE(nodeCard->isVisible());
@@ -146,7 +146,7 @@ TEST_F(DashboardTest, RouteModeChipsRaiseTheirModesAndCustomModesFollowTheRead) 
     click(card.chips()->chip("proxyAll"));
     const auto* builtIn = lastAs<core::RoutingModeChanged>(holder);
     ASSERT_NE(builtIn, nullptr);
-    EXPECT_EQ(std::get<DefaultRouteMode>(builtIn->mode), DefaultRouteMode::proxyAll);
+    EXPECT_EQ(std::get<settings::DefaultRouteMode>(builtIn->mode), settings::DefaultRouteMode::proxyAll);
     EXPECT_TRUE(card.chips()->chip("black")->isChecked());  // until the state says otherwise
 
     click(card.chips()->chip("custom:<b>Mine</b>"));
@@ -164,15 +164,15 @@ TEST_F(DashboardTest, RouteModeChipsRaiseTheirModesAndCustomModesFollowTheRead) 
 TEST_F(DashboardTest, NodeSelectionAndManualModeRaiseExactlyTheirEvents) {
     NodeSelectionCard card(holder, nodeSelection, kEnglish);
     card.show();
-    holder.change([](auto& s) { s.proxySelectorMode = ProxySelectorMode::auto_; });
+    holder.change([](auto& s) { s.proxySelectorMode = settings::ProxySelectorMode::auto_; });
     EXPECT_FALSE(card.manualModeCard()->isVisible());
 
     click(card.chips()->chip("manual"));
     ASSERT_EQ(holder.events.size(), 1u);
-    EXPECT_EQ(lastAs<core::ProxySelectorModeChanged>(holder)->mode, ProxySelectorMode::manual);
-    EXPECT_EQ(nodeSelection.manualChosen, std::vector<ProxySelectorMode>{ProxySelectorMode::manual});
+    EXPECT_EQ(lastAs<core::ProxySelectorModeChanged>(holder)->mode, settings::ProxySelectorMode::manual);
+    EXPECT_EQ(nodeSelection.manualChosen, std::vector<settings::ProxySelectorMode>{settings::ProxySelectorMode::manual});
     click(card.chips()->chip("auto"));
-    EXPECT_EQ(lastAs<core::ProxySelectorModeChanged>(holder)->mode, ProxySelectorMode::auto_);
+    EXPECT_EQ(lastAs<core::ProxySelectorModeChanged>(holder)->mode, settings::ProxySelectorMode::auto_);
     EXPECT_EQ(nodeSelection.manualChosen.size(), 1u);
 
     card.selectorConfigEdited(x::SelectorConfig{}, NodeSelectionCard::SelectorChange::filter);
@@ -181,20 +181,20 @@ TEST_F(DashboardTest, NodeSelectionAndManualModeRaiseExactlyTheirEvents) {
     EXPECT_TRUE(edited->filterChanged);
     EXPECT_FALSE(edited->selectorChanged || edited->balancerChanged);
 
-    holder.change([](auto& s) { s.proxySelectorMode = ProxySelectorMode::manual; });
+    holder.change([](auto& s) { s.proxySelectorMode = settings::ProxySelectorMode::manual; });
     ManualModeCard* manual = card.manualModeCard();
     EXPECT_TRUE(manual->isVisible());
     EXPECT_FALSE(manual->balanceChips()->isVisible());
     holder.events.clear();
     click(manual->modeChips()->chip("single"));
-    EXPECT_EQ(lastAs<core::ManualSelectionModeChanged>(holder)->mode, ProxySelectorManualNodeSelectionMode::single);
+    EXPECT_EQ(lastAs<core::ManualSelectionModeChanged>(holder)->mode, settings::ProxySelectorManualNodeSelectionMode::single);
     EXPECT_EQ(nodeSelection.keepSingle, 1);
     click(manual->modeChips()->chip("multiple"));
-    EXPECT_EQ(lastAs<core::ManualSelectionModeChanged>(holder)->mode, ProxySelectorManualNodeSelectionMode::multiple);
+    EXPECT_EQ(lastAs<core::ManualSelectionModeChanged>(holder)->mode, settings::ProxySelectorManualNodeSelectionMode::multiple);
     EXPECT_EQ(nodeSelection.keepSingle, 1);
 
     holder.change([](auto& s) {
-        s.manualSelection.mode = ProxySelectorManualNodeSelectionMode::multiple;
+        s.manualSelection.mode = settings::ProxySelectorManualNodeSelectionMode::multiple;
         s.manualSelection.landHandlers = {3, 5};
     });
     EXPECT_TRUE(manual->balanceChips()->isVisible());
@@ -210,7 +210,7 @@ TEST_F(DashboardTest, NodeSelectionAndManualModeRaiseExactlyTheirEvents) {
 
 TEST_F(DashboardTest, FakeDnsSwitchRaisesTheOtherValue) {
     holder.change([](auto& s) {
-        s.inboundMode = InboundMode::tun;
+        s.inboundMode = settings::InboundMode::tun;
         s.fakeDns = true;
     });
     FakeDnsCard card(holder);

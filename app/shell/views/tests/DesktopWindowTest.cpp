@@ -46,7 +46,7 @@ class DesktopWindowTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(dir.isValid());
-        settings = std::make_unique<SettingsStore>(dir.path());
+        settings = std::make_unique<settings::SettingsStore>(dir.path());
     }
     void open(bool hasTray) {
         window = std::make_unique<DesktopWindow>(*settings, hasTray);
@@ -57,7 +57,7 @@ protected:
     }
 
     QTemporaryDir dir;
-    std::unique_ptr<SettingsStore> settings;
+    std::unique_ptr<settings::SettingsStore> settings;
     GatedCleanup cleanup;
     std::unique_ptr<DesktopWindow> window;
 };

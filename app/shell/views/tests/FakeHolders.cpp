@@ -8,7 +8,7 @@ namespace {
 core::ConnectionControllerState initialState() {
     core::ConnectionControllerState state;
     state.status = core::XStatus::disconnected;
-    state.routeMode = core::RouteModeChoice{DefaultRouteMode::black};
+    state.routeMode = core::RouteModeChoice{settings::DefaultRouteMode::black};
     state.usesProxySelector = true;
     return state;
 }

@@ -28,9 +28,9 @@ private:
 
 class RecordingNodeSelection final : public NodeSelectionEvents {
 public:
-    void manualSelectorModeChosen(ProxySelectorMode mode) override { manualChosen.push_back(mode); }
+    void manualSelectorModeChosen(settings::ProxySelectorMode mode) override { manualChosen.push_back(mode); }
     void keepSingleSelection() override { ++keepSingle; }
-    std::vector<ProxySelectorMode> manualChosen;
+    std::vector<settings::ProxySelectorMode> manualChosen;
     int keepSingle = 0;
 };
 

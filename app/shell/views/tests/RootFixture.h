@@ -24,9 +24,9 @@ protected:
     }
     void prepare() {
         ASSERT_TRUE(dir.isValid());
-        settings = std::make_unique<SettingsStore>(dir.path());
-        settings->setThemeMode(ThemeMode::light);
-        language = std::make_unique<LanguageController>(*settings, QStringList{"en-US"});
+        settings = std::make_unique<settings::SettingsStore>(dir.path());
+        settings->setThemeMode(settings::ThemeMode::light);
+        language = std::make_unique<settings::LanguageController>(*settings, QStringList{"en-US"});
     }
     // A new root, given its size before it is first shown, as a window with a stored size is.
     void showRoot(int width) {
@@ -47,13 +47,13 @@ protected:
         engine::testing::drainEvents();
     }
 
-    SnackBarQueue* snackBars = nullptr;  // set before SetUp runs
+    settings::SnackBarQueue* snackBars = nullptr;  // set before SetUp runs
     QTemporaryDir dir;
     FakeConnectionHolder holder;
     RecordingNodeSelection nodeSelection;
     FixedCustomRouteModes customModes;
-    std::unique_ptr<SettingsStore> settings;
-    std::unique_ptr<LanguageController> language;
+    std::unique_ptr<settings::SettingsStore> settings;
+    std::unique_ptr<settings::LanguageController> language;
     std::unique_ptr<AppRoot> root;
 };
 

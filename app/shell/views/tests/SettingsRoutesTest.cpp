@@ -41,7 +41,7 @@ protected:
     void SetUp() override { prepare(); }
 
     QToolButton* backButton() {
-        Page* page = root->navigator().currentPage();
+        ui::Page* page = root->navigator().currentPage();
         return page ? page->findChild<QToolButton*>("backButton") : nullptr;
     }
 
@@ -68,7 +68,7 @@ protected:
         EXPECT_EQ(navigator.coveringDepth(), shown.covering);
         EXPECT_EQ(navigator.depth(kSettings), shown.branchDepth);
         EXPECT_EQ(navigator.currentBranch(), kSettings);
-        Page* page = navigator.currentPage();
+        ui::Page* page = navigator.currentPage();
         ASSERT_NE(page, nullptr);
         EXPECT_TRUE(page->isVisible());
         if (shown.covering > 0) {
@@ -161,7 +161,7 @@ TEST_F(SettingsRoutesTest, AnotherBranchClosesTheCoveringPagesAndSettingsReopens
 TEST_F(SettingsRoutesTest, ACoveringPageFollowsTheLanguage) {
     showRoot(500);
     ASSERT_TRUE(root->navigator().go("/setting/account"));
-    language->chooseLanguage(Language::zh);
+    language->chooseLanguage(settings::Language::zh);
     engine::testing::drainEvents();
     ASSERT_NE(backButton(), nullptr);
     EXPECT_EQ(backButton()->toolTip(), "返回");

@@ -14,10 +14,10 @@ namespace {
 class SnackBarViewTest : public testing::RootFixture {
 protected:
     SnackBarViewTest() { snackBars = &queue; }
-    SnackBarView& view() { return root->snackBarView(); }
+    ui::SnackBarView& view() { return root->snackBarView(); }
 
     engine::testing::FakeClock clock;
-    SnackBarQueue queue{clock};
+    settings::SnackBarQueue queue{clock};
 };
 
 TEST_F(SnackBarViewTest, ShowsTheMessageAtTheBottomForItsDurationThenTheNext) {
@@ -53,7 +53,7 @@ TEST_F(SnackBarViewTest, OutsideTextsShowLiterally) {
         ASSERT_NE(label, nullptr);
         EXPECT_EQ(label->textFormat(), Qt::PlainText);
         EXPECT_EQ(label->text(), text);
-        clock.advance(SnackBarQueue::kDefaultDuration);
+        clock.advance(settings::SnackBarQueue::kDefaultDuration);
         engine::testing::drainEvents();
     }
 }

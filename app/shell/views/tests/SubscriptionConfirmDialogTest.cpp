@@ -36,8 +36,8 @@ class SubscriptionConfirmDialogTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(dir.isValid());
-        settings = std::make_unique<SettingsStore>(dir.path());
-        language = std::make_unique<LanguageController>(*settings, QStringList{"en-US"});
+        settings = std::make_unique<settings::SettingsStore>(dir.path());
+        language = std::make_unique<settings::LanguageController>(*settings, QStringList{"en-US"});
         parent = std::make_unique<QWidget>();
         parent->resize(600, 400);
         parent->show();
@@ -51,15 +51,15 @@ protected:
     bool answered() const { return outcome.added.has_value() || outcome.failed; }
 
     QTemporaryDir dir;
-    std::unique_ptr<SettingsStore> settings;
-    std::unique_ptr<LanguageController> language;
+    std::unique_ptr<settings::SettingsStore> settings;
+    std::unique_ptr<settings::LanguageController> language;
     std::unique_ptr<QWidget> parent;
     std::unique_ptr<SubscriptionConfirmDialog> confirmation;
     Outcome outcome;
 };
 
 TEST_F(SubscriptionConfirmDialogTest, ShowsNameAndAddressAsPlainTextInTheLanguage) {
-    language->chooseLanguage(Language::zh);
+    language->chooseLanguage(settings::Language::zh);
     const QString name = QStringLiteral("<a href=x>y</a>");
     const QString url = QStringLiteral("https://example.com/<b>s</b>?a=1&amp;b=2");
     QCoro::Task<> running = ask(name, url);

@@ -45,9 +45,9 @@ TEST_F(ThemeTest, SwitchingRestylesTheWholeRootBothWays) {
     const Place places[] = {{1000, "titleBar", {-200, 4}},  {1000, "navigationBar", {3, -3}},
                             {1700, "navigationRail", {3, -3}}, {500, "bottomBar", {2, 2}},
                             {1000, "branchTitle", {-3, 2}}};
-    for (const ThemeMode mode : {ThemeMode::dark, ThemeMode::light, ThemeMode::dark}) {
+    for (const settings::ThemeMode mode : {settings::ThemeMode::dark, settings::ThemeMode::light, settings::ThemeMode::dark}) {
         root->applyThemeMode(mode);
-        const bool dark = mode == ThemeMode::dark;
+        const bool dark = mode == settings::ThemeMode::dark;
         for (const Place& place : places) {
             SCOPED_TRACE(::testing::Message() << place.widget << " at " << place.width << (dark ? " dark" : " light"));
             resizeTo(place.width);
@@ -63,7 +63,7 @@ TEST_F(ThemeTest, SwitchingRestylesTheWholeRootBothWays) {
 }
 
 TEST_F(ThemeTest, PagesMadeAfterASwitchTakeTheTheme) {
-    root->applyThemeMode(ThemeMode::dark);
+    root->applyThemeMode(settings::ThemeMode::dark);
     ASSERT_TRUE(root->navigator().go("/server"));
     engine::testing::drainEvents();
     QLabel* title = pageTitle();
@@ -75,35 +75,35 @@ TEST_F(ThemeTest, PagesMadeAfterASwitchTakeTheTheme) {
 TEST_F(ThemeTest, OnlyTheSystemThemeFollowsTheDesktopsScheme) {
     int changes = 0;
     QObject::connect(root.get(), &AppRoot::appearanceChanged, [&] { ++changes; });
-    root->applyThemeMode(ThemeMode::system);
+    root->applyThemeMode(settings::ThemeMode::system);
     changes = 0;
     const bool startedDark = root->isDarkTheme();
     root->systemColorSchemeChanged(!startedDark);
     EXPECT_EQ(root->isDarkTheme(), !startedDark);
-    EXPECT_EQ(QApplication::palette().color(QPalette::Window), themePalette(!startedDark).color(QPalette::Window));
+    EXPECT_EQ(QApplication::palette().color(QPalette::Window), ui::themePalette(!startedDark).color(QPalette::Window));
     root->systemColorSchemeChanged(!startedDark);
     EXPECT_EQ(changes, 1);
 
-    root->applyThemeMode(ThemeMode::light);
+    root->applyThemeMode(settings::ThemeMode::light);
     root->systemColorSchemeChanged(true);
     EXPECT_FALSE(root->isDarkTheme());
 }
 
 TEST(ColorSchemeChange, ReadsOnlyTheColourSchemeKey) {
     const QString appearance = QStringLiteral("org.freedesktop.appearance");
-    EXPECT_EQ(colorSchemeChange(appearance, "color-scheme", QVariant(1u)), true);
-    EXPECT_EQ(colorSchemeChange(appearance, "color-scheme", QVariant(2u)), false);  // prefer light
-    EXPECT_EQ(colorSchemeChange(appearance, "color-scheme", QVariant(0u)), false);  // no preference
-    EXPECT_EQ(colorSchemeChange(appearance, "color-scheme", QVariant::fromValue(QDBusVariant(1u))), true);
-    EXPECT_EQ(colorSchemeChange(appearance, "accent-color", QVariant(1u)), std::nullopt);
-    EXPECT_EQ(colorSchemeChange("org.gnome.desktop.interface", "color-scheme", QVariant(1u)), std::nullopt);
+    EXPECT_EQ(ui::colorSchemeChange(appearance, "color-scheme", QVariant(1u)), true);
+    EXPECT_EQ(ui::colorSchemeChange(appearance, "color-scheme", QVariant(2u)), false);  // prefer light
+    EXPECT_EQ(ui::colorSchemeChange(appearance, "color-scheme", QVariant(0u)), false);  // no preference
+    EXPECT_EQ(ui::colorSchemeChange(appearance, "color-scheme", QVariant::fromValue(QDBusVariant(1u))), true);
+    EXPECT_EQ(ui::colorSchemeChange(appearance, "accent-color", QVariant(1u)), std::nullopt);
+    EXPECT_EQ(ui::colorSchemeChange("org.gnome.desktop.interface", "color-scheme", QVariant(1u)), std::nullopt);
 }
 
 TEST_F(ThemeTest, TheApplicationGetsItsPaletteBackWhenTheRootGoes) {
     root.reset();
     const QPalette before = QApplication::palette();
     makeRoot();
-    root->applyThemeMode(ThemeMode::dark);
+    root->applyThemeMode(settings::ThemeMode::dark);
     EXPECT_NE(QApplication::palette().color(QPalette::Window), before.color(QPalette::Window));
     root.reset();
     EXPECT_EQ(QApplication::palette().color(QPalette::Window), before.color(QPalette::Window));

@@ -24,8 +24,8 @@ class TrayIconTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(dir.isValid());
-        settings = std::make_unique<SettingsStore>(dir.path());
-        language = std::make_unique<LanguageController>(*settings, QStringList{"en-US"});
+        settings = std::make_unique<settings::SettingsStore>(dir.path());
+        language = std::make_unique<settings::LanguageController>(*settings, QStringList{"en-US"});
         tray = std::make_unique<TrayIcon>(
             statuses, *language, [this](TrayAction action) { actions << action; }, [] {});
         engine::testing::drainEvents();
@@ -37,8 +37,8 @@ protected:
 
     QTemporaryDir dir;
     engine::ReplayStream<core::CoreStatusEvent> statuses;
-    std::unique_ptr<SettingsStore> settings;
-    std::unique_ptr<LanguageController> language;
+    std::unique_ptr<settings::SettingsStore> settings;
+    std::unique_ptr<settings::LanguageController> language;
     std::unique_ptr<TrayIcon> tray;
     QList<TrayAction> actions;
 };
@@ -50,7 +50,7 @@ TEST_F(TrayIconTest, MenuFollowsTheStatusAndTheLanguage) {
     EXPECT_EQ(labels(tray->menu()), (QStringList{"Connecting (off)", "-", "Quit"}));
     push(core::YxStatus::connected);
     EXPECT_EQ(labels(tray->menu()), (QStringList{"Disconnect", "-", "Quit"}));
-    language->chooseLanguage(Language::zh);
+    language->chooseLanguage(settings::Language::zh);
     engine::testing::drainEvents();
     EXPECT_EQ(labels(tray->menu()), (QStringList{"断开", "-", "退出"}));
     push(core::YxStatus::unknown);

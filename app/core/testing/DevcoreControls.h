@@ -1,0 +1,53 @@
+#pragma once
+
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QString>
+#include <QStringList>
+
+#include <cstdint>
+
+namespace google::protobuf {
+class MessageLite;
+}
+
+namespace core::testing {
+
+// The development core's test exports, found on the same handle as the application's loader
+// opens (dlopen gives one library per path). Refusals throw engine::AppError with the core's text.
+class DevcoreControls {
+public:
+    explicit DevcoreControls(const QString& libraryPath);
+    ~DevcoreControls();
+    DevcoreControls(const DevcoreControls&) = delete;
+    DevcoreControls& operator=(const DevcoreControls&) = delete;
+
+    void reset();
+    void configure(const QString& json);
+    void configure(const QJsonObject& controls);
+    void triggerExit(const QString& text);
+    void pushCommunicate(const google::protobuf::MessageLite& message);
+
+    QJsonArray journal() const;
+    // The names of the journal's entries among those given, in order.
+    QStringList calls(const QStringList& among) const;
+    // The tunnel's exports in the order they were called.
+    QStringList tunnelCalls() const { return calls({QStringLiteral("Start"), QStringLiteral("Stop")}); }
+    // The requests of every entry with that name, in order.
+    QList<QJsonObject> requests(const QString& name) const;
+    int count(const QString& name) const;
+    QJsonObject state() const;
+    // Buffers the library handed out and has not had back.
+    std::int64_t outstanding() const;
+    // A text the library allocated, as a core would pass to onExit.
+    char* libraryText() const;
+
+private:
+    void* symbol(const char* name) const;
+    QString take(char* text) const;
+    void requireEmpty(char* error) const;
+
+    void* m_handle = nullptr;
+};
+
+} // namespace core::testing

@@ -1,0 +1,101 @@
+#pragma once
+
+#include "DesktopHostStub.h"
+#include "DevcoreControls.h"
+#include "RecordingSinks.h"
+
+#include "CoreTunnel.h"
+#include "DefaultDnsBlock.h"
+#include "SystemProxyHostApi.h"
+#include "SystemProxyPlugin.h"
+#include "WindowsHostApi.h"
+#include "channels/InProcessMessenger.h"
+#include "fakes/FakeAdminRights.h"
+#include "fakes/FakeNetworkInterfaces.h"
+#include "fakes/RecordingDnsGuard.h"
+#include "fakes/RecordingSystemProxy.h"
+
+#include <QCoroTask>
+#include <QString>
+
+#include <memory>
+
+namespace db {
+class AppDatabase;
+}
+
+namespace settings {
+class SettingsStore;
+} // namespace settings
+
+namespace core {
+class ConnectionController;
+class CoreConfigBuilder;
+class CoreConfigRunBuilder;
+class CoreController;
+class NativeCoreLibraryLoader;
+class StoreConfigSettings;
+class SystemPortFinder;
+class XApiClient;
+} // namespace core
+
+namespace core::testing {
+
+// The road of a connect as the application builds it, over the development core: settings
+// file and database in the support folder, the real configuration builder, the API client,
+// the tunnel worker, the core controller and the connection state. The desktop's side is
+// recorded: its proxy setting, its DNS guard, and the tunnel device "xtun" at index 7.
+class DevcoreStack {
+public:
+    DevcoreStack(const QString& coreLibraryPath, const QString& supportDirectory);
+    ~DevcoreStack();
+    DevcoreStack(const DevcoreStack&) = delete;
+    DevcoreStack& operator=(const DevcoreStack&) = delete;
+
+    // The start-up part: the database opened, the API server and client started, the
+    // administrator check asked of the desktop, and the connection state made and started.
+    QCoro::Task<> start();
+
+    DevcoreControls& devcore() { return m_devcore; }
+    settings::SettingsStore& settings() { return *m_settings; }
+    db::AppDatabase& database() { return *m_database; }
+    CoreTunnel& tunnel() { return *m_tunnel; }
+    CoreController& coreController() { return *m_controller; }
+    ConnectionController& connection() { return *m_connection; }
+    XApiClient& apiClient() { return *m_apiClient; }
+
+    // The desktop's side.
+    platform::fakes::RecordingSystemProxy systemProxy;
+    platform::fakes::RecordingDnsGuard dnsGuard;
+    RecordingMessageHost messages;
+    FakeSubscriptionUpdates subscriptions;
+    RecordingHandlerErrors handlerErrors;
+    platform::fakes::FakeAdminRights adminRights;
+    int wintunChecks = 0;
+    int geoDownloads = 0;
+
+private:
+    QString m_supportDirectory;
+    DevcoreControls m_devcore;
+    std::shared_ptr<NativeCoreLibraryLoader> m_loader;
+    std::unique_ptr<settings::SettingsStore> m_settings;
+    std::unique_ptr<db::AppDatabase> m_database;
+    std::unique_ptr<SystemPortFinder> m_ports;
+    std::unique_ptr<CoreTunnel> m_tunnel;
+    std::unique_ptr<XApiClient> m_apiClient;
+    std::unique_ptr<StoreConfigSettings> m_configSettings;
+    std::unique_ptr<CoreConfigBuilder> m_builder;
+    std::unique_ptr<CoreConfigRunBuilder> m_runBuilder;
+    engine::channels::InProcessMessenger m_messenger;
+    platform::SystemProxyPlugin m_systemProxyPlugin{m_messenger, systemProxy};
+    hostapi::SystemProxyHostApi m_systemProxyClient{m_messenger};
+    DesktopHostStub m_host{m_messenger, dnsGuard, adminRights};
+    hostapi::WindowsHostApi m_hostApi{m_messenger};
+    platform::fakes::FakeNetworkInterfaces m_interfaces;
+    hostapi::DefaultDnsBlock m_dnsBlock{m_hostApi, m_interfaces};
+    ShellDnsBlocking m_dns{m_dnsBlock};
+    std::unique_ptr<CoreController> m_controller;
+    std::unique_ptr<ConnectionController> m_connection;
+};
+
+} // namespace core::testing

@@ -1,0 +1,21 @@
+#include "LogFolders.h"
+
+#include "AppError.h"
+
+#include <QDir>
+
+namespace logging {
+
+LogFolders::LogFolders(QString supportDirectory) : m_support(std::move(supportDirectory)) {}
+
+QString LogFolders::ensure(const char* name) const {
+    const QString path = QDir(m_support).filePath(QString::fromLatin1(name));
+    if (!QDir().mkpath(path)) throw engine::AppError(QStringLiteral("Cannot create folder %1").arg(path));
+    return path;
+}
+
+QString LogFolders::appLogsDirectory() const { return ensure(kAppLogs); }
+QString LogFolders::tunnelLogsDirectory() const { return ensure(kTunnelLogs); }
+QString LogFolders::debugLogsDirectory() const { return ensure(kDebugLogs); }
+
+} // namespace logging

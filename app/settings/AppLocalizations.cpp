@@ -1,0 +1,72 @@
+#include "AppLocalizations.h"
+
+#include "AppError.h"
+#include "CompactNumber.h"
+
+#include <QRegularExpression>
+
+namespace settings {
+namespace {
+
+QString plural(qint64 count, const char* one, const char* other) {
+    return QString::fromLatin1(count == 1 ? one : other);
+}
+
+} // namespace
+
+QString AppLocalizations::localeName() const {
+    return isChinese() ? QStringLiteral("zh") : QStringLiteral("en");
+}
+
+QString AppLocalizations::nodesImportResult(qint64 success, qint64 failure) const {
+    const QString locale = localeName();
+    if (isChinese())
+        return QStringLiteral("成功获取") + compactNumber(success, locale) + QStringLiteral("个节点，失败") +
+               compactNumber(failure, locale) + QStringLiteral("个节点");
+    return QStringLiteral("Successfully got ") + compactNumber(success, locale) + QLatin1Char(' ') +
+           plural(success, "node", "nodes") + QStringLiteral(", ") + compactNumber(failure, locale) +
+           QLatin1Char(' ') + plural(failure, "node failed", "nodes failed");
+}
+
+QString AppLocalizations::subscriptionsUpdateResult(qint64 updated, qint64 failed, qint64 added,
+                                                    qint64 unparsed) const {
+    const QString locale = localeName();
+    if (isChinese())
+        return QStringLiteral("成功更新") + compactNumber(updated, locale) + QStringLiteral("个订阅，失败") +
+               compactNumber(failed, locale) + QStringLiteral("个订阅; 成功添加") + compactNumber(added, locale) +
+               QStringLiteral("个节点，失败") + compactNumber(unparsed, locale) + QStringLiteral("个节点");
+    return QStringLiteral("Successfully updated ") + compactNumber(updated, locale) + QLatin1Char(' ') +
+           plural(updated, "subscription", "subscriptions") + QStringLiteral(", ") +
+           compactNumber(failed, locale) + QLatin1Char(' ') + plural(failed, "subscription", "subscriptions") +
+           QStringLiteral(" failed. ") + compactNumber(added, locale) + QLatin1Char(' ') +
+           plural(added, "node", "nodes") + QStringLiteral(" added, ") + compactNumber(unparsed, locale) +
+           QLatin1Char(' ') + plural(unparsed, "node", "nodes") + QStringLiteral(" failed to parse");
+}
+
+QString languageCodeOf(const QString& languageTag) {
+    const qsizetype end = languageTag.indexOf(QRegularExpression(QStringLiteral("[-_.@]")));
+    return (end < 0 ? languageTag : languageTag.left(end)).toLower();
+}
+
+bool isSupportedLocale(const QString& languageTag) {
+    const QString code = languageCodeOf(languageTag);
+    return code == QLatin1String("en") || code == QLatin1String("zh");
+}
+
+AppLocalizations lookupAppLocalizations(const QString& languageTag) {
+    const QString code = languageCodeOf(languageTag);
+    if (code == QLatin1String("en")) return AppLocalizations(Language::en);
+    if (code == QLatin1String("zh")) return AppLocalizations(Language::zh);
+    throw engine::AppError(QStringLiteral("AppLocalizations.delegate failed to load unsupported locale \"") +
+                           languageTag + QStringLiteral("\"."));
+}
+
+Language resolveLanguage(std::optional<Language> chosen, const QStringList& preferredLanguages) {
+    if (chosen) return *chosen;
+    for (const QString& tag : preferredLanguages) {
+        if (isSupportedLocale(tag)) return lookupAppLocalizations(tag).language();
+    }
+    return Language::en;
+}
+
+} // namespace settings

@@ -1,0 +1,154 @@
+#pragma once
+
+#include "SettingsTypes.h"
+
+#include <QDateTime>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+class QObject;
+class QSettings;
+class QVariant;
+
+namespace x {
+enum SelectorConfig_BalanceStrategy : int;
+enum TunConfig_Tun46Setting : int;
+class SelectorConfig;
+} // namespace x
+
+namespace settings {
+
+// Typed access to the user's settings, kept in an INI file and read into memory once. Every
+// getter names its default and never throws: an absent key, a value of the wrong kind or an
+// enumeration out of range all read as the default. Setters change memory at once and the
+// file shortly after (atomically); the file is also written on quit and at the end of the
+// login session. Write failures go to the reporter.
+class SettingsStore {
+public:
+    using ErrorReporter = std::function<void(const QString& message, const QString& detail)>;
+
+    static constexpr const char* kFileName = "settings.ini";
+
+    // Opens <directory>/settings.ini, creating nothing until the first write. Throws AppError
+    // when the file exists but cannot be read. reporter defaults to engine::reportError.
+    explicit SettingsStore(const QString& directory, ErrorReporter reporter = {});
+    ~SettingsStore();
+    SettingsStore(const SettingsStore&) = delete;
+    SettingsStore& operator=(const SettingsStore&) = delete;
+
+    QString filePath() const;
+    // Writes pending changes now; answers false (after reporting) when the file was not written.
+    bool flush();
+
+    InboundMode inboundMode() const;
+    void setInboundMode(InboundMode mode);
+    bool fakeDns() const;
+    void setFakeDns(bool on);
+
+    RoutingMode routingMode() const;
+    void setRoutingMode(const RoutingMode& mode);
+
+    ProxySelectorMode proxySelectorMode() const;
+    void setProxySelectorMode(ProxySelectorMode mode);
+    ProxySelectorManualNodeSelectionMode proxySelectorManualMode() const;
+    void setProxySelectorManualMode(ProxySelectorManualNodeSelectionMode mode);
+    x::SelectorConfig_BalanceStrategy proxySelectorManualMultipleBalanceStrategy() const;
+    void setProxySelectorManualMultipleBalanceStrategy(x::SelectorConfig_BalanceStrategy strategy);
+    // Stored texts that are not decimal numbers are skipped.
+    QList<qint64> landHandlerIds() const;
+    void setLandHandlerIds(const QList<qint64>& ids);
+    // The manual proxy selector "代理": selected nodes, all of them; single mode balances RANDOM.
+    x::SelectorConfig manualSelectorConfig() const;
+
+    bool enableSniffingTun() const;
+    void setEnableSniffingTun(bool on);
+    x::TunConfig_Tun46Setting tun46Setting() const;
+    void setTun46Setting(x::TunConfig_Tun46Setting setting);
+
+    bool proxyShare() const;
+    void setProxyShare(bool on);
+    QString proxyShareListenAddress() const;
+    void setProxyShareListenAddress(const QString& address);
+    int proxyShareListenPort() const;
+    void setProxyShareListenPort(int port);
+    QString socksUdpAccociateAddress() const;
+    void setSocksUdpAccociateAddress(const QString& address);
+
+    int updateInterval() const;  // minutes
+    void setUpdateInterval(int minutes);
+    bool autoUpdate() const;
+    void setAutoUpdate(bool on);
+    std::optional<QDateTime> lastGeoUpdate() const;  // local time
+    void setLastGeoUpdate(const QDateTime& time);
+
+    bool shareLog() const;
+    void setShareLog(bool on);
+    bool enableDebugLog() const;
+    void setEnableDebugLog(bool on);
+    bool enableLog() const;
+    void setEnableLog(bool on);
+    bool showApp() const;
+    void setShowApp(bool on);
+    bool showHandler() const;
+    void setShowHandler(bool on);
+    bool advanceRouteMode() const;
+    void setAdvanceRouteMode(bool on);
+
+    bool smScreenShowActive() const;
+    void setSmScreenShowActive(bool on);
+    bool smScreenShowSpeed() const;
+    void setSmScreenShowSpeed(bool on);
+    bool smScreenShowLatency() const;
+    void setSmScreenShowLatency(bool on);
+    bool smScreenShowOk() const;
+    void setSmScreenShowOk(bool on);
+    bool smScreenShowProtocol() const;
+    void setSmScreenShowProtocol(bool on);
+    // Sorted only when both the column and the order are stored.
+    std::optional<NodeTableSort> nodeTableSort() const;
+    void setNodeTableSort(const std::optional<NodeTableSort>& sort);
+
+    std::optional<double> windowX() const;
+    void setWindowX(double x);
+    std::optional<double> windowY() const;
+    void setWindowY(double y);
+    double windowWidth() const;
+    void setWindowWidth(double width);
+    double windowHeight() const;
+    void setWindowHeight(double height);
+
+    ThemeMode themeMode() const;
+    void setThemeMode(ThemeMode mode);
+    // None follows the system language; setting none removes the key.
+    std::optional<Language> language() const;
+    void setLanguage(std::optional<Language> language);
+
+    // Whether a key is stored at all, for callers that must tell absent from default.
+    bool contains(const QString& key) const;
+    // A stored boolean by its key; none when unset or not a boolean.
+    std::optional<bool> storedBool(const QString& key) const;
+
+private:
+    std::optional<bool> readBool(const char* key) const;
+    std::optional<qint64> readInteger(const char* key) const;
+    std::optional<double> readDouble(const char* key) const;
+    std::optional<QString> readText(const char* key) const;
+    std::optional<QStringList> readTextList(const char* key) const;
+    std::optional<qint64> readIndex(const char* key, qint64 count) const;
+    void write(const char* key, const QVariant& value);
+    void remove(const char* key);
+    void schedulePersist();
+    bool persist();
+
+    std::unique_ptr<QSettings> m_settings;
+    std::unique_ptr<QObject> m_context;  // carries the deferred write; gone with the store
+    ErrorReporter m_reporter;
+    bool m_persistScheduled = false;
+};
+
+} // namespace settings

@@ -1,0 +1,54 @@
+#pragma once
+
+#include "Clock.h"
+#include "Stream.h"
+
+#include <QString>
+
+#include <chrono>
+#include <memory>
+#include <optional>
+
+namespace settings {
+
+struct SnackBarMessage {
+    quint64 id = 0;
+    QString text;
+    std::chrono::milliseconds duration{0};
+    bool operator==(const SnackBarMessage&) const = default;
+};
+
+// The short messages of the root view: one is shown at a time for its duration, later ones
+// wait in order behind it. Without a host (the root view is not built yet, or is gone) and
+// for an empty text nothing is shown.
+class SnackBarQueue {
+public:
+    static constexpr std::chrono::milliseconds kDefaultDuration{4000};
+
+    explicit SnackBarQueue(engine::Clock& clock);
+    ~SnackBarQueue();
+    SnackBarQueue(const SnackBarQueue&) = delete;
+    SnackBarQueue& operator=(const SnackBarQueue&) = delete;
+
+    void attachHost();
+    // Drops what is shown and what waits.
+    void detachHost();
+    bool hasHost() const;
+
+    void showSnackBar(const QString& text, std::optional<std::chrono::milliseconds> duration = std::nullopt);
+    // Ends the shown message early; the next waiting one follows.
+    void hideCurrent();
+
+    std::optional<SnackBarMessage> current() const;
+    std::size_t waitingCount() const;
+    // What the host shows; a new listener gets the present one first.
+    const engine::ReplayStream<std::optional<SnackBarMessage>>& shown() const;
+
+    // Shared with the timer of the shown message, which may outlive the queue.
+    struct State;
+
+private:
+    std::shared_ptr<State> m_state;
+};
+
+} // namespace settings

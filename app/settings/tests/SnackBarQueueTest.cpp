@@ -1,0 +1,94 @@
+#include "SnackBarQueue.h"
+
+#include "FakeClock.h"
+#include "TestSupport.h"
+
+#include <gtest/gtest.h>
+
+using namespace settings;
+using namespace std::chrono_literals;
+using engine::testing::FakeClock;
+
+namespace {
+
+QString currentText(const SnackBarQueue& q) { return q.current() ? q.current()->text : QString(); }
+
+TEST(SnackBarQueue, ShowsOneAtATimeForItsDurationInOrder) {
+    FakeClock clock;
+    SnackBarQueue queue(clock);
+    queue.attachHost();
+    queue.showSnackBar(QStringLiteral("first"));
+    queue.showSnackBar(QStringLiteral("second"), 2s);
+    queue.showSnackBar(QStringLiteral("third"));
+    EXPECT_EQ(currentText(queue), QStringLiteral("first"));
+    EXPECT_EQ(queue.waitingCount(), 2u);
+
+    clock.advance(3999ms);
+    EXPECT_EQ(currentText(queue), QStringLiteral("first"));
+    clock.advance(1ms);
+    EXPECT_EQ(currentText(queue), QStringLiteral("second"));
+    clock.advance(2s);
+    EXPECT_EQ(currentText(queue), QStringLiteral("third"));
+    clock.advance(4s);
+    EXPECT_FALSE(queue.current().has_value());
+}
+
+TEST(SnackBarQueue, HidingEndsTheShownOneAndItsTimerLeavesTheNextAlone) {
+    FakeClock clock;
+    SnackBarQueue queue(clock);
+    queue.attachHost();
+    queue.showSnackBar(QStringLiteral("downloading"), 60s);
+    queue.hideCurrent();
+    EXPECT_FALSE(queue.current().has_value());
+    clock.advance(50s);
+    queue.showSnackBar(QStringLiteral("next"), 30s);
+    clock.advance(10s);  // the hidden message's 60 s end here
+    EXPECT_EQ(currentText(queue), QStringLiteral("next"));
+    queue.hideCurrent();
+    queue.hideCurrent();
+    EXPECT_FALSE(queue.current().has_value());
+}
+
+TEST(SnackBarQueue, NothingWithoutTextOrHost) {
+    FakeClock clock;
+    SnackBarQueue queue(clock);
+    queue.showSnackBar(QStringLiteral("before the root view"));
+    EXPECT_FALSE(queue.current().has_value());
+    queue.attachHost();
+    queue.showSnackBar(QString());
+    EXPECT_FALSE(queue.current().has_value());
+    queue.showSnackBar(QStringLiteral("shown"));
+    queue.showSnackBar(QStringLiteral("waiting"));
+    queue.detachHost();
+    EXPECT_FALSE(queue.current().has_value());
+    EXPECT_EQ(queue.waitingCount(), 0u);
+    clock.advance(10s);
+    EXPECT_FALSE(queue.current().has_value());
+}
+
+TEST(SnackBarQueue, PublishesWhatIsShown) {
+    FakeClock clock;
+    SnackBarQueue queue(clock);
+    queue.attachHost();
+    QStringList seen;
+    auto sub = queue.shown().subscribe(
+        [&](const std::optional<SnackBarMessage>& m) { seen << (m ? m->text : QStringLiteral("-")); });
+    queue.showSnackBar(QStringLiteral("saved"));
+    clock.advance(4s);
+    engine::testing::drainEvents();
+    EXPECT_EQ(seen, (QStringList{"-", "saved", "-"}));
+}
+
+TEST(SnackBarQueue, AQueueGoneWhileShowingIsSafe) {
+    FakeClock clock;
+    {
+        SnackBarQueue queue(clock);
+        queue.attachHost();
+        queue.showSnackBar(QStringLiteral("short-lived"));
+    }
+    clock.advance(5s);
+    engine::testing::drainEvents();
+    SUCCEED();
+}
+
+} // namespace

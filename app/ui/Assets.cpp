@@ -1,0 +1,50 @@
+#include "Assets.h"
+
+#include <QFile>
+#include <QGuiApplication>
+#include <QPainter>
+#include <QSvgRenderer>
+
+// The resources of a static library are only linked in when something refers to them; the
+// macro declares a global function, so it must stand outside every namespace.
+static void ensureAssets() {
+    static const bool loaded = [] {
+        Q_INIT_RESOURCE(assets);
+        return true;
+    }();
+    (void)loaded;
+}
+
+namespace ui {
+
+QString assetPath(const QString& name) { return QStringLiteral(":/assets/icons/%1.svg").arg(name); }
+
+static QPixmap render(const QByteArray& svg, int size) {
+    const qreal ratio = qGuiApp ? qGuiApp->devicePixelRatio() : 1.0;
+    QPixmap pixmap(QSize(size, size) * ratio);
+    pixmap.setDevicePixelRatio(ratio);
+    pixmap.fill(Qt::transparent);
+    QSvgRenderer renderer(svg);
+    QPainter painter(&pixmap);
+    renderer.render(&painter, QRectF(0, 0, size, size));
+    return pixmap;
+}
+
+static QByteArray readAsset(const QString& name) {
+    ensureAssets();
+    QFile file(assetPath(name));
+    if (!file.open(QIODevice::ReadOnly)) return {};
+    return file.readAll();
+}
+
+QPixmap assetPixmap(const QString& name, int size) { return render(readAsset(name), size); }
+
+QIcon assetIcon(const QString& name, const QColor& color, int size) {
+    QByteArray svg = readAsset(name);
+    svg.replace("#000000", color.name().toLatin1());
+    QIcon icon;
+    icon.addPixmap(render(svg, size));
+    return icon;
+}
+
+} // namespace ui

@@ -1,0 +1,28 @@
+#include "Card.h"
+
+#include <QLabel>
+#include <QVBoxLayout>
+
+namespace ui {
+
+QLabel* makePlainLabel(QWidget* parent, const QString& objectName) {
+    auto label = std::make_unique<QLabel>(parent);
+    label->setTextFormat(Qt::PlainText);
+    label->setWordWrap(true);
+    if (!objectName.isEmpty()) label->setObjectName(objectName);
+    return label.release();  // parent-owned
+}
+
+Card::Card(QWidget* parent) : QFrame(parent) {
+    setProperty("card", true);
+    auto layout = std::make_unique<QVBoxLayout>();
+    m_body = layout.get();
+    m_body->setContentsMargins(16, 14, 16, 14);
+    m_body->setSpacing(10);
+    setLayout(layout.release());
+    m_title = makePlainLabel(this, QStringLiteral("cardTitle"));
+    m_title->setProperty("cardTitle", true);
+    m_body->addWidget(m_title);
+}
+
+} // namespace ui

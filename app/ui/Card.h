@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QFrame>
+
+class QLabel;
+class QVBoxLayout;
+
+namespace ui {
+
+// A rounded panel with a title on top, the frame of every dashboard card.
+class Card : public QFrame {
+    Q_OBJECT
+public:
+    explicit Card(QWidget* parent = nullptr);
+
+protected:
+    QLabel* titleLabel() const { return m_title; }
+    QVBoxLayout* body() const { return m_body; }
+
+private:
+    QLabel* m_title;
+    QVBoxLayout* m_body;
+};
+
+// A label for the project's own texts and for outside texts alike: never rich text.
+QLabel* makePlainLabel(QWidget* parent, const QString& objectName = {});
+
+} // namespace ui

@@ -1,0 +1,71 @@
+#include "ChoiceChips.h"
+
+#include <QHBoxLayout>
+#include <QPushButton>
+
+namespace ui {
+
+ChoiceChips::ChoiceChips(QWidget* parent) : QWidget(parent), m_layout(new QHBoxLayout(this)) {
+    m_layout->setContentsMargins(0, 0, 0, 0);
+    m_layout->setSpacing(8);
+    m_layout->addStretch(1);
+}
+
+void ChoiceChips::setChip(const QString& key, const QString& text, const QString& toolTip) {
+    QPushButton* button = chip(key);
+    if (!button) {
+        auto owned = std::make_unique<QPushButton>(this);
+        button = owned.release();  // parent-owned
+        button->setObjectName(QStringLiteral("chip_") + key);
+        button->setProperty("chip", true);
+        button->setCheckable(true);
+        button->setCursor(Qt::PointingHandCursor);
+        m_layout->insertWidget(static_cast<int>(m_order.size()), button);
+        m_chips.emplace(key, button);
+        m_order.append(key);
+        connect(button, &QPushButton::clicked, this, [this, key] {
+            applySelection();
+            emit chipClicked(key);
+        });
+    }
+    // QPushButton never renders rich text, but it reads "&" as a shortcut marker: doubled, an
+    // outside name such as "R&D" shows as written and takes no Alt shortcut.
+    button->setText(QString(text).replace(QLatin1Char('&'), QStringLiteral("&&")));
+    button->setToolTip(toolTip.isEmpty() ? QString() : toolTip);
+    applySelection();
+}
+
+void ChoiceChips::removeChipsExcept(const QStringList& keys) {
+    for (auto it = m_chips.begin(); it != m_chips.end();) {
+        if (keys.contains(it->first)) {
+            ++it;
+            continue;
+        }
+        m_order.removeAll(it->first);
+        it->second->deleteLater();
+        it->second->hide();
+        it = m_chips.erase(it);
+    }
+}
+
+void ChoiceChips::setSelected(const QString& key) {
+    m_selected = key;
+    applySelection();
+}
+
+void ChoiceChips::setChipEnabled(const QString& key, bool enabled) {
+    if (QPushButton* button = chip(key)) button->setEnabled(enabled);
+}
+
+QPushButton* ChoiceChips::chip(const QString& key) const {
+    const auto it = m_chips.find(key);
+    return it == m_chips.end() ? nullptr : it->second;
+}
+
+QStringList ChoiceChips::keys() const { return m_order; }
+
+void ChoiceChips::applySelection() {
+    for (const auto& [key, button] : m_chips) button->setChecked(key == m_selected);
+}
+
+} // namespace ui

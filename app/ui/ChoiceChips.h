@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QWidget>
+
+#include <map>
+
+class QPushButton;
+class QHBoxLayout;
+
+namespace ui {
+
+// A row of choice chips. The selected chip follows setSelected only: a click raises chipClicked
+// and leaves the selection to the state that comes back.
+class ChoiceChips final : public QWidget {
+    Q_OBJECT
+public:
+    explicit ChoiceChips(QWidget* parent = nullptr);
+
+    // A chip's text may come from outside (a custom mode's name): it is shown as plain text.
+    void setChip(const QString& key, const QString& text, const QString& toolTip = {});
+    void removeChipsExcept(const QStringList& keys);
+    void setSelected(const QString& key);
+    void setChipEnabled(const QString& key, bool enabled);
+    QPushButton* chip(const QString& key) const;
+    QStringList keys() const;
+
+signals:
+    void chipClicked(const QString& key);
+
+private:
+    void applySelection();
+    QHBoxLayout* m_layout;
+    std::map<QString, QPushButton*> m_chips;
+    QStringList m_order;
+    QString m_selected;
+};
+
+} // namespace ui

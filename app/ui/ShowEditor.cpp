@@ -1,0 +1,131 @@
+#include "ShowEditor.h"
+
+#include "AppLocalizations.h"
+#include "Card.h"
+#include "EditorPageHost.h"
+#include "MakeChild.h"
+#include "PageTitleBar.h"
+#include "WindowWidthModel.h"
+
+#include <QCoroSignal>
+#include <QDialog>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+namespace ui {
+
+namespace {
+
+constexpr QSize kButtonMinimum{100, 40};
+
+// The editor with its title and actions; `closed` tells how it ended.
+class EditorFrame final : public QWidget {
+    Q_OBJECT
+public:
+    EditorFrame(std::unique_ptr<QWidget> editor, const EditorOptions& options, bool asPage,
+                const settings::AppLocalizations& texts, QWidget* parent = nullptr)
+        : QWidget(parent), m_onSave(options.onSave) {
+        setObjectName(QStringLiteral("editorFrame"));
+        auto column = std::make_unique<QVBoxLayout>();
+        auto scroll = std::make_unique<QScrollArea>();
+        scroll->setObjectName(QStringLiteral("editorScroll"));
+        scroll->setWidgetResizable(true);
+        scroll->setFrameShape(QFrame::NoFrame);
+        if (!asPage) editor->setMaximumWidth(options.maxDialogWidth);
+        scroll->setWidget(editor.release());
+        QPushButton* save = nullptr;
+        if (options.showSave) {
+            save = makeChild<QPushButton>(this, texts.text(QStringLiteral("保存"), QStringLiteral("Save")));
+            save->setObjectName(QStringLiteral("editorSave"));
+            connect(save, &QPushButton::clicked, this, &EditorFrame::trySave);
+        }
+        if (asPage) {
+            setAutoFillBackground(true);  // covers what lies under it
+            column->setContentsMargins(24, 20, 24, 20);
+            auto top = std::make_unique<QHBoxLayout>();
+            auto* titleBar = makeChild<PageTitleBar>(this, true);
+            titleBar->setTitle(options.title);
+            titleBar->retranslate(texts);
+            connect(titleBar, &PageTitleBar::backRequested, this, [this] { emit closed(false); });
+            top->addWidget(titleBar, 1);
+            if (save) {
+                save->setProperty("flat", true);
+                top->addWidget(save);
+            }
+            column->addLayout(top.release());
+            column->addWidget(scroll.release(), 1);
+        } else {
+            column->setContentsMargins(24, 24, 24, 24);
+            auto* title = makePlainLabel(this, QStringLiteral("editorTitle"));
+            title->setText(options.title);
+            column->addWidget(title);
+            column->addWidget(scroll.release(), 1);
+            auto actions = std::make_unique<QHBoxLayout>();
+            actions->setSpacing(10);
+            actions->addStretch(1);
+            auto* cancel = makeChild<QPushButton>(this, texts.text(QStringLiteral("取消"), QStringLiteral("Cancel")));
+            cancel->setObjectName(QStringLiteral("editorCancel"));
+            cancel->setMinimumSize(kButtonMinimum);
+            connect(cancel, &QPushButton::clicked, this, [this] { emit closed(false); });
+            actions->addWidget(cancel);
+            if (save) {
+                save->setMinimumSize(kButtonMinimum);
+                actions->addWidget(save);
+            }
+            column->addLayout(actions.release());
+        }
+        setLayout(column.release());
+    }
+
+signals:
+    void closed(bool saved);
+
+private:
+    void trySave() {
+        if (m_onSave && m_onSave()) emit closed(true);
+    }
+
+    std::function<bool()> m_onSave;
+};
+
+} // namespace
+
+QCoro::Task<bool> showEditor(QWidget& window, const WindowWidthModel& width, EditorPageHost& pages,
+                             std::unique_ptr<QWidget> editor, EditorOptions options,
+                             const settings::AppLocalizations& texts) {
+    const bool asPage = width.isNarrowLayout();
+    auto frame = std::make_unique<EditorFrame>(std::move(editor), options, asPage, texts);
+    EditorFrame* shown = frame.get();
+    QPointer<QDialog> dialog;
+    if (asPage) {
+        pages.showPage(std::move(frame));
+    } else {
+        dialog = makeChild<QDialog>(&window);
+        dialog->setObjectName(QStringLiteral("editorDialog"));
+        dialog->setWindowTitle(options.title);
+        dialog->setWindowModality(Qt::WindowModal);
+        auto layout = std::make_unique<QVBoxLayout>();
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->addWidget(frame.release());
+        dialog->setLayout(layout.release());
+        // Escape and the window's own close count as a cancel.
+        QObject::connect(dialog, &QDialog::rejected, shown, [shown] { emit shown->closed(false); });
+        dialog->open();
+    }
+    const std::optional<bool> saved = co_await qCoro(shown, &EditorFrame::closed);
+    if (asPage) {
+        pages.closePage(*shown);
+    } else if (dialog) {
+        dialog->hide();
+        dialog->deleteLater();  // the frame's slot is still on the stack
+    }
+    co_return saved.value_or(false);
+}
+
+} // namespace ui
+
+#include "ShowEditor.moc"

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QCoroTask>
+#include <QString>
+
+#include <functional>
+#include <memory>
+
+class QWidget;
+
+namespace settings {
+class AppLocalizations;
+}
+
+namespace ui {
+
+class EditorPageHost;
+class WindowWidthModel;
+
+struct EditorOptions {
+    QString title;
+    // Offers "保存"/"Save", which calls onSave; true from onSave closes the editor as saved, false
+    // keeps it open (the form shows its own messages).
+    bool showSave = false;
+    std::function<bool()> onSave;
+    // The widest the editor's content gets in the dialog form.
+    int maxDialogWidth = 450;
+};
+
+// Shows an editor as a window-modal dialog over `window` when the window is wide (600 or more),
+// else as a full page on `pages` with its own title bar and a back action. Completes when it
+// closes: true when it closed through a save, false when it was cancelled or closed.
+QCoro::Task<bool> showEditor(QWidget& window, const WindowWidthModel& width, EditorPageHost& pages,
+                             std::unique_ptr<QWidget> editor, EditorOptions options,
+                             const settings::AppLocalizations& texts);
+
+} // namespace ui

@@ -1,0 +1,38 @@
+#pragma once
+
+#include "SnackBarQueue.h"
+
+#include "Subscription.h"
+
+#include <QFrame>
+
+#include <optional>
+
+class QLabel;
+
+namespace ui {
+
+// The shown short message, over the bottom edge of its parent; hidden while there is none.
+// Its text is always plain, since messages carry outside texts (errors, names).
+class SnackBarView final : public QFrame {
+    Q_OBJECT
+public:
+    explicit SnackBarView(QWidget* parent);
+
+    // Shows what the queue shows from now on.
+    void follow(const settings::SnackBarQueue& queue);
+    void showMessage(const std::optional<settings::SnackBarMessage>& message);
+    // Empty while nothing is shown.
+    QString text() const;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void place();
+
+    QLabel* m_text;
+    engine::Subscription m_subscription;
+};
+
+} // namespace ui

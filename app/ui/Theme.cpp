@@ -1,0 +1,114 @@
+#include "Theme.h"
+
+#include <QDBusInterface>
+#include <QDBusReply>
+#include <QDBusVariant>
+#include <QDBusConnection>
+
+#include <utility>
+
+namespace ui {
+
+QPalette themePalette(bool dark) {
+    QPalette p;
+    const QColor window = dark ? QColor(0x16, 0x18, 0x1d) : QColor(0xf6, 0xf7, 0xfb);
+    const QColor base = dark ? QColor(0x21, 0x24, 0x2b) : QColor(0xff, 0xff, 0xff);
+    const QColor text = dark ? QColor(0xe4, 0xe6, 0xeb) : QColor(0x1b, 0x1d, 0x22);
+    const QColor muted = dark ? QColor(0x9a, 0xa0, 0xab) : QColor(0x5f, 0x65, 0x70);
+    const QColor primary = dark ? QColor(0x7e, 0xaa, 0xff) : QColor(0x2f, 0x6f, 0xde);
+    const QColor selectedChip = dark ? QColor(0x2c, 0x3e, 0x63) : QColor(0xdc, 0xe7, 0xfb);
+    p.setColor(QPalette::Window, window);
+    p.setColor(QPalette::WindowText, text);
+    p.setColor(QPalette::Base, base);
+    p.setColor(QPalette::AlternateBase, window);
+    p.setColor(QPalette::Text, text);
+    p.setColor(QPalette::Button, base);
+    p.setColor(QPalette::ButtonText, text);
+    p.setColor(QPalette::PlaceholderText, muted);
+    p.setColor(QPalette::Highlight, primary);
+    p.setColor(QPalette::HighlightedText, dark ? QColor(0x10, 0x12, 0x16) : QColor(Qt::white));
+    p.setColor(QPalette::Light, selectedChip);
+    p.setColor(QPalette::Mid, dark ? QColor(0x3a, 0x3e, 0x47) : QColor(0xd5, 0xd8, 0xe0));
+    p.setColor(QPalette::ToolTipBase, dark ? QColor(0x33, 0x36, 0x3d) : QColor(0x30, 0x33, 0x3a));
+    p.setColor(QPalette::ToolTipText, QColor(0xf0, 0xf0, 0xf0));
+    for (auto role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
+        p.setColor(QPalette::Disabled, role, muted);
+    return p;
+}
+
+QString themeStyleSheet(const QPalette& palette) {
+    // Style sheets resolve palette(...) against the application's palette, not the root's, so
+    // the sheet names the colours itself and changes with the theme.
+    const auto c = [&palette](QPalette::ColorRole role) { return palette.color(role).name(); };
+    QString sheet = QStringLiteral(R"(
+QFrame[card="true"] { background: @base; border: 1px solid @mid; border-radius: 12px; }
+QLabel[cardTitle="true"] { font-size: 15px; font-weight: 600; }
+QLabel[hint="true"] { color: @muted; font-size: 12px; }
+QPushButton[chip="true"] { background: @base; border: 1px solid @mid; border-radius: 8px;
+    padding: 5px 12px; color: @text; }
+QPushButton[chip="true"]:checked { background: @light; border-color: @highlight; }
+QPushButton[chip="true"]:disabled { color: @muted; border-style: dashed; }
+QToolButton[nav="true"] { border: none; border-radius: 14px; padding: 6px; color: @text; }
+QToolButton[nav="true"]:checked { background: @light; font-weight: 600; }
+QToolButton[flat="true"] { border: none; border-radius: 6px; padding: 4px; }
+QToolButton[flat="true"]:hover { background: @mid; }
+QToolButton#closeButton:hover { background: #d83b3b; }
+QFrame[divider="true"] { background: @mid; border: none; }
+QWidget#titleBar, QWidget#windowButtons { background: @window; }
+QWidget#navigationRail, QWidget#navigationBar, QWidget#bottomBar { background: @window; }
+QWidget#sideDrawer { background: @window; border-left: 1px solid @mid; }
+QScrollArea { border: none; background: transparent; }
+QWidget#dashboardContent { background: transparent; }
+QLabel { color: @text; }
+QLabel#branchTitle { font-size: 22px; font-weight: 600; }
+QFrame#snackBar { background: @text; border-radius: 4px; }
+QLabel#snackBarText { color: @window; font-size: 14px; }
+)");
+    const std::pair<const char*, QPalette::ColorRole> names[] = {
+        {"@highlight", QPalette::Highlight}, {"@window", QPalette::Window}, {"@muted", QPalette::PlaceholderText},
+        {"@light", QPalette::Light},         {"@base", QPalette::Base},     {"@text", QPalette::Text},
+        {"@mid", QPalette::Mid}};
+    for (const auto& [name, role] : names) sheet.replace(QLatin1String(name), c(role));
+    return sheet;
+}
+
+QFont themeFont(settings::Language language, const QFont& base) {
+    QFont font = base;
+    if (language == settings::Language::zh)
+        font.setFamilies({QStringLiteral("Noto Sans CJK SC"), QStringLiteral("Noto Sans SC")});
+    return font;
+}
+
+bool systemPrefersDark() {
+    QDBusInterface portal(QStringLiteral("org.freedesktop.portal.Desktop"),
+                          QStringLiteral("/org/freedesktop/portal/desktop"),
+                          QStringLiteral("org.freedesktop.portal.Settings"), QDBusConnection::sessionBus());
+    if (!portal.isValid()) return false;
+    portal.setTimeout(500);
+    const QDBusReply<QDBusVariant> reply =
+        portal.call(QStringLiteral("Read"), QStringLiteral("org.freedesktop.appearance"), QStringLiteral("color-scheme"));
+    if (!reply.isValid()) return false;
+    return colorSchemeChange(QStringLiteral("org.freedesktop.appearance"), QStringLiteral("color-scheme"),
+                             reply.value().variant())
+        .value_or(false);
+}
+
+std::optional<bool> colorSchemeChange(const QString& settingNamespace, const QString& key, const QVariant& value) {
+    if (settingNamespace != QLatin1String("org.freedesktop.appearance") || key != QLatin1String("color-scheme"))
+        return std::nullopt;
+    // The value may come wrapped in a second variant; 1 means "prefer dark".
+    QVariant scheme = value;
+    if (scheme.canConvert<QDBusVariant>()) scheme = scheme.value<QDBusVariant>().variant();
+    return scheme.toUInt() == 1;
+}
+
+bool isDark(settings::ThemeMode mode) {
+    switch (mode) {
+    case settings::ThemeMode::light: return false;
+    case settings::ThemeMode::dark: return true;
+    case settings::ThemeMode::system: return systemPrefersDark();
+    }
+    return false;
+}
+
+} // namespace ui
