@@ -39,7 +39,8 @@ QCoro::Task<std::vector<int>> freePorts(SystemPortFinder& finder, int count) {
 
 } // namespace
 
-DevcoreStack::DevcoreStack(const QString& coreLibraryPath, const QString& supportDirectory)
+DevcoreStack::DevcoreStack(const QString& coreLibraryPath, const QString& supportDirectory,
+                           DevcoreStackOptions options)
     : m_supportDirectory(supportDirectory),
       m_devcore(coreLibraryPath),
       m_loader(std::make_shared<NativeCoreLibraryLoader>(coreLibraryPath)),
@@ -49,7 +50,7 @@ DevcoreStack::DevcoreStack(const QString& coreLibraryPath, const QString& suppor
       m_tunnel(std::make_unique<CoreTunnel>(std::make_unique<CoreTunnelWindows>(m_loader))),
       m_apiClient(std::make_unique<XApiClient>(geoFilePathsIn(supportDirectory))),
       m_configSettings(std::make_unique<StoreConfigSettings>(*m_settings)) {
-    m_interfaces.interfaces = {{QStringLiteral("lo"), 1}, {QStringLiteral("xtun"), 7}};
+    interfaces.interfaces = {{QStringLiteral("lo"), 1}, {QStringLiteral("xtun"), 7}};
     for (const QString& path : {geositeFilePath(supportDirectory), geoIpFilePath(supportDirectory),
                                 geositeSimplifiedPath(supportDirectory), geoIpSimplifiedPath(supportDirectory)})
         touch(path);
@@ -79,17 +80,20 @@ DevcoreStack::DevcoreStack(const QString& coreLibraryPath, const QString& suppor
         },
         .hideSnackBar = [] {},
     });
-    m_runBuilder = std::make_unique<CoreConfigRunBuilder>(*m_builder);
+    m_runBuilder = options.runConfigBuilder ? options.runConfigBuilder(*m_settings)
+                                            : std::make_unique<CoreConfigRunBuilder>(*m_builder);
     m_controller = std::make_unique<CoreController>(
         CoreControllerServices{*m_tunnel, *m_loader, *m_runBuilder, *m_settings, *m_database, m_systemProxyClient,
                                m_dns, messages, subscriptions, handlerErrors,
-                               QDir(supportDirectory).filePath(QStringLiteral("tunnel_logs"))});
+                               QDir(supportDirectory).filePath(options.tunnelLogFolder)});
 }
 
 DevcoreStack::~DevcoreStack() = default;
 
+QCoro::Task<> DevcoreStack::openDatabase() { co_await m_database->run([](db::Connection&) {}); }
+
 QCoro::Task<> DevcoreStack::start() {
-    co_await m_database->run([](db::Connection&) {});
+    co_await openDatabase();
     // Built apart from the co_await: g++ 12 destroys a braced temporary's members twice there.
     XApiClientStartOptions options{*m_loader, *m_ports, m_database->filePath(), m_tunnel->statusStream()};
     co_await startXApiClient(*m_apiClient, std::move(options));

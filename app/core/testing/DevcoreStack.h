@@ -18,6 +18,7 @@
 #include <QCoroTask>
 #include <QString>
 
+#include <functional>
 #include <memory>
 
 namespace db {
@@ -34,6 +35,7 @@ class CoreConfigBuilder;
 class CoreConfigRunBuilder;
 class CoreController;
 class NativeCoreLibraryLoader;
+class RunConfigBuilder;
 class StoreConfigSettings;
 class SystemPortFinder;
 class XApiClient;
@@ -41,13 +43,19 @@ class XApiClient;
 
 namespace core::testing {
 
+struct DevcoreStackOptions {
+    // Stands in for the real configuration builder when set.
+    std::function<std::unique_ptr<RunConfigBuilder>(settings::SettingsStore&)> runConfigBuilder;
+    QString tunnelLogFolder = QStringLiteral("tunnel_logs");
+};
+
 // The road of a connect as the application builds it, over the development core: settings
 // file and database in the support folder, the real configuration builder, the API client,
 // the tunnel worker, the core controller and the connection state. The desktop's side is
 // recorded: its proxy setting, its DNS guard, and the tunnel device "xtun" at index 7.
 class DevcoreStack {
 public:
-    DevcoreStack(const QString& coreLibraryPath, const QString& supportDirectory);
+    DevcoreStack(const QString& coreLibraryPath, const QString& supportDirectory, DevcoreStackOptions options = {});
     ~DevcoreStack();
     DevcoreStack(const DevcoreStack&) = delete;
     DevcoreStack& operator=(const DevcoreStack&) = delete;
@@ -55,6 +63,8 @@ public:
     // The start-up part: the database opened, the API server and client started, the
     // administrator check asked of the desktop, and the connection state made and started.
     QCoro::Task<> start();
+    // Only the first step of start(): the database with its default rows.
+    QCoro::Task<> openDatabase();
 
     DevcoreControls& devcore() { return m_devcore; }
     settings::SettingsStore& settings() { return *m_settings; }
@@ -63,6 +73,7 @@ public:
     CoreController& coreController() { return *m_controller; }
     ConnectionController& connection() { return *m_connection; }
     XApiClient& apiClient() { return *m_apiClient; }
+    RunConfigBuilder& runConfigBuilder() { return *m_runBuilder; }
 
     // The desktop's side.
     platform::fakes::RecordingSystemProxy systemProxy;
@@ -71,6 +82,7 @@ public:
     FakeSubscriptionUpdates subscriptions;
     RecordingHandlerErrors handlerErrors;
     platform::fakes::FakeAdminRights adminRights;
+    platform::fakes::FakeNetworkInterfaces interfaces;
     int wintunChecks = 0;
     int geoDownloads = 0;
 
@@ -85,14 +97,13 @@ private:
     std::unique_ptr<XApiClient> m_apiClient;
     std::unique_ptr<StoreConfigSettings> m_configSettings;
     std::unique_ptr<CoreConfigBuilder> m_builder;
-    std::unique_ptr<CoreConfigRunBuilder> m_runBuilder;
+    std::unique_ptr<RunConfigBuilder> m_runBuilder;
     engine::channels::InProcessMessenger m_messenger;
     platform::SystemProxyPlugin m_systemProxyPlugin{m_messenger, systemProxy};
     hostapi::SystemProxyHostApi m_systemProxyClient{m_messenger};
     DesktopHostStub m_host{m_messenger, dnsGuard, adminRights};
     hostapi::WindowsHostApi m_hostApi{m_messenger};
-    platform::fakes::FakeNetworkInterfaces m_interfaces;
-    hostapi::DefaultDnsBlock m_dnsBlock{m_hostApi, m_interfaces};
+    hostapi::DefaultDnsBlock m_dnsBlock{m_hostApi, interfaces};
     ShellDnsBlocking m_dns{m_dnsBlock};
     std::unique_ptr<CoreController> m_controller;
     std::unique_ptr<ConnectionController> m_connection;

@@ -24,7 +24,7 @@ protected:
         ControllerFixture::TearDown();
     }
     ConnectionController& make(bool admin = true) {
-        m_connection = std::make_unique<ConnectionController>(*m_settings, *m_controller, *m_database, m_messages, admin);
+        m_connection = std::make_unique<ConnectionController>(*m_settings, *m_controller, *m_database, m_stack->messages, admin);
         return *m_connection;
     }
     ConnectionController& started(bool admin = true) {
@@ -108,12 +108,12 @@ void PrintTo(const AdminCase& c, std::ostream* os) { *os << c.name; }
 class TunWithoutAdmin : public ConnectionControllerTest, public ::testing::WithParamInterface<AdminCase> {};
 
 TEST_P(TunWithoutAdmin, IsRefusedWithTheTextAndNeverStarts) {
-    m_messages.language = GetParam().language;
+    m_stack->messages.language = GetParam().language;
     auto& connection = started(false);
     connection.add(ConnectRequested{});
     settle();
-    EXPECT_EQ(m_messages.shown, QStringList{QString::fromUtf8(GetParam().shown)});
-    EXPECT_EQ(m_devcore.count(QStringLiteral("Start")), 0);
+    EXPECT_EQ(m_stack->messages.shown, QStringList{QString::fromUtf8(GetParam().shown)});
+    EXPECT_EQ(m_stack->devcore().count(QStringLiteral("Start")), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -130,7 +130,7 @@ TEST_F(ConnectionControllerTest, WithoutAdminTheSystemProxyModeConnects) {
     auto& connection = started(false);
     EXPECT_EQ(connection.tunRequiresAdminMessage(), std::nullopt);
     connectCore();
-    EXPECT_TRUE(m_messages.shown.isEmpty());
+    EXPECT_TRUE(m_stack->messages.shown.isEmpty());
     connection.add(InboundModeChanged{settings::InboundMode::tun});
     EXPECT_EQ(connection.tunRequiresAdminMessage(), std::optional<QString>(kAdminText));
 }
@@ -148,11 +148,11 @@ class ConnectFails : public ConnectionControllerTest, public ::testing::WithPara
 TEST_P(ConnectFails, ShowsWhy) {
     m_settings->setInboundMode(settings::InboundMode::systemProxy);
     if (GetParam().configError) m_builder->failNext = QStringLiteral("DNS server Mine not found");
-    else m_devcore.configure(QStringLiteral(R"({"failures": {"Start": {"message": "port taken", "count": 1}}})"));
+    else m_stack->devcore().configure(QStringLiteral(R"({"failures": {"Start": {"message": "port taken", "count": 1}}})"));
     auto& connection = started();
     connection.add(ConnectRequested{});
-    ASSERT_TRUE(processEventsUntil([this] { return !m_messages.shown.isEmpty(); }));
-    EXPECT_EQ(m_messages.shown, QStringList{QString::fromUtf8(GetParam().shown)});
+    ASSERT_TRUE(processEventsUntil([this] { return !m_stack->messages.shown.isEmpty(); }));
+    EXPECT_EQ(m_stack->messages.shown, QStringList{QString::fromUtf8(GetParam().shown)});
     EXPECT_EQ(connection.state().status, XStatus::disconnected);
 }
 
@@ -166,11 +166,11 @@ TEST_F(ConnectionControllerTest, AFailedStopShowsItsTextForFourSeconds) {
     m_settings->setInboundMode(settings::InboundMode::systemProxy);
     started();
     connectCore();
-    m_devcore.configure(QStringLiteral(R"({"failures": {"Stop": {"message": "stop refused", "count": 1}}})"));
+    m_stack->devcore().configure(QStringLiteral(R"({"failures": {"Stop": {"message": "stop refused", "count": 1}}})"));
     m_connection->add(DisconnectRequested{});
-    ASSERT_TRUE(processEventsUntil([this] { return !m_messages.shown.isEmpty(); }));
-    EXPECT_EQ(m_messages.shown, QStringList{QStringLiteral("Exception: stop refused")});
-    EXPECT_EQ(m_messages.durations.front(), std::optional(std::chrono::milliseconds(4000)));
+    ASSERT_TRUE(processEventsUntil([this] { return !m_stack->messages.shown.isEmpty(); }));
+    EXPECT_EQ(m_stack->messages.shown, QStringList{QStringLiteral("Exception: stop refused")});
+    EXPECT_EQ(m_stack->messages.durations.front(), std::optional(std::chrono::milliseconds(4000)));
 }
 
 TEST_F(ConnectionControllerTest, ABuiltInModeChangeIsStoredAndSentOnce) {
@@ -180,19 +180,19 @@ TEST_F(ConnectionControllerTest, ABuiltInModeChangeIsStoredAndSentOnce) {
     m_connection->add(RoutingModeChanged{settings::DefaultRouteMode::white});
     EXPECT_EQ(m_connection->state().routeMode, std::optional<RouteModeChoice>(settings::DefaultRouteMode::white));
     EXPECT_EQ(m_settings->routingMode(), settings::RoutingMode(settings::DefaultRouteMode::white));
-    ASSERT_TRUE(processEventsUntil([this] { return m_devcore.count(QStringLiteral("ChangeRoutingMode")) == 1; }));
+    ASSERT_TRUE(processEventsUntil([this] { return m_stack->devcore().count(QStringLiteral("ChangeRoutingMode")) == 1; }));
     settle();
-    EXPECT_EQ(m_devcore.tunnelCalls(), QStringList{"Start"});
+    EXPECT_EQ(m_stack->devcore().tunnelCalls(), QStringList{"Start"});
 }
 
 TEST_F(ConnectionControllerTest, ARefusedModeChangeIsShownAndTheChoiceStays) {
     m_settings->setInboundMode(settings::InboundMode::systemProxy);
     started();
     connectCore();
-    m_devcore.configure(QStringLiteral(R"({"failures": {"ChangeRoutingMode": {"message": "bad rules"}}})"));
+    m_stack->devcore().configure(QStringLiteral(R"({"failures": {"ChangeRoutingMode": {"message": "bad rules"}}})"));
     m_connection->add(RoutingModeChanged{settings::DefaultRouteMode::proxyAll});
-    ASSERT_TRUE(processEventsUntil([this] { return !m_messages.shown.isEmpty(); }));
-    EXPECT_EQ(m_messages.shown, QStringList{QStringLiteral("Failed to change routing mode")});
+    ASSERT_TRUE(processEventsUntil([this] { return !m_stack->messages.shown.isEmpty(); }));
+    EXPECT_EQ(m_stack->messages.shown, QStringList{QStringLiteral("Failed to change routing mode")});
     EXPECT_EQ(m_settings->routingMode(), settings::RoutingMode(settings::DefaultRouteMode::proxyAll));
     EXPECT_EQ(m_connection->state().routeMode, std::optional<RouteModeChoice>(settings::DefaultRouteMode::proxyAll));
 }
@@ -247,11 +247,11 @@ TEST_F(ConnectionControllerTest, ManualSelectionModesAndWhatTheyTellTheCore) {
     m_connection->add(ManualSelectionModeChanged{settings::ProxySelectorManualNodeSelectionMode::single});
     settle();
     EXPECT_EQ(m_settings->proxySelectorManualMode(), settings::ProxySelectorManualNodeSelectionMode::single);
-    EXPECT_EQ(m_devcore.count(QStringLiteral("UpdateSelectorBalancer")), 0);
+    EXPECT_EQ(m_stack->devcore().count(QStringLiteral("UpdateSelectorBalancer")), 0);
 
     m_connection->add(ManualSelectionModeChanged{settings::ProxySelectorManualNodeSelectionMode::multiple});
-    ASSERT_TRUE(processEventsUntil([this] { return m_devcore.count(QStringLiteral("UpdateSelectorBalancer")) == 1; }));
-    const auto request = m_devcore.requests(QStringLiteral("UpdateSelectorBalancer")).front();
+    ASSERT_TRUE(processEventsUntil([this] { return m_stack->devcore().count(QStringLiteral("UpdateSelectorBalancer")) == 1; }));
+    const auto request = m_stack->devcore().requests(QStringLiteral("UpdateSelectorBalancer")).front();
     EXPECT_EQ(request[QStringLiteral("tag")].toString(), QStringLiteral("代理"));
     EXPECT_EQ(request[QStringLiteral("balanceStrategy")].toString(), QStringLiteral("MEMORY"));
     EXPECT_EQ(m_connection->state().manualSelection.mode, settings::ProxySelectorManualNodeSelectionMode::multiple);
@@ -261,10 +261,10 @@ TEST_F(ConnectionControllerTest, AFailedSelectorChangeIsShownAndEscapesNowhere) 
     m_settings->setInboundMode(settings::InboundMode::systemProxy);
     started();
     connectCore();
-    m_devcore.configure(QStringLiteral(R"({"failures": {"UpdateSelectorBalancer": {"message": "no"}}})"));
+    m_stack->devcore().configure(QStringLiteral(R"({"failures": {"UpdateSelectorBalancer": {"message": "no"}}})"));
     m_connection->add(BalanceStrategyChanged{x::SelectorConfig::RANDOM});
-    ASSERT_TRUE(processEventsUntil([this] { return !m_messages.shown.isEmpty(); }));
-    EXPECT_EQ(m_messages.shown, QStringList{QStringLiteral("Failed to change selector")});
+    ASSERT_TRUE(processEventsUntil([this] { return !m_stack->messages.shown.isEmpty(); }));
+    EXPECT_EQ(m_stack->messages.shown, QStringList{QStringLiteral("Failed to change selector")});
     EXPECT_EQ(m_settings->proxySelectorManualMultipleBalanceStrategy(), x::SelectorConfig::RANDOM);
     EXPECT_TRUE(processEventsUntil([this] { return m_connection->state().status == XStatus::disconnected; }));
 }
@@ -280,8 +280,8 @@ TEST_F(ConnectionControllerTest, TheEditedSelectorTravelsInTheEvent) {
     m_connection->add(ProxySelectorConfigChanged{edited, true, false, false});
     ASSERT_TRUE(m_connection->state().proxySelectorConfig.has_value());
     EXPECT_EQ(m_connection->state().proxySelectorConfig->SerializeAsString(), edited.SerializeAsString());
-    ASSERT_TRUE(processEventsUntil([this] { return m_devcore.count(QStringLiteral("ChangeSelector")) == 1; }));
-    const auto sent = m_devcore.requests(QStringLiteral("ChangeSelector")).front()[QStringLiteral("selectorsToAdd")][0];
+    ASSERT_TRUE(processEventsUntil([this] { return m_stack->devcore().count(QStringLiteral("ChangeSelector")) == 1; }));
+    const auto sent = m_stack->devcore().requests(QStringLiteral("ChangeSelector")).front()[QStringLiteral("selectorsToAdd")][0];
     EXPECT_EQ(sent[QStringLiteral("strategy")].toString(), QStringLiteral("LEAST_PING"));
     EXPECT_EQ(sent[QStringLiteral("filter")][QStringLiteral("prefixes")][0].toString(), QStringLiteral("hk-"));
 }
@@ -301,10 +301,10 @@ TEST_P(ChoiceFails, ShowsItsMessage) {
     m_settings->setInboundMode(settings::InboundMode::systemProxy);
     started();
     connectCore();
-    m_devcore.configure(QStringLiteral(R"({"failures": {"%1": {"message": "no"}}})").arg(GetParam().failingRpc));
+    m_stack->devcore().configure(QStringLiteral(R"({"failures": {"%1": {"message": "no"}}})").arg(GetParam().failingRpc));
     m_connection->add(GetParam().event());
-    ASSERT_TRUE(processEventsUntil([this] { return !m_messages.shown.isEmpty(); }));
-    EXPECT_EQ(m_messages.shown, QStringList{QString::fromUtf8(GetParam().shown)});
+    ASSERT_TRUE(processEventsUntil([this] { return !m_stack->messages.shown.isEmpty(); }));
+    EXPECT_EQ(m_stack->messages.shown, QStringList{QString::fromUtf8(GetParam().shown)});
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -1,9 +1,6 @@
 #include "ControllerFixture.h"
 
 #include "AppDatabase.h"
-#include "CoreTunnelWindows.h"
-#include "DatabaseEnvironment.h"
-#include "NativeCoreLibrary.h"
 #include "SettingsStore.h"
 #include "TestSupport.h"
 
@@ -11,29 +8,27 @@
 
 namespace core::testing {
 
-ControllerFixture::ControllerFixture()
-    : m_devcore(QStringLiteral(DEVCORE_LIBRARY_PATH)),
-      m_loader(std::make_shared<NativeCoreLibraryLoader>(QStringLiteral(DEVCORE_LIBRARY_PATH))) {}
-
-ControllerFixture::~ControllerFixture() = default;
-
 void ControllerFixture::SetUp() {
     ASSERT_TRUE(m_dir.isValid());
-    m_devcore.reset();
-    m_settings = std::make_unique<settings::SettingsStore>(m_dir.path());
-    m_database = std::make_unique<db::AppDatabase>(m_dir.path(), db::standardEnvironment(m_dir.path()));
+    DevcoreStackOptions options;
+    options.runConfigBuilder = [this](settings::SettingsStore& settings) {
+        auto builder = std::make_unique<FakeRunConfigBuilder>(settings);
+        m_builder = builder.get();
+        return builder;
+    };
+    options.tunnelLogFolder = QStringLiteral("tunnel-logs");
+    m_stack = std::make_unique<DevcoreStack>(QStringLiteral(DEVCORE_LIBRARY_PATH), m_dir.path(), std::move(options));
+    m_stack->devcore().reset();
     // Opened (with its default rows) before anything watches it, as at the application's start.
-    QCoro::waitFor(m_database->run([](db::Connection&) {}));
-    m_tunnel = std::make_unique<CoreTunnel>(std::make_unique<CoreTunnelWindows>(m_loader));
-    m_builder = std::make_unique<FakeRunConfigBuilder>(*m_settings);
-    m_interfaces.interfaces = {{QStringLiteral("lo"), 1}, {QStringLiteral("xtun"), 7}};
-    m_controller = std::make_unique<CoreController>(CoreControllerServices{
-        *m_tunnel, *m_loader, *m_builder, *m_settings, *m_database, m_systemProxyClient, m_dns, m_messages,
-        m_subscriptions, m_handlerErrors, m_dir.filePath(QStringLiteral("tunnel-logs"))});
+    QCoro::waitFor(m_stack->openDatabase());
+    m_settings = &m_stack->settings();
+    m_database = &m_stack->database();
+    m_tunnel = &m_stack->tunnel();
+    m_controller = &m_stack->coreController();
 }
 
 void ControllerFixture::TearDown() {
-    if (!m_controller) return;
+    if (!m_stack) return;
     m_builder->release();
     // Let detached work end while everything it uses still exists.
     engine::testing::processEventsUntil([this] {
@@ -42,9 +37,9 @@ void ControllerFixture::TearDown() {
     });
     if (m_tunnel->status() != YxStatus::disconnected) (void)failureOf(m_controller->stopCore());
     settle();
-    m_controller.reset();
+    m_stack.reset();
     settle();
-    m_devcore.reset();
+    DevcoreControls(QStringLiteral(DEVCORE_LIBRARY_PATH)).reset();
 }
 
 void ControllerFixture::connect(settings::InboundMode mode) {

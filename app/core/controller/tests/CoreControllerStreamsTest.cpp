@@ -21,12 +21,12 @@ protected:
     // Connected with the notification stream open at the core.
     void connectAndListen() {
         connect(settings::InboundMode::systemProxy);
-        ASSERT_TRUE(processEventsUntil([this] { return m_devcore.count(QStringLiteral("Communicate")) == 1; }));
+        ASSERT_TRUE(processEventsUntil([this] { return m_stack->devcore().count(QStringLiteral("Communicate")) == 1; }));
         settle();
     }
     // The geo snapshot that the last UpdateGeo carried.
     QString lastGeoSnapshot() const {
-        const auto updates = m_devcore.requests(QStringLiteral("UpdateGeo"));
+        const auto updates = m_stack->devcore().requests(QStringLiteral("UpdateGeo"));
         if (updates.isEmpty()) return {};
         return updates.back()[QStringLiteral("geo")][QStringLiteral("atomicDomainSets")][0][QStringLiteral("name")]
             .toString();
@@ -41,17 +41,17 @@ TEST_F(CoreControllerStreamsTest, NotificationsReachTheirHandlers) {
     x::clientgrpc::CommunicateMessage message;
     message.mutable_handlererror()->set_tag("12");
     message.mutable_handlererror()->set_error("handshake failed");
-    m_devcore.pushCommunicate(message);
+    m_stack->devcore().pushCommunicate(message);
     message.mutable_handlerbeingused()->set_tag4("12");
     message.mutable_handlerbeingused()->set_tag6("13");
-    m_devcore.pushCommunicate(message);
+    m_stack->devcore().pushCommunicate(message);
     message.mutable_handlerupdated()->set_id(5);
-    m_devcore.pushCommunicate(message);
+    m_stack->devcore().pushCommunicate(message);
     message.mutable_subscriptionupdate();
-    m_devcore.pushCommunicate(message);
+    m_stack->devcore().pushCommunicate(message);
 
-    ASSERT_TRUE(processEventsUntil([this] { return m_subscriptions.changedNotices == 1; }));
-    EXPECT_EQ(m_handlerErrors.errors, QStringList{QStringLiteral("12: handshake failed")});
+    ASSERT_TRUE(processEventsUntil([this] { return m_stack->subscriptions.changedNotices == 1; }));
+    EXPECT_EQ(m_stack->handlerErrors.errors, QStringList{QStringLiteral("12: handshake failed")});
     EXPECT_EQ(nodeList.reloaded, QList<std::int64_t>{5});
     const auto used = m_controller->handlerBeingUsedStream().latest();
     ASSERT_TRUE(used.has_value());
@@ -64,7 +64,7 @@ TEST_F(CoreControllerStreamsTest, ANewListenerGetsTheHandlerInUseAtOnce) {
     connectAndListen();
     x::clientgrpc::CommunicateMessage message;
     message.mutable_handlerbeingused()->set_tag4("7");
-    m_devcore.pushCommunicate(message);
+    m_stack->devcore().pushCommunicate(message);
     ASSERT_TRUE(processEventsUntil([this] { return m_controller->handlerBeingUsedStream().latest().has_value(); }));
 
     std::optional<std::string> received;
@@ -86,11 +86,11 @@ class WatchedTableChange : public CoreControllerStreamsTest, public ::testing::W
 // The rows present when the watch begins send nothing; a change afterwards sends one update.
 TEST_P(WatchedTableChange, SendsOneGeoUpdate) {
     connectAndListen();
-    EXPECT_EQ(m_devcore.count(QStringLiteral("UpdateGeo")), 0);
+    EXPECT_EQ(m_stack->devcore().count(QStringLiteral("UpdateGeo")), 0);
     execSql(QString::fromLatin1(GetParam().insert), QString::fromLatin1(GetParam().name));
-    ASSERT_TRUE(processEventsUntil([this] { return m_devcore.count(QStringLiteral("UpdateGeo")) == 1; }));
+    ASSERT_TRUE(processEventsUntil([this] { return m_stack->devcore().count(QStringLiteral("UpdateGeo")) == 1; }));
     settle();
-    EXPECT_EQ(m_devcore.count(QStringLiteral("UpdateGeo")), 1);
+    EXPECT_EQ(m_stack->devcore().count(QStringLiteral("UpdateGeo")), 1);
     EXPECT_EQ(m_tunnel->status(), YxStatus::connected);
 }
 
@@ -111,20 +111,20 @@ TEST_F(CoreControllerStreamsTest, SingleDomainsAreNotAGeoUpdate) {
             QStringLiteral("geo_domains"));
     settle();
     settle();
-    EXPECT_EQ(m_devcore.count(QStringLiteral("UpdateGeo")), 0);
+    EXPECT_EQ(m_stack->devcore().count(QStringLiteral("UpdateGeo")), 0);
 }
 
 // While one update is on its way, later changes wait and go out together, built after the
 // last of them: one request at a time, and the newest snapshot lands last.
 TEST_F(CoreControllerStreamsTest, GeoUpdatesAreOneAtATimeAndTheNewestLandsLast) {
     connectAndListen();
-    m_devcore.configure(QStringLiteral(R"({"delaysMs": {"UpdateGeo": 300}})"));
+    m_stack->devcore().configure(QStringLiteral(R"({"delaysMs": {"UpdateGeo": 300}})"));
     for (int i = 0; i < 3; ++i) {
         execSql(QStringLiteral("INSERT INTO cidrs (ip_set_name, cidr) VALUES ('test-ips', x'0a0%1')").arg(i + 1),
                 QStringLiteral("cidrs"));
         engine::testing::drainEvents();
     }
-    ASSERT_TRUE(processEventsUntil([this] { return m_devcore.count(QStringLiteral("UpdateGeo")) >= 1; }));
+    ASSERT_TRUE(processEventsUntil([this] { return m_stack->devcore().count(QStringLiteral("UpdateGeo")) >= 1; }));
     settle();
     ASSERT_TRUE(processEventsUntil(
         [this] { return lastGeoSnapshot() == QStringLiteral("snapshot-%1").arg(m_builder->builds); },
@@ -133,26 +133,26 @@ TEST_F(CoreControllerStreamsTest, GeoUpdatesAreOneAtATimeAndTheNewestLandsLast) 
     settle();
     settle();
     EXPECT_EQ(lastGeoSnapshot(), QStringLiteral("snapshot-%1").arg(m_builder->builds));
-    EXPECT_LE(m_devcore.count(QStringLiteral("UpdateGeo")), 2);
-    EXPECT_EQ(m_devcore.state()[QStringLiteral("maxInFlight")][QStringLiteral("UpdateGeo")].toInt(), 1);
+    EXPECT_LE(m_stack->devcore().count(QStringLiteral("UpdateGeo")), 2);
+    EXPECT_EQ(m_stack->devcore().state()[QStringLiteral("maxInFlight")][QStringLiteral("UpdateGeo")].toInt(), 1);
 }
 
 TEST_F(CoreControllerStreamsTest, AFailedGeoUpdateIsShownAndStopsTheCore) {
     connectAndListen();
-    m_devcore.configure(QStringLiteral(R"({"failures": {"UpdateGeo": {"code": "INVALID_ARGUMENT", "message": "unknown set"}}})"));
+    m_stack->devcore().configure(QStringLiteral(R"({"failures": {"UpdateGeo": {"code": "INVALID_ARGUMENT", "message": "unknown set"}}})"));
     execSql(QStringLiteral("INSERT INTO cidrs (ip_set_name, cidr) VALUES ('test-ips', x'0a01')"),
             QStringLiteral("cidrs"));
     ASSERT_TRUE(waitForStatus(YxStatus::disconnected));
-    EXPECT_EQ(m_messages.shown, QStringList{QStringLiteral("Exception: unknown set")});
+    EXPECT_EQ(m_stack->messages.shown, QStringList{QStringLiteral("Exception: unknown set")});
 }
 
 TEST_F(CoreControllerStreamsTest, AnUpdaterNoticeTellsTheCoreAboutChangedNodes) {
-    m_subscriptions.announceUpdate();  // disconnected: nothing goes out
+    m_stack->subscriptions.announceUpdate();  // disconnected: nothing goes out
     connectAndListen();
-    m_subscriptions.announceUpdate();
-    ASSERT_TRUE(processEventsUntil([this] { return m_devcore.count(QStringLiteral("NotifyHandlerChange")) == 1; }));
+    m_stack->subscriptions.announceUpdate();
+    ASSERT_TRUE(processEventsUntil([this] { return m_stack->devcore().count(QStringLiteral("NotifyHandlerChange")) == 1; }));
     settle();
-    EXPECT_EQ(m_devcore.count(QStringLiteral("NotifyHandlerChange")), 1);
+    EXPECT_EQ(m_stack->devcore().count(QStringLiteral("NotifyHandlerChange")), 1);
 }
 
 } // namespace

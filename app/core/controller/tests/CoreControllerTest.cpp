@@ -25,7 +25,7 @@ protected:
         m_statuses.clear();
     }
     QJsonObject lastStartRequest() const {
-        const auto starts = m_devcore.requests(QStringLiteral("Start"));
+        const auto starts = m_stack->devcore().requests(QStringLiteral("Start"));
         return starts.isEmpty() ? QJsonObject() : starts.back();
     }
 
@@ -41,21 +41,21 @@ TEST_F(CoreControllerTest, SystemProxyConnectPointsTheProxyAtTheHttpInbound) {
     const int httpPort = sysProxy.value(QStringLiteral("httpProxyPort")).toInt();
     ASSERT_NE(httpPort, 0);
     EXPECT_EQ(m_statuses, (std::vector<YxStatus>{YxStatus::connecting, YxStatus::connected}));
-    ASSERT_TRUE(m_systemProxy.current.has_value());
-    EXPECT_EQ(m_systemProxy.current->server, QStringLiteral("127.0.0.1:%1").arg(httpPort));
-    EXPECT_EQ(m_systemProxy.current->bypass,
+    ASSERT_TRUE(m_stack->systemProxy.current.has_value());
+    EXPECT_EQ(m_stack->systemProxy.current->server, QStringLiteral("127.0.0.1:%1").arg(httpPort));
+    EXPECT_EQ(m_stack->systemProxy.current->bypass,
               QStringLiteral("localhost;127.*;10.*;172.16.*;172.17.*;172.18.*;172.19.*;172.20.*;172.21.*;172.22.*;"
                              "172.23.*;172.24.*;172.25.*;172.26.*;172.27.*;172.28.*;172.29.*;172.30.*;172.31.*;"
                              "192.168.*"));
-    EXPECT_FALSE(m_systemProxy.current->reserved.has_value());
+    EXPECT_FALSE(m_stack->systemProxy.current->reserved.has_value());
     EXPECT_TRUE(m_controller->systemProxySet());
-    EXPECT_TRUE(m_dnsGuard.calls.isEmpty());
+    EXPECT_TRUE(m_stack->dnsGuard.calls.isEmpty());
 }
 
 TEST_F(CoreControllerTest, TunConnectBlocksDnsOutsideTheTunnelDevice) {
     connect(settings::InboundMode::tun);
-    EXPECT_EQ(m_dnsGuard.calls, QStringList{QStringLiteral("disableDNS(7)")});
-    EXPECT_TRUE(m_systemProxy.calls.isEmpty());
+    EXPECT_EQ(m_stack->dnsGuard.calls, QStringList{QStringLiteral("disableDNS(7)")});
+    EXPECT_TRUE(m_stack->systemProxy.calls.isEmpty());
     EXPECT_FALSE(m_controller->systemProxySet());
 }
 
@@ -76,9 +76,9 @@ class StartStepSevenFails : public CoreControllerTest, public ::testing::WithPar
 TEST_P(StartStepSevenFails, StopsTheTunnelAgainAndFails) {
     const auto& c = GetParam();
     m_settings->setInboundMode(c.mode);
-    m_systemProxy.failNext = c.proxyRefuses;
-    m_dnsGuard.failNext = c.guardRefuses;
-    if (c.noTunDevice) m_interfaces.interfaces = {{QStringLiteral("eth0"), 2}};
+    m_stack->systemProxy.failNext = c.proxyRefuses;
+    m_stack->dnsGuard.failNext = c.guardRefuses;
+    if (c.noTunDevice) m_stack->interfaces.interfaces = {{QStringLiteral("eth0"), 2}};
     recordStatuses();
 
     EXPECT_FALSE(failureOf(m_controller->startCore()).isEmpty());
@@ -86,7 +86,7 @@ TEST_P(StartStepSevenFails, StopsTheTunnelAgainAndFails) {
     EXPECT_EQ(m_statuses, (std::vector<YxStatus>{YxStatus::connecting, YxStatus::connected, YxStatus::disconnecting,
                                                  YxStatus::disconnected}));
     EXPECT_FALSE(m_controller->systemProxySet());
-    EXPECT_EQ(m_devcore.count(QStringLiteral("Stop")), 1);
+    EXPECT_EQ(m_stack->devcore().count(QStringLiteral("Stop")), 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -110,11 +110,11 @@ TEST_F(CoreControllerTest, CoreStdErrGoesToLatestTxtUnlessLogSharingIsOff) {
 TEST_F(CoreControllerTest, SecondStartWhileConnectedIsRefusedAndKeepsTheClient) {
     connect(settings::InboundMode::systemProxy);
     EXPECT_EQ(failureOf(m_controller->startCore()), QStringLiteral("Yx is not stopped"));
-    EXPECT_EQ(m_devcore.count(QStringLiteral("Start")), 1);
+    EXPECT_EQ(m_stack->devcore().count(QStringLiteral("Start")), 1);
 
     // The client still reaches the core that runs: port and certificate were not replaced.
     EXPECT_EQ(failureOf(m_controller->notifyHandlerChange()), QString());
-    EXPECT_EQ(m_devcore.count(QStringLiteral("NotifyHandlerChange")), 1);
+    EXPECT_EQ(m_stack->devcore().count(QStringLiteral("NotifyHandlerChange")), 1);
 }
 
 TEST_F(CoreControllerTest, SecondStartDuringTheBuildIsRefused) {
@@ -136,35 +136,35 @@ TEST_F(CoreControllerTest, ModeSwitchDuringASlowBuildFollowsTheBuiltConfiguratio
     m_builder->release();
     EXPECT_EQ(failureOf(std::move(start)), QString());
 
-    EXPECT_EQ(m_dnsGuard.calls, QStringList{QStringLiteral("disableDNS(7)")});
-    EXPECT_TRUE(m_systemProxy.calls.isEmpty());
+    EXPECT_EQ(m_stack->dnsGuard.calls, QStringList{QStringLiteral("disableDNS(7)")});
+    EXPECT_TRUE(m_stack->systemProxy.calls.isEmpty());
 }
 
 TEST_F(CoreControllerTest, StopRemovesTheProxyAndUndoesTheDnsBlockOnce) {
     connect(settings::InboundMode::systemProxy);
-    m_devcore.configure(QStringLiteral(R"({"delaysMs": {"Stop": 300}})"));
+    m_stack->devcore().configure(QStringLiteral(R"({"delaysMs": {"Stop": 300}})"));
     auto first = m_controller->stopCore();
     EXPECT_EQ(failureOf(m_controller->stopCore()), QString());  // returns at once
     EXPECT_EQ(m_tunnel->status(), YxStatus::disconnecting);
     EXPECT_EQ(failureOf(std::move(first)), QString());
 
     EXPECT_EQ(m_tunnel->status(), YxStatus::disconnected);
-    EXPECT_EQ(m_systemProxy.calls, (QStringList{QStringLiteral("set 127.0.0.1:") +
-                                                    m_systemProxy.calls.front().section(QLatin1Char(':'), 1),
+    EXPECT_EQ(m_stack->systemProxy.calls, (QStringList{QStringLiteral("set 127.0.0.1:") +
+                                                    m_stack->systemProxy.calls.front().section(QLatin1Char(':'), 1),
                                                 QStringLiteral("remove")}));
-    EXPECT_EQ(m_dnsGuard.calls, QStringList{QStringLiteral("undoDisableDNS")});
+    EXPECT_EQ(m_stack->dnsGuard.calls, QStringList{QStringLiteral("undoDisableDNS")});
     EXPECT_FALSE(m_controller->systemProxySet());
 }
 
 TEST_F(CoreControllerTest, FailedTunnelStopStillCleansUpAndThenFails) {
     connect(settings::InboundMode::systemProxy);
-    m_devcore.configure(QStringLiteral(R"({"failures": {"Stop": {"message": "stop refused"}}})"));
+    m_stack->devcore().configure(QStringLiteral(R"({"failures": {"Stop": {"message": "stop refused"}}})"));
 
     EXPECT_EQ(failureOf(m_controller->stopCore()), QStringLiteral("stop refused"));
     EXPECT_EQ(m_tunnel->status(), YxStatus::unknown);
-    EXPECT_EQ(m_systemProxy.calls.back(), QStringLiteral("remove"));
-    EXPECT_EQ(m_dnsGuard.calls, QStringList{QStringLiteral("undoDisableDNS")});
-    m_devcore.configure(QStringLiteral(R"({"failures": {"Stop": {"count": 0}}})"));
+    EXPECT_EQ(m_stack->systemProxy.calls.back(), QStringLiteral("remove"));
+    EXPECT_EQ(m_stack->dnsGuard.calls, QStringList{QStringLiteral("undoDisableDNS")});
+    m_stack->devcore().configure(QStringLiteral(R"({"failures": {"Stop": {"count": 0}}})"));
 }
 
 struct CleanUpFailureCase {
@@ -180,11 +180,11 @@ class CleanUpStepFails : public CoreControllerTest, public ::testing::WithParamI
 
 TEST_P(CleanUpStepFails, ShowsTheMessageAndTheStopSucceeds) {
     connect(settings::InboundMode::systemProxy);
-    m_systemProxy.failNext = GetParam().proxyFails;
-    m_dnsGuard.failNext = GetParam().guardFails;
+    m_stack->systemProxy.failNext = GetParam().proxyFails;
+    m_stack->dnsGuard.failNext = GetParam().guardFails;
 
     EXPECT_EQ(failureOf(m_controller->stopCore()), QString());
-    EXPECT_EQ(m_messages.shown, QStringList{QString::fromUtf8(GetParam().shown)});
+    EXPECT_EQ(m_stack->messages.shown, QStringList{QString::fromUtf8(GetParam().shown)});
     EXPECT_FALSE(m_controller->systemProxySet());
 }
 
@@ -200,48 +200,48 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(CoreControllerTest, CleanUpMessagesAreChineseForAChineseRoot) {
     connect(settings::InboundMode::systemProxy);
-    m_messages.language = settings::Language::zh;
-    m_systemProxy.failNext = true;
+    m_stack->messages.language = settings::Language::zh;
+    m_stack->systemProxy.failNext = true;
     EXPECT_EQ(failureOf(m_controller->stopCore()), QString());
-    EXPECT_EQ(m_messages.shown, QStringList{QStringLiteral("移除系统代理失败，请手动在设置中移除")});
+    EXPECT_EQ(m_stack->messages.shown, QStringList{QStringLiteral("移除系统代理失败，请手动在设置中移除")});
 }
 
 TEST_F(CoreControllerTest, RestartWhileDisconnectedDoesNothing) {
     EXPECT_EQ(failureOf(m_controller->restartCore()), QString());
-    EXPECT_EQ(m_devcore.count(QStringLiteral("Start")), 0);
-    EXPECT_EQ(m_devcore.count(QStringLiteral("Stop")), 0);
+    EXPECT_EQ(m_stack->devcore().count(QStringLiteral("Start")), 0);
+    EXPECT_EQ(m_stack->devcore().count(QStringLiteral("Stop")), 0);
 }
 
 TEST_F(CoreControllerTest, RestartStopsAndStartsAConnectedCore) {
     connect(settings::InboundMode::systemProxy);
     EXPECT_EQ(failureOf(m_controller->restartCore()), QString());
     EXPECT_EQ(m_tunnel->status(), YxStatus::connected);
-    EXPECT_EQ(m_devcore.tunnelCalls(), (QStringList{"Start", "Stop", "Start"}));
+    EXPECT_EQ(m_stack->devcore().tunnelCalls(), (QStringList{"Start", "Stop", "Start"}));
 }
 
 TEST_F(CoreControllerTest, RestartDuringConnectingWaitsForTheStartsOutcome) {
     m_settings->setInboundMode(settings::InboundMode::systemProxy);
-    m_devcore.configure(QStringLiteral(R"({"delaysMs": {"Start": 300}})"));
+    m_stack->devcore().configure(QStringLiteral(R"({"delaysMs": {"Start": 300}})"));
     auto start = m_controller->startCore();
     ASSERT_TRUE(waitForStatus(YxStatus::connecting));
     EXPECT_EQ(failureOf(m_controller->restartCore()), QString());
     EXPECT_EQ(failureOf(std::move(start)), QString());
-    EXPECT_EQ(m_devcore.tunnelCalls(), (QStringList{"Start", "Stop", "Start"}));
+    EXPECT_EQ(m_stack->devcore().tunnelCalls(), (QStringList{"Start", "Stop", "Start"}));
 
     ASSERT_EQ(failureOf(m_controller->stopCore()), QString());
-    m_devcore.configure(QStringLiteral(R"({"failures": {"Start": {"message": "no start", "count": 1}}})"));
+    m_stack->devcore().configure(QStringLiteral(R"({"failures": {"Start": {"message": "no start", "count": 1}}})"));
     start = m_controller->startCore();
     ASSERT_TRUE(waitForStatus(YxStatus::connecting));
     EXPECT_EQ(failureOf(m_controller->restartCore()), QString());  // the start failed: nothing to restart
     EXPECT_EQ(failureOf(std::move(start)), QStringLiteral("no start"));
-    EXPECT_EQ(m_devcore.count(QStringLiteral("Start")), 3);
+    EXPECT_EQ(m_stack->devcore().count(QStringLiteral("Start")), 3);
 }
 
 // A restart that finds another stop under way waits for it; when that stop fails, the wait
 // ends on unknown and the restart fails with its error instead of waiting for ever.
 TEST_F(CoreControllerTest, RestartEndsWithTheErrorOfAConcurrentStopThatFailed) {
     m_settings->setInboundMode(settings::InboundMode::systemProxy);
-    m_devcore.configure(QStringLiteral(R"({"delaysMs": {"Start": 300}, "failures": {"Stop": {"message": "stuck"}}})"));
+    m_stack->devcore().configure(QStringLiteral(R"({"delaysMs": {"Start": 300}, "failures": {"Stop": {"message": "stuck"}}})"));
     auto start = m_controller->startCore();
     ASSERT_TRUE(waitForStatus(YxStatus::connecting));
     auto restart = m_controller->restartCore();  // waits first, so it resumes first
@@ -251,21 +251,21 @@ TEST_F(CoreControllerTest, RestartEndsWithTheErrorOfAConcurrentStopThatFailed) {
     EXPECT_EQ(failureOf(std::move(stop)), QStringLiteral("stuck"));
     EXPECT_EQ(failureOf(std::move(start)), QString());
     EXPECT_EQ(m_tunnel->status(), YxStatus::unknown);
-    EXPECT_EQ(m_devcore.tunnelCalls(), (QStringList{"Start", "Stop"}));
-    m_devcore.configure(QStringLiteral(R"({"failures": {"Stop": {"count": 0}}})"));
+    EXPECT_EQ(m_stack->devcore().tunnelCalls(), (QStringList{"Start", "Stop"}));
+    m_stack->devcore().configure(QStringLiteral(R"({"failures": {"Stop": {"count": 0}}})"));
 }
 
 TEST_F(CoreControllerTest, StopPressedWhileConnectingEndsDisconnected) {
     m_settings->setInboundMode(settings::InboundMode::systemProxy);
-    m_devcore.configure(QStringLiteral(R"({"delaysMs": {"Start": 300}})"));
+    m_stack->devcore().configure(QStringLiteral(R"({"delaysMs": {"Start": 300}})"));
     auto start = m_controller->startCore();
     ASSERT_TRUE(waitForStatus(YxStatus::connecting));
     EXPECT_EQ(failureOf(m_controller->stopCore()), QString());
     EXPECT_EQ(failureOf(std::move(start)), QString());
     settle();
     EXPECT_EQ(m_tunnel->status(), YxStatus::disconnected);
-    EXPECT_EQ(m_devcore.tunnelCalls(), (QStringList{"Start", "Stop"}));
-    EXPECT_EQ(m_systemProxy.calls.back(), QStringLiteral("remove"));
+    EXPECT_EQ(m_stack->devcore().tunnelCalls(), (QStringList{"Start", "Stop"}));
+    EXPECT_EQ(m_stack->systemProxy.calls.back(), QStringLiteral("remove"));
 }
 
 TEST_F(CoreControllerTest, ClientNeedsACertificateFromAStart) {
@@ -282,18 +282,18 @@ TEST_F(CoreControllerTest, SelfExitRemovesTheProxyUndoesTheBlockAndAReconnectWor
     connect(settings::InboundMode::systemProxy);
     const auto oldClient = QCoro::waitFor(m_controller->getXClient());
 
-    m_devcore.triggerExit(QStringLiteral("core crashed"));
+    m_stack->devcore().triggerExit(QStringLiteral("core crashed"));
     ASSERT_TRUE(waitForStatus(YxStatus::disconnected));
-    ASSERT_TRUE(processEventsUntil([this] { return !m_dnsGuard.calls.isEmpty(); }));
-    EXPECT_EQ(m_systemProxy.calls.back(), QStringLiteral("remove"));
-    EXPECT_FALSE(m_systemProxy.current.has_value());
-    EXPECT_EQ(m_dnsGuard.calls, QStringList{QStringLiteral("undoDisableDNS")});
+    ASSERT_TRUE(processEventsUntil([this] { return !m_stack->dnsGuard.calls.isEmpty(); }));
+    EXPECT_EQ(m_stack->systemProxy.calls.back(), QStringLiteral("remove"));
+    EXPECT_FALSE(m_stack->systemProxy.current.has_value());
+    EXPECT_EQ(m_stack->dnsGuard.calls, QStringList{QStringLiteral("undoDisableDNS")});
     EXPECT_FALSE(m_controller->systemProxySet());
 
     connect(settings::InboundMode::systemProxy);
     EXPECT_NE(QCoro::waitFor(m_controller->getXClient()), oldClient);
     EXPECT_EQ(failureOf(m_controller->notifyHandlerChange()), QString());
-    EXPECT_EQ(m_devcore.count(QStringLiteral("NotifyHandlerChange")), 1);
+    EXPECT_EQ(m_stack->devcore().count(QStringLiteral("NotifyHandlerChange")), 1);
 }
 
 } // namespace

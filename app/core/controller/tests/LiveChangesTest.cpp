@@ -37,7 +37,7 @@ x::common::geo::Domain domain(const char* value) {
 
 class LiveChangesTest : public ControllerFixture {
 protected:
-    QStringList controlCalls() const { return m_devcore.calls(kControlRpcs); }
+    QStringList controlCalls() const { return m_stack->devcore().calls(kControlRpcs); }
     // A custom route mode whose one rule goes to the selector "my-selector", made active.
     void activateCustomMode() {
         x::RouterConfig router;
@@ -116,7 +116,7 @@ TEST_P(SelectorInUse, OnlyTheActiveModesSelectorsAreSent) {
     if (GetParam().customMode) activateCustomMode();
     connect(settings::InboundMode::systemProxy);
     EXPECT_EQ(failureOf(GetParam().run(*m_controller)), QString());
-    EXPECT_EQ(m_devcore.count(QString::fromLatin1(GetParam().rpc)), GetParam().sent);
+    EXPECT_EQ(m_stack->devcore().count(QString::fromLatin1(GetParam().rpc)), GetParam().sent);
     EXPECT_EQ(m_tunnel->status(), YxStatus::connected);
 }
 
@@ -153,11 +153,11 @@ class ProxySelectorStrategy : public LiveChangesTest, public ::testing::WithPara
 
 TEST_P(ProxySelectorStrategy, MeasuredStrategiesKeepTheHandlerInUse) {
     connect(settings::InboundMode::systemProxy);
-    ASSERT_TRUE(processEventsUntil([this] { return m_devcore.count(QStringLiteral("Communicate")) == 1; }));
+    ASSERT_TRUE(processEventsUntil([this] { return m_stack->devcore().count(QStringLiteral("Communicate")) == 1; }));
     settle();
     x::clientgrpc::CommunicateMessage message;
     message.mutable_handlerbeingused()->set_tag4("12");
-    m_devcore.pushCommunicate(message);
+    m_stack->devcore().pushCommunicate(message);
     ASSERT_TRUE(processEventsUntil([this] { return m_controller->handlerBeingUsedStream().latest().has_value(); }));
 
     EXPECT_EQ(failureOf(m_controller->changeSelector(selectorTagged("代理", GetParam().strategy))), QString());
@@ -189,7 +189,7 @@ TEST_P(StopAndPropagate, StopsTheCoreAndFails) {
     if (rpc.isEmpty()) {
         m_builder->failAlways = QStringLiteral("Domain set X not found");
     } else {
-        m_devcore.configure(QStringLiteral(R"({"failures": {"%1": {"message": "refused"}}})").arg(rpc));
+        m_stack->devcore().configure(QStringLiteral(R"({"failures": {"%1": {"message": "refused"}}})").arg(rpc));
     }
     EXPECT_EQ(failureOf(GetParam().run(*m_controller)),
               rpc.isEmpty() ? QStringLiteral("Domain set X not found") : QStringLiteral("refused"));
@@ -215,13 +215,13 @@ TEST_F(LiveChangesTest, ARefusedGeoDomainIsShownAndStopsTheCoreButTheCallerSucce
     connect(settings::InboundMode::systemProxy);
     EXPECT_EQ(failureOf(m_controller->addGeoDomain("no-such-set", domain("a.example"))), QString());
     EXPECT_TRUE(waitForStatus(YxStatus::disconnected));
-    ASSERT_EQ(m_messages.shown.size(), 1);
-    EXPECT_TRUE(m_messages.shown.front().startsWith(QStringLiteral("Exception: "))) << m_messages.shown.front().toStdString();
+    ASSERT_EQ(m_stack->messages.shown.size(), 1);
+    EXPECT_TRUE(m_stack->messages.shown.front().startsWith(QStringLiteral("Exception: "))) << m_stack->messages.shown.front().toStdString();
 }
 
 TEST_F(LiveChangesTest, ToggleLogAppIdFailurePropagatesWithoutAStop) {
     connect(settings::InboundMode::systemProxy);
-    m_devcore.configure(QStringLiteral(R"({"failures": {"ToggleLogAppId": {"message": "no"}}})"));
+    m_stack->devcore().configure(QStringLiteral(R"({"failures": {"ToggleLogAppId": {"message": "no"}}})"));
     EXPECT_EQ(failureOf(m_controller->toggleLogAppId(true)), QStringLiteral("no"));
     settle();
     EXPECT_EQ(m_tunnel->status(), YxStatus::connected);
@@ -231,8 +231,8 @@ TEST_F(LiveChangesTest, BetweenBuiltInModesOneChangeRoutingModeAndTheCoreStays) 
     connect(settings::InboundMode::systemProxy);
     EXPECT_EQ(failureOf(m_controller->changeRoutingMode(settings::DefaultRouteMode::black, settings::DefaultRouteMode::white)),
               QString());
-    EXPECT_EQ(m_devcore.count(QStringLiteral("ChangeRoutingMode")), 1);
-    EXPECT_EQ(m_devcore.tunnelCalls(), QStringList{"Start"});
+    EXPECT_EQ(m_stack->devcore().count(QStringLiteral("ChangeRoutingMode")), 1);
+    EXPECT_EQ(m_stack->devcore().tunnelCalls(), QStringList{"Start"});
     EXPECT_EQ(m_tunnel->status(), YxStatus::connected);
 }
 
@@ -242,15 +242,15 @@ TEST_F(LiveChangesTest, ACustomModeOnEitherSideRestarts) {
     EXPECT_EQ(failureOf(m_controller->changeRoutingMode(settings::DefaultRouteMode::black, custom)), QString());
     EXPECT_EQ(failureOf(m_controller->changeRoutingMode(custom, settings::DefaultRouteMode::black)), QString());
     EXPECT_EQ(failureOf(m_controller->changeRoutingMode(std::nullopt, settings::DefaultRouteMode::black)), QString());
-    EXPECT_EQ(m_devcore.count(QStringLiteral("ChangeRoutingMode")), 0);
-    EXPECT_EQ(m_devcore.tunnelCalls(), (QStringList{"Start", "Stop", "Start", "Stop", "Start", "Stop", "Start"}));
+    EXPECT_EQ(m_stack->devcore().count(QStringLiteral("ChangeRoutingMode")), 0);
+    EXPECT_EQ(m_stack->devcore().tunnelCalls(), (QStringList{"Start", "Stop", "Start", "Stop", "Start", "Stop", "Start"}));
     EXPECT_EQ(m_tunnel->status(), YxStatus::connected);
 }
 
 TEST_F(LiveChangesTest, ProxyShareOffRemovesTheInboundEvenWhenThereIsNone) {
     connect(settings::InboundMode::systemProxy);
     EXPECT_EQ(failureOf(m_controller->applyProxyShare()), QString());
-    const auto removes = m_devcore.requests(QStringLiteral("RemoveInbound"));
+    const auto removes = m_stack->devcore().requests(QStringLiteral("RemoveInbound"));
     ASSERT_EQ(removes.size(), 1);
     EXPECT_EQ(removes.front()[QStringLiteral("tag")].toString(), QStringLiteral("proxyShare"));
     settle();
@@ -261,7 +261,7 @@ TEST_F(LiveChangesTest, ProxyShareOnAddsTheBuiltInbound) {
     connect(settings::InboundMode::systemProxy);
     m_settings->setProxyShare(true);
     EXPECT_EQ(failureOf(m_controller->applyProxyShare()), QString());
-    const auto adds = m_devcore.requests(QStringLiteral("AddInbound"));
+    const auto adds = m_stack->devcore().requests(QStringLiteral("AddInbound"));
     ASSERT_EQ(adds.size(), 1);
     EXPECT_EQ(adds.front()[QStringLiteral("handlerConfig")][QStringLiteral("tag")].toString(), QStringLiteral("proxyShare"));
     EXPECT_EQ(m_tunnel->status(), YxStatus::connected);
@@ -282,7 +282,7 @@ TEST_P(HandlerSpeed, IsSentOnlyInAutomaticSelection) {
     connect(settings::InboundMode::systemProxy);
     EXPECT_EQ(failureOf(m_controller->setOutboundHandlerSpeed("12", 30)), QString());
     settle();
-    EXPECT_EQ(m_devcore.count(QStringLiteral("SetOutboundHandlerSpeed")), GetParam().sent);
+    EXPECT_EQ(m_stack->devcore().count(QStringLiteral("SetOutboundHandlerSpeed")), GetParam().sent);
 }
 
 INSTANTIATE_TEST_SUITE_P(All, HandlerSpeed,
@@ -294,17 +294,17 @@ INSTANTIATE_TEST_SUITE_P(All, HandlerSpeed,
 TEST_F(LiveChangesTest, ToggleUserLogAlwaysSendsOff) {
     connect(settings::InboundMode::systemProxy);
     EXPECT_EQ(failureOf(m_controller->toggleUserLog()), QString());
-    ASSERT_TRUE(processEventsUntil([this] { return m_devcore.count(QStringLiteral("ToggleUserLog")) == 1; }));
-    EXPECT_FALSE(m_devcore.requests(QStringLiteral("ToggleUserLog")).front()[QStringLiteral("enable")].toBool());
+    ASSERT_TRUE(processEventsUntil([this] { return m_stack->devcore().count(QStringLiteral("ToggleUserLog")) == 1; }));
+    EXPECT_FALSE(m_stack->devcore().requests(QStringLiteral("ToggleUserLog")).front()[QStringLiteral("enable")].toBool());
 }
 
 TEST_F(LiveChangesTest, AChangeDuringConnectingWaitsAndReachesTheStartedCore) {
     m_settings->setInboundMode(settings::InboundMode::systemProxy);
-    m_devcore.configure(QStringLiteral(R"({"delaysMs": {"Start": 300}})"));
+    m_stack->devcore().configure(QStringLiteral(R"({"delaysMs": {"Start": 300}})"));
     auto start = m_controller->startCore();
     ASSERT_TRUE(waitForStatus(YxStatus::connecting));
     EXPECT_EQ(failureOf(m_controller->notifyHandlerChange()), QString());
-    EXPECT_EQ(m_devcore.count(QStringLiteral("NotifyHandlerChange")), 1);
+    EXPECT_EQ(m_stack->devcore().count(QStringLiteral("NotifyHandlerChange")), 1);
     EXPECT_EQ(failureOf(std::move(start)), QString());
 }
 

@@ -87,10 +87,10 @@ TEST_F(ProxyShareSaveTest, SwitchOffWithAPortThatIsNoNumberKeepsTheStoredPort) {
 TEST_F(ProxyShareSaveTest, SavingOnARunningCoreAddsThenRemovesTheSharedInbound) {
     connect(settings::InboundMode::systemProxy);
     ASSERT_EQ(saveProxyShareSettings({true, "127.0.0.1", "0", ""}, *m_settings, *m_controller, kEnglish), std::nullopt);
-    ASSERT_TRUE(processEventsUntil([this] { return m_devcore.count(QStringLiteral("AddInbound")) == 1; }));
+    ASSERT_TRUE(processEventsUntil([this] { return m_stack->devcore().count(QStringLiteral("AddInbound")) == 1; }));
     ASSERT_EQ(saveProxyShareSettings({false, "127.0.0.1", "0", ""}, *m_settings, *m_controller, kEnglish), std::nullopt);
-    ASSERT_TRUE(processEventsUntil([this] { return m_devcore.count(QStringLiteral("RemoveInbound")) == 1; }));
-    EXPECT_EQ(m_devcore.tunnelCalls(), QStringList{"Start"});
+    ASSERT_TRUE(processEventsUntil([this] { return m_stack->devcore().count(QStringLiteral("RemoveInbound")) == 1; }));
+    EXPECT_EQ(m_stack->devcore().tunnelCalls(), QStringList{"Start"});
 }
 
 } // namespace
