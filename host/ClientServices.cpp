@@ -8,6 +8,7 @@
 #include "ConnectionController.h"
 #include "ConnectionControllerHolder.h"
 #include "CoreConfigBuilder.h"
+#include "CoreConfigRunBuilder.h"
 #include "CoreController.h"
 #include "CoreLibraryPath.h"
 #include "CoreTunnel.h"
@@ -60,18 +61,6 @@ db::UiLanguage uiLanguageOf(settings::Language language) {
     return language == settings::Language::zh ? db::UiLanguage::Chinese : db::UiLanguage::English;
 }
 } // namespace
-
-// The configuration builder as the core controller asks for it.
-class BuilderAdapter final : public core::RunConfigBuilder {
-public:
-    explicit BuilderAdapter(core::CoreConfigBuilder& builder) : m_builder(builder) {}
-    QCoro::Task<x::YxConfig> buildRunConfig(std::optional<std::string> certificate) override {
-        co_return co_await m_builder.buildRunConfig(std::move(certificate));
-    }
-
-private:
-    core::CoreConfigBuilder& m_builder;
-};
 
 // What the end of the login session changes in the core controller.
 class CoreShutdownState final : public hostapi::ShutdownState {
@@ -207,7 +196,7 @@ void ClientServices::createCoreController() {
         [this] { m_snackBars->hideCurrent(); },
     };
     m_configBuilder = std::make_unique<core::CoreConfigBuilder>(std::move(deps));
-    m_runConfig = std::make_unique<BuilderAdapter>(*m_configBuilder);
+    m_runConfig = std::make_unique<core::CoreConfigRunBuilder>(*m_configBuilder);
     m_coreController = std::make_unique<core::CoreController>(core::CoreControllerServices{
         *m_tunnel, *m_library, *m_runConfig, *m_settings, *m_database, *m_systemProxyClient, m_dns, *m_messages,
         m_subscriptions, m_handlerErrors, QDir(m_supportDirectory).filePath(QStringLiteral("tunnel_logs"))});

@@ -2,7 +2,10 @@
 
 #include "AdminRights.h"
 #include "ExitCleanup.h"
-#include "HostStubs.h"
+#include "LoggedHandlerErrors.h"
+#include "NoNodeSelection.h"
+#include "NoSubscriptionUpdates.h"
+#include "UnavailableDnsBlocking.h"
 #include "StartUpServices.h"
 #include "SystemProxy.h"
 
@@ -144,10 +147,10 @@ private:
     std::unique_ptr<platform::AdminRights> m_adminRights;
     std::shared_ptr<core::NativeCoreLibraryLoader> m_library;
     std::unique_ptr<core::SystemPortFinder> m_ports;
-    UnavailableDnsBlocking m_dns;
-    NoSubscriptionUpdates m_subscriptions;
-    LoggedHandlerErrors m_handlerErrors;
-    NoNodeSelection m_nodeSelection;
+    core::UnavailableDnsBlocking m_dns;
+    core::NoSubscriptionUpdates m_subscriptions;
+    core::LoggedHandlerErrors m_handlerErrors;
+    shell::NoNodeSelection m_nodeSelection;
 
     std::unique_ptr<settings::SettingsStore> m_settings;
     std::unique_ptr<settings::LanguageController> m_language;

@@ -1,6 +1,7 @@
 #include "DesktopApp.h"
 
 #include "AppRoot.h"
+#include "PageFactory.h"
 #include "ClientServices.h"
 #include "ConnectionController.h"
 #include "CoreController.h"
@@ -18,6 +19,15 @@
 #include <QApplication>
 
 namespace host {
+
+namespace {
+// The root's pages: one call per module that has pages; the other branches show placeholders.
+shell::PageFactory rootPages() {
+    shell::PageFactory pages;
+    pages.setBranch(shell::NaviDestination::settings, shell::settingsPages());
+    return pages;
+}
+} // namespace
 
 DesktopApp::DesktopApp(ClientServices& services, shell::DeepLinkSource& links, bool hasTray)
     : m_services(services), m_links(links), m_hasTray(hasTray) {}
@@ -41,7 +51,7 @@ void DesktopApp::runRoot() {
     m_home.emplace(shell::HomeServices{m_services.connectionHolder(), m_services.nodeSelection(),
                                        m_services.customRouteModes(), m_services.runningAsAdministrator(),
                                        [window] { window->hideToTray(); }, &m_services.snackBars()});
-    auto root = std::make_unique<shell::AppRoot>(m_services.settings(), m_services.language(), *m_home);
+    auto root = std::make_unique<shell::AppRoot>(m_services.settings(), m_services.language(), *m_home, rootPages());
     m_root = root.get();
     window->setRoot(std::move(root));
     window->setBeforeHide([this] { return beforeHide(); });

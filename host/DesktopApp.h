@@ -2,7 +2,7 @@
 
 #include "DeepLinkHandler.h"
 #include "HomeServices.h"
-#include "HostStubs.h"
+#include "NoSignIn.h"
 #include "SubscriptionLinkAdder.h"
 
 #include "Subscription.h"
@@ -62,7 +62,7 @@ private:
     std::unique_ptr<shell::TrayIcon> m_tray;
     std::unique_ptr<shell::SubscriptionConfirmDialog> m_confirmation;
     std::unique_ptr<SubscriptionLinkAdder> m_subscriptions;
-    NoSignIn m_signIn;
+    shell::NoSignIn m_signIn;
     std::unique_ptr<shell::DeepLinkHandler> m_linkHandler;
     engine::Subscription m_linkSubscription;
 };

@@ -13,7 +13,8 @@ class CoreLibraryLoader;
 class CoreWorkerClient;
 
 // The tunnel run by a background worker (one per start) that calls the core library's Start and
-// Stop, so that no native call of the tunnel blocks the UI thread. UI thread only.
+// Stop, so that no native call of the tunnel blocks the UI thread. UI thread only. It is the
+// tunnel on every platform; the name is the one its callers and the plugin order use.
 class CoreTunnelWindows final : public CoreTunnelPlatform {
 public:
     explicit CoreTunnelWindows(std::shared_ptr<const CoreLibraryLoader> loader);

@@ -11,8 +11,8 @@ class CoreFileSettings;
 class FileDownloader;
 
 // Makes sure the Wintun driver library for this machine lies in the support directory,
-// fetching the pinned release archive when it is missing. The library is only loaded on
-// Windows; the fetch itself runs everywhere.
+// fetching the pinned release archive when it is missing. Only the Windows build calls it (the
+// Linux tunnel needs no driver download); it is built and tested everywhere.
 class WintunInstaller {
 public:
     // architecture: normally hostArchitecture().

@@ -3,7 +3,6 @@
 #include "HomeShell.h"
 #include "LanguageController.h"
 #include "MakeChild.h"
-#include "BranchPlaceholderPage.h"
 #include "SettingsStore.h"
 #include "SnackBarQueue.h"
 #include "SnackBarView.h"
@@ -17,14 +16,6 @@
 
 namespace shell {
 
-namespace {
-PageFactory placeholderPages() {
-    return [](const RouteMatch& match, RouteTableKind, const settings::AppLocalizations& texts) -> std::unique_ptr<ui::Page> {
-        return std::make_unique<BranchPlaceholderPage>(match.branch, match.coversWindow, texts);
-    };
-}
-} // namespace
-
 AppRoot::AppRoot(settings::SettingsStore& settings, settings::LanguageController& language, HomeServices home, PageFactory pages,
                  QWidget* parent)
     : QWidget(parent),
@@ -33,7 +24,6 @@ AppRoot::AppRoot(settings::SettingsStore& settings, settings::LanguageController
       m_themeMode(settings.themeMode()),
       m_applicationPalette(QApplication::palette()) {
     setObjectName(QStringLiteral("appRoot"));
-    if (!pages) pages = placeholderPages();
     // The home shell first; the pages that cover the whole window go above it.
     m_window = ui::makeChild<QStackedWidget>(this);
     m_window->setObjectName(QStringLiteral("rootNavigator"));
@@ -42,6 +32,7 @@ AppRoot::AppRoot(settings::SettingsStore& settings, settings::LanguageController
         ui::makeChild<Navigator>(this, std::move(pages), RouteTable(RouteTableKind::narrow), m_texts, *m_window);
     m_shell = ui::makeChild<HomeShell>(m_window, m_home, *m_navigator, m_texts);
     m_window->addWidget(m_shell);
+    m_editorPages = std::make_unique<ui::StackedEditorPageHost>(*m_window);
     auto column = std::make_unique<QVBoxLayout>();
     column->setContentsMargins(0, 0, 0, 0);
     // Crossing a width breakpoint changes the layout, so no layout may hold the window wider.

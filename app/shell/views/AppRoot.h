@@ -1,6 +1,7 @@
 #pragma once
 
 #include "AppLocalizations.h"
+#include "EditorPageHost.h"
 #include "HomeServices.h"
 #include "Navigator.h"
 #include "SettingsTypes.h"
@@ -53,6 +54,8 @@ public:
     // The home shell, or a page that covers the whole window above it.
     QWidget* windowContent() const;
     ui::SnackBarView& snackBarView() { return *m_snackBar; }
+    // Where editors shown as full pages go (ui::showEditor).
+    ui::EditorPageHost& editorPages() { return *m_editorPages; }
 
 signals:
     // After the language or the theme changed and the views follow it.
@@ -74,6 +77,7 @@ private:
     Navigator* m_navigator;
     HomeShell* m_shell;
     ui::SnackBarView* m_snackBar;
+    std::unique_ptr<ui::StackedEditorPageHost> m_editorPages;
     QPalette m_applicationPalette;
     engine::Subscription m_languageSubscription;
 };

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "AppLocalizations.h"
+#include "PageFactory.h"
 #include "RouteTable.h"
 
 #include <QStackedWidget>
@@ -16,10 +17,6 @@ class Page;
 
 namespace shell {
 
-
-// Builds the page for a matched location in a table.
-using PageFactory =
-    std::function<std::unique_ptr<ui::Page>(const RouteMatch& match, RouteTableKind table, const settings::AppLocalizations& texts)>;
 
 // The shell's router: one page stack per branch, each kept alive while another branch shows,
 // and the pages that cover the whole window. Those go on `window`, whose first page is the

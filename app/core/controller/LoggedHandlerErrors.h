@@ -1,0 +1,13 @@
+#pragma once
+
+#include "CoreEventSinks.h"
+
+namespace core {
+
+// Stands in until the node list records node failures: they are logged.
+class LoggedHandlerErrors final : public HandlerErrors {
+public:
+    QCoro::Task<> onHandlerError(x::clientgrpc::HandlerError error) override;
+};
+
+} // namespace core
