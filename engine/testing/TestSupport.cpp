@@ -1,5 +1,7 @@
 #include "TestSupport.h"
 
+#include "AppError.h"
+
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QThread>
@@ -22,6 +24,15 @@ void drainEvents() {
         QCoreApplication::sendPostedEvents();
         QCoreApplication::processEvents(QEventLoop::AllEvents);
     }
+}
+
+QString errorTextOf(const std::function<void()>& call) {
+    try {
+        call();
+    } catch (const AppError& e) {
+        return e.text();
+    }
+    return {};
 }
 
 } // namespace engine::testing

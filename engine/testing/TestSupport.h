@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QString>
+
 #include <chrono>
 #include <functional>
 
@@ -11,5 +13,8 @@ bool processEventsUntil(const std::function<bool()>& pred,
 
 // Runs every event that is queued now, and those they queue in turn, until the queue is empty.
 void drainEvents();
+
+// The text of the engine::AppError the call throws; empty when it returns.
+QString errorTextOf(const std::function<void()>& call);
 
 } // namespace engine::testing

@@ -6,23 +6,18 @@
 
 #include "x/tls/tls.pb.h"
 
+#include "TestSupport.h"
+
 #include <gtest/gtest.h>
 
 namespace core {
 namespace {
 
+using engine::testing::errorTextOf;
+
 using testing::FakeCore;
 using testing::FakeCoreLibrary;
 using testing::TlsReply;
-
-QString failureOf(const std::function<void()>& call) {
-    try {
-        call();
-    } catch (const engine::AppError& e) {
-        return e.text();
-    }
-    return {};
-}
 
 class CoreLibraryBindingsTest : public ::testing::Test {
 protected:
@@ -53,7 +48,7 @@ TEST_F(CoreLibraryBindingsTest, GenerateTlsGivesBackEverythingOnEveryPath) {
         SCOPED_TRACE(c.name);
         FakeCore::script([&](auto& s) { s.tls = c.reply; });
         x::tls::Certificate certificate;
-        EXPECT_EQ(failureOf([&] { certificate = m_bindings.generateTls(); }), QString::fromLatin1(c.error));
+        EXPECT_EQ(errorTextOf([&] { certificate = m_bindings.generateTls(); }), QString::fromLatin1(c.error));
         if (!*c.error) {
             EXPECT_EQ(certificate.certificate(), "CERT");
             EXPECT_EQ(certificate.key(), "KEY");
@@ -63,18 +58,18 @@ TEST_F(CoreLibraryBindingsTest, GenerateTlsGivesBackEverythingOnEveryPath) {
 }
 
 TEST_F(CoreLibraryBindingsTest, StartApiServerReportsTheLibraryText) {
-    EXPECT_EQ(failureOf([&] { m_bindings.startApiServer("config"); }), QString());
+    EXPECT_EQ(errorTextOf([&] { m_bindings.startApiServer("config"); }), QString());
     FakeCore::script([](auto& s) { s.startApiServerFailures = 1; });
-    EXPECT_EQ(failureOf([&] { m_bindings.startApiServer("config"); }), QStringLiteral("listen: address in use"));
+    EXPECT_EQ(errorTextOf([&] { m_bindings.startApiServer("config"); }), QStringLiteral("listen: address in use"));
 }
 
 TEST_F(CoreLibraryBindingsTest, MissingExportFailsOnlyTheCallThatNeedsIt) {
     FakeCore::script([](auto& s) { s.missingExports = {kFreeBytesExport}; });
-    EXPECT_EQ(failureOf([&] { m_bindings.generateTls(); }),
+    EXPECT_EQ(errorTextOf([&] { m_bindings.generateTls(); }),
               QStringLiteral("/fake/libx.so: undefined symbol: FreeBytes"));
     // Nothing was asked of the library that could not be given back.
     EXPECT_EQ(FakeCore::calls(kGenerateTlsExport), 0);
-    EXPECT_EQ(failureOf([&] { m_bindings.startApiServer("config"); }), QString());
+    EXPECT_EQ(errorTextOf([&] { m_bindings.startApiServer("config"); }), QString());
 }
 
 } // namespace

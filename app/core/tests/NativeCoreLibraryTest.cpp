@@ -7,19 +7,14 @@
 #include <QCoreApplication>
 #include <QFileInfo>
 
+#include "TestSupport.h"
+
 #include <gtest/gtest.h>
 
 namespace core {
 namespace {
 
-QString failureOf(const std::function<void()>& call) {
-    try {
-        call();
-    } catch (const engine::AppError& e) {
-        return e.text();
-    }
-    return {};
-}
+using engine::testing::errorTextOf;
 
 TEST(CoreLibraryPath, FollowsThePluginPackageLayoutBesideTheProgram) {
     EXPECT_EQ(coreLibraryPathIn(QStringLiteral("/opt/ombrix")),
@@ -34,7 +29,7 @@ TEST(NativeCoreLibrary, ExportsAreFoundByNameAndAMissingOneFailsAlone) {
     for (const char* name : {kStartApiServerExport, kGenerateTlsExport, kFreeStringExport, kFreeBytesExport,
                              kStartExport, kStopExport})
         EXPECT_NE(library->symbol(name), nullptr) << name;
-    const QString error = failureOf([&] { library->symbol("StartTunnel"); });
+    const QString error = errorTextOf([&] { library->symbol("StartTunnel"); });
     EXPECT_TRUE(error.contains(QStringLiteral("StartTunnel"))) << error.toStdString();
     EXPECT_NE(library->symbol(kStopExport), nullptr);
 
@@ -43,7 +38,7 @@ TEST(NativeCoreLibrary, ExportsAreFoundByNameAndAMissingOneFailsAlone) {
 }
 
 TEST(NativeCoreLibrary, MissingFileFailsWithTheLoaderText) {
-    const QString error = failureOf([] { NativeCoreLibraryLoader(QStringLiteral("/nonexistent/libx.so")).load(); });
+    const QString error = errorTextOf([] { NativeCoreLibraryLoader(QStringLiteral("/nonexistent/libx.so")).load(); });
     EXPECT_TRUE(error.startsWith(QStringLiteral("/nonexistent/libx.so"))) << error.toStdString();
 }
 

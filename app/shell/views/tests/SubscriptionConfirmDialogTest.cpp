@@ -43,6 +43,11 @@ protected:
         parent->show();
         confirmation = std::make_unique<SubscriptionConfirmDialog>(*parent, *language);
     }
+    // An ask still open ends here, while the fixture it writes its outcome into still exists.
+    void TearDown() override {
+        parent.reset();
+        engine::testing::drainEvents();
+    }
     // Starts asking; the answer lands in outcome.
     QCoro::Task<> ask(const QString& name, const QString& url) {
         return collect(confirmation->confirmAddSubscription(name, url), outcome);
