@@ -93,7 +93,9 @@ void AppRoot::applyLanguage(settings::Language language) {
 }
 
 void AppRoot::resizeEvent(QResizeEvent* event) {
-    const int width = event->size().width();
+    // By the window's width, as the home layout goes: the window's resize border makes the root
+    // a little narrower than the window.
+    const int width = window()->width();
     m_windowWidth.setWidth(width);
     m_navigator->setTable(RouteTable(routeTableForWidth(width)));
     QWidget::resizeEvent(event);

@@ -48,5 +48,31 @@ TEST_F(HomeShellLayoutTest, InsideTheWindowTheLayoutFollowsTheWindowsWidth) {
     EXPECT_EQ(shell.currentLayout(), HomeLayout::middle);
 }
 
+// The route table and the width model go by the window's width too, so a wide window just
+// above the breakpoint keeps the wide table ("/setting" opens the account page).
+TEST_F(HomeShellLayoutTest, InsideTheWindowTheRouteTableFollowsTheWindowsWidth) {
+    makeRoot();
+    AppRoot& inner = *root;
+    DesktopWindow window(*settings, true);
+    window.setRoot(std::move(root));
+    window.show();
+    struct Case {
+        int width;
+        RouteTableKind table;
+        const char* setting;
+    };
+    for (const Case& c : {Case{599, RouteTableKind::narrow, "/setting"}, Case{600, RouteTableKind::wide, "/setting/account"},
+                          Case{609, RouteTableKind::wide, "/setting/account"}}) {
+        SCOPED_TRACE(c.width);
+        window.resize(c.width, 700);
+        engine::testing::drainEvents();
+        ASSERT_LT(inner.width(), c.width);  // inside the resize border
+        EXPECT_EQ(inner.navigator().table().kind(), c.table);
+        EXPECT_EQ(inner.windowWidth().width(), c.width);
+        inner.navigator().go(QStringLiteral("/setting"));
+        EXPECT_EQ(inner.navigator().location(), QString::fromLatin1(c.setting));
+    }
+}
+
 } // namespace
 } // namespace shell
