@@ -13,7 +13,7 @@ void logInfo(const QString& message);
 void logError(const QString& message);
 void logError(const QString& message, const std::exception& error);
 
-// Records an error in the error file (when file logging is on) and in the general log.
+// Records an error in the error file while file logging is on; the general log is not written.
 void reportError(const QString& message, const QString& detail = {});
 
 inline constexpr const char* kAppLoggerName = "app";
