@@ -6,6 +6,9 @@
 #include "TestSupport.h"
 
 #include <QStringList>
+#include <QTimer>
+
+#include <QCoroTimer>
 
 #include <gtest/gtest.h>
 
@@ -14,11 +17,13 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// Records the clean-up's steps; a step named in failing throws, stopping never ends until released.
+// Records the clean-up's steps; a step named in failing throws, one named in slow ends on a
+// timer (and records its end), stopping never ends until released when stopHangs.
 struct RecordingSteps {
     bool proxySet = false;
     bool tunnel = false;
     QStringList failing;
+    QStringList slow;
     bool stopHangs = false;
     QStringList calls;
     engine::SharedPromise<> release;
@@ -27,6 +32,13 @@ struct RecordingSteps {
         calls << name;
         if (failing.contains(name)) throw engine::AppError(name + QStringLiteral(" failed"));
         if (name == QStringLiteral("stop tunnel") && stopHangs) co_await release.wait();
+        if (slow.contains(name)) {
+            QTimer timer;
+            timer.setSingleShot(true);
+            timer.start(50ms);
+            co_await timer;
+            calls << name + QStringLiteral(" done");
+        }
     }
 
     ExitCleanup::Steps steps() {
@@ -72,6 +84,18 @@ TEST(ExitCleanupTest, UndoesWhatIsInPlace) {
         EXPECT_EQ(recorded.calls, c.calls);
         EXPECT_EQ(recorded.proxySet, c.proxyStillSet);
     }
+}
+
+// Quitting waits for each step to end before the next and before it ends itself.
+TEST(ExitCleanupTest, QuitWaitsForEachSlowStepInTurn) {
+    RecordingSteps recorded;
+    recorded.proxySet = true;
+    recorded.tunnel = true;
+    recorded.slow = {QStringLiteral("remove proxy"), QStringLiteral("unblock dns"), QStringLiteral("stop tunnel")};
+    ExitCleanup cleanup(recorded.steps(), 2s);
+    QCoro::waitFor(cleanup.beforeQuit());
+    EXPECT_EQ(recorded.calls, (QStringList{"remove proxy", "remove proxy done", "unblock dns", "unblock dns done",
+                                           "stop tunnel", "stop tunnel done"}));
 }
 
 TEST(ExitCleanupTest, AStuckTunnelStopDoesNotHoldTheQuit) {

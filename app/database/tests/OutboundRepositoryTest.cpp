@@ -77,12 +77,14 @@ TEST_F(Repository, UpdateHandlerSetsOnlyTheGivenColumns) {
 TEST_F(Repository, SetHandlersResultAndSelection) {
     const auto a = add(node("a", 3, 1));
     const auto b = add(node("b", 4, 1));
+    const auto untouched = add(node("c", 5, 1));  // not a target of any call below
     auto r = repository();
     wait(r.setHandlersResult({}, {.ok = 0}));
     wait(r.setHandlersResult({a, b}, {}));
-    EXPECT_EQ(count("SELECT count(*) FROM outbound_handlers WHERE ok = 1"), 2);
+    EXPECT_EQ(count("SELECT count(*) FROM outbound_handlers WHERE ok = 1"), 3);
     wait(r.setHandlersResult({a, b}, {.ping = 0, .ok = 0}));
     EXPECT_EQ(count("SELECT count(*) FROM outbound_handlers WHERE ok = 0 AND speed > 0"), 2);
+    EXPECT_EQ(count(QString("SELECT ok * 10 + speed FROM outbound_handlers WHERE id = %1").arg(untouched)), 15);
     wait(r.setSelectedHandlers({{b, OutboundHandlersCompanion{.selected = true}}}));
     EXPECT_EQ(tags(wait(r.getHandlers({.selected = true}))), QStringList{"b"});
 }

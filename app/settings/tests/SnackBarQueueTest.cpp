@@ -3,6 +3,8 @@
 #include "FakeClock.h"
 #include "TestSupport.h"
 
+#include <QStringList>
+
 #include <gtest/gtest.h>
 
 using namespace settings;
@@ -79,16 +81,27 @@ TEST(SnackBarQueue, PublishesWhatIsShown) {
     EXPECT_EQ(seen, (QStringList{"-", "saved", "-"}));
 }
 
-TEST(SnackBarQueue, AQueueGoneWhileShowingIsSafe) {
+// The shown message's timer outlives the queue: it shows nothing more and ends with its time.
+TEST(SnackBarQueue, AQueueGoneWhileShowingShowsNothingMore) {
     FakeClock clock;
+    QStringList seen;
+    engine::Subscription listening;
     {
         SnackBarQueue queue(clock);
         queue.attachHost();
+        listening = queue.shown().subscribe([&](const std::optional<SnackBarMessage>& message) {
+            seen << (message ? message->text : QStringLiteral("-"));
+        });
         queue.showSnackBar(QStringLiteral("short-lived"));
+        queue.showSnackBar(QStringLiteral("never shown"));
+        engine::testing::drainEvents();
     }
-    clock.advance(5s);
+    const QStringList before = seen;
+    EXPECT_EQ(before.back(), QStringLiteral("short-lived"));
+    clock.advance(10s);
     engine::testing::drainEvents();
-    SUCCEED();
+    EXPECT_EQ(seen, before);
+    EXPECT_EQ(clock.sleeperCount(), 0u);
 }
 
 } // namespace

@@ -35,7 +35,9 @@ std::string goldenText(const google::protobuf::Message& message, const QString& 
         if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
             return ::testing::AssertionFailure() << "cannot write " << file.fileName().toStdString();
         file.write(actualText.data(), static_cast<qint64>(actualText.size()));
-        return ::testing::AssertionSuccess();
+        // A run that rewrites the goldens checks nothing, so it must not pass.
+        return ::testing::AssertionFailure() << "rewrote " << file.fileName().toStdString()
+                                             << " (CONFIG_UPDATE_GOLDENS=1); review the change and run again without it";
     }
     if (!file.open(QIODevice::ReadOnly))
         return ::testing::AssertionFailure() << "missing golden " << file.fileName().toStdString();

@@ -98,6 +98,21 @@ TEST_F(LiveChangesTest, UserLogStreamAsksForTheClientEvenWhenDisconnected) {
               QStringLiteral("certificate not found"));
 }
 
+// The filter travels whole: the tag and the prefixes the user chose reach the core as set.
+TEST_F(LiveChangesTest, AFilterChangeCarriesTheSelectorsTagAndFilter) {
+    connect(settings::InboundMode::systemProxy);
+    x::SelectorConfig selector = selectorTagged("代理");
+    selector.mutable_filter()->set_all(false);
+    selector.mutable_filter()->add_prefixes("hk-");
+    selector.mutable_filter()->add_prefixes("jp-");
+    EXPECT_EQ(failureOf(m_controller->updateSelectorFilter(selector)), QString());
+    const QList<QJsonObject> sent = m_stack->devcore().requests(QStringLiteral("UpdateSelectorFilter"));
+    ASSERT_EQ(sent.size(), 1);
+    EXPECT_EQ(sent.front()[QStringLiteral("tag")].toString(), QString::fromUtf8("代理"));
+    EXPECT_EQ(sent.front()[QStringLiteral("filter")][QStringLiteral("prefixes")].toArray(),
+              (QJsonArray{QStringLiteral("hk-"), QStringLiteral("jp-")}));
+}
+
 struct SelectorCase {
     const char* name;
     bool customMode;
