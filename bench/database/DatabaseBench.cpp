@@ -142,6 +142,9 @@ void rawDeleteIds(sqlite3* connection, const std::vector<std::int64_t>& ids) {
 
 } // namespace
 
+// Rounds of each comparison; the verdict is read from their medians.
+constexpr int kRounds = 7;
+
 int main(int argc, char** argv) {
     // Each run frees some 160,000 blocks. Without this glibc hands the memory back to the system
     // and faults it in again at random points, which swamps the difference being measured.
@@ -155,88 +158,96 @@ int main(int argc, char** argv) {
     AppDatabase& ours = *databases.ours;
     sqlite3* raw = databases.raw;
 
-    benchmark::RegisterBenchmark("InsertNodes/ours", [&](benchmark::State& state) {
-        for (auto _ : state) {
-            state.PauseTiming();
-            clearOurs(ours);
-            state.ResumeTiming();
-            ourInsert(ours, nodes);
-        }
-    })->Unit(benchmark::kMillisecond)->Iterations(5);
-    benchmark::RegisterBenchmark("InsertNodes/raw", [&](benchmark::State& state) {
-        for (auto _ : state) {
-            state.PauseTiming();
-            bench::rawExec(raw, "DELETE FROM outbound_handlers");
-            state.ResumeTiming();
-            rawInsert(raw, nodes);
-        }
-    })->Unit(benchmark::kMillisecond)->Iterations(5);
+    bench::registerPair(
+        "InsertNodes", kRounds, 5,
+        [&](benchmark::State& state) {
+            for (auto _ : state) {
+                state.PauseTiming();
+                clearOurs(ours);
+                state.ResumeTiming();
+                ourInsert(ours, nodes);
+            }
+        },
+        [&](benchmark::State& state) {
+            for (auto _ : state) {
+                state.PauseTiming();
+                bench::rawExec(raw, "DELETE FROM outbound_handlers");
+                state.ResumeTiming();
+                rawInsert(raw, nodes);
+            }
+        });
 
-    benchmark::RegisterBenchmark("ReadNodes/ours", [&](benchmark::State& state) {
-        if (ourCount(ours) != bench::kNodeCount) {
-            clearOurs(ours);
-            ourInsert(ours, nodes);
-        }
-        auto read = [&] { return QCoro::waitFor(ours.run([](Connection& c) { return selectWhere<OutboundHandlersTable>(c); })); };
-        read();  // warm: the first read pays for the cache and the heap growing
-        for (auto _ : state) {
-            auto rows = read();
-            if (rows.size() != bench::kNodeCount) state.SkipWithError("wrong row count");
-            benchmark::DoNotOptimize(rows);
-        }
-    })->Unit(benchmark::kMillisecond)->Iterations(10);
-    benchmark::RegisterBenchmark("ReadNodes/raw", [&](benchmark::State& state) {
-        if (rawCount(raw) != bench::kNodeCount) {
-            bench::rawExec(raw, "DELETE FROM outbound_handlers");
-            rawInsert(raw, nodes);
-        }
-        rawRead(raw);
-        for (auto _ : state) {
-            auto rows = rawRead(raw);
-            if (rows.size() != bench::kNodeCount) state.SkipWithError("wrong row count");
-            benchmark::DoNotOptimize(rows);
-        }
-    })->Unit(benchmark::kMillisecond)->Iterations(10);
+    bench::registerPair(
+        "ReadNodes", kRounds, 10,
+        [&](benchmark::State& state) {
+            if (ourCount(ours) != bench::kNodeCount) {
+                clearOurs(ours);
+                ourInsert(ours, nodes);
+            }
+            auto read = [&] { return QCoro::waitFor(ours.run([](Connection& c) { return selectWhere<OutboundHandlersTable>(c); })); };
+            read();  // warm: the first read pays for the cache and the heap growing
+            for (auto _ : state) {
+                auto rows = read();
+                if (rows.size() != bench::kNodeCount) state.SkipWithError("wrong row count");
+                benchmark::DoNotOptimize(rows);
+            }
+        },
+        [&](benchmark::State& state) {
+            if (rawCount(raw) != bench::kNodeCount) {
+                bench::rawExec(raw, "DELETE FROM outbound_handlers");
+                rawInsert(raw, nodes);
+            }
+            rawRead(raw);
+            for (auto _ : state) {
+                auto rows = rawRead(raw);
+                if (rows.size() != bench::kNodeCount) state.SkipWithError("wrong row count");
+                benchmark::DoNotOptimize(rows);
+            }
+        });
 
     OutboundRepository repository(ours);
-    benchmark::RegisterBenchmark("NodeList/ours", [&](benchmark::State& state) {
-        if (ourCount(ours) != bench::kNodeCount) {
-            clearOurs(ours);
-            ourInsert(ours, nodes);
-        }
-        QCoro::waitFor(repository.getHandlers());
-        for (auto _ : state) {
-            auto rows = QCoro::waitFor(repository.getHandlers());
-            if (rows.size() != bench::kNodeCount) state.SkipWithError("wrong row count");
-            benchmark::DoNotOptimize(rows);
-        }
-    })->Unit(benchmark::kMillisecond)->Iterations(10);
-    benchmark::RegisterBenchmark("NodeList/raw", [&](benchmark::State& state) {
-        rawRead(raw);
-        for (auto _ : state) {
-            auto rows = rawRead(raw);
-            benchmark::DoNotOptimize(rows);
-        }
-    })->Unit(benchmark::kMillisecond)->Iterations(10);
+    bench::registerPair(
+        "NodeList", kRounds, 10,
+        [&](benchmark::State& state) {
+            if (ourCount(ours) != bench::kNodeCount) {
+                clearOurs(ours);
+                ourInsert(ours, nodes);
+            }
+            QCoro::waitFor(repository.getHandlers());
+            for (auto _ : state) {
+                auto rows = QCoro::waitFor(repository.getHandlers());
+                if (rows.size() != bench::kNodeCount) state.SkipWithError("wrong row count");
+                benchmark::DoNotOptimize(rows);
+            }
+        },
+        [&](benchmark::State& state) {
+            rawRead(raw);
+            for (auto _ : state) {
+                auto rows = rawRead(raw);
+                benchmark::DoNotOptimize(rows);
+            }
+        });
 
     std::vector<std::int64_t> ids(kDeleteCount);
     for (int i = 0; i < kDeleteCount; ++i) ids[static_cast<std::size_t>(i)] = 2 * i + 1;
-    benchmark::RegisterBenchmark("DeleteIds/ours", [&](benchmark::State& state) {
-        for (auto _ : state) {
-            state.PauseTiming();
-            QCoro::waitFor(ours.run([](Connection& c) { c.exec(kFillForDelete); }));
-            state.ResumeTiming();
-            QCoro::waitFor(repository.deleteHandlers(ids));
-        }
-    })->Unit(benchmark::kMillisecond)->Iterations(5);
-    benchmark::RegisterBenchmark("DeleteIds/raw", [&](benchmark::State& state) {
-        for (auto _ : state) {
-            state.PauseTiming();
-            bench::rawExec(raw, kFillForDelete);
-            state.ResumeTiming();
-            rawDeleteIds(raw, ids);
-        }
-    })->Unit(benchmark::kMillisecond)->Iterations(5);
+    bench::registerPair(
+        "DeleteIds", kRounds, 5,
+        [&](benchmark::State& state) {
+            for (auto _ : state) {
+                state.PauseTiming();
+                QCoro::waitFor(ours.run([](Connection& c) { c.exec(kFillForDelete); }));
+                state.ResumeTiming();
+                QCoro::waitFor(repository.deleteHandlers(ids));
+            }
+        },
+        [&](benchmark::State& state) {
+            for (auto _ : state) {
+                state.PauseTiming();
+                bench::rawExec(raw, kFillForDelete);
+                state.ResumeTiming();
+                rawDeleteIds(raw, ids);
+            }
+        });
 
     bench::RatioReporter reporter(1.5);
     benchmark::RunSpecifiedBenchmarks(&reporter);

@@ -45,7 +45,10 @@ Databases::Databases() {
     ours = std::make_unique<db::AppDatabase>(oursDir.path(), env);
 
     const QByteArray path = rawDir.filePath("raw.sqlite").toUtf8();
-    if (sqlite3_open(path.constData(), &raw) != SQLITE_OK) throw std::runtime_error("raw open failed");
+    // Opened as the database layer opens its connection: one thread, no connection mutex.
+    if (sqlite3_open_v2(path.constData(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
+                        nullptr) != SQLITE_OK)
+        throw std::runtime_error("raw open failed");
     for (const auto* table : db::allTableSpecs()) {
         rawExec(raw, table->createStatement().toUtf8().constData());
         for (const auto& index : table->indexStatements()) rawExec(raw, index.toUtf8().constData());

@@ -2,13 +2,21 @@
 
 #include <benchmark/benchmark.h>
 
+#include <functional>
 #include <map>
 #include <string>
+#include <vector>
 
 namespace bench {
 
-// The console report, then for each pair "<name>/ours" and "<name>/raw" the ratio of their
-// times against the goal.
+// Registers each comparison as `repeats` rounds of "<name>/ours/<round>" and
+// "<name>/raw/<round>", taking turns at going first, so neither side always runs on a warmer
+// cache or a quieter machine.
+void registerPair(const std::string& name, int repeats, int iterations, std::function<void(benchmark::State&)> ours,
+                  std::function<void(benchmark::State&)> raw);
+
+// The console report, then for each pair the ratio of the median times over the rounds against
+// the goal, with the spread of the rounds' own ratios.
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
     explicit RatioReporter(double goal) : m_goal(goal) {}
@@ -17,7 +25,8 @@ public:
 
 private:
     double m_goal;
-    std::map<std::string, double> m_seconds;
+    // name -> side ("ours", "raw") -> round -> seconds per iteration
+    std::map<std::string, std::map<std::string, std::map<int, double>>> m_seconds;
 };
 
 } // namespace bench
