@@ -57,6 +57,9 @@ int main(int argc, char** argv) {
         case shell::InstanceStart::handOverFailed:
             std::fputs("Another Ombrix is running but did not answer.\n", stderr);
             return 1;
+        case shell::InstanceStart::linkTooLong:
+            std::fputs("Another Ombrix is running but the link is too long to hand over.\n", stderr);
+            return 1;
         case shell::InstanceStart::runAsFirst: break;
         }
     } catch (const std::exception& error) {

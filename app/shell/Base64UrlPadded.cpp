@@ -6,11 +6,11 @@
 
 namespace shell {
 
-QString textFromBytes(const QByteArray& bytes) {
+QString utf8Text(const QByteArray& bytes) {
     QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
     QString text = utf8.decode(bytes);
-    if (!utf8.hasError()) return text;
-    return QString::fromLatin1(bytes);
+    if (utf8.hasError()) throw engine::AppError(QStringLiteral("Invalid UTF-8 text"));
+    return text;
 }
 
 QString decodeBase64UrlPadded(const QString& text) {
@@ -25,7 +25,7 @@ QString decodeBase64UrlPadded(const QString& text) {
         padded, QByteArray::Base64UrlEncoding | QByteArray::AbortOnBase64DecodingErrors);
     if (result.decodingStatus != QByteArray::Base64DecodingStatus::Ok || padded.size() % 4 != 0)
         throw engine::AppError(QStringLiteral("Invalid Base64 text"));
-    return textFromBytes(result.decoded);
+    return utf8Text(result.decoded);
 }
 
 } // namespace shell

@@ -7,10 +7,11 @@ namespace shell {
 
 // URL-safe Base64 whose padding may be missing ("==" is added for a length of 2 modulo 4,
 // "=" for 3). Throws AppError for text that is not such Base64, a length of 1 modulo 4
-// included. The bytes read as UTF-8, or one character per byte when they are not UTF-8.
+// included, and for bytes that are not UTF-8.
 QString decodeBase64UrlPadded(const QString& text);
 
-// UTF-8 when the bytes are valid UTF-8, else one character per byte.
-QString textFromBytes(const QByteArray& bytes);
+// The text of UTF-8 bytes (a leading byte-order mark dropped). Throws AppError for bytes that
+// are not UTF-8: read as Latin-1 they would show a text the sender never wrote.
+QString utf8Text(const QByteArray& bytes);
 
 } // namespace shell

@@ -4,7 +4,6 @@
 
 #include "AppError.h"
 
-#include <QStringDecoder>
 #include <QRegularExpression>
 #include <QUrl>
 
@@ -64,10 +63,7 @@ QString percentDecode(const QString& text, bool plusIsSpace) {
             out += c;
         }
     }
-    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
-    QString decoded = utf8.decode(out);
-    if (utf8.hasError()) throw engine::AppError(QStringLiteral("Invalid UTF-8 in link"));
-    return decoded;
+    return utf8Text(out);
 }
 
 // key=value pairs split at "&"; "+" is a space; a later key replaces an earlier one.
@@ -84,16 +80,25 @@ std::map<QString, QString> queryParameters(const QString& query) {
     return out;
 }
 
+// Bidirectional formatting marks are invisible but reorder what the confirmation shows: after
+// U+202E an address ending in "txt.exe" reads as one ending in "exe.txt".
+bool isBidiControl(QChar c) {
+    const char16_t u = c.unicode();
+    return u == 0x061c || u == 0x200e || u == 0x200f || (u >= 0x202a && u <= 0x202e) || (u >= 0x2066 && u <= 0x2069);
+}
+
+bool isControl(QChar c) { return c.category() == QChar::Other_Control || isBidiControl(c); }
+
 bool hasControlOrSpace(const QString& text) {
     for (const QChar c : text)
-        if (c.category() == QChar::Other_Control || c.isSpace()) return true;
+        if (isControl(c) || c.isSpace()) return true;
     return false;
 }
 
 QString cleanedName(const QString& name) {
     QString out;
     for (const QChar c : name)
-        if (c.category() != QChar::Other_Control) out += c;
+        if (!isControl(c)) out += c;
     out = out.trimmed();
     if (out.size() > kMaxSubscriptionNameLength) out.truncate(kMaxSubscriptionNameLength);
     return out;

@@ -35,8 +35,9 @@ inline constexpr qsizetype kMaxSubscriptionNameLength = 256;
 // Reads an ombrix link: "add" (Base64url address after "/sub://", optional remarks) and
 // "install-config" (url, optional name, both percent-decoded once more) become a subscription
 // to add, "login-callback" the sign-in's return. A subscription address must be http or https
-// with a host; control characters leave the name and long names are cut. Throws AppError
-// when a payload does not decode.
+// with a host and without control or bidirectional formatting characters; those characters leave
+// the name and long names are cut. Throws AppError when a payload does not decode (bytes that
+// are not UTF-8 included).
 DeepLinkAction parseDeepLink(const QString& link);
 
 // What may be logged of a link: scheme and host, never its query (it can carry a sign-in code

@@ -22,6 +22,12 @@ InstanceGate::InstanceGate(platform::SingleInstance& instance, DeepLinkSource& l
 InstanceStart InstanceGate::start(const QStringList& arguments, std::chrono::milliseconds handOverTimeout) {
     const QString link = deepLinkArgument(arguments);
     if (!m_instance.claim()) {
+        // The running instance would ignore a longer link, and the hand-over message may not
+        // hold it: handing it over would end as if that instance did not answer.
+        if (link.size() > kMaxLinkLength) {
+            engine::logError(QStringLiteral("The link is too long to hand over"));
+            return InstanceStart::linkTooLong;
+        }
         if (m_instance.handOver(link, handOverTimeout)) return InstanceStart::handedOver;
         engine::logError(QStringLiteral("The running instance did not take the hand-over"));
         return InstanceStart::handOverFailed;

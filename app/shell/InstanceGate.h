@@ -16,7 +16,9 @@ namespace shell {
 
 class DeepLinkSource;
 
-enum class InstanceStart { runAsFirst, handedOver, handOverFailed };
+// linkTooLong: the link of a later start is longer than a link may be (kMaxLinkLength), so it
+// was not handed over.
+enum class InstanceStart { runAsFirst, handedOver, handOverFailed, linkTooLong };
 
 // The first ombrix link among the program's arguments, or an empty text.
 QString deepLinkArgument(const QStringList& arguments);
@@ -24,7 +26,7 @@ QString deepLinkArgument(const QStringList& arguments);
 // Decides at start whether this process is the running instance. The first one queues the
 // link of its own command line and, for every later start, shows its window and queues the
 // link that start handed over. A later start hands its link (or nothing, meaning "show
-// yourself") to the first and should then end with exit code 0.
+// yourself") to the first and should then end with exit code 0, or with 1 when it could not.
 class InstanceGate {
 public:
     InstanceGate(platform::SingleInstance& instance, DeepLinkSource& links, std::function<void()> showWindow);

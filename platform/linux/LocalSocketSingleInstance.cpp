@@ -1,10 +1,8 @@
 #include "linux/LocalSocketSingleInstance.h"
 
 #include "AppError.h"
-#include "Log.h"
 
 #include <QDeadlineTimer>
-#include <QLocalServer>
 #include <QLocalSocket>
 #include <QLockFile>
 #include <QStandardPaths>
@@ -12,38 +10,11 @@
 #include <QtEndian>
 
 namespace platform::linux {
-namespace {
 
-constexpr char kConfirmation = '\x06';
+LocalSocketSingleInstance::LocalSocketSingleInstance(QString socketPath, HandOverLimits limits)
+    : m_socketPath(std::move(socketPath)), m_limits(limits) {}
 
-// Reads one framed message from a connection of a later start, confirms it and closes.
-void serveConnection(QLocalSocket* socket, const engine::Stream<QString>& handOvers) {
-    auto buffer = std::make_shared<QByteArray>();
-    QObject::connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
-    QObject::connect(socket, &QLocalSocket::readyRead, socket, [socket, buffer, handOvers] {
-        buffer->append(socket->readAll());
-        if (buffer->size() < 4) return;
-        const quint32 length = qFromBigEndian<quint32>(buffer->constData());
-        if (length > LocalSocketSingleInstance::kMaxMessageBytes) {
-            engine::logError(QStringLiteral("single instance: hand-over too long, dropped"));
-            socket->abort();
-            return;
-        }
-        if (buffer->size() < 4 + static_cast<qsizetype>(length)) return;
-        handOvers.push(QString::fromUtf8(buffer->mid(4, length)));
-        buffer->clear();
-        socket->write(&kConfirmation, 1);
-        socket->disconnectFromServer();
-    });
-}
-
-} // namespace
-
-LocalSocketSingleInstance::LocalSocketSingleInstance(QString socketPath) : m_socketPath(std::move(socketPath)) {}
-
-LocalSocketSingleInstance::~LocalSocketSingleInstance() {
-    if (m_server) m_server->close();
-}
+LocalSocketSingleInstance::~LocalSocketSingleInstance() = default;
 
 QString LocalSocketSingleInstance::defaultSocketPath(const QString& name) {
     return QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation) + QLatin1Char('/') + name +
@@ -60,23 +31,11 @@ bool LocalSocketSingleInstance::claim() {
         throw engine::AppError(QStringLiteral("Cannot create the instance lock ") + m_socketPath +
                                QStringLiteral(".lock"));
     }
-    auto server = std::make_unique<QLocalServer>();
-    server->setSocketOptions(QLocalServer::UserAccessOption);
-    // The lock is ours, so a socket file left here belongs to a dead instance.
-    QLocalServer::removeServer(m_socketPath);
-    if (!server->listen(m_socketPath))
-        throw engine::AppError(QStringLiteral("Cannot listen on ") + m_socketPath + QStringLiteral(": ") +
-                               server->errorString());
+    auto server = std::make_unique<HandOverServer>(m_socketPath, m_limits, m_handOvers);
+    server->listen();
     m_lock = std::move(lock);
     m_server = std::move(server);
-    acceptConnections();
     return true;
-}
-
-void LocalSocketSingleInstance::acceptConnections() {
-    QObject::connect(m_server.get(), &QLocalServer::newConnection, m_server.get(), [this] {
-        while (QLocalSocket* socket = m_server->nextPendingConnection()) serveConnection(socket, m_handOvers);
-    });
 }
 
 bool LocalSocketSingleInstance::handOver(const QString& text, std::chrono::milliseconds timeout) {
@@ -101,7 +60,7 @@ bool LocalSocketSingleInstance::handOver(const QString& text, std::chrono::milli
         if (deadline.hasExpired() || !socket.waitForReadyRead(static_cast<int>(std::max<qint64>(1, deadline.remainingTime()))))
             return false;
     }
-    return socket.read(1) == QByteArray(1, kConfirmation);
+    return socket.read(1) == QByteArray(1, HandOverServer::kConfirmation);
 }
 
 } // namespace platform::linux

@@ -1,26 +1,24 @@
 #pragma once
 
 #include "SingleInstance.h"
+#include "linux/HandOverServer.h"
 
 #include <QString>
 
 #include <memory>
 
-class QLocalServer;
 class QLockFile;
-class QObject;
 
 namespace platform::linux {
 
 // A per-user single instance: a lock file decides who is first (atomic, and a lock left by a
 // dead process is taken over), and a local socket only the user may open carries the
-// hand-over. Each message is a 32-bit big-endian length and UTF-8 text; the running instance
-// confirms it with one byte.
+// hand-over (HandOverServer says how).
 class LocalSocketSingleInstance final : public SingleInstance {
 public:
-    static constexpr qint64 kMaxMessageBytes = 64 * 1024;
+    static constexpr qint64 kMaxMessageBytes = HandOverServer::kMaxMessageBytes;
 
-    explicit LocalSocketSingleInstance(QString socketPath);
+    explicit LocalSocketSingleInstance(QString socketPath, HandOverLimits limits = {});
     ~LocalSocketSingleInstance() override;
 
     // <runtime folder>/<name>.instance; the runtime folder is XDG_RUNTIME_DIR, which is the
@@ -34,12 +32,13 @@ public:
     QString socketPath() const { return m_socketPath; }
 
 private:
-    void acceptConnections();
-
     QString m_socketPath;
-    std::unique_ptr<QLockFile> m_lock;
-    std::unique_ptr<QLocalServer> m_server;
+    HandOverLimits m_limits;
     engine::Stream<QString> m_handOvers;
+    std::unique_ptr<QLockFile> m_lock;
+    // After the lock, so it closes first: a socket file removed after the lock went could be a
+    // new instance's.
+    std::unique_ptr<HandOverServer> m_server;
 };
 
 } // namespace platform::linux

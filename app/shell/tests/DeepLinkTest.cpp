@@ -30,20 +30,18 @@ QString base64Url(const QByteArray& bytes) {
     return QString::fromLatin1(bytes.toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals));
 }
 
-TEST(Base64UrlPadded, AddsMissingPaddingAndDecodesUtf8First) {
+TEST(Base64UrlPadded, AddsMissingPaddingAndDecodesUtf8) {
     // 16 bytes give 22 characters without padding.
     const QByteArray sixteen = "https://a.b/c/de";
     ASSERT_EQ(base64Url(sixteen).size(), 22);
     EXPECT_EQ(decodeBase64UrlPadded(base64Url(sixteen)), QString::fromLatin1(sixteen));
     EXPECT_EQ(decodeBase64UrlPadded(base64Url("ab")), QStringLiteral("ab"));           // length 3
     EXPECT_EQ(decodeBase64UrlPadded(base64Url("https://例子.com/订阅")), QStringLiteral("https://例子.com/订阅"));
-    // Bytes that are not UTF-8 stay one character per byte.
-    EXPECT_EQ(decodeBase64UrlPadded(base64Url("\xe9t\xe9")), QString::fromLatin1("\xe9t\xe9"));
-    EXPECT_EQ(decodeBase64UrlPadded(QStringLiteral("_-8")), QString::fromLatin1("\xff\xef"));
 }
 
-TEST(Base64UrlPadded, RefusesWhatIsNotUrlSafeBase64) {
-    for (const char* bad : {"aGVsbG8xA", "a+b/", "a b=", "éé=="}) {
+TEST(Base64UrlPadded, RefusesWhatIsNotUrlSafeBase64OfUtf8) {
+    // The last two are Base64 of Latin-1 "\xe9t\xe9" and of "\xff\xef": not UTF-8.
+    for (const char* bad : {"aGVsbG8xA", "a+b/", "a b=", "éé==", "6XTp", "_-8"}) {
         SCOPED_TRACE(bad);
         EXPECT_THROW(decodeBase64UrlPadded(QString::fromUtf8(bad)), engine::AppError);
     }
@@ -88,12 +86,20 @@ INSTANTIATE_TEST_SUITE_P(
         LinkCase{"add_name_without_controls",
                  addLink(kSub.toUtf8(), QStringLiteral("?remarks=%1B%5B31mRed%07%0A")),
                  AddSubscriptionLink{QStringLiteral("[31mRed"), kSub}},
+        LinkCase{"add_name_without_bidi_marks",
+                 addLink(kSub.toUtf8(), QStringLiteral("?remarks=%E2%80%AEgpj.exe%E2%81%A6A%E2%80%8E")),
+                 AddSubscriptionLink{QStringLiteral("gpj.exeA"), kSub}},
+        LinkCase{"add_address_with_bidi_override", addLink("https://h.example/\xe2\x80\xaetxt.exe"),
+                 IgnoredLink{QStringLiteral("subscription address is not a single address")}},
         LinkCase{"install_config", QStringLiteral("ombrix://install-config?url=http%3A%2F%2Fh.example%2Fs&name=N"),
                  AddSubscriptionLink{QStringLiteral("N"), QStringLiteral("http://h.example/s")}},
         LinkCase{"install_config_encoded_twice",
                  QStringLiteral("ombrix://install-config/?url=https%253A%252F%252Fh.example%252Fs%253Fk%253D1"
                                 "&name=%25E4%25B8%2580"),
                  AddSubscriptionLink{QStringLiteral("一"), QStringLiteral("https://h.example/s?k=1")}},
+        LinkCase{"install_config_address_with_bidi_isolate",
+                 QStringLiteral("ombrix://install-config?url=https%3A%2F%2Fh.example%2F%E2%81%A7s"),
+                 IgnoredLink{QStringLiteral("subscription address is not a single address")}},
         LinkCase{"install_config_without_url", QStringLiteral("ombrix://install-config?name=N"),
                  IgnoredLink{QStringLiteral("install-config link without url")}},
         LinkCase{"install_config_javascript",
@@ -113,7 +119,8 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(DeepLink, UndecodablePayloadsFailTheLink) {
     for (const QString& link : {QStringLiteral("ombrix://add/sub://aGVsbG8xA"),  // length 1 modulo 4
                                 QStringLiteral("ombrix://install-config?url=https%3A%2F%2Fh%ZZ"),
-                                QStringLiteral("ombrix://install-config?url=%25C3%2528")}) {  // not UTF-8 on the second decode
+                                QStringLiteral("ombrix://install-config?url=%25C3%2528"),  // not UTF-8 on the second decode
+                                addLink("https://h.example/caf\xe9")}) {                    // Base64 of Latin-1
         SCOPED_TRACE(link.toStdString());
         EXPECT_THROW(parseDeepLink(link), engine::AppError);
     }

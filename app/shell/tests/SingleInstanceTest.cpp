@@ -1,18 +1,50 @@
+#include "DeepLink.h"
 #include "DeepLinkSource.h"
 #include "InstanceGate.h"
 
 #include "TestSupport.h"
 #include "linux/LocalSocketSingleInstance.h"
 
+#include <QElapsedTimer>
+#include <QLocalSocket>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QTimer>
+#include <QtEndian>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 using namespace shell;
 using namespace std::chrono_literals;
 
 namespace {
+
+QByteArray frame(const QByteArray& utf8) {
+    QByteArray out(4, '\0');
+    qToBigEndian<quint32>(static_cast<quint32>(utf8.size()), out.data());
+    return out + utf8;
+}
+
+// A later start's end of the socket, driven by hand.
+std::unique_ptr<QLocalSocket> connectedClient(const QString& path) {
+    auto socket = std::make_unique<QLocalSocket>();
+    socket->connectToServer(path);
+    EXPECT_TRUE(socket->waitForConnected(5000));
+    return socket;
+}
+
+bool isClosed(const QLocalSocket& socket) { return socket.state() == QLocalSocket::UnconnectedState; }
+
+// Reads the process's output into `seen` until it holds `text`.
+bool waitForOutput(QProcess& process, QByteArray& seen, const QByteArray& text) {
+    for (;;) {
+        seen += process.readAllStandardOutput();
+        if (seen.contains(text)) return true;
+        if (!process.waitForReadyRead(10000)) return false;
+    }
+}
 
 class SingleInstanceTest : public ::testing::Test {
 protected:
@@ -97,6 +129,95 @@ TEST_F(SingleInstanceTest, OnlyOneClaimHoldsAndAnOversizedHandOverIsRefused) {
     EXPECT_FALSE(second.claim());
     const QString huge(platform::linux::LocalSocketSingleInstance::kMaxMessageBytes + 1, QLatin1Char('a'));
     EXPECT_FALSE(second.handOver(huge, 1s));
+}
+
+TEST_F(SingleInstanceTest, TheSecondStartRefusesALinkTooLongToHandOver) {
+    platform::linux::LocalSocketSingleInstance instance(socketPath());
+    DeepLinkSource links;
+    InstanceGate gate(instance, links, {});
+    ASSERT_EQ(gate.start({}), InstanceStart::runAsFirst);
+    QStringList received;
+    auto sub = links.listen([&](QString link) -> QCoro::Task<> {
+        received << link;
+        co_return;
+    });
+
+    // The longest link still goes over, though at three UTF-8 bytes a character.
+    const QString prefix = QStringLiteral("ombrix://add?remarks=");
+    const QString longest = prefix + QString(kMaxLinkLength - prefix.size(), QChar(0x4e00));
+    EXPECT_EQ(runSecondStart({longest}), 0);
+    EXPECT_EQ(runSecondStart({longest + QLatin1Char('a')}), 6);
+    EXPECT_EQ(runSecondStart({QStringLiteral("ombrix://add/sub://") + QString(100 * 1024, QLatin1Char('a'))}), 6);
+    EXPECT_TRUE(engine::testing::processEventsUntil([&] { return !received.isEmpty(); }));
+    EXPECT_EQ(received, QStringList{longest});
+}
+
+TEST_F(SingleInstanceTest, AConnectionWithoutItsWholeMessageIsClosedAtItsDeadline) {
+    platform::linux::LocalSocketSingleInstance instance(socketPath(), platform::linux::HandOverLimits{300ms, 16});
+    ASSERT_TRUE(instance.claim());
+    QStringList received;
+    auto sub = instance.handOvers().subscribe([&](const QString& text) { received << text; });
+    QElapsedTimer clock;
+    clock.start();
+
+    auto silent = connectedClient(socketPath());
+    silent->write(frame("ombrix://x").left(2));  // half the length, then nothing
+    // The deadline is for the whole message, not for each piece of it.
+    auto trickling = connectedClient(socketPath());
+    const QByteArray message = frame("ombrix://slow");
+    qsizetype sent = 0;
+    QTimer drip;
+    QObject::connect(&drip, &QTimer::timeout, [&] {
+        if (sent < message.size()) trickling->write(message.mid(sent++, 1));
+    });
+    drip.start(100ms);
+
+    EXPECT_TRUE(engine::testing::processEventsUntil([&] { return isClosed(*silent) && isClosed(*trickling); }, 5s));
+    EXPECT_GE(clock.elapsed(), 250);
+    EXPECT_LT(sent, message.size());
+    EXPECT_TRUE(received.isEmpty());
+}
+
+TEST_F(SingleInstanceTest, SixteenConnectionsAreServedAtOnceAndOneMoreIsClosed) {
+    platform::linux::LocalSocketSingleInstance instance(socketPath());
+    ASSERT_TRUE(instance.claim());
+    QStringList received;
+    auto sub = instance.handOvers().subscribe([&](const QString& text) { received << text; });
+
+    std::vector<std::unique_ptr<QLocalSocket>> clients;
+    for (int i = 0; i < 17; ++i) clients.push_back(connectedClient(socketPath()));
+    ASSERT_TRUE(engine::testing::processEventsUntil([&] { return isClosed(*clients.back()); }));
+    clients.pop_back();
+    for (std::size_t i = 0; i < clients.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(clients[i]->state(), QLocalSocket::ConnectedState);
+        clients[i]->write(frame("ombrix://" + QByteArray::number(static_cast<int>(i))));
+    }
+    EXPECT_TRUE(engine::testing::processEventsUntil([&] {
+        return std::all_of(clients.begin(), clients.end(), [](const auto& c) { return isClosed(*c); });
+    }));
+    for (const auto& client : clients) EXPECT_EQ(client->readAll(), QByteArray("\x06"));
+    EXPECT_EQ(received.size(), 16);
+
+    // Connections that were served make room for later ones.
+    EXPECT_EQ(runSecondStart({QStringLiteral("ombrix://later")}), 0);
+}
+
+TEST_F(SingleInstanceTest, AnInstanceOutOfFileDescriptorsListensAgainOnceItHasSome) {
+    QProcess first;
+    first.start(QStringLiteral(SHELL_INSTANCE_HELPER), {socketPath(), QStringLiteral("--starve")});
+    QByteArray output;
+    ASSERT_TRUE(waitForOutput(first, output, "starved\n"));
+    // Its accept fails for want of a descriptor, and the server closes.
+    auto refused = connectedClient(socketPath());
+    EXPECT_TRUE(refused->waitForDisconnected(5000));
+
+    first.write("\n");
+    ASSERT_TRUE(waitForOutput(first, output, "freed\n"));
+    EXPECT_EQ(runSecondStart({QStringLiteral("ombrix://after")}), 0);
+    EXPECT_TRUE(waitForOutput(first, output, "link ombrix://after\n")) << output.toStdString();
+    first.kill();
+    first.waitForFinished(10000);
 }
 
 TEST(InstanceGate, TheLinkArgumentIsTheFirstOmbrixOne) {
