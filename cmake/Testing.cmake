@@ -18,6 +18,15 @@ function(ombrix_test_pch name)
         list(APPEND headers <google/protobuf/message.h> <grpcpp/grpcpp.h>)
     endif()
     target_precompile_headers(${name} PRIVATE ${headers})
+    ombrix_test_compile_options(${name})
+endfunction()
+
+# Test code is compiled with light optimisation: its time goes into compiling, not running; the
+# code under test keeps the build's own level.
+function(ombrix_test_compile_options target)
+    if(CMAKE_BUILD_TYPE MATCHES "^(RelWithDebInfo|Release)$")
+        target_compile_options(${target} PRIVATE -O1)
+    endif()
 endfunction()
 
 # True when the target links `wanted`, directly or through its libraries.
@@ -71,6 +80,7 @@ function(ombrix_add_gtest target)
         "if(EXISTS [==[${suites}]==])\n  include([==[${suites}]==])\n"
         "else()\n  add_test([==[${target}_NOT_BUILT]==] [==[${target}_NOT_BUILT]==])\nendif()\n")
     set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${include})
+    ombrix_test_compile_options(${target})
     # Chosen once every target exists, so libraries defined later are followed too.
     # (A deferred call reads its arguments when it runs, hence the target's name spelled out.)
     cmake_language(EVAL CODE
