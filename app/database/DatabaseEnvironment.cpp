@@ -1,6 +1,6 @@
 #include "DatabaseEnvironment.h"
 
-#include "AppDirectories.h"
+#include "AppError.h"
 #include "Log.h"
 
 #include <QDir>
@@ -16,9 +16,15 @@ DatabaseEnvironment standardEnvironment(const QString& supportDirectory) {
         engine::logError(message + QStringLiteral(": ") + error);
     };
     env.reportError = [](const QString& tag, const QString& error) { engine::reportError(tag, error); };
-    env.cacheDirectory = [] { return appCacheDirectory(); };
-    env.geositeSimplifiedPath = [] {
-        return QDir(appSupportDirectory()).filePath(QStringLiteral("geosite_simplified.dat"));
+    // Every path comes from the folder passed in, never from the platform's own folders, so a
+    // stack built on a test's folder leaves the user's files alone.
+    env.cacheDirectory = [supportDirectory] {
+        const QString cache = QDir(supportDirectory).filePath(QStringLiteral("cache"));
+        if (!QDir().mkpath(cache)) throw engine::AppError(QStringLiteral("Unable to get application cache directory"));
+        return cache;
+    };
+    env.geositeSimplifiedPath = [supportDirectory] {
+        return QDir(supportDirectory).filePath(QStringLiteral("geosite_simplified.dat"));
     };
     env.geoIpSimplifiedPath = [supportDirectory] {
         return QDir(supportDirectory).filePath(QStringLiteral("geoip_simplified.dat"));

@@ -28,8 +28,9 @@ struct DatabaseEnvironment {
     std::function<void(std::chrono::milliseconds)> sleep;
 };
 
-// Logs through the engine's loggers, real paths from the platform and a real sleep; no user
-// messages until the shell supplies uiLanguage and showSnackBar.
+// Logs through the engine's loggers, keeps the cache folder ("cache", made when asked for) and
+// the simplified geo files in supportDirectory and sleeps for real; no user messages until the
+// shell supplies uiLanguage and showSnackBar.
 DatabaseEnvironment standardEnvironment(const QString& supportDirectory);
 
 // Logs, reports and shows nothing, never sleeps, and keeps its cache and simplified geo files in

@@ -30,6 +30,11 @@ QString statusText(QSettings::Status status) {
     return QStringLiteral("unknown error");
 }
 
+std::optional<double> within(std::optional<double> d, double low, double high) {
+    if (d && *d >= low && *d <= high) return d;
+    return std::nullopt;
+}
+
 template <typename E>
 E enumAt(std::optional<qint64> index, E fallback) {
     return index ? static_cast<E>(*index) : fallback;
@@ -238,9 +243,11 @@ x::SelectorConfig SettingsStore::manualSelectorConfig() const {
                                    ? x::SelectorConfig::RANDOM
                                    : proxySelectorManualMultipleBalanceStrategy());
     for (qint64 id : landHandlerIds()) {
-        // The core names nodes by 32-bit ids; a larger one cannot be a node of ours.
-        if (id >= 0 && id <= std::numeric_limits<std::uint32_t>::max())
-            config.add_landhandlers(static_cast<std::uint32_t>(id));
+        // The same error as core_api::toUint32, which this module does not link.
+        if (id < 0 || id > std::numeric_limits<std::uint32_t>::max())
+            throw engine::AppError(QStringLiteral("Value (%1) is not an unsigned int32").arg(id),
+                                   QStringLiteral("range"));
+        config.add_landhandlers(static_cast<std::uint32_t>(id));
     }
     return config;
 }
@@ -341,13 +348,21 @@ void SettingsStore::setNodeTableSort(const std::optional<NodeTableSort>& sort) {
     write("sortOrder", sort->order);
 }
 
-std::optional<double> SettingsStore::windowX() const { return readDouble("windowX"); }
+std::optional<double> SettingsStore::windowX() const {
+    return within(readDouble("windowX"), -kWindowExtentLimit, kWindowExtentLimit);
+}
 void SettingsStore::setWindowX(double x) { write("windowX", x); }
-std::optional<double> SettingsStore::windowY() const { return readDouble("windowY"); }
+std::optional<double> SettingsStore::windowY() const {
+    return within(readDouble("windowY"), -kWindowExtentLimit, kWindowExtentLimit);
+}
 void SettingsStore::setWindowY(double y) { write("windowY", y); }
-double SettingsStore::windowWidth() const { return readDouble("windowWidth").value_or(800); }
+double SettingsStore::windowWidth() const {
+    return within(readDouble("windowWidth"), 1, kWindowExtentLimit).value_or(800);
+}
 void SettingsStore::setWindowWidth(double width) { write("windowWidth", width); }
-double SettingsStore::windowHeight() const { return readDouble("windowHeight").value_or(600); }
+double SettingsStore::windowHeight() const {
+    return within(readDouble("windowHeight"), 1, kWindowExtentLimit).value_or(600);
+}
 void SettingsStore::setWindowHeight(double height) { write("windowHeight", height); }
 
 ThemeMode SettingsStore::themeMode() const { return enumAt(readIndex("themeMode", 3), ThemeMode::system); }

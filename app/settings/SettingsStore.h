@@ -63,6 +63,8 @@ public:
     QList<qint64> landHandlerIds() const;
     void setLandHandlerIds(const QList<qint64>& ids);
     // The manual proxy selector "代理": selected nodes, all of them; single mode balances RANDOM.
+    // A stored landing node id outside 32 bits throws AppError (code "range"), as the core names
+    // nodes by 32-bit ids.
     x::SelectorConfig manualSelectorConfig() const;
 
     bool enableSniffingTun() const;
@@ -113,6 +115,10 @@ public:
     std::optional<NodeTableSort> nodeTableSort() const;
     void setNodeTableSort(const std::optional<NodeTableSort>& sort);
 
+    // Positions beyond ±kWindowExtentLimit and sizes outside 1..kWindowExtentLimit read as unset
+    // and as the default size: the file may hold anything, and geometry made from such numbers
+    // overflows Qt's int arithmetic.
+    static constexpr double kWindowExtentLimit = 100000;
     std::optional<double> windowX() const;
     void setWindowX(double x);
     std::optional<double> windowY() const;

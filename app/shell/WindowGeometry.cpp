@@ -4,6 +4,7 @@
 
 #include "Log.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace shell {
@@ -19,13 +20,28 @@ const platform::ScreenArea* screenForCentring(const QList<platform::ScreenArea>&
     return screens.isEmpty() ? nullptr : &screens.front();
 }
 
+// Numbers beyond the settings' window limits would overflow QRect's int arithmetic: such a
+// position counts as none and such a size is brought to the nearest limit.
+constexpr double kLimit = settings::SettingsStore::kWindowExtentLimit;
+
+std::optional<int> position(std::optional<double> value) {
+    if (!value || !(*value >= -kLimit && *value <= kLimit)) return std::nullopt;
+    return static_cast<int>(std::lround(*value));
+}
+
+int extent(double value) {
+    return static_cast<int>(std::lround(std::isnan(value) ? 1.0 : std::clamp(value, 1.0, kLimit)));
+}
+
 } // namespace
 
 QRect initialWindowGeometry(std::optional<double> x, std::optional<double> y, double width, double height,
                             const QList<platform::ScreenArea>& screens, std::optional<QPoint> cursor) {
-    const QSize size(static_cast<int>(std::lround(width)), static_cast<int>(std::lround(height)));
-    if (x && y) {
-        const QRect stored(QPoint(static_cast<int>(std::lround(*x)), static_cast<int>(std::lround(*y))), size);
+    const QSize size(extent(width), extent(height));
+    const std::optional<int> left = position(x);
+    const std::optional<int> top = position(y);
+    if (left && top) {
+        const QRect stored(QPoint(*left, *top), size);
         for (const auto& screen : screens)
             if (screen.available.intersects(stored)) return stored;
     }

@@ -19,7 +19,8 @@ enum class WindowState { normal, minimized, maximized, fullScreen };
 
 // Where the window opens: at its stored size and position, or centred when no position is
 // stored or the stored rectangle lies on none of the screens now attached. It is centred on
-// the screen with the pointer, else on the primary screen.
+// the screen with the pointer, else on the primary screen. A position beyond the settings'
+// window limits counts as none, and a size is kept within them.
 QRect initialWindowGeometry(std::optional<double> x, std::optional<double> y, double width, double height,
                             const QList<platform::ScreenArea>& screens, std::optional<QPoint> cursor);
 

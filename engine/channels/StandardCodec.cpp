@@ -246,7 +246,8 @@ private:
         align(sizeof(T));
         need(n * sizeof(T));
         std::vector<T> out(n);
-        std::memcpy(out.data(), m_in.constData() + m_pos, n * sizeof(T));
+        // An empty vector's data() may be null, which memcpy must not get even for no bytes.
+        if (n != 0) std::memcpy(out.data(), m_in.constData() + m_pos, n * sizeof(T));
         m_pos += static_cast<qsizetype>(n * sizeof(T));
         return out;
     }

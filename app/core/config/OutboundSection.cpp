@@ -5,6 +5,7 @@
 #include "ConfigRowReader.h"
 #include "DirectHandler.h"
 #include "HandlerRows.h"
+#include "Log.h"
 
 #include <charconv>
 #include <unordered_map>
@@ -40,6 +41,11 @@ x::OutboundConfig buildOutboundSection(ConfigRowReader& reader, const x::RouterC
             continue;
         }
         auto config = reader.node(id);
+        if (config && config->handler_case() == x::HandlerConfig::HANDLER_NOT_SET) {
+            // Neither a single outbound nor a chain: the core would get a handler with no tag.
+            engine::logInfo(QStringLiteral("node %1 has no outbound or chain config, left out").arg(id));
+            config.reset();
+        }
         if (!config) {
             firstIndex.emplace(id, -1);
             continue;

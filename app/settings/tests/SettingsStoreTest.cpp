@@ -239,7 +239,7 @@ TEST_F(SettingsStoreTest, ManualSelectorBalancesRandomlyInSingleMode) {
     const auto s = open();
     s->setProxySelectorManualMode(ProxySelectorManualNodeSelectionMode::single);
     s->setProxySelectorManualMultipleBalanceStrategy(x::SelectorConfig::MEMORY);
-    s->setLandHandlerIds({12, 7, -1, 5'000'000'000});
+    s->setLandHandlerIds({12, 7});
     x::SelectorConfig config = s->manualSelectorConfig();
     EXPECT_EQ(config.tag(), "代理");
     EXPECT_TRUE(config.filter().selected());
@@ -251,6 +251,63 @@ TEST_F(SettingsStoreTest, ManualSelectorBalancesRandomlyInSingleMode) {
 
     s->setProxySelectorManualMode(ProxySelectorManualNodeSelectionMode::multiple);
     EXPECT_EQ(s->manualSelectorConfig().balancestrategy(), x::SelectorConfig::MEMORY);
+}
+
+TEST_F(SettingsStoreTest, ManualSelectorRefusesALandingNodeIdOutside32Bits) {
+    const auto s = open();
+    struct Case {
+        qint64 id;
+        const char* error;  // none: the id is sent
+    };
+    for (const Case& c : std::vector<Case>{{0, nullptr},
+                                           {4'294'967'295, nullptr},
+                                           {4'294'967'296, "Value (4294967296) is not an unsigned int32"},
+                                           {5'000'000'000, "Value (5000000000) is not an unsigned int32"},
+                                           {-1, "Value (-1) is not an unsigned int32"}}) {
+        SCOPED_TRACE(c.id);
+        s->setLandHandlerIds({12, c.id});
+        try {
+            const x::SelectorConfig config = s->manualSelectorConfig();
+            if (c.error) {
+                ADD_FAILURE() << "no error, expected: " << c.error;
+                continue;
+            }
+            EXPECT_EQ(std::vector<std::uint64_t>(config.landhandlers().begin(), config.landhandlers().end()),
+                      (std::vector<std::uint64_t>{12, static_cast<std::uint64_t>(c.id)}));
+        } catch (const engine::AppError& error) {
+            ASSERT_NE(c.error, nullptr);
+            EXPECT_EQ(error.text().toStdString(), c.error);
+            EXPECT_EQ(error.codeName(), QStringLiteral("range"));
+        }
+    }
+}
+
+TEST_F(SettingsStoreTest, WindowGeometryOutOfRangeReadsAsUnsetOrTheDefault) {
+    struct Case {
+        const char* name;
+        QByteArray ini;
+        std::optional<double> x, y;
+        double width, height;
+    };
+    for (const Case& c : std::vector<Case>{
+             {"limits_kept", "windowX=-100000\nwindowY=100000\nwindowWidth=100000\nwindowHeight=1\n", -100000.0,
+              100000.0, 100000, 1},
+             {"position_past_int", "windowX=2147483000\nwindowY=10\nwindowWidth=5000\n", std::nullopt, 10.0,
+              5000, 600},
+             {"just_past_the_limits", "windowX=100000.5\nwindowY=-100001\nwindowWidth=100001\nwindowHeight=0.5\n",
+              std::nullopt, std::nullopt, 800, 600},
+             {"huge_and_negative", "windowX=-1e300\nwindowY=1e20\nwindowWidth=1e12\nwindowHeight=-700\n",
+              std::nullopt, std::nullopt, 800, 600},
+             {"zero_size", "windowWidth=0\nwindowHeight=0\n", std::nullopt, std::nullopt, 800, 600},
+         }) {
+        SCOPED_TRACE(c.name);
+        writeIni(c.ini);
+        const auto s = open();
+        EXPECT_EQ(s->windowX(), c.x);
+        EXPECT_EQ(s->windowY(), c.y);
+        EXPECT_EQ(s->windowWidth(), c.width);
+        EXPECT_EQ(s->windowHeight(), c.height);
+    }
 }
 
 TEST_F(SettingsStoreTest, SortAndLanguageCanBeRemoved) {

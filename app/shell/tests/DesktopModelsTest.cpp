@@ -7,6 +7,8 @@
 
 #include <QTemporaryDir>
 
+#include <limits>
+
 #include <gtest/gtest.h>
 
 using namespace shell;
@@ -37,6 +39,41 @@ TEST(WindowGeometry, OpensWhereStoredOrCentred) {
         EXPECT_EQ(initialWindowGeometry(c.x, c.y, 800, 600, kTwoScreens, c.cursor), c.expected);
     }
     EXPECT_EQ(initialWindowGeometry(std::nullopt, std::nullopt, 800, 600, {}, std::nullopt), QRect(0, 0, 800, 600));
+}
+
+TEST(WindowGeometry, NumbersBeyondTheLimitsMakeNoOverflowingRectangle) {
+    struct Case {
+        const char* name;
+        std::optional<double> x, y;
+        double width, height;
+        QRect expected;
+    };
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    for (const Case& c : std::vector<Case>{
+             {"position_past_int_centred", 2147483000.0, 100.0, 5000, 600, QRect(-1540, 220, 5000, 600)},
+             {"position_that_would_wrap_onto_a_screen", 4294967326.0, 40.0, 800, 600, QRect(560, 220, 800, 600)},
+             {"widest_window_partly_visible_kept", -99500.0, 40.0, 100000, 600, QRect(-99500, 40, 100000, 600)},
+             {"huge_size_brought_to_the_limit", 30.0, 40.0, 1e12, 1e12, QRect(30, 40, 100000, 100000)},
+             {"no_size_becomes_one_pixel", 30.0, 40.0, -5, 0, QRect(30, 40, 1, 1)},
+             {"not_a_number", nan, 40.0, nan, 600, QRect(960, 220, 1, 600)},
+         }) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(initialWindowGeometry(c.x, c.y, c.width, c.height, kTwoScreens, std::nullopt), c.expected);
+    }
+}
+
+TEST(WindowGeometry, StoredNumbersBeyondTheLimitsReadAsUnsetOrTheDefault) {
+    QTemporaryDir dir;
+    settings::SettingsStore settings(dir.path());
+    settings.setWindowX(2147483000);
+    settings.setWindowY(40);
+    settings.setWindowWidth(5000);
+    settings.setWindowHeight(1e12);
+    platform::fakes::FakeScreens screens;
+    screens.areas = kTwoScreens;
+    EXPECT_EQ(initialWindowGeometry(settings, screens), QRect(-1540, 220, 5000, 600));
+    settings.setWindowX(4294967326.0);
+    EXPECT_EQ(initialWindowGeometry(settings, screens), QRect(-1540, 220, 5000, 600));
 }
 
 TEST(WindowGeometry, KeepsOnlyTheNormalGeometry) {

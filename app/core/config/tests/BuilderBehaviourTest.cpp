@@ -7,6 +7,8 @@
 #include "CoreConfigException.h"
 #include "RouterSection.h"
 
+#include "CapturedLog.h"
+
 #include <QFile>
 
 #include <gmock/gmock.h>
@@ -15,6 +17,7 @@ namespace core::testing {
 namespace {
 
 using ::testing::ElementsAre;
+using engine::testing::CapturedLog;
 
 struct Tun46Case {
     const char* name;
@@ -184,6 +187,25 @@ TEST_F(BuilderBehaviour, StoredFakeServerWithoutPoolsGetsTheDefaultPools) {
                                                              poolConfigs { cidr: "fc00::/18" lruSize: 65535 } enabled: true } }
         dnsRules { dnsServerName: "空池" } dnsRules { dnsServerName: "Fake DNS Server" })");
     EXPECT_TRUE(core_api::messagesEqual(dns, expected)) << dns.DebugString();
+}
+
+TEST_F(BuilderBehaviour, ANodeStoredWithNeitherOutboundNorChainIsLeftOutAndLogged) {
+    insertNode(12, fromText<x::HandlerConfig>(R"(outbound { address: "hk.example" port: 443 })"));
+    insertNode(14, x::HandlerConfig());
+    insertCustomMode("测试", fromText<x::RouterConfig>(R"(
+        rules { domainTags: "GFW" outboundTag: "14" }
+        rules { dstIpTags: "CN" outboundTag: "12" }
+        rules { matchAll: true outboundTag: "14" })"));
+    settings().setRoutingMode(QStringLiteral("测试"));
+    const CapturedLog log;
+    const x::YxConfig config = build();
+    std::vector<std::string> tags;
+    for (const x::HandlerConfig& handler : config.outbound().handlers()) {
+        ASSERT_NE(handler.handler_case(), x::HandlerConfig::HANDLER_NOT_SET) << config.outbound().DebugString();
+        tags.push_back(handler.has_outbound() ? handler.outbound().tag() : handler.chain().tag());
+    }
+    EXPECT_THAT(tags, ElementsAre("direct", "12"));
+    EXPECT_TRUE(log.contains("info node 14 has no outbound or chain config, left out")) << log.text();
 }
 
 TEST_F(BuilderBehaviour, SelectorTagsOfARouter) {
