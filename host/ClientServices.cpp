@@ -22,6 +22,7 @@
 #include "LoggingService.h"
 #include "NativeCoreLibrary.h"
 #include "PortFinder.h"
+#include "PrivateFiles.h"
 #include "RepositoryFallbackNodes.h"
 #include "RunConfigBuilder.h"
 #include "SettingsStore.h"
@@ -121,9 +122,9 @@ void ClientServices::disableFileLogging() {
     if (m_logging) engine::detach(m_logging->disableLogging(), QStringLiteral("disableLogging"));
 }
 
+// Earlier versions left this folder open to other users: an existing one is narrowed here.
 QCoro::Task<> ClientServices::initAppDirectory() {
-    if (!QDir().mkpath(m_supportDirectory))
-        throw engine::AppError(QStringLiteral("Cannot create the application folder ") + m_supportDirectory);
+    engine::makePrivateFolder(m_supportDirectory);
     co_return;
 }
 

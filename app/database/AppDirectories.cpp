@@ -1,6 +1,7 @@
 #include "AppDirectories.h"
 
 #include "AppError.h"
+#include "PrivateFiles.h"
 
 #include <QDir>
 #include <QStandardPaths>
@@ -10,7 +11,8 @@ namespace {
 
 QString ensured(QStandardPaths::StandardLocation location, const char* failure) {
     const QString path = QStandardPaths::writableLocation(location);
-    if (path.isEmpty() || !QDir().mkpath(path)) throw engine::AppError(QString::fromUtf8(failure));
+    if (path.isEmpty()) throw engine::AppError(QString::fromUtf8(failure));
+    engine::makePrivateFolder(path);
     return path;
 }
 

@@ -1,5 +1,6 @@
 #include "Connection.h"
 
+#include "PrivateFiles.h"
 #include "SqlError.h"
 
 #include <sqlite3.h>
@@ -35,6 +36,8 @@ Connection::~Connection() {
 }
 
 std::unique_ptr<Connection> Connection::open(const QString& path) {
+    // SQLite gives its journal and WAL files the mode of the main file, so that one comes first.
+    engine::createPrivateFile(path);
     sqlite3* raw = nullptr;
     const QByteArray file = path.toUtf8();
     const int rc = sqlite3_open_v2(file.constData(), &raw,

@@ -44,7 +44,8 @@ private:
 // and records which tables the committed writes changed.
 class Connection {
 public:
-    // Opens (creating when missing) the file; throws with SQLite's text and code.
+    // Opens the file, creating it 0600 when missing (an existing one loses the rights of group and
+    // others); throws with SQLite's text and code, or the system's reason the file cannot be made.
     static std::unique_ptr<Connection> open(const QString& path);
     ~Connection();
     Connection(const Connection&) = delete;

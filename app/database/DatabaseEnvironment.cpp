@@ -2,6 +2,7 @@
 
 #include "AppError.h"
 #include "Log.h"
+#include "PrivateFiles.h"
 
 #include <QDir>
 
@@ -20,7 +21,11 @@ DatabaseEnvironment standardEnvironment(const QString& supportDirectory) {
     // stack built on a test's folder leaves the user's files alone.
     env.cacheDirectory = [supportDirectory] {
         const QString cache = QDir(supportDirectory).filePath(QStringLiteral("cache"));
-        if (!QDir().mkpath(cache)) throw engine::AppError(QStringLiteral("Unable to get application cache directory"));
+        try {
+            engine::makePrivateFolder(cache);
+        } catch (const engine::AppError&) {
+            throw engine::AppError(QStringLiteral("Unable to get application cache directory"));
+        }
         return cache;
     };
     env.geositeSimplifiedPath = [supportDirectory] {

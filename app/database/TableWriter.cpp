@@ -19,11 +19,15 @@ QString columnList(const TableSpec& spec) {
     return names.join(QStringLiteral(", "));
 }
 
-// Insertion sort: the values come nearly in order, and it allocates nothing.
+// Insertion sort: the values come nearly in order, and it allocates nothing. Neighbours trade
+// places member by member: a whole BoundColumn moved through a temporary is what GCC 12 at -O3
+// takes for a read of uninitialised variant storage.
 void sortByColumn(ColumnValues& values) {
     for (qsizetype i = 1; i < values.size(); ++i) {
-        for (qsizetype j = i; j > 0 && values[j - 1].column > values[j].column; --j)
-            std::swap(values[j - 1], values[j]);
+        for (qsizetype j = i; j > 0 && values[j - 1].column > values[j].column; --j) {
+            std::swap(values[j - 1].column, values[j].column);
+            values[j - 1].value.swap(values[j].value);
+        }
     }
 }
 

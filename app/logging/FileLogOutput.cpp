@@ -2,6 +2,7 @@
 
 #include "AppError.h"
 #include "LogFileNames.h"
+#include "PrivateFiles.h"
 
 #include <QDir>
 
@@ -18,6 +19,7 @@ FileLogOutput::FileLogOutput(QString folder, DateSource today)
 FileLogOutput::~FileLogOutput() { close(); }
 
 void FileLogOutput::open() {
+    engine::createPrivateFile(m_path);
     m_file.setFileName(m_path);
     if (!m_file.open(QIODevice::WriteOnly | QIODevice::Append))
         throw engine::AppError(QStringLiteral("Cannot open log file %1: %2").arg(m_path, m_file.errorString()));

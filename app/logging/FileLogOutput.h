@@ -11,9 +11,9 @@
 
 namespace logging {
 
-// The file logger's output: appends to "latest.txt" in its folder, buffers records and writes
-// them out when asked (every 2 seconds), at 2000 waiting records, or at once for errors, and
-// moves the current file to its day's name once it grows past 1 MiB.
+// The file logger's output: appends to "latest.txt" (0600) in its folder, buffers records and
+// writes them out when asked (every 2 seconds), at 2000 waiting records, or at once for errors,
+// and moves the current file to its day's name once it grows past 1 MiB.
 class FileLogOutput final : public spdlog::sinks::base_sink<std::mutex> {
 public:
     using DateSource = std::function<QDate()>;

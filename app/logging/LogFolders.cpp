@@ -1,6 +1,6 @@
 #include "LogFolders.h"
 
-#include "AppError.h"
+#include "PrivateFiles.h"
 
 #include <QDir>
 
@@ -10,7 +10,7 @@ LogFolders::LogFolders(QString supportDirectory) : m_support(std::move(supportDi
 
 QString LogFolders::ensure(const char* name) const {
     const QString path = QDir(m_support).filePath(QString::fromLatin1(name));
-    if (!QDir().mkpath(path)) throw engine::AppError(QStringLiteral("Cannot create folder %1").arg(path));
+    engine::makePrivateFolder(path);
     return path;
 }
 

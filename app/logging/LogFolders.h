@@ -4,8 +4,8 @@
 
 namespace logging {
 
-// The three log folders directly under the application support directory, each created (with
-// missing parents) when asked for. Creation failures throw AppError.
+// The three log folders directly under the application support directory, each made private
+// (with missing parents) when asked for. Creation failures throw AppError.
 class LogFolders {
 public:
     explicit LogFolders(QString supportDirectory);

@@ -19,12 +19,14 @@
 #include "fakes/RecordingSystemProxy.h"
 
 #include "Clock.h"
+#include "FileMode.h"
 #include "RunTask.h"
 #include "TestSupport.h"
 
 #include <QAction>
 #include <QDialog>
 #include <QDir>
+#include <QDirIterator>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -41,6 +43,7 @@ namespace host {
 namespace {
 
 using namespace std::chrono_literals;
+using engine::testing::fileMode;
 using engine::testing::processEventsUntil;
 
 // The development core's own record of the calls it served, read through its test export.
@@ -87,6 +90,7 @@ protected:
         qputenv("XDG_DATA_HOME", root.filePath("data").toUtf8());
         qputenv("XDG_CONFIG_HOME", root.filePath("config").toUtf8());
         const QString support = root.filePath("support");
+        ASSERT_TRUE(engine::testing::setFileMode(support, 0755));  // as earlier versions left it
         touch(QDir(support).filePath("geosite.dat"));
         touch(QDir(support).filePath("geoip.dat"));
         touch(root.filePath("assets/assets/geo/simplified_geosite.dat"));
@@ -233,6 +237,35 @@ TEST_F(ClientStackTest, TheRouteModeCardReadsTheStoredModes) {
     EXPECT_EQ(modes[0].name, QStringLiteral("R&D"));
     EXPECT_EQ(modes[0].routerConfig.rules(0).outboundtag(), "proxy");
     EXPECT_EQ(modes[1].name, QStringLiteral("Home"));
+}
+
+// The support folder holds subscription links with their tokens and the logs: after start-up
+// (which found the folder 0755) and a connect, nothing below it is open to other users.
+TEST_F(ClientStackTest, EveryFolderAndFileBelowTheSupportFolderIsTheUsersAlone) {
+    services->connectionController().add(core::ConnectRequested{});
+    ASSERT_TRUE(processEventsUntil([&] { return status() == core::XStatus::connected; }, 20s))
+        << shownTexts.join(" | ").toStdString();
+    const QDir support(QDir(home.path()).filePath("support"));
+    // Laid down by the fixture, or written by parts that keep the usual modes: the settings store,
+    // the geo copy and the core with its own logs. The folders around them keep them private.
+    const QStringList madeElsewhere = {"geosite.dat", "geoip.dat", "settings.ini", "geosite_simplified.dat",
+                                       "geoip_simplified.dat", "tunnel_logs/latest.txt", "tunnel_logs/upload.txt"};
+    QStringList openToOthers;
+    QStringList seen;
+    if (fileMode(support.path()) != 0700) openToOthers << QStringLiteral(".");
+    QDirIterator entries(support.path(), QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                         QDirIterator::Subdirectories);
+    while (entries.hasNext()) {
+        const QString path = entries.next();
+        const QString name = support.relativeFilePath(path);
+        seen << name;
+        const int mode = fileMode(path);
+        if (entries.fileInfo().isDir() ? mode != 0700 : !madeElsewhere.contains(name) && mode != 0600)
+            openToOthers << name + QStringLiteral(" ") + QString::number(mode, 8);
+    }
+    EXPECT_TRUE(openToOthers.isEmpty()) << openToOthers.join(", ").toStdString();
+    for (const char* made : {"cache", "app_logs", "app_logs/latest.txt", "tunnel_logs", "x_database.sqlite"})
+        EXPECT_TRUE(seen.contains(made)) << made;
 }
 
 TEST_F(ClientStackTest, AnUnprivilegedRunHandlesItsLinks) {

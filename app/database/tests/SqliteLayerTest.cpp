@@ -1,4 +1,5 @@
 #include "Connection.h"
+#include "FileMode.h"
 #include "SqlError.h"
 #include "Transaction.h"
 
@@ -6,10 +7,14 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 using db::Connection;
 using db::Transaction;
 using db::UpdateKind;
 using engine::AppError;
+using engine::testing::fileMode;
+using engine::testing::setFileMode;
 
 namespace {
 
@@ -173,6 +178,34 @@ TEST_F(SqliteLayer, OpenFailureCarriesSqliteText) {
         EXPECT_EQ(e.code(), 14);
         EXPECT_FALSE(e.text().isEmpty());
     }
+}
+
+// SQLite gives its journal and WAL files the main file's mode: with either journal the
+// database's files are the user's alone.
+TEST_F(SqliteLayer, TheFileAndItsJournalsAreTheUsersAlone) {
+    struct JournalCase {
+        const char* mode;
+        std::vector<const char*> sideFiles;
+    };
+    const JournalCase cases[] = {{"PERSIST", {"-journal"}}, {"WAL", {"-wal", "-shm"}}};
+    const QString file = dir.filePath("t.db");
+    EXPECT_EQ(fileMode(file), 0600);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.mode);
+        connection->exec(QStringLiteral("PRAGMA journal_mode = ") + c.mode);
+        insert(c.mode);
+        for (const char* suffix : c.sideFiles) EXPECT_EQ(fileMode(file + suffix), 0600) << suffix;
+    }
+}
+
+TEST_F(SqliteLayer, AFileLeftOpenToOthersIsNarrowedAndKeepsItsRows) {
+    insert("a");
+    connection.reset();
+    const QString file = dir.filePath("t.db");
+    ASSERT_TRUE(setFileMode(file, 0644));
+    connection = Connection::open(file);
+    EXPECT_EQ(fileMode(file), 0600);
+    EXPECT_EQ(count("SELECT count(*) FROM t"), 1);
 }
 
 } // namespace

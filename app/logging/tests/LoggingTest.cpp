@@ -1,5 +1,6 @@
 #include "FakeClock.h"
 #include "FileLogOutput.h"
+#include "FileMode.h"
 #include "Log.h"
 #include "LogFileNames.h"
 #include "LoggingService.h"
@@ -15,6 +16,8 @@
 
 using namespace logging;
 using engine::testing::FakeClock;
+using engine::testing::fileMode;
+using engine::testing::setFileMode;
 
 namespace {
 
@@ -122,6 +125,21 @@ TEST_F(LoggingServiceTest, OnlyErrorsReachTheFileInTheBoxedLayout) {
     EXPECT_EQ(QString::fromUtf8(lines.front()).chopped(1).size(), 120) << "rules are 120 wide";
 }
 
+// An earlier version left its log folder open to others; the logs show what was connected where.
+TEST_F(LoggingServiceTest, LogFoldersAndTheLogFileAreTheUsersAlone) {
+    ASSERT_TRUE(QDir().mkpath(appLogs()));
+    ASSERT_TRUE(setFileMode(appLogs(), 0755));
+    m_prefs = {{"enableDebugLog", true}};
+    LoggingService service(deps());
+    QCoro::waitFor(service.configureLogging());
+    QCoro::waitFor(service.buildCoreLoggerConfig());
+    for (const char* folder : {LogFolders::kAppLogs, LogFolders::kTunnelLogs, LogFolders::kDebugLogs}) {
+        SCOPED_TRACE(folder);
+        EXPECT_EQ(fileMode(QDir(m_dir.path()).filePath(folder)), 0700);
+    }
+    EXPECT_EQ(fileMode(QDir(appLogs()).filePath("latest.txt")), 0600);
+}
+
 TEST_F(LoggingServiceTest, CoreLoggerConfigDefaultsAndDebugFile) {
     LoggingService service(deps());
     CoreLoggerSettings config = QCoro::waitFor(service.buildCoreLoggerConfig());
@@ -165,6 +183,8 @@ TEST_F(FileRotationTest, RotatesOnlyAboveOneMebibyte) {
     output.rotateIfNeeded();
     EXPECT_EQ(files(), (QStringList{"2025-3-4.txt", "latest.txt"}));
     EXPECT_EQ(QFileInfo(QDir(m_dir.path()).filePath("latest.txt")).size(), 0);
+    for (const QString& file : files())
+        EXPECT_EQ(fileMode(QDir(m_dir.path()).filePath(file)), 0600) << file.toStdString();
 }
 
 TEST_F(FileRotationTest, SecondRotationOnTheSameDayKeepsTheFirstFile) {
