@@ -1,5 +1,7 @@
 #include "SettingsStore.h"
 
+#include "PrivateFiles.h"
+
 #include "AppError.h"
 #include "Log.h"
 
@@ -74,6 +76,17 @@ bool SettingsStore::persist() {
 }
 
 void SettingsStore::schedulePersist() {
+    // The file is written through a temporary that takes the present file's mode, so a private
+    // file before the first write keeps every later one private.
+    if (!m_filePrivate) {
+        try {
+            engine::makePrivateFolder(QFileInfo(m_settings->fileName()).path());
+            engine::createPrivateFile(m_settings->fileName());
+            m_filePrivate = true;
+        } catch (const engine::AppError& error) {
+            m_reporter(QStringLiteral("settings write error"), error.text());
+        }
+    }
     if (m_persistScheduled) return;
     m_persistScheduled = true;
     QTimer::singleShot(kPersistDelayMs, m_context.get(), [this] {

@@ -154,6 +154,7 @@ private:
     std::unique_ptr<QSettings> m_settings;
     std::unique_ptr<QObject> m_context;  // carries the deferred write; gone with the store
     ErrorReporter m_reporter;
+    bool m_filePrivate = false;
     bool m_persistScheduled = false;
 };
 

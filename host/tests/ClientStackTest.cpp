@@ -246,9 +246,9 @@ TEST_F(ClientStackTest, EveryFolderAndFileBelowTheSupportFolderIsTheUsersAlone) 
     ASSERT_TRUE(processEventsUntil([&] { return status() == core::XStatus::connected; }, 20s))
         << shownTexts.join(" | ").toStdString();
     const QDir support(QDir(home.path()).filePath("support"));
-    // Laid down by the fixture, or written by parts that keep the usual modes: the settings store,
-    // the geo copy and the core with its own logs. The folders around them keep them private.
-    const QStringList madeElsewhere = {"geosite.dat", "geoip.dat", "settings.ini", "geosite_simplified.dat",
+    // Laid down by the fixture, or written by parts that keep the usual modes: the geo copy and
+    // the core with its own logs. The folders around them keep them private.
+    const QStringList madeElsewhere = {"geosite.dat", "geoip.dat", "geosite_simplified.dat",
                                        "geoip_simplified.dat", "tunnel_logs/latest.txt", "tunnel_logs/upload.txt"};
     QStringList openToOthers;
     QStringList seen;

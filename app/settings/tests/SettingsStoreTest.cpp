@@ -1,5 +1,7 @@
 #include "SettingsStore.h"
 
+#include "FileMode.h"
+
 #include "AppError.h"
 #include "TestSupport.h"
 
@@ -176,6 +178,24 @@ TEST_F(SettingsStoreTest, CreatesItsFolderOnTheFirstWrite) {
     s.setAutoUpdate(false);
     EXPECT_TRUE(s.flush());
     EXPECT_FALSE(SettingsStore(folder).autoUpdate());
+}
+
+// Its links and choices are the user's own: the file is written private, also over a file that
+// an earlier version left readable.
+TEST_F(SettingsStoreTest, TheFileIsPrivate) {
+    {
+        SettingsStore s(m_dir.path());
+        s.setAutoUpdate(false);
+        ASSERT_TRUE(s.flush());
+    }
+    const QString file = QDir(m_dir.path()).filePath(QStringLiteral("settings.ini"));
+    EXPECT_EQ(engine::testing::fileMode(file), 0600);
+    ASSERT_TRUE(engine::testing::setFileMode(file, 0644));
+    SettingsStore again(m_dir.path());
+    again.setAutoUpdate(true);
+    ASSERT_TRUE(again.flush());
+    EXPECT_EQ(engine::testing::fileMode(file), 0600);
+    EXPECT_TRUE(SettingsStore(m_dir.path()).autoUpdate());
 }
 
 TEST_F(SettingsStoreTest, StoresPlainTextWithEnumerationsByIndexOrProtocolNumber) {
