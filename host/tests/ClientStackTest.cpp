@@ -226,7 +226,7 @@ TEST_F(ClientStackTest, ALinkAddsItsSubscriptionOnlyOnceConfirmed) {
     EXPECT_EQ(engine::testing::runTask(repository.findSubscriptionsByName(QStringLiteral("Mine"))).size(), 1);
 }
 
-TEST_F(ClientStackTest, TheRouteModeCardReadsTheStoredModes) {
+TEST_F(ClientStackTest, TheRouteModeSourceReadsTheStoredModesInOrder) {
     db::AppDatabaseManagers managers(services->database());
     x::RouterConfig router;
     router.add_rules()->set_outboundtag("proxy");
@@ -268,7 +268,7 @@ TEST_F(ClientStackTest, EveryFolderAndFileBelowTheSupportFolderIsTheUsersAlone) 
         EXPECT_TRUE(seen.contains(made)) << made;
 }
 
-TEST_F(ClientStackTest, AnUnprivilegedRunHandlesItsLinks) {
+TEST_F(ClientStackTest, AnUnprivilegedRunWritesItsLinkHandlerEntry) {
     EXPECT_TRUE(QFileInfo::exists(QDir(home.path()).filePath("data/applications/ombrix-url-handler.desktop")));
 }
 
