@@ -56,7 +56,9 @@ QCoro::Task<QList<OutboundHandler>> OutboundRepository::getHandlers(HandlerFilte
     return m_database.run([filter = std::move(filter)](Connection& c) { return queryHandlers(c, filter); });
 }
 
-QCoro::Task<std::optional<OutboundHandler>> OutboundRepository::updateHandler(std::int64_t id, HandlerChanges changes) {
+namespace {
+
+OutboundHandlersCompanion handlerUpdate(const HandlerChanges& changes) {
     OutboundHandlersCompanion update;
     if (changes.countryCode) update.countryCode = *changes.countryCode;
     if (changes.ok) update.ok = *changes.ok;
@@ -66,10 +68,33 @@ QCoro::Task<std::optional<OutboundHandler>> OutboundRepository::updateHandler(st
     if (changes.serverIp) update.serverIp = *changes.serverIp;
     if (changes.speed) update.speed = *changes.speed;
     if (changes.speedTestTime) update.speedTestTime = *changes.speedTestTime;
-    return m_database.run([id, update = std::move(update)](Connection& c) -> std::optional<OutboundHandler> {
+    return update;
+}
+
+bool isEmptyUpdate(const HandlerChanges& changes) {
+    return !changes.countryCode && !changes.ok && !changes.ping && !changes.pingTestTime && !changes.selected &&
+           !changes.serverIp && !changes.speed && !changes.speedTestTime;
+}
+
+} // namespace
+
+QCoro::Task<std::optional<OutboundHandler>> OutboundRepository::updateHandler(std::int64_t id, HandlerChanges changes) {
+    return m_database.run([id, update = handlerUpdate(changes)](Connection& c) -> std::optional<OutboundHandler> {
         auto rows = updateReturning<OutboundHandlersTable>(c, update, Condition::equals(kId, id));
         if (rows.isEmpty()) return std::nullopt;
         return std::move(rows.front());
+    });
+}
+
+QCoro::Task<> OutboundRepository::updateHandlers(std::vector<std::pair<std::int64_t, HandlerChanges>> changes) {
+    return m_database.run([changes = std::move(changes)](Connection& c) {
+        if (changes.empty()) return;
+        inTransaction(c, [&](Connection& t) {
+            for (const auto& [id, change] : changes) {
+                if (isEmptyUpdate(change)) continue;
+                updateWhere<OutboundHandlersTable>(t, handlerUpdate(change), Condition::equals(kId, id));
+            }
+        }, TransactionMode::Immediate);
     });
 }
 
@@ -166,10 +191,23 @@ QCoro::Task<OutboundHandler> OutboundRepository::addHandlerToDefaultGroup(Outbou
     });
 }
 
-QCoro::Task<> OutboundRepository::addHandlerIdsToGroup(QString group, std::vector<std::int64_t> ids) {
+QCoro::Task<std::int64_t> OutboundRepository::addHandlerIdsToGroup(QString group, std::vector<std::int64_t> ids) {
     return m_database.run([group = std::move(group), ids = std::move(ids)](Connection& c) {
-        inTransaction(c, [&](Connection& t) {
-            for (const auto id : ids) addToGroup(t, group, id);
+        return inTransaction(c, [&](Connection& t) {
+            if (selectWhere<OutboundHandlerGroupsTable>(t, Condition::equals(QStringLiteral("name"), group)).isEmpty())
+                throw engine::AppError(QStringLiteral("No node group is named ") + group);
+            // A node already in the group, or named twice, is linked once.
+            auto s = t.cached(QStringLiteral("INSERT OR IGNORE INTO \"outbound_handler_group_relations\" "
+                                             "(\"group_name\", \"handler_id\") VALUES (?, ?)"));
+            std::int64_t added = 0;
+            for (const auto id : ids) {
+                s->reset();
+                s->bindText(1, group);
+                s->bindInt(2, id);
+                s->run();
+                added += t.changes();
+            }
+            return added;
         }, TransactionMode::Immediate);
     });
 }

@@ -55,6 +55,8 @@ public:
     QCoro::Task<QList<OutboundHandler>> getHandlers(HandlerFilter filter = {});
     // The row after the update; none when nothing was given or no row has the id.
     QCoro::Task<std::optional<OutboundHandler>> updateHandler(std::int64_t id, HandlerChanges changes);
+    // Each node's changes in the order given, in one transaction.
+    QCoro::Task<> updateHandlers(std::vector<std::pair<std::int64_t, HandlerChanges>> changes);
     QCoro::Task<> setHandlersResult(std::vector<std::int64_t> ids, HandlerResults results);
     // Writes the row's stored fields; its test times and IPv6 results stay.
     QCoro::Task<> replaceHandler(OutboundHandler row);
@@ -68,8 +70,9 @@ public:
     // Stores each node under a new id and adds it to the group, creating the group if needed.
     QCoro::Task<> addHandlersToGroup(QList<OutboundHandler> handlers, QString group);
     QCoro::Task<OutboundHandler> addHandlerToDefaultGroup(OutboundHandler handler);
-    // All or none: one id already in the group adds none of them.
-    QCoro::Task<> addHandlerIdsToGroup(QString group, std::vector<std::int64_t> ids);
+    // Links the nodes not yet in the group and gives how many it linked; fails for a group that
+    // does not exist or an id that names no node.
+    QCoro::Task<std::int64_t> addHandlerIdsToGroup(QString group, std::vector<std::int64_t> ids);
     LiveQuery<QList<OutboundHandlerGroup>> watchHandlerGroups();
 
     QCoro::Task<Subscription> insertSubscription(SubscriptionsCompanion subscription);

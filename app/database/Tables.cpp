@@ -75,7 +75,13 @@ OutboundHandler OutboundHandlersTable::readRow(const Statement& s, int first) {
     codec::readField(s, first + 6, columns[6], row.ping);
     codec::readField(s, first + 8, columns[8], row.ok);
     codec::readField(s, first + 9, columns[9], row.serverIp);
-    codec::readField(s, first + 10, columns[10], row.config);
+    // The core writes rows too: a configuration that does not parse leaves the row without one,
+    // so it shows as an invalid node instead of failing the whole read.
+    try {
+        codec::readField(s, first + 10, columns[10], row.config);
+    } catch (const engine::AppError&) {
+        row.config.Clear();
+    }
     codec::readField(s, first + 13, columns[13], row.subId);
     return row;
 }

@@ -36,7 +36,7 @@ CoreController::CoreController(CoreControllerServices services) : m_services(std
         [this] { engine::detach(notifyHandlerChange(), QStringLiteral("notifyHandlerChange")); });
 }
 
-CoreController::~CoreController() = default;
+CoreController::~CoreController() { *m_nodeList = nullptr; }
 
 YxStatus CoreController::status() const { return m_services.tunnel.status(); }
 

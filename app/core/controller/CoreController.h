@@ -68,7 +68,8 @@ public:
     // A new listener first gets the latest message, if any.
     const engine::ReplayStream<x::clientgrpc::HandlerBeingUsed>& handlerBeingUsedStream() const;
 
-    void setNodeListController(NodeReloader* nodeList) { m_nodeList = nodeList; }
+    // The node list while it is open, or null; it reloads nodes the core changed.
+    void setNodeListController(NodeReloader* nodeList) { *m_nodeList = nodeList; }
     // Set by the desktop program's shutdown notice; never cleared.
     void setShuttingDown() { m_shuttingDown = true; }
     bool isShuttingDown() const { return m_shuttingDown; }
@@ -129,7 +130,8 @@ private:
     QCoro::Task<> applyGeoDomain(bool add, QString domainSetName, x::common::geo::Domain domain);
 
     CoreControllerServices m_services;
-    NodeReloader* m_nodeList = nullptr;
+    // Shared with rechecks still running, which may end after this controller.
+    std::shared_ptr<NodeReloader*> m_nodeList = std::make_shared<NodeReloader*>(nullptr);
     bool m_shuttingDown = false;
     bool m_systemProxySet = false;
     bool m_starting = false;

@@ -52,9 +52,20 @@ void CoreController::cancelCommunicate() {
     }
 }
 
+namespace {
+
+// The node list is asked for the node only after the recheck, so it may have closed meanwhile.
+QCoro::Task<> recheckAfterHandlerError(HandlerErrors& errors, x::clientgrpc::HandlerError error,
+                                       std::shared_ptr<NodeReloader*> nodeList) {
+    const auto changed = co_await errors.onHandlerError(std::move(error));
+    if (changed && *nodeList) (*nodeList)->reloadNode(*changed);
+}
+
+} // namespace
+
 void CoreController::onCommunicateMessage(const x::clientgrpc::CommunicateMessage& message) {
     if (message.has_handlererror())
-        engine::detach(m_services.handlerErrors.onHandlerError(message.handlererror()),
+        engine::detach(recheckAfterHandlerError(m_services.handlerErrors, message.handlererror(), m_nodeList),
                        QStringLiteral("onHandlerError"));
     if (message.has_handlerbeingused()) {
         const auto& used = message.handlerbeingused();
@@ -65,7 +76,7 @@ void CoreController::onCommunicateMessage(const x::clientgrpc::CommunicateMessag
     if (message.has_handlerupdated()) {
         const auto id = message.handlerupdated().id();
         engine::logDebug(QStringLiteral("handler updated, ") + QString::number(id));
-        if (m_nodeList) m_nodeList->reloadNode(id);
+        if (*m_nodeList) (*m_nodeList)->reloadNode(id);
     }
     if (message.has_subscriptionupdate()) {
         engine::logDebug(QStringLiteral("subscription update"));

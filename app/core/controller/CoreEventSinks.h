@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 
 namespace core {
 
@@ -25,7 +26,8 @@ public:
 class HandlerErrors {
 public:
     virtual ~HandlerErrors() = default;
-    virtual QCoro::Task<> onHandlerError(x::clientgrpc::HandlerError error) = 0;
+    // The node whose usability changed on the recheck, for the node list to reload.
+    virtual QCoro::Task<std::optional<std::int64_t>> onHandlerError(x::clientgrpc::HandlerError error) = 0;
 };
 
 // The node list while it is open: reloads one node after the core changed it.

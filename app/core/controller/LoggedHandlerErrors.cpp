@@ -4,9 +4,9 @@
 
 namespace core {
 
-QCoro::Task<> LoggedHandlerErrors::onHandlerError(x::clientgrpc::HandlerError error) {
+QCoro::Task<std::optional<std::int64_t>> LoggedHandlerErrors::onHandlerError(x::clientgrpc::HandlerError error) {
     engine::logInfo(QStringLiteral("handler error on node %1").arg(QString::fromStdString(error.tag())));
-    co_return;
+    co_return std::nullopt;
 }
 
 } // namespace core

@@ -7,7 +7,7 @@ namespace core {
 // Stands in until the node list records node failures: they are logged.
 class LoggedHandlerErrors final : public HandlerErrors {
 public:
-    QCoro::Task<> onHandlerError(x::clientgrpc::HandlerError error) override;
+    QCoro::Task<std::optional<std::int64_t>> onHandlerError(x::clientgrpc::HandlerError error) override;
 };
 
 } // namespace core

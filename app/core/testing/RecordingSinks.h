@@ -47,11 +47,12 @@ public:
 
 class RecordingHandlerErrors final : public HandlerErrors {
 public:
-    QCoro::Task<> onHandlerError(x::clientgrpc::HandlerError error) override {
+    QCoro::Task<std::optional<std::int64_t>> onHandlerError(x::clientgrpc::HandlerError error) override {
         errors << QString::fromStdString(error.tag() + ": " + error.error());
-        co_return;
+        co_return changedNode;
     }
     QStringList errors;
+    std::optional<std::int64_t> changedNode{};
 };
 
 class RecordingNodeReloader final : public NodeReloader {

@@ -74,6 +74,34 @@ TEST_F(Repository, UpdateHandlerSetsOnlyTheGivenColumns) {
     EXPECT_EQ(count("SELECT ping_test_time FROM outbound_handlers"), 1700000000);
 }
 
+TEST_F(Repository, UpdateHandlersWritesEachInTheGivenOrderInOneTransaction) {
+    const auto a = add(node("a", 3, 1, "JP"));
+    const auto b = add(node("b", 4, 1));
+    auto r = repository();
+    wait(r.updateHandlers({{a, {.ok = -1, .speed = 0.0}}, {b, {}}, {a, {.ok = 2}}, {b, {.countryCode = "US"}}}));
+    EXPECT_EQ(count(QString("SELECT ok * 10 + speed FROM outbound_handlers WHERE id = %1").arg(a)), 20) << "the later wins";
+    EXPECT_EQ(count(QString("SELECT country_code = 'US' AND ok = 1 FROM outbound_handlers WHERE id = %1").arg(b)), 1);
+    onWorker([](Connection& c) { c.exec("CREATE TRIGGER refuse BEFORE UPDATE OF ping ON outbound_handlers "
+                                        "WHEN NEW.ping = 7 BEGIN SELECT RAISE(ABORT, 'refused'); END"); });
+    EXPECT_ANY_THROW(wait(r.updateHandlers({{a, {.ok = 1}}, {b, {.ping = 7}}})));
+    EXPECT_EQ(count(QString("SELECT ok FROM outbound_handlers WHERE id = %1").arg(a)), 2) << "all or nothing";
+}
+
+TEST_F(Repository, AConfigurationThatDoesNotParseReadsAsAnEmptyOne) {
+    const auto good = add(node("good"));
+    const auto bad = add(node("bad", 2, 1, "JP"));
+    onWorker([bad](Connection& c) {
+        c.exec(QString("UPDATE outbound_handlers SET config = x'ffffffff0a' WHERE id = %1").arg(bad));
+    });
+    const auto rows = wait(repository().getHandlers());
+    ASSERT_EQ(rows.size(), 2) << "one bad row does not hide the others";
+    EXPECT_EQ(rowHandlerTag(rows[0]), "good");
+    EXPECT_EQ(rows[1].config.handler_case(), x::HandlerConfig::HANDLER_NOT_SET);
+    EXPECT_EQ(rows[1].countryCode, "JP");
+    EXPECT_EQ(rows[1].id, bad);
+    EXPECT_NE(good, bad);
+}
+
 TEST_F(Repository, SetHandlersResultAndSelection) {
     const auto a = add(node("a", 3, 1));
     const auto b = add(node("b", 4, 1));
@@ -116,10 +144,12 @@ TEST_F(Repository, GroupsAndMemberships) {
         return out;
     }();
     wait(r.addHandlerGroup("other"));
-    wait(r.addHandlerIdsToGroup("other", {ids[0]}));
-    EXPECT_THROW(wait(r.addHandlerIdsToGroup("other", {ids[1], ids[0]})), AppError);
-    EXPECT_EQ(wait(r.getGroupHandlers("other")).size(), 1) << "all or none";
+    EXPECT_EQ(wait(r.addHandlerIdsToGroup("other", {ids[0]})), 1);
+    EXPECT_EQ(wait(r.addHandlerIdsToGroup("other", {ids[1], ids[0], ids[1]})), 1) << "only the node not yet in it";
+    EXPECT_EQ(wait(r.getGroupHandlers("other")).size(), 2);
     EXPECT_THROW(wait(r.addHandlerIdsToGroup("missing", {ids[0]})), AppError);
+    EXPECT_THROW(wait(r.addHandlerIdsToGroup("other", {ids[2], 999999})), AppError) << "an id that names no node";
+    EXPECT_EQ(wait(r.getGroupHandlers("other")).size(), 2) << "nothing of a failed call stays";
 
     wait(r.deleteHandlerGroup("new group"));
     EXPECT_TRUE(wait(r.getGroupHandlers("new group")).isEmpty());

@@ -1,0 +1,47 @@
+#pragma once
+
+#include "NodeRow.h"
+
+#include "NodeSource.h"
+#include "SettingsTypes.h"
+
+#include <QList>
+
+#include <cstdint>
+#include <optional>
+
+namespace nodes {
+
+// What the node list shows nodes of: all nodes, a node group or a subscription.
+using NodeView = db::NodeSource;
+// The view's name: "all", the group's name or the subscription's name.
+QString nodeViewName(const NodeView& view);
+
+// The table's sort: a column and +1 or -1.
+using NodeSortSpec = settings::NodeTableSort;
+
+// Which of the optional columns the user wants; an immutable value.
+struct NodeColumnVisibility {
+    bool protocol = false;
+    bool ok = true;
+    bool latency = false;
+    bool speed = true;
+    bool active = true;
+    bool operator==(const NodeColumnVisibility&) const = default;
+};
+
+// The state behind the nodes page. Copied on every change (the rows are shared), and without
+// value equality: every publication reaches the listeners.
+struct NodeListState {
+    std::optional<NodeView> view{};  // none shows all nodes
+    QList<NodeView> views{};         // the node groups, then the subscriptions
+    NodeRows rows{};                 // in display order
+    std::int64_t inUseTag4Id = 0;
+    std::int64_t inUseTag6Id = 0;
+    bool isUpdatingCountries = false;
+    std::optional<NodeSortSpec> sort{};
+    bool multiSelect = false;
+    NodeColumnVisibility columns{};
+};
+
+} // namespace nodes
