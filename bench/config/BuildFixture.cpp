@@ -60,6 +60,8 @@ void touch(const QString& path) {
 
 } // namespace
 
+QString selectorName(int index) { return QStringLiteral("选择器%1").arg(index); }
+
 BuildFixture::BuildFixture() {
     const QString dir = m_dir.path();
     m_database = std::make_unique<db::AppDatabase>(dir, db::silentEnvironment(dir));
@@ -108,7 +110,7 @@ void BuildFixture::fill() {
             rule->set_outboundtag(std::to_string(i));
         }
         for (int s = 0; s < kSelectorCount; ++s) {
-            const QString name = QStringLiteral("选择器%1").arg(s);
+            const QString name = selectorName(s);
             x::SelectorConfig config;
             config.set_strategy(x::SelectorConfig::LEAST_PING);
             config.add_landhandlers(static_cast<std::uint32_t>(s + 1));

@@ -21,6 +21,9 @@ inline constexpr int kDomainCount = 100'000;
 inline constexpr char kDomainSetName[] = "大集合";
 inline constexpr char kRouteModeName[] = "压测";
 
+// The name of the stored selector with that index, from 0 to kSelectorCount - 1.
+QString selectorName(int index);
+
 // A database with 20,000 nodes, 200 selectors (each over 100 nodes by relation rows, with a
 // landing node) and a 100,000-domain set, and an active custom route mode whose rules name
 // every node, every selector and the set; a builder over it with instant collaborators.

@@ -1,71 +1,38 @@
-// The whole configuration build beside reading the rows it uses: the nodes through the
-// outbound repository, the selectors with their relation rows, the domain set and the route
-// mode through the typed tables.
+// The whole configuration build beside the build's own row reads alone: the same queries with
+// the same arguments, parsing the same columns, in the same read transactions. The ratio is
+// what building the configuration adds to reading its rows.
 
 #include "BuildFixture.h"
-
-#include "OutboundRepository.h"
-#include "TableOps.h"
-#include "Transaction.h"
+#include "BuildRowReads.h"
+#include "RatioReporter.h"
 
 #include <QCoreApplication>
 
 #include <benchmark/benchmark.h>
 
-#include <cstdio>
-#include <map>
-
 namespace {
 
 constexpr double kGoal = 1.5;
+// Rounds of the comparison; the verdict is read from their medians.
+constexpr int kRounds = 7;
+constexpr int kIterations = 3;
 
-// The rows the build reads besides the nodes, parsed as the typed tables give them, in one read
-// transaction as the build reads each section.
-std::size_t readOtherRows(db::Connection& c) {
-    db::Transaction transaction(c);
-    std::size_t count = 0;
-    for (const auto& selector : db::selectWhere<db::HandlerSelectorsTable>(c)) {
-        ++count;
-        count += static_cast<std::size_t>(
-            db::selectWhere<db::SelectorHandlerRelationsTable>(
-                c, db::Condition::equals(QStringLiteral("selector_name"), selector.name))
-                .size());
-    }
-    count += static_cast<std::size_t>(
-        db::selectWhere<db::GeoDomainsTable>(
-            c, db::Condition::equals(QStringLiteral("domain_set_name"), QString::fromUtf8(bench::kDomainSetName)))
-            .size());
-    count += static_cast<std::size_t>(
-        db::selectWhere<db::CustomRouteModesTable>(
-            c, db::Condition::equals(QStringLiteral("name"), QString::fromUtf8(bench::kRouteModeName)))
-            .size());
-    transaction.commit();
-    return count;
+void buildOnce(bench::BuildFixture& fixture, benchmark::State& state) {
+    const x::YxConfig config = bench::await(fixture.builder().buildRunConfig());
+    if (config.outbound().handlers_size() != bench::kNodeCount + 1 ||
+        config.selectors().selectors_size() != bench::kSelectorCount + 1 ||
+        config.geo().atomicdomainsets(0).domains_size() != bench::kDomainCount)
+        state.SkipWithError("unexpected configuration");
+    benchmark::DoNotOptimize(config);
 }
 
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        ConsoleReporter::ReportRuns(runs);
-        // The median of the repetitions: other work on the machine makes single runs noisy.
-        for (const auto& run : runs) {
-            if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median")
-                m_milliseconds[run.run_name.function_name] = run.GetAdjustedRealTime();
-        }
-    }
-    void Finalize() override {
-        ConsoleReporter::Finalize();
-        const auto build = m_milliseconds.find("Config/build");
-        const auto read = m_milliseconds.find("Config/readSameRows");
-        if (build == m_milliseconds.end() || read == m_milliseconds.end() || read->second <= 0) return;
-        const double ratio = build->second / read->second;
-        std::printf("median build %.1f ms, read %.1f ms: build/read = %.2f (goal <= %.2f) %s\n", build->second,
-                    read->second, ratio, kGoal, ratio <= kGoal ? "met" : "MISSED");
-    }
-
-private:
-    std::map<std::string, double> m_milliseconds;
-};
+void readOnce(bench::BuildFixture& fixture, benchmark::State& state) {
+    const bench::BuildRowCounts counts = bench::readBuildRows(fixture.database());
+    if (counts.nodes != bench::kNodeCount || counts.selectors != bench::kSelectorCount ||
+        counts.domains != bench::kDomainCount)
+        state.SkipWithError("unexpected row counts");
+    benchmark::DoNotOptimize(counts);
+}
 
 } // namespace
 
@@ -73,30 +40,21 @@ int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     bench::BuildFixture fixture;
-    db::OutboundRepository repository(fixture.database());
+    const bench::PairSides sides{"build", "rows"};
+    // Warm: the first pass pays for the page cache and the heap growing, whichever side it is.
+    bench::await(fixture.builder().buildRunConfig());
+    bench::readBuildRows(fixture.database());
 
-    benchmark::RegisterBenchmark("Config/build", [&](benchmark::State& state) {
-        for (auto _ : state) {
-            const x::YxConfig config = bench::await(fixture.builder().buildRunConfig());
-            if (config.outbound().handlers_size() != bench::kNodeCount + 1 ||
-                config.selectors().selectors_size() != bench::kSelectorCount + 1 ||
-                config.geo().atomicdomainsets(0).domains_size() != bench::kDomainCount)
-                state.SkipWithError("unexpected configuration");
-            benchmark::DoNotOptimize(config);
-        }
-    })->Unit(benchmark::kMillisecond)->Iterations(3)->Repetitions(5);
+    bench::registerPair(
+        sides, "Config", kRounds, kIterations,
+        [&](benchmark::State& state) {
+            for (auto _ : state) buildOnce(fixture, state);
+        },
+        [&](benchmark::State& state) {
+            for (auto _ : state) readOnce(fixture, state);
+        });
 
-    benchmark::RegisterBenchmark("Config/readSameRows", [&](benchmark::State& state) {
-        for (auto _ : state) {
-            const QList<db::OutboundHandler> nodes = bench::await(repository.getHandlers());
-            const std::size_t rows =
-                bench::await(fixture.database().run([](db::Connection& c) { return readOtherRows(c); }));
-            if (nodes.size() != bench::kNodeCount) state.SkipWithError("unexpected node count");
-            benchmark::DoNotOptimize(rows);
-        }
-    })->Unit(benchmark::kMillisecond)->Iterations(3)->Repetitions(5);
-
-    RatioReporter reporter;
+    bench::RatioReporter reporter(sides, kGoal);
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     return 0;

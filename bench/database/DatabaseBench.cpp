@@ -157,9 +157,10 @@ int main(int argc, char** argv) {
     const auto nodes = bench::makeNodes(bench::kNodeCount);
     AppDatabase& ours = *databases.ours;
     sqlite3* raw = databases.raw;
+    const bench::PairSides sides{"ours", "raw"};
 
     bench::registerPair(
-        "InsertNodes", kRounds, 5,
+        sides, "InsertNodes", kRounds, 5,
         [&](benchmark::State& state) {
             for (auto _ : state) {
                 state.PauseTiming();
@@ -178,7 +179,7 @@ int main(int argc, char** argv) {
         });
 
     bench::registerPair(
-        "ReadNodes", kRounds, 10,
+        sides, "ReadNodes", kRounds, 10,
         [&](benchmark::State& state) {
             if (ourCount(ours) != bench::kNodeCount) {
                 clearOurs(ours);
@@ -207,7 +208,7 @@ int main(int argc, char** argv) {
 
     OutboundRepository repository(ours);
     bench::registerPair(
-        "NodeList", kRounds, 10,
+        sides, "NodeList", kRounds, 10,
         [&](benchmark::State& state) {
             if (ourCount(ours) != bench::kNodeCount) {
                 clearOurs(ours);
@@ -231,7 +232,7 @@ int main(int argc, char** argv) {
     std::vector<std::int64_t> ids(kDeleteCount);
     for (int i = 0; i < kDeleteCount; ++i) ids[static_cast<std::size_t>(i)] = 2 * i + 1;
     bench::registerPair(
-        "DeleteIds", kRounds, 5,
+        sides, "DeleteIds", kRounds, 5,
         [&](benchmark::State& state) {
             for (auto _ : state) {
                 state.PauseTiming();
@@ -249,7 +250,7 @@ int main(int argc, char** argv) {
             }
         });
 
-    bench::RatioReporter reporter(1.5);
+    bench::RatioReporter reporter(sides, 1.5);
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     return 0;

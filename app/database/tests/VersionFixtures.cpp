@@ -1,7 +1,8 @@
 #include "VersionFixtures.h"
 
+#include "AppError.h"
+#include "DatabaseFixture.h"
 #include "MessageBlobConverter.h"
-#include "SchemaShapes.h"
 
 #include "x/common/geo/geo.pb.h"
 #include "x/handler.pb.h"
@@ -15,8 +16,12 @@ QByteArray blob(const google::protobuf::Message& message) { return messageToBlob
 
 VersionFixture::VersionFixture(const QString& path, int version)
     : m_connection(Connection::open(path)), m_version(version) {
-    const auto shapes = SchemaShapes::forVersion(version);
-    for (const auto& table : shapes.tables()) m_connection->exec(table.createStatement());
+    // Frozen text, not the migration's own shapes: a current table that changes without a
+    // migration step must not change the old files with it.
+    const QString name = QStringLiteral("schema_v%1.sql").arg(version);
+    const QString schema = readFixture(name);
+    if (schema.isEmpty()) throw engine::AppError(QStringLiteral("No frozen schema ") + name);
+    m_connection->exec(schema);
     m_connection->setUserVersion(version);
 }
 

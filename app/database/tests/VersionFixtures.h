@@ -10,7 +10,8 @@
 namespace db::testing {
 
 // Writes a database file the way version 1, 2, 3 or 4 stored it: that version's tables from
-// its shapes, a few rows with real message BLOBs, and its user version.
+// its frozen SQL (fixtures/schema_v<version>.sql), a few rows with real message BLOBs, and its
+// user version.
 class VersionFixture {
 public:
     VersionFixture(const QString& path, int version);

@@ -98,6 +98,16 @@ protected:
         sql(QStringLiteral("INSERT INTO selector_handler_relations (selector_name, handler_id) VALUES ('香港', 13), ('香港', 12)"));
         sql(QStringLiteral("INSERT INTO selector_handler_group_relations (selector_name, group_name) VALUES ('香港', 'default')"));
         sql(QStringLiteral("INSERT INTO selector_subscription_relations (selector_name, subscription_id) VALUES ('香港', 5)"));
+        // A stored selector no rule names, with relation rows of its own: none of them may
+        // reach "香港".
+        insertNode(14, fromText<x::HandlerConfig>(R"(outbound { tag: "日本01" address: "jp.example" port: 443 })"));
+        sql(QStringLiteral("INSERT INTO outbound_handler_groups (name) VALUES ('日本组')"));
+        sql(QStringLiteral("INSERT INTO subscriptions (id, name, link, last_update, last_success_update) "
+                           "VALUES (6, 'other', 'https://other.example', 0, 0)"));
+        insertSelector("日本", fromText<x::SelectorConfig>(R"(filter { prefixes: "JP" } strategy: LEAST_PING)"));
+        sql(QStringLiteral("INSERT INTO selector_handler_relations (selector_name, handler_id) VALUES ('日本', 14)"));
+        sql(QStringLiteral("INSERT INTO selector_handler_group_relations (selector_name, group_name) VALUES ('日本', '日本组')"));
+        sql(QStringLiteral("INSERT INTO selector_subscription_relations (selector_name, subscription_id) VALUES ('日本', 6)"));
         insertAtomicIpSet("海外", fromText<x::GeoIPConfig>(R"(codes: "us")"));
         insertDnsServer(fromText<x::DnsServerConfig>(R"(name: "我的假DNS" fakeDnsServer { poolConfigs { cidr: "10.96.0.0/12" } })"));
         insertDnsServer(fromText<x::DnsServerConfig>(R"(name: "DoH" dohDnsServer { url: "https://dns.example/dns-query" })"));

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <benchmark/benchmark.h>
+
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace bench {
+
+// The labels of the two sides of every comparison in a program: the measured side and the
+// baseline its time is divided by.
+struct PairSides {
+    std::string measured;
+    std::string baseline;
+};
+
+using BenchBody = std::function<void(benchmark::State&)>;
+
+// Registers the comparison as `rounds` rounds of "<name>/<measured>/<round>" and
+// "<name>/<baseline>/<round>", taking turns at going first, so neither side always runs on a
+// warmer cache or a quieter machine.
+void registerPair(const PairSides& sides, const std::string& name, int rounds, int iterations, BenchBody measured,
+                  BenchBody baseline);
+
+// The console report, then for each pair the ratio of the median times over the rounds against
+// the goal, with the spread of the rounds' own ratios.
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+    RatioReporter(PairSides sides, double goal) : m_sides(std::move(sides)), m_goal(goal) {}
+    void ReportRuns(const std::vector<Run>& runs) override;
+    void Finalize() override;
+
+private:
+    PairSides m_sides;
+    double m_goal;
+    // name -> side label -> round -> seconds per iteration
+    std::map<std::string, std::map<std::string, std::map<int, double>>> m_seconds;
+};
+
+} // namespace bench
