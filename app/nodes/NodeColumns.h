@@ -6,6 +6,7 @@
 
 #include <QList>
 
+#include <cstdint>
 #include <optional>
 
 namespace nodes {
@@ -22,8 +23,13 @@ int nodeColumnShare(settings::Col column);
 // Best first for usable, speed and active (-1); +1 for the others.
 int defaultSortDirection(settings::Col column);
 bool isSortableColumn(settings::Col column);
-// The header's three-step cycle: default direction, reversed, unsorted.
+// The header's three-step cycle: default direction, reversed, unsorted. A column that does not
+// sort leaves the sort as it is.
 std::optional<NodeSortSpec> nextNodeSort(const std::optional<NodeSortSpec>& current, settings::Col tapped);
+
+// A row's in-use flag for one IP family: the core reports it in use, and only while connected
+// with nodes chosen automatically.
+bool isRowInUse(std::int64_t rowId, std::int64_t inUseId, bool connected, settings::ProxySelectorMode mode);
 
 struct RowMarkInputs {
     bool inUse4 = false;

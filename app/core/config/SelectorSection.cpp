@@ -5,18 +5,13 @@
 #include "ConfigRowReader.h"
 #include "CoreConfigException.h"
 #include "RowQueries.h"
+#include "SelectorTagText.h"
 
 #include <unordered_set>
 
 namespace core {
 
 namespace {
-
-QString selectorDisplayName(const x::SelectorConfig& selector, settings::Language language) {
-    if (selector.tag() == names::kProxySelector)
-        return language == settings::Language::zh ? QStringLiteral("代理") : QStringLiteral("Proxy");
-    return QString::fromStdString(selector.tag());
-}
 
 QString deletedLandingNodeMessage(const QString& name, settings::Language language) {
     if (language == settings::Language::zh)
@@ -28,7 +23,7 @@ QString deletedLandingNodeMessage(const QString& name, settings::Language langua
 void checkLandingNodes(ConfigRowReader& reader, const x::SelectorConfig& selector, settings::Language language) {
     for (const std::uint32_t id : selector.landhandlers()) {
         if (!reader.nodeExists(id))
-            throw CoreConfigException(deletedLandingNodeMessage(selectorDisplayName(selector, language), language));
+            throw CoreConfigException(deletedLandingNodeMessage(selectorTagDisplayText(selector, language), language));
     }
 }
 

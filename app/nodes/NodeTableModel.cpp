@@ -1,0 +1,230 @@
+#include "NodeTableModel.h"
+
+#include "NodeTexts.h"
+
+#include "HandlerRows.h"
+
+#include <algorithm>
+#include <utility>
+#include <vector>
+
+namespace nodes {
+
+using settings::Col;
+
+namespace {
+
+QString cellText(const NodeRow& row, Col column) {
+    const db::OutboundHandler& h = row.handler;
+    switch (column) {
+    case Col::remark:
+    case Col::remarkProtocol: return db::rowHandlerTag(h);
+    case Col::address: return nodeAddressText(h);
+    case Col::protocol: return row.protocolText;
+    case Col::sni: return nodeSniText(h);
+    // A running test shows a spinner in place of its result.
+    case Col::speed:
+        if (!h.isSpeedTesting && h.ok >= 1 && h.speed > 0) return QString::number(h.speed, 'f', 1);
+        break;
+    case Col::ping:
+        if (!h.isUsabilityTesting && h.ok >= 1 && h.ping >= 1) return QString::number(h.ping);
+        break;
+    case Col::select:
+    case Col::countryIcon:
+    case Col::usable:
+    case Col::active: break;
+    }
+    return {};
+}
+
+QHash<std::int64_t, int> indexById(const NodeRows& rows) {
+    QHash<std::int64_t, int> index;
+    index.reserve(rows.size());
+    for (int i = 0; i < rows.size(); ++i) index.insert(rows[i]->id(), i);
+    return index;
+}
+
+} // namespace
+
+NodeTableModel::NodeTableModel(QObject* parent) : QAbstractTableModel(parent) {}
+
+void NodeTableModel::setState(const NodeListState& state) {
+    const NodeRows& next = state.rows;
+    const InUse before = m_inUse;
+    m_inUse = InUse{state.inUseTag4Id, state.inUseTag6Id};
+    if (hasSameIdsInOrder(next)) {
+        takeRows(next, before);
+        return;
+    }
+    QHash<std::int64_t, int> nextIndex = indexById(next);
+    // Rows are told apart by id; a list that repeats one is shown afresh.
+    if (nextIndex.size() != next.size() || m_rowOfId.size() != m_rows.size()) {
+        resetRows(next);
+        return;
+    }
+    removeGoneRows(nextIndex);
+    reorderKeptRows(nextIndex, next.size());
+    insertNewRows(next);
+    m_rowOfId = std::move(nextIndex);
+    takeRows(next, before);
+}
+
+void NodeTableModel::setColumns(QList<Col> columns) {
+    if (columns == m_columns) return;
+    if (!m_columns.isEmpty()) {
+        beginRemoveColumns({}, 0, static_cast<int>(m_columns.size()) - 1);
+        m_columns.clear();
+        endRemoveColumns();
+    }
+    if (!columns.isEmpty()) {
+        beginInsertColumns({}, 0, static_cast<int>(columns.size()) - 1);
+        m_columns = std::move(columns);
+        endInsertColumns();
+    }
+}
+
+NodeRowPtr NodeTableModel::rowAt(int row) const {
+    if (row < 0 || row >= m_rows.size()) return nullptr;
+    return m_rows[row];
+}
+
+std::optional<int> NodeTableModel::rowOf(std::int64_t id) const {
+    const auto found = m_rowOfId.constFind(id);
+    // Checked against the rows, so a lookup from inside an update's signals is never wrong.
+    if (found == m_rowOfId.cend() || *found >= m_rows.size() || m_rows[*found]->id() != id) return std::nullopt;
+    return *found;
+}
+
+int NodeTableModel::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : static_cast<int>(m_rows.size());
+}
+
+int NodeTableModel::columnCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : static_cast<int>(m_columns.size());
+}
+
+QVariant NodeTableModel::data(const QModelIndex& index, int role) const {
+    if (index.parent().isValid() || index.row() < 0 || index.row() >= m_rows.size() || index.column() < 0 ||
+        index.column() >= m_columns.size())
+        return {};
+    const NodeRow& row = *m_rows[index.row()];
+    const db::OutboundHandler& h = row.handler;
+    switch (role) {
+    case Qt::DisplayRole: return cellText(row, m_columns[index.column()]);
+    case IdRole: return QVariant::fromValue<qint64>(h.id);
+    case OkRole: return QVariant::fromValue<qint64>(h.ok);
+    case CheckedRole: return h.isChecked;
+    case SelectedRole: return h.selected;
+    case UsabilityTestingRole: return h.isUsabilityTesting;
+    case SpeedTestingRole: return h.isSpeedTesting;
+    case CountryCodeRole: return h.countryCode;
+    case ProtocolTextRole: return row.protocolText;
+    case InUse4Role: return m_inUse.v4 != 0 && h.id == m_inUse.v4;
+    case InUse6Role: return m_inUse.v6 != 0 && h.id == m_inUse.v6;
+    case InvalidRole: return isInvalidNode(h);
+    default: return {};
+    }
+}
+
+bool NodeTableModel::hasSameIdsInOrder(const NodeRows& next) const {
+    if (next.size() != m_rows.size() || m_rowOfId.size() != m_rows.size()) return false;
+    for (qsizetype i = 0; i < next.size(); ++i) {
+        if (next[i]->id() != m_rows[i]->id()) return false;
+    }
+    return true;
+}
+
+void NodeTableModel::resetRows(const NodeRows& next) {
+    beginResetModel();
+    m_rows = next;
+    m_rowOfId = indexById(next);
+    endResetModel();
+}
+
+void NodeTableModel::removeGoneRows(const QHash<std::int64_t, int>& nextIndex) {
+    // From the end, so the places of the runs still to remove stay as they were.
+    for (int last = static_cast<int>(m_rows.size()) - 1; last >= 0;) {
+        if (nextIndex.contains(m_rows[last]->id())) {
+            --last;
+            continue;
+        }
+        int first = last;
+        while (first > 0 && !nextIndex.contains(m_rows[first - 1]->id())) --first;
+        beginRemoveRows({}, first, last);
+        m_rows.remove(first, last - first + 1);
+        endRemoveRows();
+        last = first - 1;
+    }
+}
+
+void NodeTableModel::reorderKeptRows(const QHash<std::int64_t, int>& nextIndex, qsizetype nextSize) {
+    // keptAt[place in the new list] = place now; the places are distinct, so no sort is needed.
+    std::vector<int> keptAt(static_cast<std::size_t>(nextSize), -1);
+    bool inOrder = true;
+    int previous = -1;
+    for (int k = 0; k < m_rows.size(); ++k) {
+        const int at = nextIndex.value(m_rows[k]->id());
+        inOrder = inOrder && at > previous;
+        previous = at;
+        keptAt[static_cast<std::size_t>(at)] = k;
+    }
+    if (inOrder) return;
+
+    emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
+    NodeRows reordered;
+    reordered.reserve(m_rows.size());
+    std::vector<int> movedTo(static_cast<std::size_t>(m_rows.size()));
+    for (const int k : keptAt) {
+        if (k < 0) continue;
+        movedTo[static_cast<std::size_t>(k)] = static_cast<int>(reordered.size());
+        reordered.push_back(m_rows[k]);
+    }
+    const QModelIndexList from = persistentIndexList();
+    QModelIndexList to;
+    to.reserve(from.size());
+    for (const QModelIndex& index : from)
+        to.push_back(createIndex(movedTo[static_cast<std::size_t>(index.row())], index.column()));
+    m_rows = std::move(reordered);
+    changePersistentIndexList(from, to);
+    emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
+}
+
+void NodeTableModel::insertNewRows(const NodeRows& next) {
+    // The kept rows are in next's order now: next[i] is new unless it is the kept row at i.
+    for (qsizetype i = 0; i < next.size();) {
+        const bool keptHere = i < m_rows.size() && m_rows[i]->id() == next[i]->id();
+        if (keptHere) {
+            ++i;
+            continue;
+        }
+        qsizetype end = i + 1;
+        while (end < next.size() && !(i < m_rows.size() && next[end]->id() == m_rows[i]->id())) ++end;
+        beginInsertRows({}, static_cast<int>(i), static_cast<int>(end) - 1);
+        m_rows.insert(i, end - i, NodeRowPtr{});
+        std::copy(next.begin() + i, next.begin() + end, m_rows.begin() + i);
+        endInsertRows();
+        i = end;
+    }
+}
+
+void NodeTableModel::takeRows(const NodeRows& next, InUse before) {
+    std::vector<std::pair<int, int>> changed;
+    for (int i = 0; i < next.size(); ++i) {
+        if (m_rows[i] == next[i] && !inUseChanged(next[i]->id(), before)) continue;
+        if (!changed.empty() && changed.back().second == i - 1) {
+            changed.back().second = i;
+        } else {
+            changed.emplace_back(i, i);
+        }
+    }
+    m_rows = next;  // shares the state's list
+    const int lastColumn = static_cast<int>(m_columns.size()) - 1;
+    if (lastColumn < 0) return;
+    for (const auto& [first, last] : changed) emit dataChanged(index(first, 0), index(last, lastColumn));
+}
+
+bool NodeTableModel::inUseChanged(std::int64_t id, InUse before) const {
+    return (id == before.v4) != (id == m_inUse.v4) || (id == before.v6) != (id == m_inUse.v6);
+}
+
+} // namespace nodes

@@ -1,0 +1,73 @@
+#pragma once
+
+#include "NodeListState.h"
+
+#include "SettingsTypes.h"
+
+#include <QAbstractTableModel>
+#include <QHash>
+#include <QList>
+
+#include <cstdint>
+#include <optional>
+
+namespace nodes {
+
+// The node table over the node list's state: a row per shown node, a column per visible column.
+// A new state is applied as the row signals that lead to it, matched by id, so the view keeps
+// its scroll position and persistent indexes while answers come in. UI thread only.
+class NodeTableModel final : public QAbstractTableModel {
+    Q_OBJECT
+
+public:
+    // What a delegate needs besides the display text.
+    enum Role {
+        IdRole = Qt::UserRole + 1,
+        OkRole,
+        CheckedRole,
+        SelectedRole,
+        UsabilityTestingRole,
+        SpeedTestingRole,
+        CountryCodeRole,
+        ProtocolTextRole,  // the small line under the name in remarkProtocol
+        InUse4Role,        // the core reports the node in use; the view adds the status and the mode
+        InUse6Role,
+        InvalidRole,       // the configuration could not be read: deletable, not editable
+    };
+
+    explicit NodeTableModel(QObject* parent = nullptr);
+
+    void setState(const NodeListState& state);
+    void setColumns(QList<settings::Col> columns);
+
+    const QList<settings::Col>& columns() const { return m_columns; }
+    // Null outside the rows.
+    NodeRowPtr rowAt(int row) const;
+    std::optional<int> rowOf(std::int64_t id) const;
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    int columnCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+
+private:
+    struct InUse {
+        std::int64_t v4 = 0;
+        std::int64_t v6 = 0;
+    };
+
+    bool hasSameIdsInOrder(const NodeRows& next) const;
+    void resetRows(const NodeRows& next);
+    void removeGoneRows(const QHash<std::int64_t, int>& nextIndex);
+    void reorderKeptRows(const QHash<std::int64_t, int>& nextIndex, qsizetype nextSize);
+    void insertNewRows(const NodeRows& next);
+    // Takes next's rows and signals the places whose row or in-use mark changed.
+    void takeRows(const NodeRows& next, InUse before);
+    bool inUseChanged(std::int64_t id, InUse before) const;
+
+    NodeRows m_rows;
+    QList<settings::Col> m_columns;
+    QHash<std::int64_t, int> m_rowOfId;
+    InUse m_inUse;
+};
+
+} // namespace nodes
