@@ -19,6 +19,25 @@ bool processEventsUntil(const std::function<bool()>& pred, std::chrono::millisec
     return true;
 }
 
+bool holdsFor(const std::function<bool()>& pred, std::chrono::milliseconds window) {
+    QDeadlineTimer deadline(window);
+    while (!deadline.hasExpired()) {
+        if (!pred()) return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QCoreApplication::sendPostedEvents();
+        QThread::yieldCurrentThread();
+    }
+    return pred();
+}
+
+bool reachesAndStays(const std::function<bool()>& pred, std::chrono::milliseconds window) {
+    return processEventsUntil(pred) && holdsFor(pred, window);
+}
+
+void processEventsFor(std::chrono::milliseconds window) {
+    holdsFor([] { return true; }, window);
+}
+
 void drainEvents() {
     for (int i = 0; i < 100; ++i) {
         QCoreApplication::sendPostedEvents();

@@ -11,6 +11,21 @@ namespace engine::testing {
 bool processEventsUntil(const std::function<bool()>& pred,
                         std::chrono::milliseconds timeout = std::chrono::seconds(10));
 
+// How long a test watches, once what it waited for has come, for what must not follow: a
+// duplicate, a second request, a late failure. Loopback replies and worker jobs take far less.
+inline constexpr std::chrono::milliseconds kQuietWindow{100};
+
+// Runs the UI loop for the whole window; false as soon as pred stops holding.
+bool holdsFor(const std::function<bool()>& pred, std::chrono::milliseconds window = kQuietWindow);
+
+// Waits until pred holds, then watches the quiet window for it to stop holding: an "exactly N"
+// check that a late duplicate fails.
+bool reachesAndStays(const std::function<bool()>& pred, std::chrono::milliseconds window = kQuietWindow);
+
+// Runs the UI loop for the whole window, so that replies still on their way land before their
+// receivers go (a fixture's tear-down).
+void processEventsFor(std::chrono::milliseconds window = kQuietWindow);
+
 // Runs every event that is queued now, and those they queue in turn, until the queue is empty.
 void drainEvents();
 

@@ -1,5 +1,7 @@
 #include "DatabaseFixture.h"
 
+#include "TestSupport.h"
+
 #include <QFile>
 
 namespace db::testing {
@@ -11,6 +13,11 @@ std::unique_ptr<AppDatabase> DatabaseFixture::makeDatabase(OpenHooks hooks) {
 AppDatabase& DatabaseFixture::database() {
     if (!m_database) m_database = makeDatabase();
     return *m_database;
+}
+
+void DatabaseFixture::workerCaughtUp() {
+    onWorker([](Connection&) {});
+    engine::testing::drainEvents();
 }
 
 QString schemaDump(Connection& connection) {

@@ -26,6 +26,9 @@ protected:
     auto onWorker(F fn) {
         return awaitTask(database().run(std::move(fn)));
     }
+    // Every live-query rerun that the changes so far caused has been delivered: the worker takes
+    // jobs in order and hands their results back in order.
+    void workerCaughtUp();
 
     // A direct connection to the file, beside the worker's.
     std::unique_ptr<Connection> rawConnection() const { return Connection::open(dbPath()); }

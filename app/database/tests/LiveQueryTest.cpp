@@ -6,6 +6,9 @@
 using namespace db;
 using namespace db::testing;
 using engine::AppError;
+using engine::testing::holdsFor;
+using engine::testing::processEventsUntil;
+using engine::testing::reachesAndStays;
 
 namespace {
 
@@ -70,21 +73,16 @@ protected:
         s->run();
         c.noteChange("subscriptions", K::Insert);
     }
-    // Every rerun already caused has been delivered once this returns.
-    void settle() {
-        onWorker([](Connection&) {});
-        engine::testing::drainEvents();
-    }
 };
 
 TEST_F(LiveQueries, EmitAtOnceThenOncePerCommittedChange) {
     std::vector<int> seen;
     auto subscription = watchSubscriptionCount(seen);
-    ASSERT_TRUE(engine::testing::processEventsUntil([&] { return seen.size() == 1; }));
+    ASSERT_TRUE(processEventsUntil([&] { return seen.size() == 1; }));
     EXPECT_EQ(seen, std::vector<int>{0});
 
     onWorker([&](Connection& c) { insertSubscription(c, "a"); });
-    settle();
+    EXPECT_TRUE(reachesAndStays([&] { return seen.size() == 2; }));
     EXPECT_EQ(seen, (std::vector<int>{0, 1}));
 
     onWorker([&](Connection& c) {
@@ -93,14 +91,14 @@ TEST_F(LiveQueries, EmitAtOnceThenOncePerCommittedChange) {
             insertSubscription(t, "c");
         });
     });
-    settle();
+    EXPECT_TRUE(reachesAndStays([&] { return seen.size() == 3; }));
     EXPECT_EQ(seen, (std::vector<int>{0, 1, 3})) << "one transaction, one emission";
 }
 
 TEST_F(LiveQueries, NeverFireForAnUnrelatedTableOrARolledBackChange) {
     std::vector<int> seen;
     auto subscription = watchSubscriptionCount(seen);
-    settle();
+    ASSERT_TRUE(processEventsUntil([&] { return seen.size() == 1; }));
     onWorker([](Connection& c) {
         c.exec("INSERT INTO scratch VALUES (1)");
         c.noteChange("scratch", K::Insert);
@@ -112,7 +110,8 @@ TEST_F(LiveQueries, NeverFireForAnUnrelatedTableOrARolledBackChange) {
                      });
                  }),
                  AppError);
-    settle();
+    workerCaughtUp();
+    EXPECT_TRUE(holdsFor([&] { return seen.size() == 1; }));
     EXPECT_EQ(seen, std::vector<int>{0});
 }
 
@@ -124,12 +123,12 @@ TEST_F(LiveQueries, ReachedThroughCascadeRulesAndAnnouncedChanges) {
                                             return queryInt(c, "SELECT count(*) FROM selector_subscription_relations");
                                         })
                             .subscribe([&](const int& n) { relations.push_back(n); });
-    settle();
+    ASSERT_TRUE(processEventsUntil([&] { return relations.size() == 1; }));
     onWorker([](Connection& c) { c.noteChange("subscriptions", K::Delete); });
-    settle();
+    EXPECT_TRUE(reachesAndStays([&] { return relations.size() == 2; }));
     EXPECT_EQ(relations.size(), 2u);
     database().propagateTableUpdates({{"selector_subscription_relations", K::Any}});
-    settle();
+    EXPECT_TRUE(reachesAndStays([&] { return relations.size() == 3; }));
     EXPECT_EQ(relations.size(), 3u);
 }
 
@@ -137,10 +136,11 @@ TEST_F(LiveQueries, EndedSubscriptionGetsNothingMore) {
     std::vector<int> seen;
     {
         auto subscription = watchSubscriptionCount(seen);
-        settle();
+        ASSERT_TRUE(processEventsUntil([&] { return seen.size() == 1; }));
     }
     onWorker([&](Connection& c) { insertSubscription(c, "a"); });
-    settle();
+    workerCaughtUp();
+    EXPECT_TRUE(holdsFor([&] { return seen.size() == 1; }));
     EXPECT_EQ(seen, std::vector<int>{0});
 }
 
@@ -149,7 +149,7 @@ TEST_F(LiveQueries, AQueryErrorReachesTheErrorHandler) {
     auto subscription = database()
                             .watch<int>({"scratch"}, [](Connection& c) { return queryInt(c, "SELECT nope FROM scratch"); })
                             .subscribe([](const int&) {}, [&](const AppError& e) { errors.push_back(e.text()); });
-    settle();
+    EXPECT_TRUE(reachesAndStays([&] { return errors.size() == 1; }));
     ASSERT_EQ(errors.size(), 1u);
     EXPECT_EQ(errors.front(), "no such column: nope");
 }

@@ -6,6 +6,8 @@
 using namespace db;
 using namespace db::testing;
 using engine::AppError;
+using engine::testing::holdsFor;
+using engine::testing::reachesAndStays;
 
 namespace {
 
@@ -32,13 +34,9 @@ protected:
         w->subscription = database().watch<int>({table}, [](Connection&) { return 0; }).subscribe([p = w.get()](const int&) {
             ++p->count;
         });
-        settle();
+        EXPECT_TRUE(reachesAndStays([p = w.get()] { return p->count == 1; })) << "one initial emission";
         w->count = 0;
         return w;
-    }
-    void settle() {
-        onWorker([](Connection&) {});
-        engine::testing::drainEvents();
     }
 };
 
@@ -70,14 +68,15 @@ TEST_F(Managers, UpdatesAndDeletesReportOnlyWhenRowsChanged) {
     auto modes = managers().customRouteModes();
     auto w = watch("custom_route_modes");
     const auto id = wait(modes.managerCreate(CustomRouteModesCompanion::insert("m", {})));
-    settle();
+    EXPECT_TRUE(reachesAndStays([&] { return w->count == 1; }));
     EXPECT_EQ(w->count, 1) << "an insert always reports";
 
     EXPECT_EQ(wait(modes.updateMatching({})), 0) << "no present field";
     const auto nobody = modes.where([](const auto& f) { return f.customRouteModeNameFilter("nobody"); });
     EXPECT_EQ(wait(nobody.updateMatching({.name = QString("x")})), 0);
     EXPECT_EQ(wait(nobody.deleteMatching()), 0);
-    settle();
+    workerCaughtUp();
+    EXPECT_TRUE(holdsFor([&] { return w->count == 1; }));
     EXPECT_EQ(w->count, 1);
 
     x::DnsRules rules;
@@ -85,7 +84,7 @@ TEST_F(Managers, UpdatesAndDeletesReportOnlyWhenRowsChanged) {
     const auto byId = modes.where([id](const auto& f) { return f.customRouteModeIdFilter(id); });
     EXPECT_EQ(wait(byId.updateMatching({.routerConfig = x::RouterConfig{}, .dnsRules = rules})), 1);
     EXPECT_EQ(wait(byId.fetchSingle()).dnsRules.rules(0).rulename(), "r");
-    settle();
+    EXPECT_TRUE(reachesAndStays([&] { return w->count == 2; }));
     EXPECT_EQ(w->count, 2);
 }
 
@@ -130,7 +129,7 @@ TEST_F(Managers, RenamingASetThroughItsManagerMovesItsEntries) {
     auto w = watch("geo_domains");
     const auto mine = managers().atomicDomainSets().where([](const auto& f) { return f.atomicDomainSetNameFilter("mine"); });
     EXPECT_EQ(wait(mine.updateMatching({.name = QString("renamed"), .useBloomFilter = true})), 1);
-    settle();
+    EXPECT_TRUE(reachesAndStays([&] { return w->count == 1; }));
     EXPECT_EQ(w->count, 1) << "the cascade rule reaches the entries";
     const auto moved = managers().geoDomains().where(
         [](const auto& f) { return f.geoDomainSetFilter().atomicDomainSetNameFilter("renamed"); });

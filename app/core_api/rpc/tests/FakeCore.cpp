@@ -156,15 +156,18 @@ FakeCore::FakeCore(const CertificatePair& serverPair,
                    const std::string& trustedClientCertificatePem)
     : m_state(std::make_unique<State>()) {
     keepCallbackQueue();
-    grpc::SslServerCredentialsOptions tls(
-        GRPC_SSL_REQUEST_AND_REQUIRE_CLIENT_CERTIFICATE_AND_VERIFY);
-    tls.pem_root_certs = trustedClientCertificatePem;
-    tls.pem_key_cert_pairs.push_back({serverPair.privateKeyPem, serverPair.certificatePem});
+    std::shared_ptr<grpc::ServerCredentials> credentials = grpc::InsecureServerCredentials();
+    if (!serverPair.certificatePem.empty()) {
+        grpc::SslServerCredentialsOptions tls(GRPC_SSL_REQUEST_AND_REQUIRE_CLIENT_CERTIFICATE_AND_VERIFY);
+        tls.pem_root_certs = trustedClientCertificatePem;
+        tls.pem_key_cert_pairs.push_back({serverPair.privateKeyPem, serverPair.certificatePem});
+        credentials = grpc::SslServerCredentials(tls);
+    }
 
     m_state->service = std::make_unique<GenericService>(*m_state);
     int port = 0;
     grpc::ServerBuilder builder;
-    builder.AddListeningPort("127.0.0.1:0", grpc::SslServerCredentials(tls), &port);
+    builder.AddListeningPort("127.0.0.1:0", credentials, &port);
     builder.RegisterCallbackGenericService(m_state->service.get());
     m_state->server = builder.BuildAndStart();
     if (!m_state->server || port == 0) throw std::runtime_error("fake core did not start");

@@ -27,7 +27,7 @@ struct RecordedCall {
 // A gRPC server on 127.0.0.1 that speaks every method of both services as raw bytes: it
 // records each call's path and request, and answers as scripted (one empty reply by default).
 // Like the core, it presents the generated certificate and requires a client certificate that
-// verifies against the trusted one.
+// verifies against the trusted one; given an empty pair, it speaks without TLS.
 class FakeCore {
 public:
     FakeCore(const CertificatePair& serverPair, const std::string& trustedClientCertificatePem);

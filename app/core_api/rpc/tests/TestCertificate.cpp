@@ -50,11 +50,27 @@ std::string toPem(Write write) {
     return std::string(data, static_cast<std::size_t>(size));
 }
 
-} // namespace
-
-CertificatePair makeTestCertificate() {
+std::unique_ptr<EVP_PKEY, FreeKey> newKey() {
     std::unique_ptr<EVP_PKEY, FreeKey> key(EVP_EC_gen("P-256"));
     check(key != nullptr, "key generation");
+    return key;
+}
+
+CertificatePair pairOf(X509* cert, EVP_PKEY* key) {
+    CertificatePair pair;
+    pair.certificatePem = toPem([cert](BIO* bio) { return PEM_write_bio_X509(bio, cert); });
+    pair.privateKeyPem = toPem([key](BIO* bio) {
+        return PEM_write_bio_PrivateKey(bio, key, nullptr, nullptr, 0, nullptr, nullptr);
+    });
+    return pair;
+}
+
+} // namespace
+
+CertificatePair makeTestCertificate() { return makeSelfSignedCertificate("localhost"); }
+
+CertificatePair makeSelfSignedCertificate(const std::string& commonName) {
+    const auto key = newKey();
 
     std::unique_ptr<X509, FreeCertificate> certificate(X509_new());
     check(certificate != nullptr, "certificate");
@@ -71,19 +87,24 @@ CertificatePair makeTestCertificate() {
     check(X509_set_pubkey(cert, key.get()) == 1, "public key");
     X509_NAME* name = X509_get_subject_name(cert);
     check(X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC,
-                                     reinterpret_cast<const unsigned char*>("localhost"), -1, -1,
-                                     0) == 1,
+                                     reinterpret_cast<const unsigned char*>(commonName.c_str()), -1,
+                                     -1, 0) == 1,
           "subject");
     check(X509_set_issuer_name(cert, name) == 1, "issuer");
     addExtension(cert, NID_subject_alt_name, "IP:127.0.0.1,DNS:localhost");
     check(X509_sign(cert, key.get(), EVP_sha256()) > 0, "signature");
+    return pairOf(cert, key.get());
+}
 
-    CertificatePair pair;
-    pair.certificatePem = toPem([cert](BIO* bio) { return PEM_write_bio_X509(bio, cert); });
-    pair.privateKeyPem = toPem([&key](BIO* bio) {
-        return PEM_write_bio_PrivateKey(bio, key.get(), nullptr, nullptr, 0, nullptr, nullptr);
-    });
-    return pair;
+CertificatePair reKeyed(const std::string& certificatePem) {
+    std::unique_ptr<BIO, FreeBio> bio(BIO_new_mem_buf(certificatePem.data(), static_cast<int>(certificatePem.size())));
+    check(bio != nullptr, "PEM buffer");
+    std::unique_ptr<X509, FreeCertificate> certificate(PEM_read_bio_X509(bio.get(), nullptr, nullptr, nullptr));
+    check(certificate != nullptr, "PEM decoding");
+    const auto key = newKey();
+    check(X509_set_pubkey(certificate.get(), key.get()) == 1, "public key");
+    check(X509_sign(certificate.get(), key.get(), EVP_sha256()) > 0, "signature");
+    return pairOf(certificate.get(), key.get());
 }
 
 } // namespace core_api::testing
