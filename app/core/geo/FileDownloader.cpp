@@ -3,10 +3,35 @@
 #include "AppError.h"
 #include "FallbackNodeSource.h"
 #include "GeoCoreCalls.h"
+#include "HeapRelease.h"
 #include "HttpDownload.h"
 #include "Log.h"
 
 namespace core {
+
+namespace {
+
+// Declared first in the fallback, so it runs once the request and its nodes are gone, whether
+// the core succeeded or not.
+struct ReleaseHeapOnExit {
+    ReleaseHeapOnExit() = default;
+    ReleaseHeapOnExit(const ReleaseHeapOnExit&) = delete;
+    ReleaseHeapOnExit& operator=(const ReleaseHeapOnExit&) = delete;
+    ~ReleaseHeapOnExit() { releaseFreeHeap(); }
+};
+
+// Every node goes: the core picks the one that works. They are moved, not copied, because
+// with tens of thousands of nodes each copy costs several times the request's size.
+x::api::DownloadRequest downloadRequest(const QUrl& url, const QString& dest, std::vector<x::HandlerConfig> nodes) {
+    x::api::DownloadRequest request;
+    request.set_url(url.toString().toStdString());
+    request.set_dest(dest.toStdString());
+    request.mutable_handlers()->Reserve(static_cast<int>(nodes.size()));
+    for (x::HandlerConfig& node : nodes) *request.add_handlers() = std::move(node);
+    return request;
+}
+
+} // namespace
 
 FileDownloader::FileDownloader(FallbackNodeSource& nodes, GeoCoreCalls& core) : m_nodes(nodes), m_core(core) {}
 
@@ -23,11 +48,9 @@ QCoro::Task<> FileDownloader::download(QUrl url, QString dest) {
 }
 
 QCoro::Task<> FileDownloader::downloadThroughNodes(QUrl url, QString dest) {
-    const std::vector<x::HandlerConfig> nodes = co_await m_nodes.usableNodesFastestFirst();
-    x::api::DownloadRequest request;
-    request.set_url(url.toString().toStdString());
-    request.set_dest(dest.toStdString());
-    for (const x::HandlerConfig& node : nodes) *request.add_handlers() = node;
+    const ReleaseHeapOnExit release;
+    std::vector<x::HandlerConfig> nodes = co_await m_nodes.usableNodesFastestFirst();
+    x::api::DownloadRequest request = downloadRequest(url, dest, std::move(nodes));
     co_await m_core.download(std::move(request));
 }
 

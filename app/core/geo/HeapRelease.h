@@ -1,0 +1,10 @@
+#pragma once
+
+namespace core {
+
+// Hands the allocator's free memory back to the system. glibc keeps what a large, short-lived
+// request freed (tens of megabytes spread over the database's, gRPC's and the core's thread
+// arenas) resident otherwise.
+void releaseFreeHeap();
+
+} // namespace core

@@ -1,0 +1,144 @@
+// The geo fallback's request with 20,000 stored nodes and no reachable mirror: the request's
+// encoded size beside how far the process's resident memory rises while it runs and what stays
+// after it. Once against the development core in this process, as scripts/run has it, and once
+// against core calls that only encode the request, which leaves the client's own share.
+
+#include "MemoryProbe.h"
+#include "NodeFixtures.h"
+#include "SizedGeoCalls.h"
+
+#include "DevcoreStack.h"
+#include "FileDownloader.h"
+#include "HttpDownload.h"
+#include "OutboundRepository.h"
+#include "RepositoryFallbackNodes.h"
+#include "RunTask.h"
+#include "XApiGeoCoreCalls.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QEventLoop>
+#include <QJsonObject>
+#include <QTcpServer>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <optional>
+
+namespace {
+
+constexpr double kMegabyte = 1024.0 * 1024.0;
+
+// An address nothing listens on, so the plain download fails at once and the fallback runs.
+QUrl unreachableUrl() {
+    QTcpServer probe;
+    probe.listen(QHostAddress::LocalHost, 0);
+    const quint16 port = probe.serverPort();
+    probe.close();
+    return QUrl(QStringLiteral("http://127.0.0.1:%1/geosite.dat").arg(port));
+}
+
+void storeNodes(db::AppDatabase& database, int count) {
+    QList<db::OutboundHandler> rows;
+    for (db::OutboundHandler& node : bench::makeNodes(count)) rows.push_back(std::move(node));
+    db::OutboundRepository repository(database);
+    engine::testing::runTask(repository.addHandlersToGroup(std::move(rows), QStringLiteral("default")));
+}
+
+// Lets the core's last replies and threads finish, so what is measured after is what stays.
+void settle() {
+    QEventLoop loop;
+    QTimer::singleShot(200, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+double megabytes(std::size_t later, std::size_t earlier) {
+    return (static_cast<double>(later) - static_cast<double>(earlier)) / kMegabyte;
+}
+
+// One request per round. The kernel's peak is exact only for the first round: later ones reuse
+// pages the allocator kept, so the heap in use when the request is handed over is shown beside.
+// What the first round keeps resident is the database worker's arena: glibc's malloc_trim does
+// not shrink a thread arena's top, and the next read reuses it.
+void measureFallback(benchmark::State& state, core::FileDownloader& downloader, bench::SizedGeoCalls& calls,
+                     const QUrl& url, const QString& dest) {
+    bench::MemorySample before;
+    bench::MemorySample after;
+    for (auto _ : state) {
+        state.PauseTiming();
+        settle();
+        bench::trimHeap();  // slack from the setup or an earlier round would hide the growth
+        before = bench::sampleMemory();
+        bench::resetPeakRss();
+        state.ResumeTiming();
+        try {
+            engine::testing::runTask(downloader.download(url, dest));
+        } catch (const std::exception& e) {
+            state.SkipWithError(e.what());
+            return;
+        }
+        state.PauseTiming();
+        settle();
+        after = bench::sampleMemory();
+        state.ResumeTiming();
+    }
+    if (calls.lastRequestNodes != static_cast<std::size_t>(bench::kNodeCount)) {
+        state.SkipWithError("the request does not carry every stored node");
+        return;
+    }
+    state.counters["nodes"] = static_cast<double>(calls.lastRequestNodes);
+    state.counters["request_MB"] = megabytes(calls.lastRequestBytes, 0);
+    state.counters["heap_at_send_MB"] = megabytes(calls.heapInUseAtRequest, before.heapInUse);
+    state.counters["peak_rss_MB"] = megabytes(after.peakRss, before.rss);
+    state.counters["kept_rss_MB"] = megabytes(after.rss, before.rss);
+    state.counters["kept_heap_MB"] = megabytes(after.heapInUse, before.heapInUse);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    QTemporaryDir support;
+    {
+        core::testing::DevcoreStack stack(QStringLiteral(DEVCORE_LIBRARY_PATH), support.path());
+        engine::testing::runTask(stack.start());
+        storeNodes(stack.database(), bench::kNodeCount);
+
+        const QUrl url = unreachableUrl();
+        const QString dest = QDir(support.path()).filePath(QStringLiteral("geosite.dat"));
+        stack.devcore().configure(QJsonObject{{QStringLiteral("downloads"),
+                                               QJsonObject{{url.toString(), QStringLiteral("geo data")}}}});
+
+        // The first plain download loads the network backends: not the fallback's cost.
+        const std::optional<engine::AppError> plainFailure = engine::testing::failureOf(core::downloadToFile(url, dest));
+        if (!plainFailure) {
+            std::fputs("the plain download was expected to fail\n", stderr);
+            return 1;
+        }
+
+        host::RepositoryFallbackNodes nodes(stack.database());
+        core::XApiGeoCoreCalls devcoreCalls(stack.apiClient());
+        bench::SizedGeoCalls throughDevcore(devcoreCalls);
+        core::FileDownloader devcoreDownloader(nodes, throughDevcore);
+        bench::EncodeOnlyGeoCalls encodeOnly;
+        bench::SizedGeoCalls throughEncodeOnly(encodeOnly);
+        core::FileDownloader clientDownloader(nodes, throughEncodeOnly);
+
+        // Each round is one request; its memory, not its time, is the point.
+        benchmark::RegisterBenchmark("GeoFallback/clientOnly", [&](benchmark::State& state) {
+            measureFallback(state, clientDownloader, throughEncodeOnly, url, dest);
+        })->Iterations(1)->Repetitions(3)->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark("GeoFallback/devcore", [&](benchmark::State& state) {
+            measureFallback(state, devcoreDownloader, throughDevcore, url, dest);
+        })->Iterations(1)->Repetitions(3)->Unit(benchmark::kMillisecond);
+
+        benchmark::RunSpecifiedBenchmarks();
+        benchmark::Shutdown();
+        settle();
+    }
+    return 0;
+}
