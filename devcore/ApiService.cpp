@@ -6,10 +6,10 @@
 #include "HttpFetch.h"
 #include "MessageJson.h"
 #include "RpcGate.h"
-#include "TcpProbe.h"
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <system_error>
 
 namespace devcore {
@@ -18,11 +18,10 @@ namespace {
 using grpc::Status;
 using grpc::StatusCode;
 
-constexpr std::chrono::seconds probeTimeout{2};
-
 } // namespace
 
-ApiService::ApiService(Controls& controls, RpcGate& gate) : m_controls(controls), m_gate(gate) {}
+ApiService::ApiService(Controls& controls, RpcGate& gate)
+    : m_controls(controls), m_gate(gate), m_nodeTests(controls) {}
 
 std::optional<bool> ApiService::lastYxStatus() const {
     std::lock_guard lock(m_mutex);
@@ -100,8 +99,7 @@ Status ApiService::HandlerUsable(grpc::ServerContext* context,
                                  const x::api::HandlerUsableRequest* request,
                                  x::api::HandlerUsableResponse* reply) {
     return m_gate.run(*context, "HandlerUsable", MessageJson::redacted(*request), [&] {
-        *reply = probe(request->handler());
-        return Status::OK;
+        return m_nodeTests.usable(*context, request->handler(), *reply);
     });
 }
 
@@ -121,7 +119,10 @@ Status ApiService::UploadLog(grpc::ServerContext* context, const x::api::UploadL
 Status ApiService::GeoIP(grpc::ServerContext* context, const x::api::GeoIPRequest* request,
                          x::api::GeoIPResponse* reply) {
     return m_gate.run(*context, "GeoIP", MessageJson::redacted(*request), [&] {
-        for (const std::string& ip : request->ips()) reply->add_countries(m_controls.country(ip));
+        const std::size_t count = std::min<std::size_t>(
+            request->ips_size(), m_controls.geoipMaxCountries().value_or(request->ips_size()));
+        for (std::size_t i = 0; i < count; ++i)
+            reply->add_countries(m_controls.country(request->ips(static_cast<int>(i))));
         return Status::OK;
     });
 }
@@ -158,18 +159,7 @@ Status ApiService::GenerateCert(grpc::ServerContext* context,
 Status ApiService::SpeedTest(grpc::ServerContext* context, const x::api::SpeedTestRequest* request,
                              grpc::ServerWriter<x::api::SpeedTestResponse>* writer) {
     return m_gate.run(*context, "SpeedTest", MessageJson::redacted(*request), [&] {
-        for (const x::HandlerConfig& handler : request->handlers()) {
-            if (context->IsCancelled()) return Status(StatusCode::CANCELLED, "cancelled");
-            const std::string tag = HandlerTarget::of(handler).tag;
-            x::api::SpeedTestResponse response;
-            response.set_tag(tag);
-            if (const auto scripted = m_controls.speed(tag))
-                response.set_down(*scripted);
-            else
-                response.set_down(probe(handler).ping() > 0 ? 1'000'000 : 0);
-            if (!writer->Write(response)) return Status(StatusCode::CANCELLED, "stream closed");
-        }
-        return Status::OK;
+        return m_nodeTests.speedTest(*context, *request, *writer);
     });
 }
 
@@ -184,25 +174,6 @@ Status ApiService::unimplemented(grpc::ServerContext& context, const char* name,
         return Status(StatusCode::UNIMPLEMENTED,
                       std::string(name) + " is not implemented by the development core");
     });
-}
-
-x::api::HandlerUsableResponse ApiService::probe(const x::HandlerConfig& handler) const {
-    const HandlerTarget target = HandlerTarget::of(handler);
-    x::api::HandlerUsableResponse reply;
-    auto scripted = m_controls.handlerUsable(target.tag);
-    if (!scripted) scripted = m_controls.handlerUsable(target.hostPort());
-    if (scripted) {
-        reply.set_ping(scripted->ping);
-        reply.set_ip(scripted->ip);
-        return reply;
-    }
-    if (const auto result = TcpProbe::connect(target.address, target.port, probeTimeout)) {
-        reply.set_ping(result->pingMs);
-        reply.set_ip(result->peerIp);
-    } else {
-        reply.set_ping(-1);
-    }
-    return reply;
 }
 
 } // namespace devcore

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "NodeTestAnswers.h"
+
 #include "x/api/api.grpc.pb.h"
 
 #include <mutex>
@@ -61,10 +63,10 @@ public:
 private:
     grpc::Status unimplemented(grpc::ServerContext& context, const char* name,
                                const google::protobuf::Message& request);
-    x::api::HandlerUsableResponse probe(const x::HandlerConfig& handler) const;
 
     Controls& m_controls;
     RpcGate& m_gate;
+    NodeTestAnswers m_nodeTests;
     mutable std::mutex m_mutex;
     std::optional<bool> m_lastYxStatus;
 };

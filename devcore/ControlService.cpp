@@ -217,7 +217,12 @@ Status ControlService::ToggleUserLog(Ctx* context, const cg::ToggleUserLogReques
 
 Status ControlService::UserLogStream(Ctx* context, const cg::UserLogStreamRequest* request,
                                      grpc::ServerWriter<x::userlogger::UserLogMessage>* writer) {
-    return relay(*context, "UserLogStream", *request, m_userLog, *writer);
+    // A client that asks for the user log wants it: the stream switches it on, so a client that
+    // only ever switches it off still gets its records.
+    return relay(*context, "UserLogStream", *request, m_userLog, *writer, [this] {
+        std::lock_guard lock(m_mutex);
+        m_state.userLog = true;
+    });
 }
 
 Status ControlService::SetOutboundHandlerSpeed(Ctx* context,
@@ -241,8 +246,9 @@ Status ControlService::change(Ctx& context, const char* name,
 template <typename Message>
 Status ControlService::relay(Ctx& context, const char* name,
                              const google::protobuf::Message& request, MessageHub& hub,
-                             grpc::ServerWriter<Message>& writer) {
+                             grpc::ServerWriter<Message>& writer, const std::function<void()>& onOpen) {
     return m_gate.run(context, name, MessageJson::redacted(request), [&] {
+        if (onOpen) onOpen();
         const auto subscription = hub.subscribe();
         for (;;) {
             if (context.IsCancelled()) return Status(StatusCode::CANCELLED, "cancelled");

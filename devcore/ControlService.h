@@ -86,7 +86,7 @@ private:
     template <typename Message>
     grpc::Status relay(grpc::ServerContext& context, const char* name,
                        const google::protobuf::Message& request, MessageHub& hub,
-                       grpc::ServerWriter<Message>& writer);
+                       grpc::ServerWriter<Message>& writer, const std::function<void()>& onOpen = {});
     std::string referenceFault(const LiveState& state, const x::RouterConfig& router,
                                const x::GeoConfig& geo) const;
 

@@ -4,8 +4,10 @@
 
 #include <array>
 #include <algorithm>
+#include <initializer_list>
 #include <stdexcept>
 #include <string_view>
+#include <utility>
 
 namespace devcore {
 namespace {
@@ -65,6 +67,75 @@ T typed(const json& value, const std::string& what) {
     }
 }
 
+// Entries of node-test scripts name only known fields: a misspelt one would go unnoticed.
+void requireFields(const json& entry, std::initializer_list<std::string_view> fields,
+                   const std::string& what) {
+    for (const auto& [field, value] : entry.items())
+        if (std::find(fields.begin(), fields.end(), field) == fields.end())
+            bad(what + " has no field \"" + field + "\"");
+}
+
+std::chrono::milliseconds millisecondsOf(const json& entry, const char* field,
+                                         const std::string& what) {
+    const int ms = typed<int>(entry.value(field, json(0)), std::string(field) + " of " + what);
+    if (ms < 0) bad(std::string(field) + " of " + what + " must not be negative");
+    return std::chrono::milliseconds(ms);
+}
+
+InjectedFailure scriptedError(const json& entry, const std::string& what) {
+    requireObject(entry, "error of " + what);
+    requireFields(entry, {"code", "message"}, "error of " + what);
+    InjectedFailure failure;
+    if (entry.contains("code")) failure.code = parseCode(entry["code"], what);
+    failure.message = typed<std::string>(entry.value("message", json("scripted error of " + what)),
+                                         "error message of " + what);
+    return failure;
+}
+
+UsableScript usableScriptOf(const json& entry, const std::string& key) {
+    const std::string what = "handlerUsable " + key;
+    requireObject(entry, what);
+    requireFields(entry, {"ping", "ip", "delayMs", "never", "error"}, what);
+    UsableScript script;
+    if (entry.contains("ping") || entry.contains("ip"))
+        script.reply = UsableReply{typed<int>(entry.value("ping", json(-1)), "ping of " + key),
+                                   typed<std::string>(entry.value("ip", json("")), "ip of " + key)};
+    if (entry.contains("error")) script.failure = scriptedError(entry["error"], what);
+    script.delay = millisecondsOf(entry, "delayMs", what);
+    script.never = typed<bool>(entry.value("never", json(false)), "never of " + what);
+    return script;
+}
+
+UsableProbe usableProbeOf(const json& entry) {
+    const std::string what = "handlerUsableProbe";
+    requireObject(entry, what);
+    requireFields(entry, {"mode", "timeoutMs"}, what);
+    UsableProbe probe;
+    const auto mode = typed<std::string>(entry.value("mode", json("connect")), "mode of " + what);
+    if (mode != "connect" && mode != "firstByte")
+        bad("mode of " + what + " must be \"connect\" or \"firstByte\"");
+    probe.firstByte = mode == "firstByte";
+    if (entry.contains("timeoutMs")) probe.timeout = millisecondsOf(entry, "timeoutMs", what);
+    return probe;
+}
+
+SpeedScript speedScriptOf(const json& entry, const std::string& key) {
+    const std::string what = "speedTest " + key;
+    SpeedScript script;
+    if (entry.is_number()) {
+        script.down = typed<int>(entry, "speed of " + key);
+        return script;
+    }
+    if (!entry.is_object()) bad(what + " must be a number or an object");
+    requireFields(entry, {"down", "tag", "delayMs", "omit", "error"}, what);
+    if (entry.contains("down")) script.down = typed<int>(entry["down"], "down of " + what);
+    if (entry.contains("tag")) script.tag = typed<std::string>(entry["tag"], "tag of " + what);
+    if (entry.contains("error")) script.failure = scriptedError(entry["error"], what);
+    script.delay = millisecondsOf(entry, "delayMs", what);
+    script.omit = typed<bool>(entry.value("omit", json(false)), "omit of " + what);
+    return script;
+}
+
 } // namespace
 
 void Controls::apply(const std::string& jsonText) {
@@ -107,20 +178,31 @@ void Controls::apply(const std::string& jsonText) {
             for (const auto& [url, content] : requireObject(value, key).items())
                 next.downloads[url] = typed<std::string>(content, "download of " + url);
         } else if (key == "handlerUsable") {
-            for (const auto& [handler, reply] : requireObject(value, key).items()) {
-                requireObject(reply, "handlerUsable of " + handler);
-                UsableReply usable;
-                usable.ping = typed<int>(reply.value("ping", json(-1)), "ping of " + handler);
-                usable.ip = typed<std::string>(reply.value("ip", json("")), "ip of " + handler);
-                next.handlerUsable[handler] = usable;
+            for (const auto& [handler, entry] : requireObject(value, key).items()) {
+                if (entry.is_null()) next.handlerUsable.erase(handler);
+                else next.handlerUsable[handler] = usableScriptOf(entry, handler);
             }
+        } else if (key == "handlerUsableProbe") {
+            next.usableProbe = usableProbeOf(value);
         } else if (key == "speedTest") {
-            for (const auto& [tag, down] : requireObject(value, key).items())
-                next.speeds[tag] = typed<int>(down, "speed of " + tag);
+            for (const auto& [handler, entry] : requireObject(value, key).items()) {
+                if (entry.is_null()) next.speeds.erase(handler);
+                else next.speeds[handler] = speedScriptOf(entry, handler);
+            }
+        } else if (key == "geoipMaxCountries") {
+            if (value.is_null()) {
+                next.geoipMaxCountries.reset();
+            } else {
+                const int limit = typed<int>(value, key);
+                if (limit < 0) bad(key + " must not be negative");
+                next.geoipMaxCountries = static_cast<std::size_t>(limit);
+            }
         } else if (key == "strictReferences") {
             next.strictReferences = typed<bool>(value, key);
         } else if (key == "checkWintun") {
             next.checkWintun = typed<bool>(value, key);
+        } else if (key == "exitDuringStop") {
+            next.exitDuringStop = typed<std::string>(value, key);
         } else {
             bad("unknown key \"" + key + "\"");
         }
@@ -166,18 +248,28 @@ std::optional<std::string> Controls::download(const std::string& url) const {
     return it->second;
 }
 
-std::optional<UsableReply> Controls::handlerUsable(const std::string& key) const {
+std::optional<UsableScript> Controls::handlerUsable(const std::string& key) const {
     std::lock_guard lock(m_mutex);
     const auto it = m_values.handlerUsable.find(key);
     if (it == m_values.handlerUsable.end()) return std::nullopt;
     return it->second;
 }
 
-std::optional<int> Controls::speed(const std::string& tag) const {
+UsableProbe Controls::usableProbe() const {
     std::lock_guard lock(m_mutex);
-    const auto it = m_values.speeds.find(tag);
+    return m_values.usableProbe;
+}
+
+std::optional<SpeedScript> Controls::speed(const std::string& key) const {
+    std::lock_guard lock(m_mutex);
+    const auto it = m_values.speeds.find(key);
     if (it == m_values.speeds.end()) return std::nullopt;
     return it->second;
+}
+
+std::optional<std::size_t> Controls::geoipMaxCountries() const {
+    std::lock_guard lock(m_mutex);
+    return m_values.geoipMaxCountries;
 }
 
 bool Controls::strictReferences() const {
@@ -188,6 +280,11 @@ bool Controls::strictReferences() const {
 bool Controls::checkWintun() const {
     std::lock_guard lock(m_mutex);
     return m_values.checkWintun;
+}
+
+std::optional<std::string> Controls::takeExitDuringStop() {
+    std::lock_guard lock(m_mutex);
+    return std::exchange(m_values.exitDuringStop, std::nullopt);
 }
 
 } // namespace devcore

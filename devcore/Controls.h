@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstddef>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -18,6 +19,31 @@ struct UsableReply {
     std::string ip;
 };
 
+// A scripted HandlerUsable: never answers, or waits the delay, then fails, answers the reply
+// or, with neither, probes the node as unscripted calls do.
+struct UsableScript {
+    std::optional<UsableReply> reply;
+    std::optional<InjectedFailure> failure;
+    std::chrono::milliseconds delay{0};
+    bool never = false;  // only the client's deadline or cancellation ends the call
+};
+
+// How an unscripted HandlerUsable probes the node: a TCP connect, or the first byte back.
+struct UsableProbe {
+    bool firstByte = false;
+    std::chrono::milliseconds timeout{2000};
+};
+
+// A scripted SpeedTest item. Items are sent as each one's delay after the stream opened has
+// passed, as a core testing its nodes side by side would answer, so delays also set the order.
+struct SpeedScript {
+    std::optional<int> down;                 // nothing: as unscripted, from a probe of the node
+    std::optional<std::string> tag;          // answered instead of the handler's own
+    std::optional<InjectedFailure> failure;  // ends the stream with this status, at its time
+    std::chrono::milliseconds delay{0};
+    bool omit = false;                       // no item for this handler
+};
+
 // What tests inject: failures, delays and scripted replies, set from JSON (see apply).
 // Thread-safe: read by the exports and by every RPC thread.
 class Controls {
@@ -27,8 +53,15 @@ public:
     //               (count absent or negative: every call; 0 removes the entry)
     //   "delaysMs": {"<export or RPC>": ms}
     //   "hasGlobalV6": bool, "geoip": {"<ip>": "<code>"}, "downloads": {"<url>": "<content>"},
-    //   "handlerUsable": {"<tag or address:port>": {"ping": n, "ip": "..."}},
-    //   "speedTest": {"<tag>": down}, "strictReferences": bool, "checkWintun": bool
+    //   "handlerUsable": {"<tag or address:port>": {"ping": n, "ip": "...", "delayMs": n,
+    //               "never": bool, "error": {"code": .., "message": ".."}} | null (removes)},
+    //   "handlerUsableProbe": {"mode": "connect" | "firstByte", "timeoutMs": n (2000)},
+    //   "speedTest": {"<tag or address:port>": down | {"down": n, "tag": "...", "delayMs": n,
+    //               "omit": bool, "error": {"code": .., "message": ".."}} | null (removes)},
+    //   "geoipMaxCountries": n | null (GeoIP answers at most n countries),
+    //   "strictReferences": bool, "checkWintun": bool,
+    //   "exitDuringStop": "<text>" (the next Stop of a running core calls its onExit with the
+    //               text from a thread of its own and goes on once that call has returned)
     // Throws std::invalid_argument naming the first bad entry; nothing changes then.
     void apply(const std::string& jsonText);
     void clear();
@@ -40,10 +73,14 @@ public:
     bool hasGlobalV6() const;
     std::string country(const std::string& ip) const;
     std::optional<std::string> download(const std::string& url) const;
-    std::optional<UsableReply> handlerUsable(const std::string& key) const;
-    std::optional<int> speed(const std::string& tag) const;
+    std::optional<UsableScript> handlerUsable(const std::string& key) const;
+    UsableProbe usableProbe() const;
+    std::optional<SpeedScript> speed(const std::string& key) const;
+    std::optional<std::size_t> geoipMaxCountries() const;
     bool strictReferences() const;
     bool checkWintun() const;
+    // Consumes the exit text set for the next Stop.
+    std::optional<std::string> takeExitDuringStop();
 
 private:
     struct Failure {
@@ -56,10 +93,13 @@ private:
         bool hasGlobalV6 = false;
         std::map<std::string, std::string> geoip;
         std::map<std::string, std::string> downloads;
-        std::map<std::string, UsableReply> handlerUsable;
-        std::map<std::string, int> speeds;
+        std::map<std::string, UsableScript> handlerUsable;
+        UsableProbe usableProbe;
+        std::map<std::string, SpeedScript> speeds;
+        std::optional<std::size_t> geoipMaxCountries;
         bool strictReferences = false;
         bool checkWintun = false;
+        std::optional<std::string> exitDuringStop;
     };
 
     mutable std::mutex m_mutex;

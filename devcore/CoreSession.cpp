@@ -36,7 +36,13 @@ CoreSession::~CoreSession() {
     stop();
 }
 
+void CoreSession::generateUserLog(const UserLogPlan& plan) {
+    m_userLogGenerator.reset();
+    m_userLogGenerator = std::make_unique<UserLogGenerator>(m_userLog, plan);
+}
+
 void CoreSession::stop() {
+    m_userLogGenerator.reset();
     m_communicate.close();
     m_userLog.close();
     if (m_server) m_server->shutdown();
@@ -53,6 +59,7 @@ nlohmann::json CoreSession::stateJson() const {
                 {"streams",
                  {{"communicate", m_communicate.openStreams()}, {"userLog", m_userLog.openStreams()}}},
                 {"logFiles", std::move(logFiles)},
+                {"userLogGenerator", m_userLogGenerator ? m_userLogGenerator->stateJson() : json(nullptr)},
                 {"live", m_service->stateJson()}};
 }
 

@@ -3,6 +3,7 @@
 #include "ControlService.h"
 #include "LoopbackServer.h"
 #include "MessageHub.h"
+#include "UserLogGenerator.h"
 
 #include "x/config.pb.h"
 
@@ -31,6 +32,8 @@ public:
 
     MessageHub& communicate() { return m_communicate; }
     MessageHub& userLog() { return m_userLog; }
+    // Starts sending the plan's records to the user-log streams, in place of an earlier plan.
+    void generateUserLog(const UserLogPlan& plan);
     nlohmann::json stateJson() const;
 
 private:
@@ -40,6 +43,7 @@ private:
     std::unique_ptr<ControlService> m_service;
     std::unique_ptr<LoopbackServer> m_server;
     std::vector<std::pair<std::string, bool>> m_logFiles;
+    std::unique_ptr<UserLogGenerator> m_userLogGenerator;
 };
 
 } // namespace devcore

@@ -121,6 +121,7 @@ std::string DevCore::stop() {
     waitDelay("Stop");
     std::lock_guard lifecycle(m_lifecycle);
     if (const auto failure = m_controls.takeFailure("Stop")) return failure->message;
+    if (const auto text = m_controls.takeExitDuringStop()) exitWhileStopping(*text);
     std::unique_ptr<CoreSession> session;
     {
         std::lock_guard lock(m_mutex);
@@ -158,7 +159,21 @@ std::string DevCore::triggerExit(const std::string& text) {
     char* exitText = m_allocations.text(text);
     previous = std::move(m_exitThread);
     m_exitThread = std::jthread([onExit, exitText] { onExit(exitText); });
+    ++m_exitCalls;
     return {};
+}
+
+void DevCore::exitWhileStopping(const std::string& text) {
+    ExitCallback onExit = nullptr;
+    {
+        std::lock_guard lock(m_mutex);
+        if (m_session) onExit = m_onExit;
+    }
+    if (onExit == nullptr) return;
+    char* exitText = m_allocations.text(text);
+    ++m_exitCalls;
+    std::jthread exitThread([onExit, exitText] { onExit(exitText); });
+    exitThread.join();
 }
 
 std::string DevCore::pushCommunicate(std::string_view bytes) {
@@ -167,6 +182,19 @@ std::string DevCore::pushCommunicate(std::string_view bytes) {
 
 std::string DevCore::pushUserLog(std::string_view bytes) {
     return pushTo(false, bytes);
+}
+
+std::string DevCore::generateUserLog(const std::string& planJson) {
+    UserLogPlan plan;
+    try {
+        plan = UserLogPlan::fromJson(planJson);
+    } catch (const std::invalid_argument& error) {
+        return error.what();
+    }
+    std::lock_guard lock(m_mutex);
+    if (!m_session) return "core not running";
+    m_session->generateUserLog(plan);
+    return {};
 }
 
 std::string DevCore::pushTo(bool communicate, std::string_view bytes) {
@@ -203,7 +231,9 @@ std::string DevCore::stateJson() const {
                 {"core", m_session ? m_session->stateJson() : json(nullptr)},
                 {"certificates", m_certificates.size()},
                 {"outstandingAllocations", m_allocations.outstanding()},
-                {"maxInFlight", m_gate.maxInFlight()}}
+                {"exitCalls", m_exitCalls.load()},
+                {"maxInFlight", m_gate.maxInFlight()},
+                {"inFlight", m_gate.inFlight()}}
         .dump();
 }
 
@@ -221,6 +251,7 @@ void DevCore::reset() {
     session.reset();
     apiServer.reset();
     previous = std::move(m_exitThread);
+    m_exitCalls = 0;
     m_controls.clear();
     m_journal.clear();
     m_gate.clear();

@@ -6,6 +6,7 @@
 #include "Journal.h"
 #include "RpcGate.h"
 
+#include <atomic>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -45,6 +46,8 @@ public:
     std::string triggerExit(const std::string& text);
     std::string pushCommunicate(std::string_view bytes);
     std::string pushUserLog(std::string_view bytes);
+    // Sends a seeded stream of user-log records to the running core's streams (UserLogPlan).
+    std::string generateUserLog(const std::string& planJson);
     std::string journalJson() const;
     std::string stateJson() const;
     void reset();
@@ -52,6 +55,9 @@ public:
 private:
     std::string pushTo(bool communicate, std::string_view bytes);
     void waitDelay(const char* name) const;
+    // Calls the running core's onExit from a thread of the library's own and returns once
+    // that call has.
+    void exitWhileStopping(const std::string& text);
 
     Allocations m_allocations;
     CertificateRegistry m_certificates;
@@ -65,6 +71,7 @@ private:
     std::unique_ptr<CoreSession> m_session;
     ExitCallback m_onExit = nullptr;
     std::jthread m_exitThread;
+    std::atomic<int> m_exitCalls{0};  // onExit calls made since the last reset
 };
 
 } // namespace devcore

@@ -12,6 +12,7 @@ void Journal::record(std::string name, const nlohmann::json& request, int inFlig
                 std::chrono::duration_cast<std::chrono::milliseconds>(now).count(), inFlight,
                 request.dump()};
     std::lock_guard lock(m_mutex);
+    if (m_entries.size() == kMaxEntries) m_entries.pop_front();
     m_entries.push_back(std::move(entry));
 }
 

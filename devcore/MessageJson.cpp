@@ -6,6 +6,7 @@
 #include <google/protobuf/message.h>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <array>
 #include <string_view>
 
@@ -138,10 +139,15 @@ json toJson(const Message& message) {
                 object[field->name()] = redactedText;
                 continue;
             }
+            const int size = reflection.FieldSize(message, field);
             json list = json::array();
-            for (int i = 0; i < reflection.FieldSize(message, field); ++i)
+            for (int i = 0; i < std::min(size, MessageJson::kListItemsShown); ++i)
                 list.push_back(scalar(message, reflection, *field, i));
-            object[field->name()] = std::move(list);
+            if (size <= MessageJson::kListItemsShown) {
+                object[field->name()] = std::move(list);
+            } else {
+                object[field->name()] = json{{"count", size}, {"first", std::move(list)}};
+            }
         } else {
             object[field->name()] = scalar(message, reflection, *field, 0);
         }

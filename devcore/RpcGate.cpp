@@ -36,6 +36,14 @@ nlohmann::json RpcGate::maxInFlight() const {
     return m_maxInFlight;
 }
 
+nlohmann::json RpcGate::inFlight() const {
+    std::lock_guard lock(m_mutex);
+    nlohmann::json open = nlohmann::json::object();
+    for (const auto& [name, count] : m_inFlight)
+        if (count > 0) open[name] = count;
+    return open;
+}
+
 void RpcGate::clear() {
     std::lock_guard lock(m_mutex);
     m_maxInFlight.clear();

@@ -28,6 +28,8 @@ public:
                      const nlohmann::json& request, const std::function<grpc::Status()>& body);
     // The highest number of calls of each RPC served at once.
     nlohmann::json maxInFlight() const;
+    // The calls of each RPC open now; an RPC with none is left out.
+    nlohmann::json inFlight() const;
     void clear();
 
 private:

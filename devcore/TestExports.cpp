@@ -46,6 +46,10 @@ char* XDevcorePushUserLog(const void* bytes, int32_t length) {
     return guarded([&](DevCore& core) { return core.pushUserLog(input(bytes, length)); });
 }
 
+char* XDevcoreGenerateUserLog(const char* planJson) {
+    return guarded([&](DevCore& core) { return core.generateUserLog(planJson != nullptr ? planJson : ""); });
+}
+
 char* XDevcoreJournal(void) {
     return guarded([](DevCore& core) { return core.journalJson(); });
 }

@@ -17,6 +17,10 @@ DEVCORE_EXPORT char* XDevcoreTriggerExit(const char* text);
 // Sends a serialised CommunicateMessage / UserLogMessage to every open stream of its kind.
 DEVCORE_EXPORT char* XDevcorePushCommunicate(const void* bytes, int32_t length);
 DEVCORE_EXPORT char* XDevcorePushUserLog(const void* bytes, int32_t length);
+// Sends a seeded mix of user-log records to the running core's user-log streams from a thread of
+// the library's own: {"perMinute": n, "seconds": n, "seed": n, "tags": n}, each optional. The
+// state's core.userLogGenerator counts what it made and what reached a stream.
+DEVCORE_EXPORT char* XDevcoreGenerateUserLog(const char* planJson);
 // JSON texts: the calls so far, and the state of the servers and the running core.
 DEVCORE_EXPORT char* XDevcoreJournal(void);
 DEVCORE_EXPORT char* XDevcoreState(void);

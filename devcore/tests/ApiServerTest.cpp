@@ -1,6 +1,7 @@
 #include "CoreFixture.h"
 
 #include "CertificateFactory.h"
+#include "StrangerClients.h"
 #include "TcpListener.h"
 
 #include <gmock/gmock.h>
@@ -35,25 +36,24 @@ TEST_F(ApiServerTest, ServesAClientWithTheGeneratedCertificate) {
     EXPECT_EQ(state["apiServer"]["port"], m_apiPort);
 }
 
-TEST_F(ApiServerTest, RefusesClientsWithAnyOtherCertificate) {
+class ApiServerClients : public CoreFixture,
+                         public ::testing::WithParamInterface<core_api::testing::StrangerCertificate> {};
+
+// The real client is served beside the stranger: the refusal is the certificate's.
+TEST_P(ApiServerClients, AStrangerIsRefusedAndTheRealClientServed) {
     startApiServer();
-    const TlsPair foreign = CertificateFactory::generate();
-    const auto otherGenerated = m_core.generateTls();  // made by the library, but not pinned
-    struct Client {
-        const char* name;
-        std::string chain, key;
-    };
-    for (const Client& client : {Client{"foreign", foreign.certificatePem, foreign.keyPem},
-                                 Client{"other generated", otherGenerated.certificate(),
-                                        otherGenerated.key()},
-                                 Client{"none", "", ""}}) {
-        SCOPED_TRACE(client.name);
-        auto stub = x::api::Api::NewStub(
-            tlsChannel(m_apiPort, client.chain, client.key, m_apiCertificate.certificate()));
-        EXPECT_EQ(updateStatus(*stub).error_code(), grpc::StatusCode::UNAVAILABLE);
-    }
+    const auto stranger = GetParam().make(pairOf(m_apiCertificate));
+    auto stub = x::api::Api::NewStub(
+        tlsChannel(m_apiPort, stranger.certificatePem, stranger.privateKeyPem, m_apiCertificate.certificate()));
+    EXPECT_EQ(updateStatus(*stub).error_code(), grpc::StatusCode::UNAVAILABLE);
     EXPECT_EQ(callsNamed(m_core.journal(), "UpdateYxStatus"), 0) << "no refused call ran";
+
+    EXPECT_TRUE(updateStatus(*apiStub()).ok());
+    EXPECT_EQ(callsNamed(m_core.journal(), "UpdateYxStatus"), 1);
 }
+
+INSTANTIATE_TEST_SUITE_P(All, ApiServerClients, ::testing::ValuesIn(strangerClients()),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ApiServerTest, AClientPinnedToAnotherCertificateRejectsTheServer) {
     startApiServer();

@@ -2,6 +2,7 @@
 
 #include "AtomicFile.h"
 #include "CertificateFactory.h"
+#include "StrangerClients.h"
 #include "TcpListener.h"
 #include "TcpProbe.h"
 #include "TestSupport.h"
@@ -36,6 +37,12 @@ bool bindable(std::uint16_t port) {
 grpc::Status notify(x::clientgrpc::ClientService::Stub& stub) {
     x::clientgrpc::HandlerChangeNotifyResponse reply;
     return stub.NotifyHandlerChange(callContext(std::chrono::seconds(5)).get(), {}, &reply);
+}
+
+int notifyCalls() {
+    int count = 0;
+    for (const auto& entry : CoreLibrary::get().journal()) count += entry["name"] == "NotifyHandlerChange" ? 1 : 0;
+    return count;
 }
 
 struct BadConfigCase {
@@ -147,12 +154,28 @@ TEST_F(CoreRunTest, StartServesTheControlServiceAndHoldsTheInbounds) {
     EXPECT_EQ(core["live"]["subscriptionInterval"], 300);
 }
 
-TEST_F(CoreRunTest, TheControlServerAcceptsOnlyTheConfiguredCertificate) {
+class ControlServerClients : public CoreFixture,
+                             public ::testing::WithParamInterface<core_api::testing::StrangerCertificate> {};
+
+// The real client is served beside the stranger: the refusal is the certificate's.
+TEST_P(ControlServerClients, AStrangerIsRefusedAndTheRealClientServed) {
+    startCore();
+    const auto stranger = GetParam().make(pairOf(m_coreCertificate));
+    auto intruder = x::clientgrpc::ClientService::NewStub(
+        tlsChannel(m_ports.grpc, stranger.certificatePem, stranger.privateKeyPem, m_coreCertificate.certificate()));
+    EXPECT_EQ(notify(*intruder).error_code(), grpc::StatusCode::UNAVAILABLE);
+    EXPECT_EQ(notifyCalls(), 0) << "no refused call ran";
+
+    EXPECT_TRUE(notify(*controlStub()).ok());
+    EXPECT_EQ(notifyCalls(), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(All, ControlServerClients, ::testing::ValuesIn(strangerClients()),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(CoreRunTest, AClientPinnedToAnotherCertificateRejectsTheControlServer) {
     startCore();
     const TlsPair foreign = CertificateFactory::generate();
-    auto intruder = x::clientgrpc::ClientService::NewStub(
-        tlsChannel(m_ports.grpc, foreign.certificatePem, foreign.keyPem, m_coreCertificate.certificate()));
-    EXPECT_EQ(notify(*intruder).error_code(), grpc::StatusCode::UNAVAILABLE);
     auto misled = x::clientgrpc::ClientService::NewStub(
         tlsChannel(m_ports.grpc, m_coreCertificate.certificate(), m_coreCertificate.key(),
                    foreign.certificatePem));
@@ -267,6 +290,34 @@ TEST_F(CoreRunTest, SelfExitCallsOnExitFromAnotherThreadAndStopsTheCore) {
     EXPECT_TRUE(bindable(ports[1]));
     EXPECT_EQ(m_core.triggerExit("again"), "core not running");
     EXPECT_EQ(m_core.stop(), "") << "the client's stop after a self-exit still succeeds";
+}
+
+TEST_F(CoreRunTest, AnExitDuringStopIsDeliveredBeforeStopReturnsAndOnlyOnce) {
+    const auto startRecordingExits = [this] {
+        {
+            std::lock_guard lock(exitRecord().mutex);
+            exitRecord().called = false;
+        }
+        const auto certificate = m_core.generateTls();
+        const auto ports = freePorts(3);
+        return m_core.start(sysProxyConfig(certificate.certificate(), ports[0], ports[1], ports[2]), &recordExit);
+    };
+    ASSERT_EQ(startRecordingExits(), "");
+    ASSERT_EQ(m_core.configure({{"exitDuringStop", "core ended while stopping"}}), "");
+    EXPECT_EQ(m_core.stop(), "");
+    {
+        std::lock_guard lock(exitRecord().mutex);
+        EXPECT_TRUE(exitRecord().called) << "Stop returned before the exit was delivered";
+        EXPECT_EQ(exitRecord().text, "core ended while stopping");
+        EXPECT_NE(exitRecord().thread, std::this_thread::get_id());
+    }
+    EXPECT_EQ(m_core.state()["exitCalls"], 1);
+    EXPECT_TRUE(m_core.state()["core"].is_null());
+
+    ASSERT_EQ(startRecordingExits(), "");
+    EXPECT_EQ(m_core.stop(), "");
+    std::lock_guard lock(exitRecord().mutex);
+    EXPECT_FALSE(exitRecord().called) << "the control is used up by the Stop it ran in";
 }
 
 } // namespace

@@ -104,6 +104,11 @@ std::string CoreLibrary::pushUserLog(const google::protobuf::MessageLite& messag
     return take(fn(bytes.data(), static_cast<int32_t>(bytes.size())));
 }
 
+std::string CoreLibrary::generateUserLog(const nlohmann::json& plan) {
+    static const auto fn = symbol<decltype(&::XDevcoreGenerateUserLog)>("XDevcoreGenerateUserLog");
+    return take(fn(plan.dump().c_str()));
+}
+
 nlohmann::json CoreLibrary::journal() {
     static const auto fn = symbol<decltype(&::XDevcoreJournal)>("XDevcoreJournal");
     return nlohmann::json::parse(take(fn()));

@@ -35,6 +35,7 @@ public:
     std::string triggerExit(const std::string& text);
     std::string pushCommunicate(const google::protobuf::MessageLite& message);
     std::string pushUserLog(const google::protobuf::MessageLite& message);
+    std::string generateUserLog(const nlohmann::json& plan);
     nlohmann::json journal();
     nlohmann::json state();
     std::int64_t outstanding();

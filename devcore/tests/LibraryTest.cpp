@@ -69,7 +69,7 @@ TEST_F(LibraryTest, ExportsExactlyTheCoreAndTestFunctions) {
     }
     const std::set<std::string> expected = {
         "FreeBytes", "FreeString", "GenerateTls", "Start", "StartApiServer", "Stop",
-        "XDevcoreConfigure", "XDevcoreJournal", "XDevcoreOutstandingAllocations",
+        "XDevcoreConfigure", "XDevcoreGenerateUserLog", "XDevcoreJournal", "XDevcoreOutstandingAllocations",
         "XDevcorePushCommunicate", "XDevcorePushUserLog", "XDevcoreReset", "XDevcoreState",
         "XDevcoreTriggerExit"};
     EXPECT_EQ(symbols, expected);
@@ -172,14 +172,37 @@ INSTANTIATE_TEST_SUITE_P(
                       R"({"failures": {"Download": {"code": "NOT_FOUND", "message": "m", "count": 2}},
                           "delaysMs": {"Start": 10}, "hasGlobalV6": true, "geoip": {"1.1.1.1": "au"},
                           "downloads": {"http://x/": "body"}, "handlerUsable": {"7": {"ping": 5}},
-                          "speedTest": {"7": 10}, "strictReferences": true, "checkWintun": false})",
+                          "speedTest": {"7": 10}, "strictReferences": true, "checkWintun": false,
+                          "exitDuringStop": "ended"})",
                       ""},
+        ConfigureCase{"node_test_scripts",
+                      R"({"handlerUsable": {"7": {"ping": 5, "ip": "1.2.3.4", "delayMs": 10, "never": false,
+                                                  "error": {"code": "UNAVAILABLE", "message": "m"}},
+                                            "127.0.0.1:1": null},
+                          "handlerUsableProbe": {"mode": "firstByte", "timeoutMs": 100},
+                          "speedTest": {"7": {"down": 1, "tag": "x", "delayMs": 5, "omit": false,
+                                              "error": {"code": 13}}, "8": 2, "9": null},
+                          "geoipMaxCountries": 3})",
+                      ""},
+        ConfigureCase{"script_field_misspelt", R"({"handlerUsable": {"7": {"dealyMs": 5}}})",
+                      "handlerUsable 7 has no field \"dealyMs\""},
+        ConfigureCase{"script_delay_negative", R"({"speedTest": {"7": {"delayMs": -1}}})",
+                      "delayMs of speedTest 7 must not be negative"},
+        ConfigureCase{"script_error_code", R"({"speedTest": {"7": {"error": {"code": "NOPE"}}}})",
+                      "gRPC error code"},
+        ConfigureCase{"speed_not_a_number", R"({"speedTest": {"7": "fast"}})",
+                      "speedTest 7 must be a number or an object"},
+        ConfigureCase{"probe_mode_unknown", R"({"handlerUsableProbe": {"mode": "tls"}})",
+                      "mode of handlerUsableProbe must be \"connect\" or \"firstByte\""},
+        ConfigureCase{"geoip_limit_negative", R"({"geoipMaxCountries": -1})",
+                      "geoipMaxCountries must not be negative"},
         ConfigureCase{"not_json", "{", "not JSON"},
         ConfigureCase{"not_object", "[1]", "must be an object"},
         ConfigureCase{"unknown_key", R"({"hasGlobalV7": true})", "unknown key \"hasGlobalV7\""},
         ConfigureCase{"unknown_rpc", R"({"failures": {"Strat": {}}})", "unknown export or RPC \"Strat\""},
         ConfigureCase{"bad_code", R"({"failures": {"Stop": {"code": 99}}})", "gRPC error code"},
-        ConfigureCase{"wrong_type", R"({"hasGlobalV6": "yes"})", "hasGlobalV6 has the wrong type"}),
+        ConfigureCase{"wrong_type", R"({"hasGlobalV6": "yes"})", "hasGlobalV6 has the wrong type"},
+        ConfigureCase{"exit_text_not_text", R"({"exitDuringStop": true})", "exitDuringStop has the wrong type"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

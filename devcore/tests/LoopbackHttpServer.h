@@ -21,6 +21,7 @@ public:
     ~LoopbackHttpServer();
 
     std::string url(const std::string& path) const;
+    std::uint16_t port() const { return m_port; }
 
 private:
     void serve(std::stop_token stop);

@@ -54,9 +54,12 @@ QString summary(const QJsonObject& entry) {
                 .arg(proxy.value(QStringLiteral("socksProxyPort")).toInt());
         return QStringLiteral("TUN mode");
     }
-    if (name == QStringLiteral("ChangeRoutingMode"))
-        return QStringLiteral("%1 router rules")
-            .arg(request.value(QStringLiteral("routerConfig")).toObject().value(QStringLiteral("rules")).toArray().size());
+    if (name == QStringLiteral("ChangeRoutingMode")) {
+        // The journal gives a long list as its count and first items.
+        const QJsonValue rules = request.value(QStringLiteral("routerConfig")).toObject().value(QStringLiteral("rules"));
+        const auto count = rules.isArray() ? rules.toArray().size() : rules.toObject().value(QStringLiteral("count")).toInt();
+        return QStringLiteral("%1 router rules").arg(count);
+    }
     if (name == QStringLiteral("UpdateYxStatus"))
         return request.value(QStringLiteral("on")).toBool() ? QStringLiteral("on") : QStringLiteral("off");
     return {};

@@ -102,10 +102,12 @@ QJsonObject DevcoreControls::state() const {
     return QJsonDocument::fromJson(text.toUtf8()).object();
 }
 
+int DevcoreControls::communicateStreams() const {
+    return state()[QStringLiteral("core")][QStringLiteral("streams")][QStringLiteral("communicate")].toInt();
+}
+
 std::int64_t DevcoreControls::outstanding() const {
     return reinterpret_cast<CountFn>(symbol("XDevcoreOutstandingAllocations"))();
 }
-
-char* DevcoreControls::libraryText() const { return reinterpret_cast<TextFn>(symbol("XDevcoreState"))(); }
 
 } // namespace core::testing

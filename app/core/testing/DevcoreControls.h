@@ -37,10 +37,10 @@ public:
     QList<QJsonObject> requests(const QString& name) const;
     int count(const QString& name) const;
     QJsonObject state() const;
+    // The notification streams the running core holds open; 0 when no core runs.
+    int communicateStreams() const;
     // Buffers the library handed out and has not had back.
     std::int64_t outstanding() const;
-    // A text the library allocated, as a core would pass to onExit.
-    char* libraryText() const;
 
 private:
     void* symbol(const char* name) const;

@@ -1,6 +1,5 @@
 #include "CoreTunnelWindows.h"
 
-#include "CoreExitTrampoline.h"
 #include "DevcoreControls.h"
 #include "NativeCoreLibrary.h"
 #include "PortFinder.h"
@@ -17,14 +16,11 @@
 
 #include <gtest/gtest.h>
 
-#include <thread>
-
 // The tunnel worker against the development core: Start and Stop run on the worker thread and
 // the core's control server comes up with the generated certificate.
 namespace core {
 namespace {
 
-using namespace std::chrono_literals;
 using engine::testing::drainEvents;
 using engine::testing::processEventsUntil;
 using testing::DevcoreControls;
@@ -108,18 +104,13 @@ TEST_F(CoreTunnelDevcoreTest, CoreExitFromItsOwnThreadDisconnects) {
 
 TEST_F(CoreTunnelDevcoreTest, ExitDuringStopIsFreedAndIgnored) {
     ASSERT_EQ(start(), QString());
-    m_controls.configure({{QStringLiteral("delaysMs"), QJsonObject{{QStringLiteral("Stop"), 600}}}});
+    // A core thread reports its end while Stop is still running on the worker.
+    m_controls.configure({{QStringLiteral("exitDuringStop"), QStringLiteral("core ended while stopping")}});
     drainEvents();
     m_events.clear();
-    auto stopping = m_tunnel.stop();
-    // A core thread reports its end while Stop is still running on the worker.
-    std::thread core([this] {
-        std::this_thread::sleep_for(150ms);
-        CoreExitTrampoline::callback()(m_controls.libraryText());
-    });
-    EXPECT_EQ(failureOf(std::move(stopping)), QString());
-    core.join();
+    EXPECT_EQ(failureOf(m_tunnel.stop()), QString());
     drainEvents();
+    EXPECT_EQ(m_controls.state()[QStringLiteral("exitCalls")].toInt(), 1);
     EXPECT_TRUE(m_exits.empty());
     EXPECT_EQ(m_events, (std::vector<S>{S::disconnecting, S::disconnected}));
     EXPECT_EQ(m_controls.outstanding(), 0);

@@ -10,6 +10,7 @@
 namespace core::testing {
 namespace {
 
+using engine::testing::holdsFor;
 using engine::testing::processEventsUntil;
 
 const QString kAdminText = QStringLiteral(
@@ -19,7 +20,12 @@ const QString kAdminText = QStringLiteral(
 class ConnectionControllerTest : public ControllerFixture {
 protected:
     void TearDown() override {
-        settle();
+        // The connection state's own tasks end before it goes.
+        processEventsUntil([this] {
+            const auto status = m_tunnel->status();
+            return status != YxStatus::connecting && status != YxStatus::disconnecting;
+        });
+        engine::testing::processEventsFor();
         m_connection.reset();
         ControllerFixture::TearDown();
     }
@@ -30,8 +36,8 @@ protected:
     ConnectionController& started(bool admin = true) {
         auto& connection = make(admin);
         connection.add(ConnectionControllerStarted{});
+        // Following the status is the start's last step.
         EXPECT_TRUE(processEventsUntil([&] { return connection.state().status == XStatus::disconnected; }));
-        settle();
         return connection;
     }
     CustomRouteMode insertCustomMode(const QString& name, bool toProxySelector) {
@@ -51,7 +57,7 @@ protected:
     void connectCore() {
         m_connection->add(ConnectRequested{});
         ASSERT_TRUE(processEventsUntil([this] { return m_connection->state().status == XStatus::connected; }));
-        settle();
+        ASSERT_TRUE(waitForCommunicateStream());
     }
 
     std::unique_ptr<ConnectionController> m_connection;
@@ -111,7 +117,10 @@ TEST_P(TunWithoutAdmin, IsRefusedWithTheTextAndNeverStarts) {
     m_stack->messages.language = GetParam().language;
     auto& connection = started(false);
     connection.add(ConnectRequested{});
-    settle();
+    ASSERT_TRUE(processEventsUntil([this] { return !m_stack->messages.shown.isEmpty(); }));
+    EXPECT_TRUE(holdsFor([this] {
+        return m_stack->messages.shown.size() == 1 && m_stack->devcore().count(QStringLiteral("Start")) == 0;
+    }));
     EXPECT_EQ(m_stack->messages.shown, QStringList{QString::fromUtf8(GetParam().shown)});
     EXPECT_EQ(m_stack->devcore().count(QStringLiteral("Start")), 0);
 }
@@ -181,7 +190,10 @@ TEST_F(ConnectionControllerTest, ABuiltInModeChangeIsStoredAndSentOnce) {
     EXPECT_EQ(m_connection->state().routeMode, std::optional<RouteModeChoice>(settings::DefaultRouteMode::white));
     EXPECT_EQ(m_settings->routingMode(), settings::RoutingMode(settings::DefaultRouteMode::white));
     ASSERT_TRUE(processEventsUntil([this] { return m_stack->devcore().count(QStringLiteral("ChangeRoutingMode")) == 1; }));
-    settle();
+    EXPECT_TRUE(holdsFor([this] {
+        return m_stack->devcore().count(QStringLiteral("ChangeRoutingMode")) == 1 &&
+               m_stack->devcore().tunnelCalls() == QStringList{"Start"};
+    }));
     EXPECT_EQ(m_stack->devcore().tunnelCalls(), QStringList{"Start"});
 }
 
@@ -224,17 +236,23 @@ TEST_F(ConnectionControllerTest, UpdatesOfTheActiveCustomModeAreFollowed) {
     ASSERT_TRUE(connection.state().routeMode.has_value());
 
     connection.add(CustomRouteModeUpdated{other});
-    settle();
+    EXPECT_TRUE(holdsFor([this] { return m_settings->routingMode() == settings::RoutingMode(QStringLiteral("mine")); }));
     EXPECT_EQ(m_settings->routingMode(), settings::RoutingMode(QStringLiteral("mine")));
 
     row.name = QStringLiteral("renamed");
     connection.add(CustomRouteModeUpdated{row});
-    settle();
+    EXPECT_TRUE(processEventsUntil([&] {
+        return m_settings->routingMode() == settings::RoutingMode(QStringLiteral("renamed")) &&
+               connection.state().routeMode == std::optional<RouteModeChoice>(row);
+    }));
     EXPECT_EQ(m_settings->routingMode(), settings::RoutingMode(QStringLiteral("renamed")));
     EXPECT_EQ(connection.state().routeMode, std::optional<RouteModeChoice>(row));
 
     connection.add(CustomRouteModeDeleted{row});
-    settle();
+    EXPECT_TRUE(processEventsUntil([&] {
+        return connection.state().routeMode == std::optional<RouteModeChoice>(settings::DefaultRouteMode::black) &&
+               m_settings->routingMode() == settings::RoutingMode(settings::DefaultRouteMode::black);
+    }));
     EXPECT_EQ(connection.state().routeMode, std::optional<RouteModeChoice>(settings::DefaultRouteMode::black));
     EXPECT_EQ(m_settings->routingMode(), settings::RoutingMode(settings::DefaultRouteMode::black));
     EXPECT_TRUE(m_settings->contains(QStringLiteral("stdRoutingMode")));
@@ -245,7 +263,7 @@ TEST_F(ConnectionControllerTest, ManualSelectionModesAndWhatTheyTellTheCore) {
     started();
     connectCore();
     m_connection->add(ManualSelectionModeChanged{settings::ProxySelectorManualNodeSelectionMode::single});
-    settle();
+    EXPECT_TRUE(holdsFor([this] { return m_stack->devcore().count(QStringLiteral("UpdateSelectorBalancer")) == 0; }));
     EXPECT_EQ(m_settings->proxySelectorManualMode(), settings::ProxySelectorManualNodeSelectionMode::single);
     EXPECT_EQ(m_stack->devcore().count(QStringLiteral("UpdateSelectorBalancer")), 0);
 

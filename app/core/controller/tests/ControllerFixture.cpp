@@ -36,9 +36,10 @@ void ControllerFixture::TearDown() {
         return status != YxStatus::connecting && status != YxStatus::disconnecting;
     });
     if (m_tunnel->status() != YxStatus::disconnected) (void)failureOf(m_controller->stopCore());
-    settle();
+    // The stopped core's last replies still reach a controller that exists.
+    engine::testing::processEventsFor();
     m_stack.reset();
-    settle();
+    engine::testing::drainEvents();
     DevcoreControls(QStringLiteral(DEVCORE_LIBRARY_PATH)).reset();
 }
 
@@ -46,11 +47,15 @@ void ControllerFixture::connect(settings::InboundMode mode) {
     m_settings->setInboundMode(mode);
     ASSERT_EQ(failureOf(m_controller->startCore()), QString());
     ASSERT_EQ(m_tunnel->status(), YxStatus::connected);
-    settle();
+    ASSERT_TRUE(waitForCommunicateStream());
 }
 
 bool ControllerFixture::waitForStatus(YxStatus status) {
     return engine::testing::processEventsUntil([&] { return m_tunnel->status() == status; });
+}
+
+bool ControllerFixture::waitForCommunicateStream() {
+    return engine::testing::processEventsUntil([this] { return m_stack->devcore().communicateStreams() == 1; });
 }
 
 namespace {
@@ -76,11 +81,6 @@ void ControllerFixture::execSql(const QString& sql, const QString& changedTable)
         connection.exec(sql);
         if (!changedTable.isEmpty()) connection.noteChange(changedTable, db::UpdateKind::Insert);
     }));
-}
-
-void ControllerFixture::settle() {
-    // Loopback replies take a moment; queued events alone are not enough.
-    engine::testing::processEventsUntil([] { return false; }, std::chrono::milliseconds(150));
 }
 
 } // namespace core::testing

@@ -36,13 +36,14 @@ protected:
     void connect(settings::InboundMode mode);
     // Runs the UI loop until the tunnel shows status; false on time-out.
     bool waitForStatus(YxStatus status);
+    // Runs the UI loop until the core holds the controller's notification stream open; false
+    // on time-out.
+    bool waitForCommunicateStream();
     // Runs a task to its end; answers its error text, or a null text on success.
     QString failureOf(QCoro::Task<> task);
     // Runs SQL on the database worker and waits; a changed table is announced as the table
     // writers announce their writes.
     void execSql(const QString& sql, const QString& changedTable = {});
-    // Lets queued events and the replies already on their way arrive.
-    void settle();
 
     QTemporaryDir m_dir;
     std::unique_ptr<DevcoreStack> m_stack;

@@ -1,5 +1,7 @@
 #include "ControllerFixture.h"
 
+#include "AppDatabase.h"
+
 #include "TestSupport.h"
 
 #include <QJsonArray>
@@ -7,7 +9,11 @@
 namespace core::testing {
 namespace {
 
+using engine::testing::holdsFor;
 using engine::testing::processEventsUntil;
+using engine::testing::reachesAndStays;
+
+constexpr std::chrono::milliseconds kUpdateGeoDelay{300};
 
 class CoreControllerStreamsTest : public ControllerFixture {
 protected:
@@ -21,8 +27,14 @@ protected:
     // Connected with the notification stream open at the core.
     void connectAndListen() {
         connect(settings::InboundMode::systemProxy);
-        ASSERT_TRUE(processEventsUntil([this] { return m_stack->devcore().count(QStringLiteral("Communicate")) == 1; }));
-        settle();
+        ASSERT_TRUE(waitForCommunicateStream());
+        EXPECT_EQ(m_stack->devcore().count(QStringLiteral("Communicate")), 1);
+    }
+    // Every live-query rerun the changes so far caused has been delivered: the worker takes
+    // jobs in order and hands their results back in order.
+    void databaseCaughtUp() {
+        QCoro::waitFor(m_database->run([](db::Connection&) {}));
+        engine::testing::drainEvents();
     }
     // The geo snapshot that the last UpdateGeo carried.
     QString lastGeoSnapshot() const {
@@ -88,8 +100,7 @@ TEST_P(WatchedTableChange, SendsOneGeoUpdate) {
     connectAndListen();
     EXPECT_EQ(m_stack->devcore().count(QStringLiteral("UpdateGeo")), 0);
     execSql(QString::fromLatin1(GetParam().insert), QString::fromLatin1(GetParam().name));
-    ASSERT_TRUE(processEventsUntil([this] { return m_stack->devcore().count(QStringLiteral("UpdateGeo")) == 1; }));
-    settle();
+    EXPECT_TRUE(reachesAndStays([this] { return m_stack->devcore().count(QStringLiteral("UpdateGeo")) == 1; }));
     EXPECT_EQ(m_stack->devcore().count(QStringLiteral("UpdateGeo")), 1);
     EXPECT_EQ(m_tunnel->status(), YxStatus::connected);
 }
@@ -109,8 +120,8 @@ TEST_F(CoreControllerStreamsTest, SingleDomainsAreNotAGeoUpdate) {
     connectAndListen();
     execSql(QStringLiteral("INSERT INTO geo_domains (geo_domain, domain_set_name) VALUES (x'', 'test-domains')"),
             QStringLiteral("geo_domains"));
-    settle();
-    settle();
+    databaseCaughtUp();
+    EXPECT_TRUE(holdsFor([this] { return m_stack->devcore().count(QStringLiteral("UpdateGeo")) == 0; }));
     EXPECT_EQ(m_stack->devcore().count(QStringLiteral("UpdateGeo")), 0);
 }
 
@@ -118,22 +129,22 @@ TEST_F(CoreControllerStreamsTest, SingleDomainsAreNotAGeoUpdate) {
 // last of them: one request at a time, and the newest snapshot lands last.
 TEST_F(CoreControllerStreamsTest, GeoUpdatesAreOneAtATimeAndTheNewestLandsLast) {
     connectAndListen();
-    m_stack->devcore().configure(QStringLiteral(R"({"delaysMs": {"UpdateGeo": 300}})"));
-    for (int i = 0; i < 3; ++i) {
-        execSql(QStringLiteral("INSERT INTO cidrs (ip_set_name, cidr) VALUES ('test-ips', x'0a0%1')").arg(i + 1),
+    m_stack->devcore().configure(QStringLiteral(R"({"delaysMs": {"UpdateGeo": %1}})").arg(kUpdateGeoDelay.count()));
+    const auto insertCidr = [this](int n) {
+        execSql(QStringLiteral("INSERT INTO cidrs (ip_set_name, cidr) VALUES ('test-ips', x'0a0%1')").arg(n),
                 QStringLiteral("cidrs"));
-        engine::testing::drainEvents();
-    }
-    ASSERT_TRUE(processEventsUntil([this] { return m_stack->devcore().count(QStringLiteral("UpdateGeo")) >= 1; }));
-    settle();
-    ASSERT_TRUE(processEventsUntil(
-        [this] { return lastGeoSnapshot() == QStringLiteral("snapshot-%1").arg(m_builder->builds); },
-        std::chrono::seconds(5)));
-    settle();
-    settle();
-    settle();
+    };
+    const auto updates = [this] { return m_stack->devcore().count(QStringLiteral("UpdateGeo")); };
+    insertCidr(1);
+    ASSERT_TRUE(processEventsUntil([&] { return updates() == 1; }));  // held at the core
+    insertCidr(2);
+    insertCidr(3);
+    databaseCaughtUp();
+    // Both go out in the one request after the first; a request of their own each would come
+    // one delay later.
+    EXPECT_TRUE(reachesAndStays([&] { return updates() == 2; }, kUpdateGeoDelay + engine::testing::kQuietWindow));
     EXPECT_EQ(lastGeoSnapshot(), QStringLiteral("snapshot-%1").arg(m_builder->builds));
-    EXPECT_LE(m_stack->devcore().count(QStringLiteral("UpdateGeo")), 2);
+    EXPECT_EQ(updates(), 2);
     EXPECT_EQ(m_stack->devcore().state()[QStringLiteral("maxInFlight")][QStringLiteral("UpdateGeo")].toInt(), 1);
 }
 
@@ -150,8 +161,8 @@ TEST_F(CoreControllerStreamsTest, AnUpdaterNoticeTellsTheCoreAboutChangedNodes) 
     m_stack->subscriptions.announceUpdate();  // disconnected: nothing goes out
     connectAndListen();
     m_stack->subscriptions.announceUpdate();
-    ASSERT_TRUE(processEventsUntil([this] { return m_stack->devcore().count(QStringLiteral("NotifyHandlerChange")) == 1; }));
-    settle();
+    EXPECT_TRUE(
+        reachesAndStays([this] { return m_stack->devcore().count(QStringLiteral("NotifyHandlerChange")) == 1; }));
     EXPECT_EQ(m_stack->devcore().count(QStringLiteral("NotifyHandlerChange")), 1);
 }
 

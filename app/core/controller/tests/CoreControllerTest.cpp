@@ -13,6 +13,7 @@
 namespace core::testing {
 namespace {
 
+using engine::testing::holdsFor;
 using engine::testing::processEventsUntil;
 
 class CoreControllerTest : public ControllerFixture {
@@ -262,7 +263,9 @@ TEST_F(CoreControllerTest, StopPressedWhileConnectingEndsDisconnected) {
     ASSERT_TRUE(waitForStatus(YxStatus::connecting));
     EXPECT_EQ(failureOf(m_controller->stopCore()), QString());
     EXPECT_EQ(failureOf(std::move(start)), QString());
-    settle();
+    EXPECT_TRUE(holdsFor([this] {
+        return m_tunnel->status() == YxStatus::disconnected && m_stack->devcore().tunnelCalls().size() == 2;
+    }));
     EXPECT_EQ(m_tunnel->status(), YxStatus::disconnected);
     EXPECT_EQ(m_stack->devcore().tunnelCalls(), (QStringList{"Start", "Stop"}));
     EXPECT_EQ(m_stack->systemProxy.calls.back(), QStringLiteral("remove"));

@@ -29,6 +29,7 @@ namespace core::testing {
 namespace {
 
 using testing::DevcoreStack;
+using engine::testing::holdsFor;
 using engine::testing::processEventsUntil;
 
 class EndToEndTest : public ::testing::Test {
@@ -41,7 +42,8 @@ protected:
     }
     void TearDown() override {
         if (m_stack->tunnel().status() == YxStatus::connected) disconnect();
-        settle();
+        // The stopped core's last replies still reach a stack that exists.
+        engine::testing::processEventsFor();
         m_statuses.reset();
         m_stack.reset();
     }
@@ -52,24 +54,26 @@ protected:
         m_statuses = connection().states().subscribe([this](const ConnectionControllerState& state) {
             if (m_seen.empty() || m_seen.back() != state.status) m_seen.push_back(state.status);
         });
-        settle();
+        ASSERT_TRUE(processEventsUntil([this] { return !m_seen.empty(); })) << "the current state, replayed";
         m_seen.clear();
     }
     void connect() {
         connection().add(ConnectRequested{});
         ASSERT_TRUE(processEventsUntil([this] { return connection().state().status == XStatus::connected; }))
             << m_stack->messages.shown.join(QStringLiteral(" | ")).toStdString();
-        settle();
+        ASSERT_TRUE(processEventsUntil([this] { return devcore().communicateStreams() == 1; }))
+            << "the core holds the notification stream open";
     }
+    // Ends when the stop's clean-up has reached the desktop, which comes after the status.
     void disconnect() {
+        const auto unblocks = [this] { return m_stack->dnsGuard.calls.count(QStringLiteral("undoDisableDNS")); };
+        const auto before = unblocks();
         connection().add(DisconnectRequested{});
-        processEventsUntil([this] {
+        EXPECT_TRUE(processEventsUntil([&] {
             const auto status = connection().state().status;
-            return status == XStatus::disconnected || status == XStatus::unknown;
-        });
-        settle();
+            return (status == XStatus::disconnected || status == XStatus::unknown) && unblocks() > before;
+        }));
     }
-    void settle() { processEventsUntil([] { return false; }, std::chrono::milliseconds(200)); }
     ConnectionController& connection() { return m_stack->connection(); }
     testing::DevcoreControls& devcore() { return m_stack->devcore(); }
     int httpPortOfLastStart() {
@@ -104,6 +108,7 @@ TEST_F(EndToEndTest, SystemProxyConnectSetsTheProxyToTheHttpInbound) {
     start();
     connect();
 
+    EXPECT_TRUE(holdsFor([this] { return m_seen.size() == 2 && m_stack->messages.shown.isEmpty(); }));
     EXPECT_EQ(m_seen, (std::vector<XStatus>{XStatus::connecting, XStatus::connected}));
     const int httpPort = httpPortOfLastStart();
     ASSERT_NE(httpPort, 0);
@@ -122,7 +127,10 @@ TEST_F(EndToEndTest, BlackToWhiteIsOneLiveChangeAndBuiltInToCustomRestarts) {
 
     connection().add(RoutingModeChanged{settings::DefaultRouteMode::white});
     ASSERT_TRUE(processEventsUntil([this] { return devcore().count(QStringLiteral("ChangeRoutingMode")) == 1; }));
-    settle();
+    EXPECT_TRUE(holdsFor([this] {
+        return devcore().count(QStringLiteral("ChangeRoutingMode")) == 1 &&
+               devcore().tunnelCalls() == QStringList{"Start"} && connection().state().status == XStatus::connected;
+    }));
     EXPECT_EQ(devcore().count(QStringLiteral("ChangeRoutingMode")), 1);
     EXPECT_EQ(devcore().tunnelCalls(), QStringList{"Start"});
     EXPECT_EQ(connection().state().status, XStatus::connected);
@@ -151,7 +159,9 @@ TEST_F(EndToEndTest, AnIpRangeRowSendsOneGeoUpdate) {
         connection.noteChange(QStringLiteral("cidrs"), db::UpdateKind::Insert);
     }));
     ASSERT_TRUE(processEventsUntil([this] { return devcore().count(QStringLiteral("UpdateGeo")) == 1; }));
-    settle();
+    EXPECT_TRUE(holdsFor([this] {
+        return devcore().count(QStringLiteral("UpdateGeo")) == 1 && connection().state().status == XStatus::connected;
+    }));
     EXPECT_EQ(devcore().count(QStringLiteral("UpdateGeo")), 1);
     EXPECT_EQ(connection().state().status, XStatus::connected);
 }
@@ -197,7 +207,9 @@ TEST_F(EndToEndTest, ASelfExitCleansUpAndTheNextConnectTakesLiveChanges) {
     EXPECT_NE(httpPortOfLastStart(), firstPort);
     connection().add(RoutingModeChanged{settings::DefaultRouteMode::proxyAll});
     ASSERT_TRUE(processEventsUntil([this] { return devcore().count(QStringLiteral("ChangeRoutingMode")) == 1; }));
-    settle();
+    EXPECT_TRUE(holdsFor([this] {
+        return connection().state().status == XStatus::connected && m_stack->messages.shown.isEmpty();
+    }));
     EXPECT_EQ(connection().state().status, XStatus::connected);
     EXPECT_TRUE(m_stack->messages.shown.isEmpty()) << m_stack->messages.shown.join(' ').toStdString();
 }
@@ -225,7 +237,10 @@ TEST_F(EndToEndTest, TunWithoutAdministratorRightsShowsTheTextAndNeverStarts) {
     start(false);
     connection().add(ConnectRequested{});
     ASSERT_TRUE(processEventsUntil([this] { return !m_stack->messages.shown.isEmpty(); }));
-    settle();
+    EXPECT_TRUE(holdsFor([this] {
+        return m_stack->messages.shown.size() == 1 && devcore().count(QStringLiteral("Start")) == 0 &&
+               connection().state().status == XStatus::disconnected;
+    }));
     EXPECT_EQ(m_stack->messages.shown,
               QStringList{QStringLiteral("Failed to start: Tun inbound is only available when running as "
                                          "administrator. Rerun Ombrix as administrator or change inbound mode.")});

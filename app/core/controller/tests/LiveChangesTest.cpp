@@ -11,7 +11,9 @@
 namespace core::testing {
 namespace {
 
+using engine::testing::holdsFor;
 using engine::testing::processEventsUntil;
+using engine::testing::reachesAndStays;
 using Operation = std::function<QCoro::Task<>(CoreController&)>;
 
 // The control service's RPCs; the journal holds nothing else of them.
@@ -85,7 +87,7 @@ class WhileDisconnected : public LiveChangesTest, public ::testing::WithParamInt
 TEST_P(WhileDisconnected, SendsNothingAndSucceeds) {
     m_settings->setProxySelectorMode(settings::ProxySelectorMode::auto_);
     EXPECT_EQ(failureOf(GetParam().run(*m_controller)), QString());
-    settle();
+    EXPECT_TRUE(holdsFor([this] { return controlCalls().isEmpty() && m_builder->builds == 0; }));
     EXPECT_TRUE(controlCalls().isEmpty()) << controlCalls().join(' ').toStdString();
     EXPECT_EQ(m_builder->builds, 0);
 }
@@ -168,8 +170,7 @@ class ProxySelectorStrategy : public LiveChangesTest, public ::testing::WithPara
 
 TEST_P(ProxySelectorStrategy, MeasuredStrategiesKeepTheHandlerInUse) {
     connect(settings::InboundMode::systemProxy);
-    ASSERT_TRUE(processEventsUntil([this] { return m_stack->devcore().count(QStringLiteral("Communicate")) == 1; }));
-    settle();
+    ASSERT_TRUE(waitForCommunicateStream());
     x::clientgrpc::CommunicateMessage message;
     message.mutable_handlerbeingused()->set_tag4("12");
     m_stack->devcore().pushCommunicate(message);
@@ -238,7 +239,7 @@ TEST_F(LiveChangesTest, ToggleLogAppIdFailurePropagatesWithoutAStop) {
     connect(settings::InboundMode::systemProxy);
     m_stack->devcore().configure(QStringLiteral(R"({"failures": {"ToggleLogAppId": {"message": "no"}}})"));
     EXPECT_EQ(failureOf(m_controller->toggleLogAppId(true)), QStringLiteral("no"));
-    settle();
+    EXPECT_TRUE(holdsFor([this] { return m_tunnel->status() == YxStatus::connected; }));
     EXPECT_EQ(m_tunnel->status(), YxStatus::connected);
 }
 
@@ -268,7 +269,7 @@ TEST_F(LiveChangesTest, ProxyShareOffRemovesTheInboundEvenWhenThereIsNone) {
     const auto removes = m_stack->devcore().requests(QStringLiteral("RemoveInbound"));
     ASSERT_EQ(removes.size(), 1);
     EXPECT_EQ(removes.front()[QStringLiteral("tag")].toString(), QStringLiteral("proxyShare"));
-    settle();
+    EXPECT_TRUE(holdsFor([this] { return m_tunnel->status() == YxStatus::connected; }));
     EXPECT_EQ(m_tunnel->status(), YxStatus::connected);  // the core's NOT_FOUND is only logged
 }
 
@@ -296,7 +297,8 @@ TEST_P(HandlerSpeed, IsSentOnlyInAutomaticSelection) {
     if (GetParam().mode) m_settings->setProxySelectorMode(*GetParam().mode);
     connect(settings::InboundMode::systemProxy);
     EXPECT_EQ(failureOf(m_controller->setOutboundHandlerSpeed("12", 30)), QString());
-    settle();
+    EXPECT_TRUE(reachesAndStays(
+        [this] { return m_stack->devcore().count(QStringLiteral("SetOutboundHandlerSpeed")) == GetParam().sent; }));
     EXPECT_EQ(m_stack->devcore().count(QStringLiteral("SetOutboundHandlerSpeed")), GetParam().sent);
 }
 
