@@ -2,6 +2,8 @@
 # suite, each running the suite's cases in one process. Each run writes GoogleTest's XML report
 # (the time of every case) to XML_DIR/<executable>.<suite>.xml.
 #   -D EXE=... -D OUT=... -D LABEL=... -D XML_DIR=... -D TIMEOUT=...
+# LABEL holds one label or several joined by ",".
+string(REPLACE "," ";" LABEL "${LABEL}")
 execute_process(
     COMMAND "${EXE}" --gtest_list_tests
     OUTPUT_VARIABLE listing

@@ -58,19 +58,22 @@ endfunction()
 
 set(OMBRIX_GTEST_XML_DIR "${CMAKE_BINARY_DIR}/Testing/gtest")
 
-# ombrix_add_gtest(<target> LABEL <module label>)
+# ombrix_add_gtest(<target> LABEL <module label> [<further labels>...])
 # A suite's cases share one process: starting one (loading Qt, gRPC and the messages) costs more
-# than most cases, and a suite's cases stay independent through their fixtures.
+# than most cases, and a suite's cases stay independent through their fixtures. Further labels
+# pick out a part of a module ("ctest -L node_form").
 function(ombrix_add_gtest target)
-    cmake_parse_arguments(ARG "" "LABEL;TIMEOUT" "" ${ARGN})
+    cmake_parse_arguments(ARG "" "TIMEOUT" "LABEL" ${ARGN})
     if(NOT ARG_TIMEOUT)
         set(ARG_TIMEOUT 600)
     endif()
+    # A list would split into several command arguments on its way to the lister.
+    string(JOIN "," labels ${ARG_LABEL})
     set(suites "${CMAKE_CURRENT_BINARY_DIR}/${target}_suites.cmake")
     set(lister ${PROJECT_SOURCE_DIR}/cmake/GtestSuites.cmake)
     add_custom_command(OUTPUT ${suites}
         COMMAND ${CMAKE_COMMAND} -E env QT_QPA_PLATFORM=offscreen
-                ${CMAKE_COMMAND} -D EXE=$<TARGET_FILE:${target}> -D OUT=${suites} -D LABEL=${ARG_LABEL}
+                ${CMAKE_COMMAND} -D EXE=$<TARGET_FILE:${target}> -D OUT=${suites} -D LABEL=${labels}
                 -D XML_DIR=${OMBRIX_GTEST_XML_DIR} -D TIMEOUT=${ARG_TIMEOUT} -P ${lister}
         DEPENDS ${target} ${lister}
         VERBATIM)

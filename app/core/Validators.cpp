@@ -22,11 +22,14 @@ int hexValue(QChar c) {
     return -1;
 }
 
+// A port list that reaches the core must name real ports: one outside 1-65535 or a reversed
+// range would be stored as typed and fail only when the core dials it.
 std::optional<x::common::net::PortRange> rangeOf(const QString& fromText, const QString& toText) {
     const auto from = parseInteger(fromText);
     const auto to = parseInteger(toText);
-    constexpr qint64 kMax = std::numeric_limits<quint32>::max();
-    if (!from || !to || *from < 0 || *to < 0 || *from > kMax || *to > kMax) return std::nullopt;
+    constexpr qint64 kMin = 1;
+    constexpr qint64 kMax = 65535;
+    if (!from || !to || *from < kMin || *to > kMax || *from > *to) return std::nullopt;
     x::common::net::PortRange range;
     range.set_from(static_cast<quint32>(*from));
     range.set_to(static_cast<quint32>(*to));

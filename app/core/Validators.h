@@ -22,7 +22,8 @@ bool isValidCidr(const QString& text);
 // The program's name from a Windows path: the last piece after a backslash, without its first ".exe".
 QString executableNameFromPath(const QString& path);
 
-// "a-b,c" port lists. Values past the 32-bit field width make the whole list invalid.
+// "a-b,c" port lists. A port outside 1-65535 or a range whose from exceeds its to makes the
+// whole list invalid.
 std::optional<QList<x::common::net::PortRange>> parsePortRanges(const QString& text);
 QString formatPortRanges(const QList<x::common::net::PortRange>& ranges);
 QString portsText(const x::OutboundHandlerConfig& node);
