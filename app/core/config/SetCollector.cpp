@@ -2,9 +2,8 @@
 
 #include "ConfigRowReader.h"
 #include "CoreConfigException.h"
+#include "DomainSetCycle.h"
 #include "RowQueries.h"
-
-#include <algorithm>
 
 namespace core {
 
@@ -25,6 +24,9 @@ void SetCollector::collectRule(const x::RuleConfig& rule) {
 
 void SetCollector::collectDomainTags(const google::protobuf::RepeatedPtrField<std::string>& tags) {
     for (const std::string& name : tags) {
+        // Checked before resolving, which therefore always ends.
+        const auto cycle = findDomainSetCycle(name, [this](const std::string& n) { return largeDomainSetOf(n); });
+        if (cycle) throw CoreConfigException(QStringLiteral("Domain set %1 includes itself").arg(qt(*cycle)));
         Resolved resolved;
         resolveDomainSet(name, resolved);
         append(std::move(resolved));
@@ -79,6 +81,15 @@ void SetCollector::collectAppTag(const std::string& name) {
     *m_geo.add_appsets() = std::move(set);
 }
 
+std::optional<x::GreatDomainSetConfig> SetCollector::largeDomainSetOf(const std::string& name) {
+    if (m_greatDomainNames.contains(name) || m_atomicDomainNames.contains(name)) return std::nullopt;
+    if (!m_reader.atomicDomainSets(qt(name)).empty()) return std::nullopt;
+    auto great = querySingleOrNull(m_reader.greatDomainSets(qt(name)));
+    if (!great) return std::nullopt;
+    great->set.set_name(great->name.toStdString());
+    return std::move(great->set);
+}
+
 void SetCollector::resolveDomainSet(const std::string& name, Resolved& into) {
     if (m_greatDomainNames.contains(name) || m_atomicDomainNames.contains(name)) return;
 
@@ -100,16 +111,12 @@ void SetCollector::resolveDomainSet(const std::string& name, Resolved& into) {
 
     auto great = querySingleOrNull(m_reader.greatDomainSets(qt(name)));
     if (!great) throw CoreConfigException(QStringLiteral("Domain set %1 not found").arg(qt(name)));
-    if (std::find(m_resolving.begin(), m_resolving.end(), great->name) != m_resolving.end())
-        throw CoreConfigException(QStringLiteral("Domain set %1 includes itself").arg(great->name));
 
-    m_resolving.push_back(great->name);
     into.large.push_back(std::move(great->set));
     const x::GreatDomainSetConfig& stored = into.large.back();
     std::vector<std::string> members(stored.innames().begin(), stored.innames().end());
     members.insert(members.end(), stored.exnames().begin(), stored.exnames().end());
     for (const std::string& member : members) resolveDomainSet(member, into);
-    m_resolving.pop_back();
 }
 
 void SetCollector::append(Resolved resolved) {

@@ -4,6 +4,7 @@
 
 #include <QString>
 
+#include <optional>
 #include <string>
 #include <unordered_set>
 #include <vector>
@@ -42,6 +43,9 @@ private:
     void collectIpTag(const std::string& name);
     void addAtomicIpSet(const std::string& name);
     void collectAppTag(const std::string& name);
+    // The large set a domain tag stands for while cycles are looked for: as resolveDomainSet
+    // reads it, a small set first, and none for a set this build has collected already.
+    std::optional<x::GreatDomainSetConfig> largeDomainSetOf(const std::string& name);
     void resolveDomainSet(const std::string& name, Resolved& into);
     void append(Resolved resolved);
 
@@ -53,8 +57,6 @@ private:
     std::unordered_set<std::string> m_greatIpNames;
     std::unordered_set<std::string> m_atomicIpNames;
     std::unordered_set<std::string> m_appSetNames;
-    // Large domain sets whose members are being resolved: meeting one again is a cycle.
-    std::vector<QString> m_resolving;
     bool m_needsFullGeoFiles = false;
 };
 

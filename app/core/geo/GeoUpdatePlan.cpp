@@ -10,8 +10,10 @@ GeoUpdatePlan planGeoUpdates(const QDateTime& now, std::optional<qint64> lastUpd
     const bool isFriday = weekday == Qt::Friday;
 
     const int daysAhead = ((Qt::Friday - weekday) % 7 + 7) % 7;
-    QDateTime next(localNow.date().addDays(daysAhead), QTime(0, 0));
-    if (localNow > next) next = next.addMSecs(7 * kDayMs);
+    // By calendar days and the day's first moment: a week with a clock change is not 7 x 24
+    // hours, and where clocks move on at midnight the Friday has no 00:00.
+    QDateTime next = localNow.date().addDays(daysAhead).startOfDay();
+    if (localNow > next) next = localNow.date().addDays(daysAhead + 7).startOfDay();
 
     GeoUpdatePlan plan;
     plan.downloadNow = isFriday && !isFresh;

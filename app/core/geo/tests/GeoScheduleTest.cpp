@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ctime>
 #include <set>
 
 using namespace core;
@@ -59,6 +60,78 @@ INSTANTIATE_TEST_SUITE_P(
         PlanCase{"wednesday_morning", at(11, 10), std::nullopt, 7, false, at(13, 7)},
         PlanCase{"saturday", at(14, 10), std::nullopt, 2, false, at(20, 2)}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Runs a case in a fixed time zone, so that local days, midnights and daylight-saving changes
+// are that zone's whatever the machine's; the zone before is back afterwards.
+class FixedTimeZone {
+public:
+    explicit FixedTimeZone(const char* zone) : m_had(qEnvironmentVariableIsSet("TZ")), m_before(qgetenv("TZ")) {
+        qputenv("TZ", zone);
+        tzset();
+    }
+    ~FixedTimeZone() {
+        if (m_had) qputenv("TZ", m_before);
+        else qunsetenv("TZ");
+        tzset();
+    }
+    FixedTimeZone(const FixedTimeZone&) = delete;
+    FixedTimeZone& operator=(const FixedTimeZone&) = delete;
+
+private:
+    bool m_had;
+    QByteArray m_before;
+};
+
+// Days that are not 24 hours long: the target is the local midnight that starts the Friday,
+// the offset counts real hours after it, and "less than a day" is real time too.
+TEST(PlanGeoUpdatesAcrossDaylightSaving, CountsLocalMidnightsAndRealHours) {
+    // Local dates and times, made into instants only once the case's zone is in force.
+    struct Case {
+        const char* name;
+        const char* zone;
+        QDate day;
+        QTime time;
+        std::optional<QDate> lastUpdateDay;  // at the same time of day
+        int offsetHours;
+        bool downloadNow;
+        std::optional<QDate> runDay;  // none: only the catch-up is looked at
+        QTime runTime;
+    };
+    const Case cases[] = {
+        // Israel moves its clocks from 02:00 on to 03:00 on Friday 2025-03-28: three real hours
+        // after that midnight read 04:00, one reads 01:00.
+        {"clocks_move_on_the_friday", "Asia/Jerusalem", QDate(2025, 3, 27), QTime(23, 0), std::nullopt, 3, false,
+         QDate(2025, 3, 28), QTime(4, 0)},
+        {"before_the_change_on_the_friday", "Asia/Jerusalem", QDate(2025, 3, 27), QTime(23, 0), std::nullopt, 1, false,
+         QDate(2025, 3, 28), QTime(1, 0)},
+        // That Friday at 10:00, the Thursday at 10:00 lies only 23 hours back: still fresh.
+        {"a_short_day_keeps_the_data_fresh", "Asia/Jerusalem", QDate(2025, 3, 28), QTime(10, 0), QDate(2025, 3, 27), 0,
+         false, std::nullopt, QTime()},
+        // Germany moves on on Sunday 2025-03-30 and back on Sunday 2025-10-26, within the week.
+        {"spring_forward_in_the_week", "Europe/Berlin", QDate(2025, 3, 29), QTime(10, 0), std::nullopt, 2, false,
+         QDate(2025, 4, 4), QTime(2, 0)},
+        {"fall_back_in_the_week", "Europe/Berlin", QDate(2025, 10, 25), QTime(10, 0), std::nullopt, 0, false,
+         QDate(2025, 10, 31), QTime(0, 0)},
+        // From a Friday, the next Friday's midnight also in a week one hour longer.
+        {"from_a_friday_over_a_fall_back", "Europe/Berlin", QDate(2025, 10, 24), QTime(10, 0), QDate(2025, 10, 24), 0,
+         false, QDate(2025, 10, 31), QTime(0, 0)},
+        // Egypt moves on at midnight on Friday 2025-04-25: that day starts at 01:00.
+        {"a_friday_without_midnight", "Africa/Cairo", QDate(2025, 4, 24), QTime(10, 0), std::nullopt, 0, false,
+         QDate(2025, 4, 25), QTime(1, 0)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const FixedTimeZone zone(c.zone);
+        const QDateTime now(c.day, c.time);
+        const std::optional<qint64> last =
+            c.lastUpdateDay ? std::optional(msAt(QDateTime(*c.lastUpdateDay, c.time))) : std::nullopt;
+        const GeoUpdatePlan plan = planGeoUpdates(now, last, c.offsetHours);
+        EXPECT_EQ(plan.downloadNow, c.downloadNow);
+        if (!c.runDay) continue;
+        const QDateTime run = now.addMSecs(plan.firstDelay.count());
+        EXPECT_EQ(run, QDateTime(*c.runDay, c.runTime)) << run.toString(Qt::ISODate).toStdString();
+    }
+}
 
 class GeoScheduleTest : public ::testing::Test {
 protected:
@@ -129,6 +202,23 @@ TEST_F(GeoScheduleTest, StaleFridayCatchesUpAtOnce) {
     EXPECT_TRUE(service->isDownloading());
     engine::testing::processEventsUntil([&] { return !service->isDownloading(); });
     EXPECT_EQ(m_core.processCount, 1);
+}
+
+// The timers count elapsed time: a wall clock set back after the schedule was made neither
+// delays the first download nor brings it forward.
+TEST_F(GeoScheduleTest, AClockSetBackKeepsTheScheduledDelay) {
+    auto elapsedUntilDownload = [&](bool setBack) {
+        m_clock.setNow(at(11, 10));
+        auto service = makeService(7);
+        service->scheduleGeoUpdates();
+        const auto scheduled = m_clock.monotonic();
+        if (setBack) m_clock.setNow(at(4, 10));
+        EXPECT_FALSE(service->isDownloading());
+        EXPECT_TRUE(advanceUntilDownload(*service, 3 * 24).has_value());
+        return m_clock.monotonic() - scheduled;
+    };
+    const auto regular = elapsedUntilDownload(false);
+    EXPECT_EQ(elapsedUntilDownload(true), regular);
 }
 
 TEST_F(GeoScheduleTest, HourDependsOnTheSeed) {

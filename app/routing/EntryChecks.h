@@ -1,0 +1,33 @@
+#pragma once
+
+#include "x/common/geo/geo.pb.h"
+#include "x/router.pb.h"
+
+#include <QString>
+
+#include <optional>
+
+namespace settings {
+class AppLocalizations;
+}
+
+namespace routing {
+
+// A domain to add, or the reason it cannot be. Neither is set for blank text: nothing to add.
+struct DomainEntryCheck {
+    std::optional<x::common::geo::Domain> domain;
+    std::optional<QString> error;
+};
+
+// One domain matcher from a typed text, for set entries and rule conditions alike. The text is
+// trimmed; a blank one adds nothing, since an empty keyword would match every domain. A Regex
+// must compile in RE2, the linear-time engine, else "Invalid regular expression": the running
+// core would refuse it, and that failure stops the core.
+DomainEntryCheck checkDomainEntry(x::common::geo::Domain::Type type, const QString& text,
+                                  const settings::AppLocalizations& texts);
+
+// One application matcher, its value as typed (matching ignores case); none for blank text,
+// which as a keyword would match every application.
+std::optional<x::AppId> appEntry(x::AppId::Type type, const QString& text);
+
+} // namespace routing

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QString>
+
+namespace settings {
+class AppLocalizations;
+}
+
+// Messages that several routing checks show, in both languages.
+namespace routing::messages {
+
+QString invalidIp(const settings::AppLocalizations& l);
+QString invalidCidr(const settings::AppLocalizations& l);
+QString invalidRegex(const settings::AppLocalizations& l);
+QString invalidUrl(const settings::AppLocalizations& l);
+QString invalidAddress(const settings::AppLocalizations& l);
+QString empty(const settings::AppLocalizations& l);
+QString nameEmpty(const settings::AppLocalizations& l);
+QString setNameTaken(const settings::AppLocalizations& l);
+QString setIncludesItself(const settings::AppLocalizations& l);
+QString duplicateDnsServerName(const settings::AppLocalizations& l);
+
+} // namespace routing::messages

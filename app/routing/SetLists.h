@@ -1,0 +1,20 @@
+#pragma once
+
+#include "Rows.h"
+
+#include <QList>
+
+namespace routing {
+
+// The sets a page holds, in stored order with new ones appended; the name checks read these.
+struct DomainSetLists {
+    QList<db::AtomicDomainSet> small;
+    QList<db::GreatDomainSet> large;
+};
+
+struct IpSetLists {
+    QList<db::AtomicIpSet> small;
+    QList<db::GreatIpSet> large;
+};
+
+} // namespace routing
