@@ -8,44 +8,62 @@
 #include <chrono>
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <optional>
-#include <set>
 
 namespace db {
 class OutboundRepository;
 }
 namespace engine {
 class Clock;
-}
+template <typename T>
+class SharedPromise;
+} // namespace engine
 namespace settings {
 class SettingsStore;
 }
 
 namespace nodes {
 
+class ResultWriter;
 class UsabilityPool;
 
 // The automatic rechecks of a node's usability, stored as ok 2 or -2: before every country
 // lookup and when the running core reports that a node failed while nodes are chosen by hand.
+// Owns the writer of every test result, so results of rechecks and of the user's tests are
+// stored in the order they came. UI thread only.
 class HandlerUsability final : public core::HandlerErrors {
 public:
+    static constexpr std::chrono::seconds kErrorRecheckInterval{30};
+
     HandlerUsability(db::OutboundRepository& repository, UsabilityPool& pool, settings::SettingsStore& settings,
                      engine::Clock& clock);
+    ~HandlerUsability() override;
+    HandlerUsability(const HandlerUsability&) = delete;
+    HandlerUsability& operator=(const HandlerUsability&) = delete;
 
-    // The row after the recheck, or none when it failed (logged). Never throws.
+    // The row after the recheck once it is stored, or none when it failed (logged). A recheck of
+    // an id already in flight waits for that one instead of asking the core again. Never throws.
     QCoro::Task<std::optional<db::OutboundHandler>> updateHandlerUsability(db::OutboundHandler row);
-    // Manual selection only; one recheck of an id in flight and at most one per 30 s. Gives
-    // the id whose ok the recheck changed, for the node list to reload.
+    // Manual selection only; skipped while a recheck of the id is in flight and within 30 s of
+    // the id's last one. Gives the id whose ok the recheck changed, for the node list to reload.
     QCoro::Task<std::optional<std::int64_t>> onHandlerError(x::clientgrpc::HandlerError error) override;
 
     bool isRechecking(std::int64_t id) const { return m_inFlight.contains(id); }
+    ResultWriter& results() { return *m_results; }
 
 private:
+    using Outcome = engine::SharedPromise<std::optional<db::OutboundHandler>>;
+
+    QCoro::Task<db::OutboundHandler> recheck(db::OutboundHandler row);
+    bool takeErrorRecheckTurn(std::int64_t id);
+
     db::OutboundRepository& m_repository;
     UsabilityPool& m_pool;
     settings::SettingsStore& m_settings;
     engine::Clock& m_clock;
-    std::set<std::int64_t> m_inFlight;
+    std::unique_ptr<ResultWriter> m_results;
+    std::map<std::int64_t, std::shared_ptr<Outcome>> m_inFlight;
     std::map<std::int64_t, std::chrono::milliseconds> m_lastErrorRecheck;
 };
 

@@ -3,6 +3,7 @@
 #include "CoreEventSinks.h"
 #include "NodeListEvents.h"
 #include "NodeListState.h"
+#include "StatePublisher.h"
 
 #include "Stream.h"
 
@@ -48,16 +49,20 @@ struct NodeListServices {
 // handler's failure is logged as "<event> error" and shown. UI thread only.
 class NodeListController final : public core::NodeReloader {
 public:
-    explicit NodeListController(NodeListServices services);
+    // publishInterval: the shortest time between two publications.
+    explicit NodeListController(NodeListServices services,
+                                std::chrono::milliseconds publishInterval = StatePublisher::kDefaultInterval);
     ~NodeListController() override;
     NodeListController(const NodeListController&) = delete;
     NodeListController& operator=(const NodeListController&) = delete;
 
     void add(NodeListEvent event);
     // The same, for a caller that waits for the event's end: false when it failed (already
-    // reported).
+    // reported). AddNode, AddNodes and UpdateNode end once stored and shown; the country lookup
+    // of their nodes goes on after.
     QCoro::Task<bool> run(NodeListEvent event);
 
+    // The state as it is now; rows that test answers changed are sorted when it is next published.
     const NodeListState& state() const;
     // Every publication, at most one per 50 ms; a new listener gets the latest state first.
     const engine::ReplayStream<NodeListState>& states() const;
@@ -65,7 +70,7 @@ public:
     void reloadNode(std::int64_t id) override;
 
 private:
-    struct Impl;
+    class Impl;
     std::unique_ptr<Impl> m_impl;
 };
 

@@ -32,12 +32,13 @@ struct NodeTestServices {
     core::CoreController& core;
     core::MessageHost& messages;
     UsabilityPool& pool;
-    HandlerUsability& rechecks;
+    HandlerUsability& rechecks;  // its result writer stores every result
     engine::Clock& clock;
 };
 
 // The node list's tests: usability, speed and country. Results are shown as they come and
-// stored in batches. UI thread only.
+// stored in batches. Of two tests of one node only the newer one's answer counts. A test's
+// failure is logged and ends only that test; nothing throws. UI thread only.
 class NodeTests {
 public:
     NodeTests(NodeTestHost& host, NodeTestServices services);
@@ -47,10 +48,13 @@ public:
 
     // rows none: every shown row.
     QCoro::Task<> testNodes(std::optional<NodeRows> rows);
+    // When the stream ends or fails, every node it did not answer loses its mark at once.
     QCoro::Task<> speedTestNodes(std::optional<NodeRows> rows);
+    // The shown rows, with the state's busy flag; a failure is shown to the user.
     QCoro::Task<> populateCountries();
+    // Every node without a country. One run at a time: asked again meanwhile, it runs once more.
     QCoro::Task<> updateMissingCountries();
-    // Rechecks the rows, then looks up their countries. Never throws.
+    // Rechecks the rows, then looks up their countries.
     QCoro::Task<> updateCountry(QList<db::OutboundHandler> rows);
 
     // The marks a reload puts back on rows whose test still runs.

@@ -43,6 +43,21 @@ QString AppLocalizations::subscriptionsUpdateResult(qint64 updated, qint64 faile
            QLatin1Char(' ') + plural(unparsed, "node", "nodes") + QStringLiteral(" failed to parse");
 }
 
+QString AppLocalizations::nodesAddedToGroup(qint64 added, qint64 alreadyIn, const QString& group) const {
+    const QString locale = localeName();
+    if (isChinese()) {
+        QString text = QStringLiteral("已添加") + compactNumber(added, locale) + QStringLiteral("个节点至") + group;
+        if (alreadyIn > 0) text += QStringLiteral("，") + compactNumber(alreadyIn, locale) + QStringLiteral("个节点已在其中");
+        return text;
+    }
+    QString text = QStringLiteral("Added ") + compactNumber(added, locale) + QLatin1Char(' ') +
+                   plural(added, "node", "nodes") + QStringLiteral(" to ") + group;
+    if (alreadyIn > 0)
+        text += QStringLiteral(", ") + compactNumber(alreadyIn, locale) + QLatin1Char(' ') +
+                plural(alreadyIn, "was already in it", "were already in it");
+    return text;
+}
+
 QString languageCodeOf(const QString& languageTag) {
     const qsizetype end = languageTag.indexOf(QRegularExpression(QStringLiteral("[-_.@]")));
     return (end < 0 ? languageTag : languageTag.left(end)).toLower();

@@ -22,6 +22,8 @@ public:
 
     QString nodesImportResult(qint64 success, qint64 failure) const;
     QString subscriptionsUpdateResult(qint64 updated, qint64 failed, qint64 added, qint64 unparsed) const;
+    // group is the name as shown; alreadyIn counts the nodes that were in the group before.
+    QString nodesAddedToGroup(qint64 added, qint64 alreadyIn, const QString& group) const;
 
     bool operator==(const AppLocalizations&) const = default;
 

@@ -1,0 +1,72 @@
+#include "CountryLookup.h"
+
+#include "HandlerUsability.h"
+#include "NodeTestHost.h"
+#include "ResultWriter.h"
+
+#include "AppError.h"
+#include "OutboundRepository.h"
+#include "XApiClient.h"
+
+#include <algorithm>
+#include <vector>
+
+namespace nodes {
+
+CountryLookup::CountryLookup(NodeTestHost& host, core::XApiClient& api, HandlerUsability& rechecks)
+    : m_host(host), m_api(api), m_rechecks(rechecks) {}
+
+QCoro::Task<std::optional<QString>> CountryLookup::run(QList<db::OutboundHandler> rows) {
+    std::optional<QString> failure;
+    try {
+        co_await lookUp(std::move(rows));
+    } catch (const std::exception& e) {
+        failure = engine::errorText(e);
+    }
+    // The rechecks have changed the rows also when the lookup failed.
+    try {
+        co_await m_rechecks.results().flush();
+        co_await m_host.reloadShown();
+    } catch (const std::exception& e) {
+        if (!failure) failure = engine::errorText(e);
+    }
+    co_return failure;
+}
+
+QCoro::Task<> CountryLookup::lookUp(QList<db::OutboundHandler> rows) {
+    QList<db::OutboundHandler> found;  // in the order the rechecks end
+    std::vector<QCoro::Task<>> rechecks;
+    rechecks.reserve(rows.size());
+    for (db::OutboundHandler& row : rows) rechecks.push_back(recheckInto(m_rechecks, std::move(row), found));
+    for (QCoro::Task<>& recheck : rechecks) co_await std::move(recheck);
+    for (qsizetype first = 0; first < found.size(); first += static_cast<qsizetype>(kBatchSize))
+        co_await lookUpBatch(found, first);
+}
+
+QCoro::Task<> CountryLookup::recheckInto(HandlerUsability& rechecks, db::OutboundHandler row,
+                                         QList<db::OutboundHandler>& found) {
+    const std::optional<db::OutboundHandler> updated = co_await rechecks.updateHandlerUsability(std::move(row));
+    if (updated && !updated->serverIp.isEmpty()) found.push_back(*updated);
+}
+
+QCoro::Task<> CountryLookup::lookUpBatch(const QList<db::OutboundHandler>& found, qsizetype first) {
+    const qsizetype end = std::min(found.size(), first + static_cast<qsizetype>(kBatchSize));
+    x::api::GeoIPRequest request;
+    for (qsizetype i = first; i < end; ++i) request.add_ips(found[i].serverIp.toStdString());
+    const x::api::GeoIPResponse answer = co_await m_api.lookupGeoIp(std::move(request));
+    ResultWriter& results = m_rechecks.results();
+    for (qsizetype i = first; i < end; ++i) {
+        const qsizetype index = i - first;
+        if (index >= answer.countries_size())
+            throw engine::AppError(QStringLiteral("the country lookup answered %1 of %2 addresses")
+                                       .arg(answer.countries_size())
+                                       .arg(end - first));
+        const std::string& code = answer.countries(static_cast<int>(index));
+        if (code.empty()) continue;  // the stored code stays
+        db::HandlerChanges changes;
+        changes.countryCode = QString::fromStdString(code);
+        results.add(found[i].id, changes);
+    }
+}
+
+} // namespace nodes

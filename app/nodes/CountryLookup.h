@@ -1,0 +1,44 @@
+#pragma once
+
+#include "Rows.h"
+
+#include <QCoroTask>
+#include <QList>
+#include <QString>
+
+#include <cstddef>
+#include <optional>
+
+namespace core {
+class XApiClient;
+}
+
+namespace nodes {
+
+class HandlerUsability;
+class NodeTestHost;
+
+// The country lookup of nodes: each is rechecked, the server addresses found are looked up in
+// batches, the codes stored, and the shown rows read again.
+class CountryLookup {
+public:
+    static constexpr std::size_t kBatchSize = 1000;
+
+    CountryLookup(NodeTestHost& host, core::XApiClient& api, HandlerUsability& rechecks);
+
+    // The failure that ended the lookup, or none. What was stored before it stays, and the shown
+    // rows are read again either way. Never throws.
+    QCoro::Task<std::optional<QString>> run(QList<db::OutboundHandler> rows);
+
+private:
+    QCoro::Task<> lookUp(QList<db::OutboundHandler> rows);
+    QCoro::Task<> lookUpBatch(const QList<db::OutboundHandler>& found, qsizetype first);
+    static QCoro::Task<> recheckInto(HandlerUsability& rechecks, db::OutboundHandler row,
+                                     QList<db::OutboundHandler>& found);
+
+    NodeTestHost& m_host;
+    core::XApiClient& m_api;
+    HandlerUsability& m_rechecks;
+};
+
+} // namespace nodes

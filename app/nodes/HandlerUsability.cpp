@@ -1,0 +1,102 @@
+#include "HandlerUsability.h"
+
+#include "NodeTestLog.h"
+#include "ResultWriter.h"
+#include "UsabilityPool.h"
+
+#include "AppError.h"
+#include "Clock.h"
+#include "HandlerRows.h"
+#include "Log.h"
+#include "OutboundRepository.h"
+#include "SettingsStore.h"
+#include "SharedPromise.h"
+
+namespace nodes {
+
+namespace {
+// Past this many remembered ids the expired ones are dropped.
+constexpr std::size_t kRememberedErrorRechecks = 256;
+} // namespace
+
+HandlerUsability::HandlerUsability(db::OutboundRepository& repository, UsabilityPool& pool,
+                                   settings::SettingsStore& settings, engine::Clock& clock)
+    : m_repository(repository),
+      m_pool(pool),
+      m_settings(settings),
+      m_clock(clock),
+      m_results(std::make_unique<ResultWriter>(repository, clock)) {}
+
+HandlerUsability::~HandlerUsability() = default;
+
+QCoro::Task<std::optional<db::OutboundHandler>> HandlerUsability::updateHandlerUsability(db::OutboundHandler row) {
+    const std::int64_t id = row.id;
+    if (const auto running = m_inFlight.find(id); running != m_inFlight.end()) {
+        const std::shared_ptr<Outcome> outcome = running->second;
+        co_return co_await outcome->wait();
+    }
+    const auto outcome = std::make_shared<Outcome>();
+    m_inFlight.emplace(id, outcome);
+
+    std::optional<db::OutboundHandler> updated;
+    QString failure;
+    try {
+        updated = co_await recheck(std::move(row));
+    } catch (const std::exception& e) {
+        failure = engine::errorText(e);
+    }
+    m_inFlight.erase(id);
+    if (!failure.isNull()) logNodeTestFailure(QStringLiteral("updateHandlerUsability error"), failure);
+    outcome->setValue(updated);
+    co_return updated;
+}
+
+QCoro::Task<db::OutboundHandler> HandlerUsability::recheck(db::OutboundHandler row) {
+    x::api::HandlerUsableRequest request;
+    *request.mutable_handler() = db::handlerConfigOfRow(row);
+    const x::api::HandlerUsableResponse answer = co_await m_pool.handlerUsable(std::move(request));
+    const bool usable = answer.ping() > 0;
+
+    row.serverIp = QString::fromStdString(answer.ip());
+    row.ping = answer.ping();
+    row.ok = usable ? 2 : -2;
+    if (!usable) row.speed = 0;
+    db::HandlerChanges changes;
+    changes.serverIp = row.serverIp;
+    changes.pingTestTime = m_clock.now().toSecsSinceEpoch();
+    changes.ping = row.ping;
+    changes.ok = row.ok;
+    if (!usable) changes.speed = 0.0;
+    co_await m_results->write(row.id, std::move(changes));
+    co_return row;
+}
+
+QCoro::Task<std::optional<std::int64_t>> HandlerUsability::onHandlerError(x::clientgrpc::HandlerError error) {
+    const QString tag = QString::fromStdString(error.tag());
+    engine::logInfo(tag + QStringLiteral(" handler error: ") + QString::fromStdString(error.error()));
+    if (m_settings.proxySelectorMode() != settings::ProxySelectorMode::manual) co_return std::nullopt;
+    bool isNumber = false;
+    const std::int64_t id = tag.toLongLong(&isNumber);
+    if (!isNumber || isRechecking(id) || !takeErrorRecheckTurn(id)) co_return std::nullopt;
+
+    const std::optional<db::OutboundHandler> row = co_await m_repository.getHandler(id);
+    if (!row) co_return std::nullopt;
+    const std::int64_t okBefore = row->ok;
+    const auto updated = co_await updateHandlerUsability(*row);
+    if (updated && updated->ok != okBefore) co_return id;
+    co_return std::nullopt;
+}
+
+// A core that keeps failing a node reports it many times a second; one recheck per window does.
+bool HandlerUsability::takeErrorRecheckTurn(std::int64_t id) {
+    const auto now = m_clock.monotonic();
+    if (const auto last = m_lastErrorRecheck.find(id);
+        last != m_lastErrorRecheck.end() && now - last->second < kErrorRecheckInterval)
+        return false;
+    if (m_lastErrorRecheck.size() >= kRememberedErrorRechecks)
+        std::erase_if(m_lastErrorRecheck, [&](const auto& entry) { return now - entry.second >= kErrorRecheckInterval; });
+    m_lastErrorRecheck[id] = now;
+    return true;
+}
+
+} // namespace nodes

@@ -1,0 +1,226 @@
+#include "NodeListController.h"
+
+#include "NodeListControllerImpl.h"
+#include "NodeSort.h"
+#include "NodeTests.h"
+
+#include "CoreController.h"
+
+#include "AppError.h"
+#include "Log.h"
+#include "OutboundRepository.h"
+#include "SettingsStore.h"
+
+#include <QSet>
+
+#include <exception>
+#include <utility>
+
+namespace nodes {
+
+NodeListController::NodeListController(NodeListServices services, std::chrono::milliseconds publishInterval)
+    : m_impl(std::make_unique<Impl>(services, publishInterval)) {
+    services.core.setNodeListController(this);
+}
+
+NodeListController::~NodeListController() {
+    // The core controller may outlive the node list and must not call a gone one.
+    m_impl->unregister();
+}
+
+void NodeListController::add(NodeListEvent event) { m_impl->start(std::move(event)); }
+
+QCoro::Task<bool> NodeListController::run(NodeListEvent event) { return m_impl->handle(std::move(event)); }
+
+const NodeListState& NodeListController::state() const { return m_impl->current(); }
+
+const engine::ReplayStream<NodeListState>& NodeListController::states() const { return m_impl->states(); }
+
+void NodeListController::reloadNode(std::int64_t id) { add(ReloadNode{id}); }
+
+NodeListController::Impl::Impl(NodeListServices services, std::chrono::milliseconds publishInterval)
+    : m_services(services), m_publisher(m_states, services.clock, [this] { return publishedState(); }, publishInterval) {
+    auto& settings = m_services.settings;
+    m_state.sort = settings.nodeTableSort();
+    m_state.columns = NodeColumnVisibility{settings.smScreenShowProtocol(), settings.smScreenShowOk(),
+                                           settings.smScreenShowLatency(), settings.smScreenShowSpeed(),
+                                           settings.smScreenShowActive()};
+    m_tests = std::make_unique<NodeTests>(
+        *this, NodeTestServices{m_services.repository, m_services.api, m_services.core, m_services.messages,
+                                m_services.pool, m_services.rechecks, m_services.clock});
+    m_updaterWatch = m_services.updater.listen([this] { start(UpdateMissingCountries{}); });
+    publish();
+}
+
+NodeListController::Impl::~Impl() = default;
+
+void NodeListController::Impl::unregister() { m_services.core.setNodeListController(nullptr); }
+
+QCoro::Task<> NodeListController::Impl::loadNodes() {
+    watchViews();
+    std::exception_ptr error;
+    try {
+        co_await reloadShown();
+    } catch (...) {
+        error = std::current_exception();
+    }
+    // After the rows, so the core's latest report reorders rows that are there; also after a
+    // failed read, so the marks still follow the core.
+    watchHandlersInUse();
+    if (error) std::rethrow_exception(error);
+}
+
+void NodeListController::Impl::watchViews() {
+    const auto logFailure = [](const QString& what) {
+        return [what](const engine::AppError& error) {
+            engine::logError(what + QStringLiteral(" error: ") + error.text());
+            engine::reportError(what + QStringLiteral(" error"), error.text());
+        };
+    };
+    m_groupsWatch = m_services.repository.watchHandlerGroups().subscribe(
+        [this](const QList<db::OutboundHandlerGroup>& groups) {
+            m_groups = groups;
+            publishViews();
+        },
+        logFailure(QStringLiteral("watchHandlerGroups")));
+    m_subscriptionsWatch = m_services.repository.watchSubscriptions().subscribe(
+        [this](const QList<db::SubscriptionInfo>& subscriptions) {
+            m_subscriptions = subscriptions;
+            publishViews();
+        },
+        logFailure(QStringLiteral("watchSubscriptions")));
+}
+
+void NodeListController::Impl::watchHandlersInUse() {
+    m_inUseWatch = m_services.core.handlerBeingUsedStream().subscribe(
+        [this](const x::clientgrpc::HandlerBeingUsed& used) { onHandlerBeingUsed(used); },
+        [](const engine::AppError& error) {
+            engine::logError(QStringLiteral("handlerBeingUsed error: ") + error.text());
+            engine::reportError(QStringLiteral("handlerBeingUsed error"), error.text());
+        });
+}
+
+void NodeListController::Impl::onHandlerBeingUsed(const x::clientgrpc::HandlerBeingUsed& used) {
+    const auto id4 = inUseIdOfTag(used.tag4());
+    const auto id6 = inUseIdOfTag(used.tag6());
+    // Whatever the sort, the rows in use go to the top; a sort still owed goes first.
+    if (m_unsorted) resort();
+    m_state.rows = putInUseFirst(m_state.rows, id4, id6);
+    m_state.inUseTag4Id = id4;
+    m_state.inUseTag6Id = id6;
+    publish();
+}
+
+void NodeListController::Impl::publishViews() {
+    QList<NodeView> views;
+    views.reserve(m_groups.size() + m_subscriptions.size());
+    for (const auto& group : m_groups) views.push_back(group);
+    for (const auto& subscription : m_subscriptions) views.push_back(subscription);
+    m_state.views = std::move(views);
+    publish();
+}
+
+QCoro::Task<> NodeListController::Impl::changeNodeView(std::optional<NodeView> view) {
+    m_state.view = std::move(view);
+    publish();
+    co_await reloadShown();
+}
+
+void NodeListController::Impl::sortNodes(std::optional<NodeSortSpec> sort) {
+    m_services.settings.setNodeTableSort(sort);
+    m_state.sort = sort;
+    resort();
+    publish();
+}
+
+void NodeListController::Impl::setVisibleColumns(const SetVisibleColumns& change) {
+    auto& columns = m_state.columns;
+    if (change.protocol) columns.protocol = *change.protocol;
+    if (change.ok) columns.ok = *change.ok;
+    if (change.latency) columns.latency = *change.latency;
+    if (change.speed) columns.speed = *change.speed;
+    if (change.active) columns.active = *change.active;
+    publish();
+    auto& settings = m_services.settings;
+    if (change.protocol) settings.setSmScreenShowProtocol(*change.protocol);
+    if (change.ok) settings.setSmScreenShowOk(*change.ok);
+    if (change.latency) settings.setSmScreenShowLatency(*change.latency);
+    if (change.speed) settings.setSmScreenShowSpeed(*change.speed);
+    if (change.active) settings.setSmScreenShowActive(*change.active);
+}
+
+QCoro::Task<> NodeListController::Impl::reloadNode(std::int64_t id) {
+    auto fresh = co_await m_services.repository.getHandler(id);
+    if (!fresh) co_return;
+    // Looked up after the read: the rows may have changed meanwhile.
+    const auto at = indexOfRow(id);
+    if (at < 0) co_return;
+    m_state.rows[at] = makeNodeRow(withMarks(std::move(*fresh), m_state.rows[at]->handler.isChecked));
+    resort();
+    publish();
+}
+
+QCoro::Task<> NodeListController::Impl::reloadShown() {
+    const auto generation = ++m_reloadGeneration;
+    const auto view = m_state.view;
+    QList<db::OutboundHandler> handlers;
+    if (!view || std::holds_alternative<db::AllNodesSource>(*view)) {
+        const db::HandlerFilter everyNode;
+        handlers = co_await m_services.repository.getHandlers(everyNode);
+    } else {
+        handlers = co_await m_services.repository.getHandlersOf(*view);
+    }
+    if (generation != m_reloadGeneration) co_return;
+    applyLoaded(std::move(handlers));
+}
+
+void NodeListController::Impl::applyLoaded(QList<db::OutboundHandler> handlers) {
+    // Check marks stay on the rows that are still shown.
+    QSet<std::int64_t> checked;
+    for (const auto& row : m_state.rows)
+        if (row->handler.isChecked) checked.insert(row->id());
+    NodeRows rows;
+    rows.reserve(handlers.size());
+    for (auto& handler : handlers) {
+        const bool isChecked = checked.contains(handler.id);
+        rows.push_back(makeNodeRow(withMarks(std::move(handler), isChecked)));
+    }
+    m_state.rows = std::move(rows);
+    resort();
+    publish();
+}
+
+db::OutboundHandler NodeListController::Impl::withMarks(db::OutboundHandler handler, bool isChecked) const {
+    handler.isChecked = isChecked;
+    handler.isUsabilityTesting = m_tests->isUsabilityTesting(handler.id);
+    handler.isSpeedTesting = m_tests->isSpeedTesting(handler.id);
+    return handler;
+}
+
+void NodeListController::Impl::update(const std::function<void(NodeListState&)>& change, bool resortRows) {
+    change(m_state);
+    // Answers come by the hundred: the rows are sorted once per publication, not per answer.
+    if (resortRows) m_unsorted = true;
+    publish();
+}
+
+qsizetype NodeListController::Impl::indexOfRow(std::int64_t id) const {
+    const auto& rows = m_state.rows;
+    for (qsizetype i = 0; i < rows.size(); ++i)
+        if (rows[i]->id() == id) return i;
+    return -1;
+}
+
+void NodeListController::Impl::resort() {
+    m_state.rows = sortNodeRows(m_state.rows, m_state.sort, m_state.inUseTag4Id, m_state.inUseTag6Id);
+    m_unsorted = false;
+}
+
+void NodeListController::Impl::publish() { m_publisher.changed(); }
+
+NodeListState NodeListController::Impl::publishedState() {
+    if (m_unsorted) resort();
+    return m_state;
+}
+
+} // namespace nodes

@@ -1,0 +1,125 @@
+#pragma once
+
+// The node list's insides, shared by NodeListController.cpp (loading, views, sort, columns, the
+// core's notices), NodeListDispatch.cpp (events and their failures), NodeListEdits.cpp (adds,
+// updates, deletes, groups) and NodeListSelection.cpp (selection and check marks). Not for
+// other users.
+
+#include "NodeListController.h"
+#include "NodeTestHost.h"
+#include "StatePublisher.h"
+
+#include "Subscription.h"
+
+#include "x/clientgrpc/clientgrpc.pb.h"
+
+#include <QString>
+
+#include <chrono>
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+namespace nodes {
+
+class NodeTests;
+
+// How long the node list's messages stay.
+inline constexpr std::chrono::milliseconds kNodeMessageDuration{4000};
+
+// A message in both languages, for a failed event.
+struct FailureText {
+    const char* zh;
+    const char* en;
+};
+
+class NodeListController::Impl final : public NodeTestHost {
+public:
+    Impl(NodeListServices services, std::chrono::milliseconds publishInterval);
+    ~Impl() override;
+    Impl(const Impl&) = delete;
+    Impl& operator=(const Impl&) = delete;
+
+    // Handles the event to its end; false when it failed, which is then logged and shown.
+    QCoro::Task<bool> handle(NodeListEvent event);
+    void start(NodeListEvent event);
+    void unregister();
+
+    const engine::ReplayStream<NodeListState>& states() const { return m_states; }
+
+    const NodeListState& current() const override { return m_state; }
+    void update(const std::function<void(NodeListState&)>& change, bool resort) override;
+    QCoro::Task<> reloadShown() override;
+
+private:
+    // The boundary of every event: nothing escapes it.
+    QCoro::Task<bool> guarded(QString event, std::optional<FailureText> text, bool reloadAfterFailure,
+                              QCoro::Task<> work);
+    QCoro::Task<bool> guardedNow(QString event, std::optional<FailureText> text, std::function<void()> work);
+    void reportFailure(const QString& event, const std::optional<FailureText>& text, const QString& error);
+    QCoro::Task<> reloadAfterFailure(QString event);
+    void showText(const QString& zh, const QString& en);
+
+    // Loading, views, sort and columns (NodeListController.cpp).
+    QCoro::Task<> loadNodes();
+    void watchViews();
+    void watchHandlersInUse();
+    void onHandlerBeingUsed(const x::clientgrpc::HandlerBeingUsed& used);
+    void publishViews();
+    QCoro::Task<> changeNodeView(std::optional<NodeView> view);
+    void sortNodes(std::optional<NodeSortSpec> sort);
+    void setVisibleColumns(const SetVisibleColumns& columns);
+    QCoro::Task<> reloadNode(std::int64_t id);
+    void applyLoaded(QList<db::OutboundHandler> handlers);
+    // The node list's own marks put back on a row read from the database.
+    db::OutboundHandler withMarks(db::OutboundHandler handler, bool isChecked) const;
+
+    // Adds, updates, deletes and groups (NodeListEdits.cpp).
+    QCoro::Task<> addNode(db::OutboundHandler row);
+    QCoro::Task<> addNodes(QList<db::OutboundHandler> rows, QString group);
+    QCoro::Task<> updateNode(db::OutboundHandler row);
+    QCoro::Task<> deleteNodes(std::vector<std::int64_t> ids);
+    QCoro::Task<> deleteUnusableNodes();
+    QCoro::Task<> addNodeGroup(QString name);
+    QCoro::Task<> deleteNodeGroup(db::OutboundHandlerGroup group);
+    QCoro::Task<> addCheckedNodesToGroup(QString group);
+    QCoro::Task<> deleteSubscriptionNodes(db::SubscriptionInfo subscription);
+    bool showsAllOrDefault() const;
+    // Started without waiting; failures are logged under the event's name.
+    void notifyCoreLater(const QString& event);
+    void updateCountryLater(const QString& event, QList<db::OutboundHandler> rows);
+
+    // Selection and check marks (NodeListSelection.cpp).
+    QCoro::Task<> selectNode(NodeRowPtr row, bool selected);
+    QCoro::Task<> keepSingleSelection();
+    void setMultiSelectMode(bool on);
+    void toggleNodeChecked(const NodeRowPtr& row);
+    void checkAllNodes(bool checked);
+    void setAllChecked(bool checked);
+    void dragCheckNodes(const NodeRowPtr& row, QPointF position);
+
+    qsizetype indexOfRow(std::int64_t id) const;
+    void resort();
+    void publish();
+    NodeListState publishedState();
+
+    NodeListServices m_services;
+    NodeListState m_state;
+    engine::ReplayStream<NodeListState> m_states;
+    StatePublisher m_publisher;
+    QList<db::OutboundHandlerGroup> m_groups;
+    QList<db::SubscriptionInfo> m_subscriptions;
+    // Each reload takes the next number; a reload that ends after a newer one began is dropped.
+    std::uint64_t m_reloadGeneration = 0;
+    std::optional<std::chrono::milliseconds> m_lastDragCheck;
+    // Rows changed by the tests wait for the next publication to be sorted.
+    bool m_unsorted = false;
+    engine::Subscription m_inUseWatch;
+    engine::Subscription m_groupsWatch;
+    engine::Subscription m_subscriptionsWatch;
+    engine::Subscription m_updaterWatch;
+    // Last, so that it goes first: its work reaches back into this state.
+    std::unique_ptr<NodeTests> m_tests;
+};
+
+} // namespace nodes

@@ -1,0 +1,140 @@
+#include "NodeListControllerImpl.h"
+#include "NodeTests.h"
+#include "SelectorNames.h"
+
+#include "CoreController.h"
+#include "MessageHost.h"
+
+#include "Detach.h"
+#include "OutboundRepository.h"
+
+#include <QSet>
+
+namespace nodes {
+namespace {
+
+const QString kDefaultGroup = QStringLiteral("default");
+
+} // namespace
+
+bool NodeListController::Impl::showsAllOrDefault() const {
+    const auto& view = m_state.view;
+    if (!view || std::holds_alternative<db::AllNodesSource>(*view)) return true;
+    const auto* group = std::get_if<db::OutboundHandlerGroup>(&*view);
+    return group && group->name == kDefaultGroup;
+}
+
+void NodeListController::Impl::notifyCoreLater(const QString& event) {
+    engine::detach(m_services.core.notifyHandlerChange(), event + QStringLiteral(" notifyHandlerChange"));
+}
+
+void NodeListController::Impl::updateCountryLater(const QString& event, QList<db::OutboundHandler> rows) {
+    // Not part of the event: a caller that waits for the write should not wait for the lookups.
+    engine::detach(m_tests->updateCountry(std::move(rows)), event + QStringLiteral(" updateCountry"));
+}
+
+QCoro::Task<> NodeListController::Impl::addNode(db::OutboundHandler row) {
+    auto stored = co_await m_services.repository.addHandlerToDefaultGroup(std::move(row));
+    // A new node joins "default": any other view would show it where it does not belong.
+    if (showsAllOrDefault()) {
+        m_state.rows.push_back(makeNodeRow(stored));
+        resort();
+        publish();
+    } else {
+        co_await reloadShown();
+    }
+    notifyCoreLater(QStringLiteral("AddNode"));
+    updateCountryLater(QStringLiteral("AddNode"), {stored});
+}
+
+QCoro::Task<> NodeListController::Impl::addNodes(QList<db::OutboundHandler> rows, QString group) {
+    // Nothing to store: no empty group either.
+    if (rows.isEmpty()) co_return;
+    co_await m_services.repository.addHandlersToGroup(std::move(rows), std::move(group));
+    co_await reloadShown();
+    notifyCoreLater(QStringLiteral("AddNodes"));
+    const db::HandlerFilter untested{.countryCode = QStringLiteral(""), .ok = 0};
+    auto lookups = co_await m_services.repository.getHandlers(untested);
+    updateCountryLater(QStringLiteral("AddNodes"), std::move(lookups));
+}
+
+QCoro::Task<> NodeListController::Impl::updateNode(db::OutboundHandler row) {
+    const auto at = indexOfRow(row.id);
+    if (at >= 0) {
+        // The configuration may have changed, so the protocol text is made anew.
+        m_state.rows[at] = makeNodeRow(withMarks(row, m_state.rows[at]->handler.isChecked));
+        resort();
+        publish();
+    }
+    co_await m_services.repository.replaceHandler(row);
+    notifyCoreLater(QStringLiteral("UpdateNode"));
+    updateCountryLater(QStringLiteral("UpdateNode"), {row});
+}
+
+QCoro::Task<> NodeListController::Impl::deleteNodes(std::vector<std::int64_t> ids) {
+    const QSet<std::int64_t> gone(ids.begin(), ids.end());
+    // Gone from the table at once, in one publication; a failed write reloads them.
+    m_state.rows.removeIf([&](const NodeRowPtr& row) { return gone.contains(row->id()); });
+    publish();
+    co_await m_services.repository.deleteHandlers(std::move(ids));
+    notifyCoreLater(QStringLiteral("DeleteNodes"));
+}
+
+QCoro::Task<> NodeListController::Impl::deleteUnusableNodes() {
+    // Only nodes known to fail: untested and rechecked-usable nodes stay.
+    std::vector<std::int64_t> unusable;
+    NodeRows kept;
+    for (const auto& row : m_state.rows) {
+        if (row->handler.ok < 0)
+            unusable.push_back(row->id());
+        else
+            kept.push_back(row);
+    }
+    if (unusable.empty()) co_return;
+    m_state.rows = std::move(kept);
+    publish();
+    co_await m_services.repository.deleteHandlers(std::move(unusable));
+    notifyCoreLater(QStringLiteral("DeleteUnusableNodes"));
+}
+
+QCoro::Task<> NodeListController::Impl::addNodeGroup(QString name) {
+    // The view list follows through the group watch.
+    co_await m_services.repository.addHandlerGroup(std::move(name));
+}
+
+QCoro::Task<> NodeListController::Impl::deleteNodeGroup(db::OutboundHandlerGroup group) {
+    co_await m_services.repository.deleteHandlerGroup(group.name);
+    const auto& view = m_state.view;
+    const auto* shown = view ? std::get_if<db::OutboundHandlerGroup>(&*view) : nullptr;
+    if (!shown || shown->name != group.name) co_return;
+    m_state.view.reset();
+    publish();
+    co_await reloadShown();
+}
+
+QCoro::Task<> NodeListController::Impl::addCheckedNodesToGroup(QString group) {
+    std::vector<std::int64_t> ids;
+    for (const auto& row : m_state.rows)
+        if (row->handler.isChecked) ids.push_back(row->id());
+    const auto checked = static_cast<qint64>(ids.size());
+    const auto added = co_await m_services.repository.addHandlerIdsToGroup(group, std::move(ids));
+    if (const auto texts = m_services.messages.localizations()) {
+        const QString name = selectorDisplayName(group, texts->language());
+        m_services.messages.showSnackBar(texts->nodesAddedToGroup(added, checked - added, name),
+                                         kNodeMessageDuration);
+    }
+}
+
+QCoro::Task<> NodeListController::Impl::deleteSubscriptionNodes(db::SubscriptionInfo subscription) {
+    const auto& view = m_state.view;
+    const auto* shown = view ? std::get_if<db::SubscriptionInfo>(&*view) : nullptr;
+    if (shown && shown->id == subscription.id) {
+        m_state.view.reset();
+        publish();
+    }
+    co_await m_services.repository.deleteSubscriptionWithHandlers(subscription.id);
+    notifyCoreLater(QStringLiteral("DeleteSubscriptionNodes"));
+    co_await reloadShown();
+}
+
+} // namespace nodes

@@ -1,0 +1,118 @@
+#include "NodeListControllerImpl.h"
+
+#include "CoreController.h"
+
+#include "Clock.h"
+#include "OutboundRepository.h"
+#include "SettingsStore.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace nodes {
+namespace {
+
+// Rows are this high; a drag reaches one more row per step.
+constexpr double kRowHeight = 50;
+// A drag reports every pointer move; one in this window is enough.
+constexpr std::chrono::milliseconds kDragCheckInterval{100};
+
+db::OutboundHandlersCompanion selectedValue(bool selected) {
+    db::OutboundHandlersCompanion change;
+    change.selected = selected;
+    return change;
+}
+
+} // namespace
+
+QCoro::Task<> NodeListController::Impl::selectNode(NodeRowPtr row, bool selected) {
+    const auto id = row->id();
+    const bool single = m_services.settings.proxySelectorManualMode() ==
+                        settings::ProxySelectorManualNodeSelectionMode::single;
+    // In single mode choosing a node unchooses every other; unchoosing touches only that one.
+    const bool exclusive = single && selected;
+    for (auto& shown : m_state.rows) {
+        const bool wanted = shown->id() == id ? selected : (exclusive ? false : shown->handler.selected);
+        if (shown->handler.selected != wanted)
+            shown = withHandler(shown, [wanted](db::OutboundHandler& h) { h.selected = wanted; });
+    }
+    resort();
+    publish();
+
+    const db::HandlerFilter selectedOnly{.selected = true};
+    if (exclusive) {
+        const auto before = co_await m_services.repository.getHandlers(selectedOnly);
+        std::vector<std::pair<std::int64_t, db::OutboundHandlersCompanion>> changes;
+        for (const auto& other : before)
+            if (other.id != id) changes.emplace_back(other.id, selectedValue(false));
+        changes.emplace_back(id, selectedValue(true));
+        co_await m_services.repository.setSelectedHandlers(std::move(changes));
+    } else {
+        const db::HandlerChanges change{.selected = selected};
+        co_await m_services.repository.updateHandler(id, change);
+    }
+    const auto after = co_await m_services.repository.getHandlers(selectedOnly);
+    if (after.isEmpty()) showText(QStringLiteral("无选中节点"), QStringLiteral("No selected node"));
+    co_await m_services.core.notifyHandlerChange();
+}
+
+QCoro::Task<> NodeListController::Impl::keepSingleSelection() {
+    const db::HandlerFilter selectedOnly{.selected = true};
+    const auto selected = co_await m_services.repository.getHandlers(selectedOnly);
+    if (selected.size() > 1) {
+        std::vector<std::pair<std::int64_t, db::OutboundHandlersCompanion>> changes;
+        for (qsizetype i = 1; i < selected.size(); ++i) changes.emplace_back(selected[i].id, selectedValue(false));
+        co_await m_services.repository.setSelectedHandlers(std::move(changes));
+        co_await reloadShown();
+        co_await m_services.core.sendHandlerChangeNotify();
+    }
+    const QString proxySelector = QString::fromUtf8(core::kProxySelectorTag);
+    co_await m_services.core.updateSelectorBalancer(proxySelector, x::SelectorConfig::RANDOM);
+}
+
+void NodeListController::Impl::setMultiSelectMode(bool on) {
+    // Entering starts from no marks; leaving keeps them for the next time.
+    if (on) setAllChecked(false);
+    m_state.multiSelect = on;
+    publish();
+}
+
+void NodeListController::Impl::toggleNodeChecked(const NodeRowPtr& row) {
+    const auto at = indexOfRow(row->id());
+    if (at < 0) return;
+    auto& shown = m_state.rows[at];
+    shown = withHandler(shown, [](db::OutboundHandler& h) { h.isChecked = !h.isChecked; });
+    publish();
+}
+
+void NodeListController::Impl::checkAllNodes(bool checked) {
+    setAllChecked(checked);
+    publish();
+}
+
+void NodeListController::Impl::setAllChecked(bool checked) {
+    for (auto& shown : m_state.rows)
+        if (shown->handler.isChecked != checked)
+            shown = withHandler(shown, [checked](db::OutboundHandler& h) { h.isChecked = checked; });
+}
+
+void NodeListController::Impl::dragCheckNodes(const NodeRowPtr& row, QPointF position) {
+    const auto now = m_services.clock.monotonic();
+    if (m_lastDragCheck && now - *m_lastDragCheck < kDragCheckInterval) return;
+    m_lastDragCheck = now;
+    const auto at = indexOfRow(row->id());
+    if (at < 0 || !(position.y() > 0)) return;
+    // The pointer's row and the rows below it that the pointer has passed, cut at the table's end.
+    const auto reach = static_cast<qsizetype>(std::ceil(position.y() / kRowHeight));
+    const auto end = std::min(m_state.rows.size(), at + reach);
+    bool changed = false;
+    for (qsizetype i = at; i < end; ++i) {
+        auto& shown = m_state.rows[i];
+        if (shown->handler.isChecked) continue;
+        shown = withHandler(shown, [](db::OutboundHandler& h) { h.isChecked = true; });
+        changed = true;
+    }
+    if (changed) publish();
+}
+
+} // namespace nodes

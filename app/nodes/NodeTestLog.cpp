@@ -1,0 +1,12 @@
+#include "NodeTestLog.h"
+
+#include "Log.h"
+
+namespace nodes {
+
+void logNodeTestFailure(const QString& line, const QString& error) {
+    engine::logError(line + QStringLiteral(": ") + error);
+    engine::reportError(line, error);
+}
+
+} // namespace nodes
