@@ -6,6 +6,7 @@
 #include "HttpFetch.h"
 #include "MessageJson.h"
 #include "RpcGate.h"
+#include "ShareLinkDecoder.h"
 
 #include <nlohmann/json.hpp>
 
@@ -164,8 +165,24 @@ Status ApiService::SpeedTest(grpc::ServerContext* context, const x::api::SpeedTe
 }
 
 Status ApiService::Decode(grpc::ServerContext* context, const x::api::DecodeRequest* request,
-                          x::api::DecodeResponse*) {
-    return unimplemented(*context, "Decode", *request);
+                          x::api::DecodeResponse* reply) {
+    return m_gate.run(*context, "Decode", MessageJson::redacted(*request), [&] {
+        const DecodeScript script = m_controls.decode().value_or(DecodeScript{});
+        if (script.never) {
+            // Held until the client's deadline, its cancellation or the server's shutdown.
+            while (waitUnlessCancelled(*context, std::chrono::minutes(1))) {}
+            return Status(StatusCode::CANCELLED, "cancelled");
+        }
+        if (!waitUnlessCancelled(*context, script.delay)) return Status(StatusCode::CANCELLED, "cancelled");
+        if (script.failure)
+            return Status(static_cast<StatusCode>(script.failure->code), script.failure->message);
+        try {
+            *reply = sharelinks::ShareLinkDecoder::decode(request->data());
+        } catch (const sharelinks::ReplyTooLarge& error) {
+            return Status(StatusCode::RESOURCE_EXHAUSTED, error.what());
+        }
+        return Status::OK;
+    });
 }
 
 Status ApiService::unimplemented(grpc::ServerContext& context, const char* name,

@@ -136,6 +136,17 @@ SpeedScript speedScriptOf(const json& entry, const std::string& key) {
     return script;
 }
 
+DecodeScript decodeScriptOf(const json& entry) {
+    const std::string what = "decode";
+    requireObject(entry, what);
+    requireFields(entry, {"delayMs", "never", "error"}, what);
+    DecodeScript script;
+    if (entry.contains("error")) script.failure = scriptedError(entry["error"], what);
+    script.delay = millisecondsOf(entry, "delayMs", what);
+    script.never = typed<bool>(entry.value("never", json(false)), "never of " + what);
+    return script;
+}
+
 } // namespace
 
 void Controls::apply(const std::string& jsonText) {
@@ -197,6 +208,9 @@ void Controls::apply(const std::string& jsonText) {
                 if (limit < 0) bad(key + " must not be negative");
                 next.geoipMaxCountries = static_cast<std::size_t>(limit);
             }
+        } else if (key == "decode") {
+            if (value.is_null()) next.decode.reset();
+            else next.decode = decodeScriptOf(value);
         } else if (key == "strictReferences") {
             next.strictReferences = typed<bool>(value, key);
         } else if (key == "checkWintun") {
@@ -270,6 +284,11 @@ std::optional<SpeedScript> Controls::speed(const std::string& key) const {
 std::optional<std::size_t> Controls::geoipMaxCountries() const {
     std::lock_guard lock(m_mutex);
     return m_values.geoipMaxCountries;
+}
+
+std::optional<DecodeScript> Controls::decode() const {
+    std::lock_guard lock(m_mutex);
+    return m_values.decode;
 }
 
 bool Controls::strictReferences() const {

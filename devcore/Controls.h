@@ -28,6 +28,14 @@ struct UsableScript {
     bool never = false;  // only the client's deadline or cancellation ends the call
 };
 
+// A scripted Decode: never answers, or waits the delay, then fails or, without a failure,
+// decodes the text as unscripted calls do.
+struct DecodeScript {
+    std::optional<InjectedFailure> failure;
+    std::chrono::milliseconds delay{0};
+    bool never = false;  // only the client's deadline or cancellation ends the call
+};
+
 // How an unscripted HandlerUsable probes the node: a TCP connect, or the first byte back.
 struct UsableProbe {
     bool firstByte = false;
@@ -59,6 +67,8 @@ public:
     //   "speedTest": {"<tag or address:port>": down | {"down": n, "tag": "...", "delayMs": n,
     //               "omit": bool, "error": {"code": .., "message": ".."}} | null (removes)},
     //   "geoipMaxCountries": n | null (GeoIP answers at most n countries),
+    //   "decode": {"delayMs": n, "never": bool, "error": {"code": .., "message": ".."}} | null
+    //               (removes),
     //   "strictReferences": bool, "checkWintun": bool,
     //   "exitDuringStop": "<text>" (the next Stop of a running core calls its onExit with the
     //               text from a thread of its own and goes on once that call has returned)
@@ -77,6 +87,7 @@ public:
     UsableProbe usableProbe() const;
     std::optional<SpeedScript> speed(const std::string& key) const;
     std::optional<std::size_t> geoipMaxCountries() const;
+    std::optional<DecodeScript> decode() const;
     bool strictReferences() const;
     bool checkWintun() const;
     // Consumes the exit text set for the next Stop.
@@ -97,6 +108,7 @@ private:
         UsableProbe usableProbe;
         std::map<std::string, SpeedScript> speeds;
         std::optional<std::size_t> geoipMaxCountries;
+        std::optional<DecodeScript> decode;
         bool strictReferences = false;
         bool checkWintun = false;
         std::optional<std::string> exitDuringStop;

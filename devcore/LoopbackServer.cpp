@@ -20,6 +20,8 @@ LoopbackServer::LoopbackServer(const std::string& address, const TlsPair& identi
     builder.AddListeningPort(address, grpc::SslServerCredentials(options), &port);
     // Without this a second server could share a port that is already served.
     builder.AddChannelArgument(GRPC_ARG_ALLOW_REUSEPORT, 0);
+    // As the client allows: a fallback download or an import can carry tens of thousands of nodes.
+    builder.SetMaxReceiveMessageSize(64 * 1024 * 1024);
     builder.RegisterService(&service);
     m_server = builder.BuildAndStart();
     if (!m_server || port == 0) {

@@ -251,8 +251,6 @@ TEST_F(ApiServiceTest, RpcsOfLaterWorkAnswerUnimplemented) {
     const auto unimplemented = [](const grpc::Status& status) {
         return status.error_code() == StatusCode::UNIMPLEMENTED;
     };
-    x::api::DecodeResponse decoded;
-    EXPECT_PRED1(unimplemented, m_stub->Decode(callContext().get(), {}, &decoded));
     x::api::UpdateSubscriptionResponse updated;
     EXPECT_PRED1(unimplemented, m_stub->UpdateSubscription(callContext().get(), {}, &updated));
     x::api::GetServerPublicKeyResponse key;

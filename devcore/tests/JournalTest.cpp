@@ -46,7 +46,8 @@ TEST_F(JournalTest, LongListsAreCountedWithTheirFirstItems) {
     ASSERT_EQ(m_core.configure({{"downloads", {{url, "geo"}}}}), "");
     constexpr int kShown = MessageJson::kListItemsShown;
 
-    for (const int nodes : {kShown, kShown + 1, 20000}) {
+    // 200,000 small nodes pass gRPC's default 4 MB limit on what a server takes.
+    for (const int nodes : {kShown, kShown + 1, 20000, 200000}) {
         SCOPED_TRACE(nodes);
         x::api::DownloadRequest request;
         request.set_url(url);

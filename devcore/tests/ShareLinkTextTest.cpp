@@ -1,0 +1,167 @@
+#include "ShareLinkCases.h"
+
+#include "ShareLinkDecoder.h"
+
+#include <gmock/gmock.h>
+
+#include <algorithm>
+#include <chrono>
+
+namespace devcore::tests {
+namespace {
+
+using sharelinks::ReplyTooLarge;
+using sharelinks::ShareLinkDecoder;
+using ::testing::ElementsAre;
+using ::testing::ElementsAreArray;
+using ::testing::IsEmpty;
+
+const std::string kTextVless = std::string("vless://") + kLinkUuid + "@v.example.com:443#a";
+const std::string kTextSs = "ss://none:x@h.example:1#b";
+
+std::vector<std::string> tagsOf(const x::api::DecodeResponse& reply) {
+    std::vector<std::string> tags;
+    for (const auto& handler : reply.handlers()) tags.push_back(handler.tag());
+    return tags;
+}
+
+std::vector<std::string> failedOf(const x::api::DecodeResponse& reply) {
+    return {reply.failednodes().begin(), reply.failednodes().end()};
+}
+
+// "line\n" n times over, about `bytes` long in all.
+std::string repeatedLines(const std::string& line, std::size_t bytes) {
+    std::string text;
+    text.reserve(bytes + line.size() + 1);
+    while (text.size() < bytes) text += line + "\n";
+    return text;
+}
+
+TEST(ShareLinkText, SkipsBomCrAndBlankLinesAndKeepsTheOrder) {
+    const std::string text = "\xEF\xBB\xBF" + kTextVless + "\r\n\r\n  \t\r\nnot a link\r\n  " + kTextSs +
+                             "  \r\nhttp://example.com/sub\n\n";
+    const auto reply = ShareLinkDecoder::decode(text);
+    EXPECT_THAT(tagsOf(reply), ElementsAre("a", "b"));
+    EXPECT_THAT(failedOf(reply), ElementsAre("not a link", "http://example.com/sub"));
+}
+
+TEST(ShareLinkText, EmptyAndBlankTextsGiveNothing) {
+    for (const std::string text : {"", "\xEF\xBB\xBF", "\r\n\r\n", "   "}) {
+        SCOPED_TRACE(text);
+        const auto reply = ShareLinkDecoder::decode(text);
+        EXPECT_EQ(reply.handlers_size(), 0);
+        EXPECT_EQ(reply.failednodes_size(), 0);
+    }
+}
+
+TEST(ShareLinkText, AWholeTextOfBase64IsUnwrappedOnce) {
+    const std::string lines = kTextVless + "\r\n" + kTextSs + "\nnot-a-link\n";
+    std::string wrapped = base64Of(lines);
+    for (std::size_t at = 76; at < wrapped.size(); at += 78) wrapped.insert(at, "\r\n");
+    const std::string urlSafe = base64Of(lines + "?>?>", true);
+    ASSERT_NE(urlSafe.find_first_of("-_"), std::string::npos);
+    ASSERT_NE((lines + "?>?>").size() % 3, 0u) << "the last group is short, so it would be padded";
+    struct Case {
+        const char* name;
+        std::string text;
+    };
+    for (const Case& c : {Case{"standard padded", base64Of(lines)},
+                          Case{"url-safe unpadded", urlSafe},
+                          Case{"wrapped at 76 columns", wrapped},
+                          Case{"bom outside", "\xEF\xBB\xBF" + base64Of(lines) + "\n"},
+                          Case{"bom inside", base64Of("\xEF\xBB\xBF" + lines)}}) {
+        SCOPED_TRACE(c.name);
+        const auto reply = ShareLinkDecoder::decode(c.text);
+        EXPECT_THAT(tagsOf(reply), ElementsAre("a", "b"));
+        ASSERT_GE(reply.failednodes_size(), 1);
+        EXPECT_EQ(reply.failednodes(0), "not-a-link");
+    }
+
+    const std::string twice = base64Of(base64Of(kTextSs));
+    EXPECT_THAT(failedOf(ShareLinkDecoder::decode(twice)), ElementsAre(base64Of(kTextSs)))
+        << "the inner Base64 is a line of its own, not unwrapped again";
+    EXPECT_THAT(failedOf(ShareLinkDecoder::decode("/w==")), ElementsAre("/w=="))
+        << "Base64 of bytes that are not UTF-8 stays as it was";
+}
+
+TEST(ShareLinkText, FailedLinesAreEchoedAsUtf8CutTo1024Characters) {
+    const std::string accented = "\xC3\xA9";  // é, two bytes
+    std::string manyAccents;
+    for (int i = 0; i < 2000; ++i) manyAccents += accented;
+    std::string cutAccents;
+    for (int i = 0; i < 1024; ++i) cutAccents += accented;
+    struct Case {
+        const char* name;
+        std::string line;
+        std::string echoed;
+    };
+    for (const Case& c : {Case{"bad bytes replaced", "bad\xFF\xC3line", "bad\xEF\xBF\xBD\xEF\xBF\xBDline"},
+                          Case{"overlong form replaced", "x\xC0\xAFy", "x\xEF\xBF\xBD\xEF\xBF\xBDy"},
+                          Case{"surrogate replaced", "x\xED\xA0\x80y",
+                               "x\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBDy"},
+                          Case{"cut by characters, not bytes", manyAccents, cutAccents},
+                          Case{"above 64 KiB", kTextVless + std::string(70000, 'z'),
+                               (kTextVless + std::string(1024, 'z')).substr(0, 1024)}}) {
+        SCOPED_TRACE(c.name);
+        const auto reply = ShareLinkDecoder::decode(c.line);
+        EXPECT_EQ(reply.handlers_size(), 0);
+        EXPECT_THAT(failedOf(reply), ElementsAre(c.echoed));
+    }
+}
+
+TEST(ShareLinkText, LinesUpTo64KiBDecode) {
+    const std::string head = kTextVless.substr(0, kTextVless.size() - 1);  // without the name
+    const std::string exact = head + std::string(ShareLinkDecoder::kMaxLineBytes - head.size(), 'n');
+    ASSERT_EQ(exact.size(), 64u * 1024);
+    const auto reply = ShareLinkDecoder::decode(exact + "\n" + exact + "n\n");
+    ASSERT_EQ(reply.handlers_size(), 1);
+    EXPECT_EQ(reply.handlers(0).tag().size(), 64u * 1024 - head.size());
+    EXPECT_EQ(reply.failednodes_size(), 1);
+}
+
+// Each text is 4 MiB of lines built against a step that could go quadratic, in the line's
+// length or in the number of lines: time that grows with the square would take minutes here.
+TEST(ShareLinkText, TimeStaysLinearOnHostileLines) {
+    constexpr std::size_t kText = 4u << 20;
+    constexpr std::size_t kLine = 65000;
+    struct Case {
+        const char* name;
+        std::string line;
+    };
+    const std::string portRanges = [] {
+        std::string s;
+        while (s.size() < kLine) s += "1-65535,";
+        return s;
+    }();
+    for (const Case& c : {Case{"at signs", "vless://" + std::string(kLine, '@')},
+                          Case{"query separators", std::string("vless://a@h:1?") + std::string(kLine, '&')},
+                          Case{"percent signs", "trojan://" + std::string(kLine, '%') + "@h:1"},
+                          Case{"colons", "socks5://" + std::string(kLine, ':')},
+                          Case{"legacy base64", "ss://" + std::string(kLine, 'A')},
+                          Case{"json nesting", "vmess://" + base64Of(std::string(kLine * 3 / 4, '['))},
+                          Case{"port lists", "hy2://x@h:" + portRanges + "1"},
+                          Case{"one character lines", "x"},
+                          Case{"no line break at all", std::string(kText, 'x') + "\n"}}) {
+        SCOPED_TRACE(c.name);
+        const std::string text = c.line.size() >= kText ? c.line : repeatedLines(c.line, kText);
+        const auto start = std::chrono::steady_clock::now();
+        const auto reply = ShareLinkDecoder::decode(text);
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
+        EXPECT_EQ(reply.handlers_size() + reply.failednodes_size(), std::count(text.begin(), text.end(), '\n'));
+    }
+}
+
+// Ten bytes a line give over fifty a node: 16 MiB of these would make a reply of about 90 MiB,
+// past the client's 64 MiB. Shown here at a smaller limit, with the exact bound.
+TEST(ShareLinkText, AReplyPastItsLimitIsRefusedWhole) {
+    const std::string text = repeatedLines("socks://h", 100000);
+    const std::size_t size = ShareLinkDecoder::decode(text).ByteSizeLong();
+    EXPECT_GT(size, 5 * text.size());
+    EXPECT_NO_THROW(ShareLinkDecoder::decode(text, size));
+    EXPECT_THROW(ShareLinkDecoder::decode(text, size - 1), ReplyTooLarge);
+    EXPECT_THROW(ShareLinkDecoder::decode(repeatedLines("\xFF", 100000), 100000), ReplyTooLarge)
+        << "failed lines count too";
+}
+
+} // namespace
+} // namespace devcore::tests
