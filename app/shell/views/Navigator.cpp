@@ -57,6 +57,16 @@ bool Navigator::push(const QString& location) {
     return true;
 }
 
+bool Navigator::openPage(std::unique_ptr<ui::Page> page) {
+    if (m_current < 0) return false;
+    Branch& branch = m_covering.locations.isEmpty() ? m_branches[static_cast<std::size_t>(m_current)] : m_covering;
+    if (branch.locations.isEmpty()) return false;
+    // It stands at the location of the page under it, so going to that location closes it.
+    const QString location = branch.locations.last();
+    addPage(branch, std::move(page), location);
+    return true;
+}
+
 bool Navigator::pop() {
     if (!m_covering.locations.isEmpty()) {
         popCoveringTo(m_covering.locations.size() - 1);
@@ -133,12 +143,15 @@ void Navigator::showBranch(int branch) {
 }
 
 void Navigator::pushPage(Branch& branch, const RouteMatch& match) {
-    std::unique_ptr<ui::Page> page = m_factory(match, m_table.kind(), m_texts);
+    addPage(branch, m_factory(match, m_table.kind(), m_texts), match.location);
+}
+
+void Navigator::addPage(Branch& branch, std::unique_ptr<ui::Page> page, const QString& location) {
     page->setParent(branch.stack);
     ui::Page* shown = page.release();  // owned by the branch's stack
     branch.stack->addWidget(shown);
     branch.stack->setCurrentWidget(shown);
-    branch.locations.append(match.location);
+    branch.locations.append(location);
     connect(shown, &ui::Page::backRequested, this, [this, shown] {
         if (currentPage() == shown) pop();
     });

@@ -34,6 +34,10 @@ public:
     // Puts a location of the current branch on top: a covering one above the covering pages,
     // another on the branch's stack while nothing covers it.
     bool push(const QString& location);
+    // Puts a page that has no location of its own above the current one: on the covering pages
+    // while any show, else on the current branch. Its back action closes it; it goes when a page
+    // under it is shown again or the table changes. False when no branch shows yet.
+    bool openPage(std::unique_ptr<ui::Page> page);
     // Closes the top covering page, or else the top page of the branch.
     bool pop();
     // Rebuilds the pages from a different table; a location the new table only redirects
@@ -60,6 +64,7 @@ private:
     };
     void showBranch(int branch);
     void pushPage(Branch& branch, const RouteMatch& match);
+    void addPage(Branch& branch, std::unique_ptr<ui::Page> page, const QString& location);
     void popTo(Branch& branch, qsizetype size);
     // Covering pages go above the home shell, which stays at index 0 of the window.
     void popCoveringTo(qsizetype size);

@@ -2,6 +2,7 @@
 
 #include "HomeLayout.h"
 #include "RouteTable.h"
+#include "SettingsPageServices.h"
 
 #include <array>
 #include <functional>
@@ -34,7 +35,11 @@ private:
     std::array<BranchPages, kBranchCount> m_branches;
 };
 
-// The settings branch: its list and entry pages (each a placeholder with its title for now).
+// The settings branch: the list and the entry pages of both tables. The services must outlive
+// the pages.
+BranchPages settingsPages(SettingsPageServices services);
+// The settings branch of a program that gives the pages no services: each a placeholder with
+// its title.
 BranchPages settingsPages();
 
 } // namespace shell

@@ -1,6 +1,7 @@
 #include "RouteTable.h"
 
 #include "HomeLayout.h"
+#include "SettingItem.h"
 
 #include <cmath>
 
@@ -22,8 +23,14 @@ bool coversWindow(RouteTableKind kind, const QString& location) {
 
 std::optional<QString> RouteTable::redirect(const QString& location) const {
     if (location == QLatin1String("/")) return QStringLiteral("/node");
-    if (m_kind == RouteTableKind::wide && location == QLatin1String("/setting"))
-        return QStringLiteral("/setting/account");
+    if (m_kind != RouteTableKind::wide) return std::nullopt;
+    // The wide settings page shows an entry; a name that is none lands where "/setting" does.
+    const QString account = settingLocationOf(SettingItem::account);
+    if (location == kSettings) return account;
+    if (location.startsWith(kSettings + QLatin1Char('/'))) {
+        const QString name = location.mid(kSettings.size() + 1).section(QLatin1Char('/'), 0, 0);
+        if (!settingItemByName(name)) return account;
+    }
     return std::nullopt;
 }
 

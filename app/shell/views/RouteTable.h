@@ -22,8 +22,8 @@ struct RouteMatch {
     bool operator==(const RouteMatch&) const = default;
 };
 
-// The five-branch route table. Both tables send "/" to "/node"; the wide one sends "/setting"
-// to "/setting/account". More than five redirects in a row, or a location no branch holds,
+// The five-branch route table. Both tables send "/" to "/node"; the wide one sends "/setting",
+// and "/setting/" with a name that is no settings entry's, to "/setting/account". More than five redirects in a row, or a location no branch holds,
 // match nothing. In the narrow table the locations below "/setting" cover the window, each
 // over its parent, and the settings list stays under them on the branch.
 class RouteTable {

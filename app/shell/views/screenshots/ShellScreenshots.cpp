@@ -1,18 +1,84 @@
-// Renders the client's views offscreen at the three layout widths, in both languages and both
-// themes, and saves each as <folder>/<width>-<language>-<theme>.png.
+// Renders the client's views offscreen in both languages and both themes and saves each as
+// <folder>/[<page>-]<width>-<language>-<theme>.png. The names after the folder pick the pages
+// ("home", "setting", "setting/general", ...); none takes every page.
 
 #include "AppRoot.h"
 #include "FakeHolders.h"
 #include "LanguageController.h"
+#include "PageFactory.h"
+#include "RecordingDebugLogs.h"
+#include "RecordingLogSharing.h"
+#include "RecordingSettingsCore.h"
 #include "SettingsStore.h"
+#include "Shots.h"
 
 #include "TestSupport.h"
+#include "fakes/RecordingClipboard.h"
+#include "fakes/RecordingUrlLauncher.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QTemporaryDir>
 
 #include <cstdio>
+
+namespace {
+
+struct Look {
+    const char* name;
+    settings::ThemeMode mode;
+};
+struct LanguageChoice {
+    const char* name;
+    settings::Language language;
+};
+
+// The settings pages over stand-ins that record and never fail.
+struct SettingsStandIns {
+    shell::testing::RecordingSettingsCore core;
+    shell::testing::RecordingLogSharing logSharing;
+    shell::testing::RecordingDebugLogs debugLogs;
+    platform::fakes::RecordingUrlLauncher urls;
+    platform::fakes::RecordingClipboard clipboard;
+};
+
+bool takeShot(const shell::screenshots::Shot& shot, int width, const LanguageChoice& language, const Look& look,
+              const QString& folder, const QString& supportFolder) {
+    settings::SettingsStore settings(supportFolder);
+    settings.setThemeMode(look.mode);
+    settings::LanguageController languageController(settings, QStringList{QStringLiteral("en-US")});
+    languageController.chooseLanguage(language.language);
+    shell::testing::FakeConnectionHolder holder;
+    shell::testing::RecordingNodeSelection selection;
+    shell::testing::FixedCustomRouteModes modes;
+    SettingsStandIns standIns;
+    shell::PageFactory pages;
+    pages.setBranch(shell::NaviDestination::settings,
+                    shell::settingsPages({settings, languageController, standIns.core, standIns.logSharing,
+                                          standIns.urls, standIns.clipboard, &standIns.debugLogs, nullptr, {},
+                                          QStringLiteral(":/")}));
+    shell::AppRoot root(settings, languageController, shell::HomeServices{holder, selection, modes, false, {}},
+                        std::move(pages));
+    root.show();
+    // Resized once shown, so the layouts run at the final width.
+    root.resize(width, 800);
+    engine::testing::processEventsUntil([] { return false; }, std::chrono::milliseconds(100));
+    root.navigator().go(shot.location);
+    if (shot.open) {
+        engine::testing::drainEvents();
+        shot.open(root);
+    }
+    engine::testing::processEventsUntil([] { return false; }, std::chrono::milliseconds(150));
+    const QString stem = QStringLiteral("%1-%2-%3").arg(width).arg(language.name, look.name);
+    const QString file =
+        QDir(folder).filePath((shot.file.isEmpty() ? stem : shot.file + QLatin1Char('-') + stem) + QStringLiteral(".png"));
+    const QPixmap picture = shot.take ? shot.take(root) : root.grab();
+    if (picture.save(file)) return true;
+    std::fprintf(stderr, "could not write %s\n", file.toLocal8Bit().constData());
+    return false;
+}
+
+} // namespace
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
@@ -21,38 +87,26 @@ int main(int argc, char** argv) {
     QTemporaryDir support;
     if (!support.isValid()) return 1;
 
-    struct Look {
-        const char* name;
-        settings::ThemeMode mode;
-    };
-    const Look looks[] = {{"light", settings::ThemeMode::light}, {"dark", settings::ThemeMode::dark}};
-    const struct {
-        const char* name;
-        settings::Language language;
-    } languages[] = {{"en", settings::Language::en}, {"zh", settings::Language::zh}};
+    const QList<shell::screenshots::Shot> all = shell::screenshots::allShots();
+    QList<shell::screenshots::Shot> shots;
+    for (int i = 2; i < argc; ++i) {
+        const QList<shell::screenshots::Shot> named = shell::screenshots::shotsNamed(all, QString::fromLocal8Bit(argv[i]));
+        if (named.isEmpty()) {
+            std::fprintf(stderr, "no page is named %s\n", argv[i]);
+            return 2;
+        }
+        shots += named;
+    }
+    if (argc <= 2) shots = all;
 
+    const Look looks[] = {{"light", settings::ThemeMode::light}, {"dark", settings::ThemeMode::dark}};
+    const LanguageChoice languages[] = {{"en", settings::Language::en}, {"zh", settings::Language::zh}};
     int failures = 0;
-    for (const int width : {1700, 1000, 500}) {
-        for (const auto& language : languages) {
-            for (const Look& look : looks) {
-                settings::SettingsStore settings(support.path());
-                settings.setThemeMode(look.mode);
-                settings::LanguageController languageController(settings, QStringList{QStringLiteral("en-US")});
-                languageController.chooseLanguage(language.language);
-                shell::testing::FakeConnectionHolder holder;
-                shell::testing::RecordingNodeSelection selection;
-                shell::testing::FixedCustomRouteModes modes;
-                shell::AppRoot root(settings, languageController,
-                                    shell::HomeServices{holder, selection, modes, false, {}});
-                root.show();
-                // Resized once shown, so the layouts run at the final width.
-                root.resize(width, 800);
-                engine::testing::processEventsUntil([] { return false; }, std::chrono::milliseconds(150));
-                const QString file = QDir(folder).filePath(
-                    QStringLiteral("%1-%2-%3.png").arg(width).arg(language.name, look.name));
-                if (!root.grab().save(file)) {
-                    std::fprintf(stderr, "could not write %s\n", file.toLocal8Bit().constData());
-                    ++failures;
+    for (const shell::screenshots::Shot& shot : shots) {
+        for (const int width : shot.widths) {
+            for (const LanguageChoice& language : languages) {
+                for (const Look& look : looks) {
+                    if (!takeShot(shot, width, language, look, folder, support.path())) ++failures;
                 }
             }
         }

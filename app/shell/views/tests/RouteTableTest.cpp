@@ -41,6 +41,12 @@ TEST(RouteTable, NarrowSettingsPagesCoverTheWindowOverTheList) {
         {RouteTableKind::narrow, "/settings", {}},
         {RouteTableKind::wide, "/setting", {{4, "/setting/account", false}}},
         {RouteTableKind::wide, "/setting/general", {{4, "/setting/general", false}}},
+        {RouteTableKind::wide, "/setting/advanced/system-proxy", {{4, "/setting/advanced/system-proxy", false}}},
+        // A name that is no entry's lands where "/setting" does.
+        {RouteTableKind::wide, "/setting/", {{4, "/setting/account", false}}},
+        {RouteTableKind::wide, "/setting/nothing", {{4, "/setting/account", false}}},
+        {RouteTableKind::wide, "/setting/privacyPolicy", {{4, "/setting/account", false}}},
+        {RouteTableKind::wide, "/setting/nothing/general", {{4, "/setting/account", false}}},
         {RouteTableKind::wide, "/", {{0, "/node", false}}},
     };
     for (const Case& c : cases) {

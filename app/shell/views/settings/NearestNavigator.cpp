@@ -1,0 +1,32 @@
+#include "NearestNavigator.h"
+
+#include "AppRoot.h"
+#include "Page.h"
+#include "SettingsPaneStack.h"
+
+namespace shell {
+
+namespace {
+template <typename T>
+T* enclosing(const QWidget* from) {
+    for (QWidget* at = from ? from->parentWidget() : nullptr; at; at = at->parentWidget()) {
+        if (auto* found = qobject_cast<T*>(at)) return found;
+    }
+    return nullptr;
+}
+} // namespace
+
+AppRoot* findAppRoot(const QWidget* from) { return enclosing<AppRoot>(from); }
+
+SettingsPaneStack* enclosingPane(const QWidget* from) { return enclosing<SettingsPaneStack>(from); }
+
+bool pushOnNearestNavigator(const QWidget& from, std::unique_ptr<ui::Page> page) {
+    if (SettingsPaneStack* pane = enclosingPane(&from)) {
+        pane->push(std::move(page));
+        return true;
+    }
+    AppRoot* root = findAppRoot(&from);
+    return root && root->navigator().openPage(std::move(page));
+}
+
+} // namespace shell

@@ -1,0 +1,41 @@
+#include "SettingsPaneStack.h"
+
+#include "Page.h"
+
+namespace shell {
+
+SettingsPaneStack::SettingsPaneStack(std::unique_ptr<ui::Page> root, QWidget* parent) : QStackedWidget(parent) {
+    setObjectName(QStringLiteral("settingsPane"));
+    push(std::move(root));
+}
+
+void SettingsPaneStack::push(std::unique_ptr<ui::Page> page) {
+    ui::Page* shown = page.release();  // owned by the stack from here on
+    addWidget(shown);
+    setCurrentWidget(shown);
+    connect(shown, &ui::Page::backRequested, this, [this, shown] {
+        if (currentWidget() == shown) pop();
+    });
+}
+
+void SettingsPaneStack::pop() {
+    if (count() <= 1) {
+        emit rootPopped();
+        return;
+    }
+    QWidget* top = widget(count() - 1);
+    removeWidget(top);
+    // Deleted later: the pop may come from a slot of the page itself.
+    top->deleteLater();
+    setCurrentIndex(count() - 1);
+}
+
+ui::Page* SettingsPaneStack::currentPage() const { return qobject_cast<ui::Page*>(currentWidget()); }
+
+void SettingsPaneStack::retranslate(const settings::AppLocalizations& texts) {
+    for (int i = 0; i < count(); ++i) {
+        if (auto* page = qobject_cast<ui::Page*>(widget(i))) page->retranslate(texts);
+    }
+}
+
+} // namespace shell

@@ -1,0 +1,76 @@
+#include "ShowLicense.h"
+
+#include "AppRoot.h"
+#include "Assets.h"
+#include "Card.h"
+#include "LicenceTexts.h"
+#include "LicensePage.h"
+#include "MakeChild.h"
+#include "NearestNavigator.h"
+#include "SnackBarQueue.h"
+
+#include <QDialog>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QScrollArea>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace shell {
+
+namespace {
+constexpr double kDialogAbove = 600;
+
+void openDialog(AppRoot& root, const QString& name, const QString& text) {
+    auto* dialog = ui::makeChild<QDialog>(&root);
+    dialog->setObjectName(QStringLiteral("licenseDialog"));
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setWindowTitle(name);
+    dialog->setWindowModality(Qt::WindowModal);
+    dialog->setFixedSize(500, 600);
+    auto column = std::make_unique<QVBoxLayout>();
+    column->setContentsMargins(24, 24, 24, 24);
+    column->setSpacing(16);
+    auto header = std::make_unique<QHBoxLayout>();
+    QLabel* title = ui::makePlainLabel(dialog, QStringLiteral("licenseTitle"));
+    title->setProperty("cardTitle", true);
+    title->setText(name);
+    header->addWidget(title, 1);
+    auto* close = ui::makeChild<QToolButton>(dialog);
+    close->setObjectName(QStringLiteral("licenseClose"));
+    close->setProperty("flat", true);
+    close->setIcon(ui::assetIcon(QStringLiteral("close"), root.palette().color(QPalette::WindowText), 18));
+    QObject::connect(close, &QToolButton::clicked, dialog, &QDialog::close);
+    header->addWidget(close);
+    column->addLayout(header.release());
+    auto* scroll = ui::makeChild<QScrollArea>(dialog);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    QLabel* body = ui::makePlainLabel(scroll, QStringLiteral("licenseText"));
+    body->setText(text);
+    body->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    body->setAlignment(Qt::AlignTop | Qt::AlignLeft);
+    scroll->setWidget(body);
+    column->addWidget(scroll, 1);
+    dialog->setLayout(column.release());
+    dialog->open();
+}
+} // namespace
+
+bool showLicense(QWidget& place, const QString& name, const QString& licence) {
+    AppRoot* root = findAppRoot(&place);
+    if (!root) return false;
+    const QString text = reflowLicence(licence);
+    const std::optional<double> width = root->windowWidth().width();
+    if (width && *width > kDialogAbove) {
+        openDialog(*root, name, text);
+        return true;
+    }
+    return pushOnNearestNavigator(place, std::make_unique<LicensePage>(name, text, root->texts()));
+}
+
+void showLicenseFailure(settings::SnackBarQueue* snackBars, const QString& error) {
+    if (snackBars) snackBars->showSnackBar(QStringLiteral("Failed to load license: ") + error);
+}
+
+} // namespace shell
