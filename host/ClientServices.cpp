@@ -20,6 +20,11 @@
 #include "LanguageController.h"
 #include "Log.h"
 #include "LoggingService.h"
+#include "HandlerUsability.h"
+#include "NodeListController.h"
+#include "NodeListSelection.h"
+#include "OutboundRepository.h"
+#include "UsabilityPool.h"
 #include "NativeCoreLibrary.h"
 #include "PortFinder.h"
 #include "PrivateFiles.h"
@@ -32,6 +37,7 @@
 #include "StoreCoreFileSettings.h"
 #include "SystemProxyHostApi.h"
 #include "SystemProxyPlugin.h"
+#include "TimerClock.h"
 #include "XApiClient.h"
 #include "XApiClientStart.h"
 #include "geo/FileDownloader.h"
@@ -39,6 +45,7 @@
 #include "geo/StaticGeo.h"
 #include "geo/XApiGeoCoreCalls.h"
 #include "linux/CommandRunner.h"
+#include "linux/DesktopEntryUrlSchemeRegistrar.h"
 #include "linux/GsettingsSystemProxy.h"
 #include "linux/ProcessAdminRights.h"
 
@@ -80,7 +87,7 @@ ClientServices::ClientServices(const QString& supportDirectory, ClientPlatform p
       m_assetRoot(platform.assetRoot.isEmpty() ? assetRoot() : platform.assetRoot),
       m_coreLibraryPath(platform.coreLibraryPath.isEmpty() ? core::apiLibraryPath() : platform.coreLibraryPath),
       m_geoSources(platform.geoSources.value_or(core::GeoSources{})) {
-    m_clock = std::make_unique<engine::SystemClock>();
+    m_clock = std::make_unique<engine::TimerClock>();
     m_snackBars = std::make_unique<settings::SnackBarQueue>(*m_clock);
     m_commands = std::make_unique<platform::linux::ProcessCommandRunner>();
     if (platform.systemProxy)
@@ -91,6 +98,11 @@ ClientServices::ClientServices(const QString& supportDirectory, ClientPlatform p
     m_systemProxyClient = std::make_unique<hostapi::SystemProxyHostApi>(m_messenger);
     m_adminRights = platform.adminRights ? std::move(platform.adminRights)
                                          : std::make_unique<platform::linux::ProcessAdminRights>();
+    if (platform.urlSchemeRegistrar)
+        m_urlSchemeRegistrar = std::move(platform.urlSchemeRegistrar);
+    else
+        m_urlSchemeRegistrar = std::make_unique<platform::linux::DesktopEntryUrlSchemeRegistrar>(
+            platform::linux::DesktopEntryUrlSchemeRegistrar::forCurrentUser(QStringLiteral("ombrix")));
     m_library = std::make_shared<core::NativeCoreLibraryLoader>(m_coreLibraryPath);
     m_ports = std::make_unique<core::SystemPortFinder>();
 }
@@ -137,14 +149,23 @@ QCoro::Task<> ClientServices::initDatabase() {
         return uiLanguageOf(m_language->language());
     };
     environment.showSnackBar = [this](const QString& text) { m_snackBars->showSnackBar(text); };
-    m_database = std::make_unique<db::AppDatabase>(m_supportDirectory, std::move(environment));
-    m_customRouteModes = std::make_unique<DatabaseCustomRouteModes>(*m_database);
-    // The first request runs the open sequence with the default data.
+    const auto logError = environment.logError;
+    const auto reportError = environment.reportError;
+    db::initDatabase(m_database, m_supportDirectory, std::move(environment));
+    db::AppDatabase& database = m_database.get();
+    m_customRouteModes = std::make_unique<DatabaseCustomRouteModes>(database);
+    // The first request runs the open sequence with the default data. Every later step needs
+    // the file, so one that cannot be opened ends the start with its reason.
+    QString failure;
     try {
-        co_await m_database->run([](db::Connection&) {});
+        co_await database.run([](db::Connection&) {});
+        co_return;
     } catch (const std::exception& error) {
-        engine::logError(QStringLiteral("initDatabase"), error);
+        failure = engine::errorText(error);
     }
+    logError(QStringLiteral("Error initializing database"), failure);
+    reportError(QStringLiteral("init database"), failure);
+    throw engine::AppError(failure);
 }
 
 QCoro::Task<> ClientServices::initWindow() {
@@ -156,7 +177,7 @@ QCoro::Task<bool> ClientServices::isRunningAsAdmin() { co_return m_adminRights->
 QCoro::Task<> ClientServices::prepareCoreFiles() {
     m_xApi = std::make_unique<core::XApiClient>(core::geoFilePathsIn(m_supportDirectory), m_apiNotices.get());
     m_geoCalls = std::make_unique<core::XApiGeoCoreCalls>(*m_xApi);
-    m_fallbackNodes = std::make_unique<RepositoryFallbackNodes>(*m_database);
+    m_fallbackNodes = std::make_unique<RepositoryFallbackNodes>(database());
     m_coreFileSettings = std::make_unique<StoreCoreFileSettings>(*m_settings);
     m_downloader = std::make_unique<core::FileDownloader>(*m_fallbackNodes, *m_geoCalls);
     m_geoData = std::make_unique<core::GeoDataService>(*m_downloader, *m_geoCalls, *m_coreFileSettings, *m_clock,
@@ -177,7 +198,7 @@ void ClientServices::createCoreController() {
 
     const core::GeoFilePaths geo = core::geoFilePathsIn(m_supportDirectory);
     core::CoreConfigBuilder::Dependencies deps{
-        *m_database,
+        database(),
         *m_configSettings,
         [this](int count) -> QCoro::Task<std::vector<int>> {
             const std::vector<quint16> ports = m_ports->findFreePorts(count);
@@ -198,14 +219,23 @@ void ClientServices::createCoreController() {
     };
     m_configBuilder = std::make_unique<core::CoreConfigBuilder>(std::move(deps));
     m_runConfig = std::make_unique<core::CoreConfigRunBuilder>(*m_configBuilder);
+    m_nodeRepository = std::make_unique<db::OutboundRepository>(database());
+    m_usabilityPool = std::make_unique<nodes::UsabilityPool>(*m_xApi);
+    m_handlerUsability =
+        std::make_unique<nodes::HandlerUsability>(*m_nodeRepository, *m_usabilityPool, *m_settings, *m_clock);
     m_coreController = std::make_unique<core::CoreController>(core::CoreControllerServices{
-        *m_tunnel, *m_library, *m_runConfig, *m_settings, *m_database, *m_systemProxyClient, m_dns, *m_messages,
-        m_subscriptions, m_handlerErrors, QDir(m_supportDirectory).filePath(QStringLiteral("tunnel_logs"))});
+        *m_tunnel, *m_library, *m_runConfig, *m_settings, database(), *m_systemProxyClient, m_dns, *m_messages,
+        m_subscriptions, *m_handlerUsability, QDir(m_supportDirectory).filePath(QStringLiteral("tunnel_logs"))});
     m_shutdownState = std::make_unique<CoreShutdownState>(*m_coreController);
-    m_connection = std::make_unique<core::ConnectionController>(*m_settings, *m_coreController, *m_database,
+    m_connection = std::make_unique<core::ConnectionController>(*m_settings, *m_coreController, database(),
                                                                 *m_messages, m_elevated);
     m_connection->add(core::ConnectionControllerStarted{});
     m_holder = std::make_unique<shell::ConnectionControllerHolder>(*m_connection);
+    m_nodeList = std::make_unique<nodes::NodeListController>(nodes::NodeListServices{
+        *m_nodeRepository, *m_coreController, m_subscriptions, *m_settings, *m_messages, *m_xApi, *m_usabilityPool,
+        *m_handlerUsability, *m_clock});
+    m_nodeList->add(nodes::LoadNodes{});
+    m_nodeSelection = std::make_unique<shell::NodeListSelection>(*m_nodeList);
     m_exitCleanup = std::make_unique<ExitCleanup>(
         ExitCleanup::Steps{
             [this] { return m_coreController->systemProxySet(); },
@@ -222,13 +252,15 @@ void ClientServices::createCoreController() {
 }
 
 QCoro::Task<> ClientServices::startXApiClient() {
-    core::XApiClientStartOptions options{*m_library, *m_ports, m_database->filePath(), m_tunnel->statusStream()};
+    core::XApiClientStartOptions options{*m_library, *m_ports, database().filePath(), m_tunnel->statusStream()};
     co_await core::startXApiClient(*m_xApi, options);
 }
 
 void ClientServices::bindAppMessageApi() {
     hostapi::bindAppMessageApi(m_messenger, *m_shutdownState, *m_systemProxyClient, m_settings.get());
 }
+
+shell::NodeSelectionEvents& ClientServices::nodeSelection() { return *m_nodeSelection; }
 
 shell::ConnectionHolder& ClientServices::connectionHolder() { return *m_holder; }
 

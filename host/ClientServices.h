@@ -1,13 +1,13 @@
 #pragma once
 
 #include "AdminRights.h"
+#include "DatabaseSlot.h"
 #include "ExitCleanup.h"
-#include "LoggedHandlerErrors.h"
-#include "NoNodeSelection.h"
 #include "NoSubscriptionUpdates.h"
 #include "UnavailableDnsBlocking.h"
 #include "StartUpServices.h"
 #include "SystemProxy.h"
+#include "UrlSchemeRegistrar.h"
 
 #include "channels/InProcessMessenger.h"
 #include "geo/GeoSources.h"
@@ -36,10 +36,15 @@ class XApiClient;
 class XApiGeoCoreCalls;
 } // namespace core
 namespace db {
-class AppDatabase;
+class OutboundRepository;
 }
 namespace logging {
 class LoggingService;
+}
+namespace nodes {
+class HandlerUsability;
+class NodeListController;
+class UsabilityPool;
 }
 namespace platform {
 class SystemProxyPlugin;
@@ -48,7 +53,7 @@ namespace platform::linux {
 class ProcessCommandRunner;
 } // namespace platform::linux
 namespace engine {
-class SystemClock;
+class TimerClock;
 }
 namespace hostapi {
 class SystemProxyHostApi;
@@ -63,6 +68,9 @@ class SnackBarQueue;
 namespace shell {
 class ConnectionControllerHolder;
 class CustomRouteModeSource;
+class ConnectionHolder;
+class NodeListSelection;
+class NodeSelectionEvents;
 } // namespace shell
 
 namespace host {
@@ -74,13 +82,14 @@ class StoreCoreFileSettings;
 
 // What the services take from the machine; empty parts mean the program's own: the desktop's
 // gsettings proxy, the process's own rights, the core library and assets beside the executable,
-// the public geo mirrors.
+// the public geo mirrors, the link-handler entry in the user's own XDG folders.
 struct ClientPlatform {
     std::unique_ptr<platform::SystemProxy> systemProxy;
     QString coreLibraryPath;
     QString assetRoot;
     std::unique_ptr<platform::AdminRights> adminRights;
     std::optional<core::GeoSources> geoSources;
+    std::unique_ptr<platform::UrlSchemeRegistrar> urlSchemeRegistrar;
 };
 
 // The long-lived services of one run. The platform services exist from construction; the
@@ -118,14 +127,18 @@ public:
     core::MessageHost& messages();
     settings::SettingsStore& settings() { return *m_settings; }
     settings::LanguageController& language() { return *m_language; }
-    db::AppDatabase& database() { return *m_database; }
+    // Throws the slot's error while initDatabase has not made the database.
+    db::AppDatabase& database() { return m_database.get(); }
     core::XApiClient& xApiClient() { return *m_xApi; }
     core::CoreController& coreController() { return *m_coreController; }
     core::ConnectionController& connectionController() { return *m_connection; }
     shell::ConnectionHolder& connectionHolder();
-    shell::NodeSelectionEvents& nodeSelection() { return m_nodeSelection; }
+    shell::NodeSelectionEvents& nodeSelection();
+    nodes::NodeListController& nodeList() { return *m_nodeList; }
+    logging::LoggingService& loggingService() { return *m_logging; }
     shell::CustomRouteModeSource& customRouteModes();
     hostapi::SystemProxyHostApi& systemProxy() { return *m_systemProxyClient; }
+    platform::UrlSchemeRegistrar& urlSchemeRegistrar() { return *m_urlSchemeRegistrar; }
     bool runningAsAdministrator() const { return m_elevated; }
     // Null until the core controller exists.
     ExitCleanup* exitCleanup() { return m_exitCleanup.get(); }
@@ -137,7 +150,9 @@ private:
     core::GeoSources m_geoSources;
     bool m_elevated = false;
     std::function<QCoro::Task<>()> m_initWindow;
-    std::unique_ptr<engine::SystemClock> m_clock;
+    // Made first and gone last: the sleeps still waiting when it goes end with it, after every
+    // service that sleeps on it.
+    std::unique_ptr<engine::TimerClock> m_clock;
     std::unique_ptr<settings::SnackBarQueue> m_snackBars;
     engine::channels::InProcessMessenger m_messenger;
     std::unique_ptr<platform::linux::ProcessCommandRunner> m_commands;
@@ -145,19 +160,18 @@ private:
     std::unique_ptr<platform::SystemProxyPlugin> m_systemProxyPlugin;
     std::unique_ptr<hostapi::SystemProxyHostApi> m_systemProxyClient;
     std::unique_ptr<platform::AdminRights> m_adminRights;
+    std::unique_ptr<platform::UrlSchemeRegistrar> m_urlSchemeRegistrar;
     std::shared_ptr<core::NativeCoreLibraryLoader> m_library;
     std::unique_ptr<core::SystemPortFinder> m_ports;
     core::UnavailableDnsBlocking m_dns;
     core::NoSubscriptionUpdates m_subscriptions;
-    core::LoggedHandlerErrors m_handlerErrors;
-    shell::NoNodeSelection m_nodeSelection;
 
     std::unique_ptr<settings::SettingsStore> m_settings;
     std::unique_ptr<settings::LanguageController> m_language;
     std::unique_ptr<core::SnackBarMessageHost> m_messages;
     std::unique_ptr<core::ApiClientSnackBarNotices> m_apiNotices;
     std::unique_ptr<logging::LoggingService> m_logging;
-    std::unique_ptr<db::AppDatabase> m_database;
+    db::DatabaseSlot m_database;
     std::unique_ptr<DatabaseCustomRouteModes> m_customRouteModes;
     std::unique_ptr<core::XApiClient> m_xApi;
     std::unique_ptr<core::XApiGeoCoreCalls> m_geoCalls;
@@ -169,7 +183,13 @@ private:
     std::unique_ptr<core::StoreConfigSettings> m_configSettings;
     std::unique_ptr<core::CoreConfigBuilder> m_configBuilder;
     std::unique_ptr<core::RunConfigBuilder> m_runConfig;
+    std::unique_ptr<db::OutboundRepository> m_nodeRepository;
+    std::unique_ptr<nodes::UsabilityPool> m_usabilityPool;
+    std::unique_ptr<nodes::HandlerUsability> m_handlerUsability;
     std::unique_ptr<core::CoreController> m_coreController;
+    // Registered with the core controller for its life, so it goes first.
+    std::unique_ptr<nodes::NodeListController> m_nodeList;
+    std::unique_ptr<shell::NodeListSelection> m_nodeSelection;
     std::unique_ptr<CoreShutdownState> m_shutdownState;
     std::unique_ptr<core::ConnectionController> m_connection;
     std::unique_ptr<shell::ConnectionControllerHolder> m_holder;

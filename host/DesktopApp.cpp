@@ -2,6 +2,8 @@
 
 #include "AppRoot.h"
 #include "PageFactory.h"
+#include "SettingsPageServices.h"
+#include "SnackBarQueue.h"
 #include "ClientServices.h"
 #include "ConnectionController.h"
 #include "CoreController.h"
@@ -13,7 +15,6 @@
 #include "TrayIcon.h"
 #include "UrlSchemeRegistration.h"
 #include "WindowGeometry.h"
-#include "linux/DesktopEntryUrlSchemeRegistrar.h"
 #include "linux/QtScreens.h"
 
 #include <QApplication>
@@ -22,9 +23,9 @@ namespace host {
 
 namespace {
 // The root's pages: one call per module that has pages; the other branches show placeholders.
-shell::PageFactory rootPages() {
+shell::PageFactory rootPages(shell::SettingsPageServices settingsServices) {
     shell::PageFactory pages;
-    pages.setBranch(shell::NaviDestination::settings, shell::settingsPages());
+    pages.setBranch(shell::NaviDestination::settings, shell::settingsPages(std::move(settingsServices)));
     return pages;
 }
 } // namespace
@@ -46,21 +47,27 @@ QCoro::Task<> DesktopApp::initWindow() {
     co_return;
 }
 
+shell::SettingsPageServices DesktopApp::settingsServices() {
+    m_settingsCore = std::make_unique<shell::ControllerSettingsCore>(m_services.coreController(), m_services.settings());
+    m_logSharing = std::make_unique<shell::ServiceLogSharing>(m_services.loggingService());
+    return shell::SettingsPageServices{m_services.settings(), m_services.language(), *m_settingsCore, *m_logSharing,
+                                       m_urls, m_clipboard, nullptr, &m_services.snackBars(), {}, QStringLiteral(":/")};
+}
+
 void DesktopApp::runRoot() {
     shell::DesktopWindow* window = m_window.get();
     m_home.emplace(shell::HomeServices{m_services.connectionHolder(), m_services.nodeSelection(),
                                        m_services.customRouteModes(), m_services.runningAsAdministrator(),
                                        [window] { window->hideToTray(); }, &m_services.snackBars()});
-    auto root = std::make_unique<shell::AppRoot>(m_services.settings(), m_services.language(), *m_home, rootPages());
+    auto root = std::make_unique<shell::AppRoot>(m_services.settings(), m_services.language(), *m_home, rootPages(settingsServices()));
     m_root = root.get();
     window->setRoot(std::move(root));
     window->setBeforeHide([this] { return beforeHide(); });
     if (m_hasTray) createTray();
 
     // Elevated runs leave the user's own registration alone.
-    platform::linux::DesktopEntryUrlSchemeRegistrar registrar =
-        platform::linux::DesktopEntryUrlSchemeRegistrar::forCurrentUser(QStringLiteral("ombrix"));
-    shell::registerUrlScheme(registrar, QApplication::applicationFilePath(), m_services.runningAsAdministrator());
+    shell::registerUrlScheme(m_services.urlSchemeRegistrar(), QApplication::applicationFilePath(),
+                             m_services.runningAsAdministrator());
 
     m_confirmation = std::make_unique<shell::SubscriptionConfirmDialog>(*m_root, m_services.language());
     m_subscriptions = std::make_unique<SubscriptionLinkAdder>(m_services.database(), m_services.messages());

@@ -5,6 +5,11 @@
 #include "NoSignIn.h"
 #include "SubscriptionLinkAdder.h"
 
+#include "ControllerSettingsCore.h"
+#include "LogSharing.h"
+#include "linux/DesktopUrlLauncher.h"
+#include "linux/QtClipboard.h"
+
 #include "Subscription.h"
 
 #include <QCoroTask>
@@ -12,11 +17,9 @@
 #include <memory>
 #include <optional>
 
-namespace platform::linux {
-class DesktopEntryUrlSchemeRegistrar;
-}
 namespace shell {
 class AppRoot;
+struct SettingsPageServices;
 class DeepLinkSource;
 class DesktopWindow;
 class SubscriptionConfirmDialog;
@@ -48,6 +51,7 @@ public:
     shell::TrayIcon* tray() { return m_tray.get(); }
 
 private:
+    shell::SettingsPageServices settingsServices();
     void createTray();
     QCoro::Task<> beforeHide();
     QCoro::Task<> exitApp();
@@ -57,6 +61,11 @@ private:
     bool m_hasTray;
     bool m_quitting = false;
     std::unique_ptr<shell::DesktopWindow> m_window;
+    // What the settings pages work with, made with the root.
+    std::unique_ptr<shell::ControllerSettingsCore> m_settingsCore;
+    std::unique_ptr<shell::ServiceLogSharing> m_logSharing;
+    platform::linux::DesktopUrlLauncher m_urls;
+    platform::linux::QtClipboard m_clipboard;
     std::optional<shell::HomeServices> m_home;
     shell::AppRoot* m_root = nullptr;
     std::unique_ptr<shell::TrayIcon> m_tray;

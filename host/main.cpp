@@ -2,6 +2,7 @@
 #include "DeepLinkSource.h"
 #include "DesktopApp.h"
 #include "InstanceGate.h"
+#include "LoggingService.h"
 #include "ShutdownNotice.h"
 #include "StartUp.h"
 #include "linux/LocalSocketSingleInstance.h"
@@ -40,6 +41,8 @@ QCoro::Task<> runApplication(host::ClientServices& services, host::DesktopApp& d
 // The desktop program: one instance per user, the services of the run, the window with the
 // root view and the tray, then the loop.
 int main(int argc, char** argv) {
+    // First of all: until it exists, every line goes to spdlog's default console logger.
+    logging::createAppLogger();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("ombrix"));
     QApplication::setQuitOnLastWindowClosed(false);

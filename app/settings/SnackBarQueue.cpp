@@ -42,7 +42,13 @@ void showNext(const std::shared_ptr<SnackBarQueue::State>& state) {
 
 SnackBarQueue::SnackBarQueue(engine::Clock& clock) : m_state(std::make_shared<State>(clock)) {}
 
-SnackBarQueue::~SnackBarQueue() { m_state->shown.close(); }
+// The shown message's timer outlives the queue: with nothing left shown or waiting, it wakes to
+// nothing and starts no other.
+SnackBarQueue::~SnackBarQueue() {
+    m_state->current.reset();
+    m_state->waiting.clear();
+    m_state->shown.close();
+}
 
 void SnackBarQueue::attachHost() { m_state->hasHost = true; }
 

@@ -17,7 +17,9 @@
 #include "TrayIcon.h"
 #include "fakes/FakeAdminRights.h"
 #include "fakes/RecordingSystemProxy.h"
+#include "linux/DesktopEntryUrlSchemeRegistrar.h"
 
+#include "CapturedLog.h"
 #include "Clock.h"
 #include "FileMode.h"
 #include "RunTask.h"
@@ -79,6 +81,23 @@ void touch(const QString& path) {
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
 }
 
+// The machine's side for services on folders below root: a recording desktop proxy, an
+// unprivileged process, the development core, no geo mirrors, and data and configuration homes
+// of root's own for the link-handler entry.
+ClientPlatform platformBelow(const QDir& root, platform::fakes::RecordingSystemProxy** desktopProxy = nullptr) {
+    auto proxy = std::make_unique<platform::fakes::RecordingSystemProxy>();
+    if (desktopProxy) *desktopProxy = proxy.get();
+    auto rights = std::make_unique<platform::fakes::FakeAdminRights>();
+    rights->elevated = false;
+    return ClientPlatform{std::move(proxy),
+                          QStringLiteral(DEVCORE_LIBRARY_PATH),
+                          root.filePath("assets"),
+                          std::move(rights),
+                          core::GeoSources{{}, {}},
+                          std::make_unique<platform::linux::DesktopEntryUrlSchemeRegistrar>(
+                              root.filePath("data"), root.filePath("config"), QStringLiteral("ombrix"))};
+}
+
 // The program's window, root and tray over the real services and the development core, on
 // folders of its own (support, data and configuration homes).
 class ClientStackTest : public ::testing::Test {
@@ -87,8 +106,6 @@ protected:
         ASSERT_TRUE(home.isValid());
         QDir root(home.path());
         ASSERT_TRUE(root.mkpath("support") && root.mkpath("assets/assets/geo"));
-        qputenv("XDG_DATA_HOME", root.filePath("data").toUtf8());
-        qputenv("XDG_CONFIG_HOME", root.filePath("config").toUtf8());
         const QString support = root.filePath("support");
         ASSERT_TRUE(engine::testing::setFileMode(support, 0755));  // as earlier versions left it
         touch(QDir(support).filePath("geosite.dat"));
@@ -97,13 +114,7 @@ protected:
         touch(root.filePath("assets/assets/geo/simplified_geoip.dat"));
         settings::SettingsStore(support).setInboundMode(settings::InboundMode::systemProxy);
 
-        auto proxy = std::make_unique<platform::fakes::RecordingSystemProxy>();
-        desktopProxy = proxy.get();
-        auto rights = std::make_unique<platform::fakes::FakeAdminRights>();
-        rights->elevated = false;
-        services = std::make_unique<ClientServices>(
-            support, ClientPlatform{std::move(proxy), QStringLiteral(DEVCORE_LIBRARY_PATH), root.filePath("assets"),
-                                    std::move(rights), core::GeoSources{{}, {}}});
+        services = std::make_unique<ClientServices>(support, platformBelow(root, &desktopProxy));
         desktop = std::make_unique<DesktopApp>(*services, links, true);
         services->setInitWindow([this] { return desktop->initWindow(); });
         engine::testing::runTask(shell::startUp(*services, clock));
@@ -121,8 +132,6 @@ protected:
         processEventsUntil([] { return false; }, 200ms);
         resetDevcore();
         services.reset();
-        qunsetenv("XDG_DATA_HOME");
-        qunsetenv("XDG_CONFIG_HOME");
     }
 
     core::XStatus status() { return services->connectionHolder().state().status; }
@@ -146,6 +155,7 @@ protected:
     }
 
     QTemporaryDir home;
+    engine::testing::CapturedLog log;
     engine::SystemClock clock;
     shell::DeepLinkSource links;
     platform::fakes::RecordingSystemProxy* desktopProxy = nullptr;
@@ -159,6 +169,7 @@ TEST_F(ClientStackTest, StartUpLeavesTheApiClientReadyAndTheDatabaseOpen) {
     ASSERT_TRUE(processEventsUntil([&] { return services->xApiClient().isReady(); }, 10s));
     EXPECT_TRUE(journalNames().contains("StartApiServer"));
     EXPECT_TRUE(QFileInfo::exists(services->database().filePath()));
+    EXPECT_TRUE(log.contains("debug Database initialized\n")) << log.text();
     EXPECT_FALSE(services->runningAsAdministrator());
 }
 
@@ -270,6 +281,30 @@ TEST_F(ClientStackTest, EveryFolderAndFileBelowTheSupportFolderIsTheUsersAlone) 
 
 TEST_F(ClientStackTest, AnUnprivilegedRunWritesItsLinkHandlerEntry) {
     EXPECT_TRUE(QFileInfo::exists(QDir(home.path()).filePath("data/applications/ombrix-url-handler.desktop")));
+}
+
+TEST(ClientStart, AskingForTheDatabaseBeforeItsStepIsAClearError) {
+    QTemporaryDir home;
+    const QDir root(home.path());
+    ClientServices services(root.filePath("support"), platformBelow(root));
+    EXPECT_TRUE(engine::testing::errorTextOf([&] { services.database(); }).contains("not set"));
+}
+
+// Nothing after the database step works without the file: the start ends there, with the reason
+// logged and shown.
+TEST(ClientStart, AnUnopenableDatabaseEndsTheStartWithItsReason) {
+    QTemporaryDir home;
+    const QDir root(home.path());
+    ASSERT_TRUE(root.mkpath("support/x_database.sqlite"));  // a folder where the file belongs
+    engine::testing::CapturedLog log;
+    ClientServices services(root.filePath("support"), platformBelow(root));
+    engine::SystemClock clock;
+    QStringList shown;
+    const auto showFailure = [&](const QString& reason) { shown << reason; };
+    EXPECT_EQ(engine::testing::runTask(shell::appMain(services, clock, {}, showFailure)), 1);
+    ASSERT_EQ(shown.size(), 1);
+    EXPECT_TRUE(shown[0].startsWith("initDatabase failed: ")) << shown[0].toStdString();
+    EXPECT_TRUE(log.contains("error Error initializing database: ")) << log.text();
 }
 
 } // namespace

@@ -1,3 +1,4 @@
+#include "DeepLink.h"
 #include "SettingsStore.h"
 
 #include "TestSupport.h"
@@ -50,9 +51,10 @@ protected:
         }
     }
 
-    void start(QProcess& process, const QStringList& arguments = {}) {
+    void start(QProcess& process, const QStringList& arguments = {},
+               QProcess::ProcessChannelMode channels = QProcess::ForwardedErrorChannel) {
         process.setProcessEnvironment(environment);
-        process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        process.setProcessChannelMode(channels);
         process.start(QStringLiteral(OMBRIX_PROGRAM_PATH), arguments);
         ASSERT_TRUE(process.waitForStarted(5000));
     }
@@ -83,6 +85,21 @@ TEST_F(ProgramTest, ASecondStartHandsItsLinkToTheRunningOneAndEnds) {
     const bool registered =
         QFileInfo::exists(QDir(home.path()).filePath("data/applications/ombrix-url-handler.desktop"));
     EXPECT_EQ(registered, ::geteuid() != 0);
+}
+
+// The program's log lines go to its own logger, which keeps them off the console: a refused
+// second start shows only the message written for the person at the terminal.
+TEST_F(ProgramTest, ItsLogLinesStayOffTheConsole) {
+    start(first);
+    ASSERT_TRUE(engine::testing::processEventsUntil([&] { return QFileInfo::exists(instanceSocket()); }, 20s));
+
+    const QString link = QStringLiteral("ombrix://install-config?url=") + QString(shell::kMaxLinkLength, QLatin1Char('a'));
+    start(second, {link}, QProcess::SeparateChannels);
+    ASSERT_TRUE(second.waitForFinished(15000));
+    EXPECT_EQ(second.exitCode(), 1);
+    EXPECT_EQ(second.readAllStandardOutput().toStdString(), "");
+    EXPECT_EQ(second.readAllStandardError().toStdString(),
+              "Another Ombrix is running but the link is too long to hand over.\n");
 }
 
 } // namespace

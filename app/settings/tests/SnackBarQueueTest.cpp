@@ -49,6 +49,9 @@ TEST(SnackBarQueue, HidingEndsTheShownOneAndItsTimerLeavesTheNextAlone) {
     queue.hideCurrent();
     queue.hideCurrent();
     EXPECT_FALSE(queue.current().has_value());
+    // The hidden ones' timers still run out at their time, and start nothing.
+    clock.advance(20s);
+    EXPECT_EQ(clock.sleeperCount(), 0u);
 }
 
 TEST(SnackBarQueue, NothingWithoutTextOrHost) {
@@ -81,7 +84,8 @@ TEST(SnackBarQueue, PublishesWhatIsShown) {
     EXPECT_EQ(seen, (QStringList{"-", "saved", "-"}));
 }
 
-// The shown message's timer outlives the queue: it shows nothing more and ends with its time.
+// The shown message's timer outlives the queue: it shows nothing more, starts no timer for the
+// waiting one, and ends with its time.
 TEST(SnackBarQueue, AQueueGoneWhileShowingShowsNothingMore) {
     FakeClock clock;
     QStringList seen;
@@ -98,7 +102,7 @@ TEST(SnackBarQueue, AQueueGoneWhileShowingShowsNothingMore) {
     }
     const QStringList before = seen;
     EXPECT_EQ(before.back(), QStringLiteral("short-lived"));
-    clock.advance(10s);
+    clock.advance(SnackBarQueue::kDefaultDuration);
     engine::testing::drainEvents();
     EXPECT_EQ(seen, before);
     EXPECT_EQ(clock.sleeperCount(), 0u);
