@@ -1,0 +1,124 @@
+#include "FieldRows.h"
+#include "FormPartViews.h"
+
+#include "Hysteria2Form.h"
+#include "ShadowsocksForm.h"
+#include "SocksForm.h"
+#include "TrojanForm.h"
+#include "VlessForm.h"
+#include "VmessForm.h"
+
+#include <google/protobuf/descriptor.h>
+
+#include <algorithm>
+#include <vector>
+
+namespace nodes {
+namespace {
+
+// Every value of the enumeration in number order, shown by its value name.
+std::vector<int> valuesOf(const google::protobuf::EnumDescriptor& type) {
+    std::vector<int> numbers;
+    for (int i = 0; i < type.value_count(); ++i) numbers.push_back(type.value(i)->number());
+    std::sort(numbers.begin(), numbers.end());
+    return numbers;
+}
+
+QStringList namesOf(const google::protobuf::EnumDescriptor& type, const std::vector<int>& numbers) {
+    QStringList names;
+    for (const int number : numbers) names << QString::fromStdString(type.FindValueByNumber(number)->name());
+    return names;
+}
+
+qsizetype indexIn(const std::vector<int>& numbers, int number) {
+    const auto it = std::find(numbers.begin(), numbers.end(), number);
+    return it == numbers.end() ? -1 : it - numbers.begin();
+}
+
+QString password(const settings::AppLocalizations& texts) {
+    return texts.text(QStringLiteral("密码"), QStringLiteral("Password"));
+}
+
+
+} // namespace
+
+void buildVmessPart(const FieldRows& rows, VmessForm& form) {
+    rows.text(QStringLiteral("uuid"), QStringLiteral("UUID"), form.uuid(), [&form](const QString& t) { form.setUuid(t); });
+    rows.text(QStringLiteral("alterId"), QStringLiteral("AlterId"), form.alterId(),
+              [&form](const QString& t) { form.setAlterId(t); }, numericField());
+    const auto& type = *x::proxy::SecurityType_descriptor();
+    const std::vector<int> numbers = valuesOf(type);
+    rows.choice(QStringLiteral("security"), QStringLiteral("Security"), namesOf(type, numbers),
+                indexIn(numbers, form.security()), [&form, numbers](qsizetype i) {
+                    form.setSecurity(static_cast<x::proxy::SecurityType>(numbers[static_cast<std::size_t>(i)]));
+                });
+}
+
+void buildTrojanPart(const FieldRows& rows, TrojanForm& form) {
+    rows.text(QStringLiteral("password"), password(rows.texts()), form.password(),
+              [&form](const QString& t) { form.setPassword(t); });
+}
+
+void buildVlessPart(const FieldRows& rows, VlessForm& form) {
+    rows.text(QStringLiteral("uuid"), QStringLiteral("UUID"), form.uuid(), [&form](const QString& t) { form.setUuid(t); });
+    const QStringList flows = form.flowChoices();
+    rows.choice(QStringLiteral("flow"), QStringLiteral("Flow"), flows, flows.indexOf(form.flow()),
+                [&form, flows](qsizetype i) { form.selectFlow(flows[i]); });
+}
+
+void buildShadowsocksPart(const FieldRows& rows, ShadowsocksForm& form) {
+    rows.text(QStringLiteral("password"), password(rows.texts()), form.password(),
+              [&form](const QString& t) { form.setPassword(t); });
+    const auto& type = *x::proxy::ShadowsocksClientConfig::CipherType_descriptor();
+    const std::vector<int> numbers = valuesOf(type);
+    rows.choice(QStringLiteral("cipher"), QStringLiteral("Cipher"), namesOf(type, numbers),
+                indexIn(numbers, form.cipher()), [&form, numbers](qsizetype i) {
+                    form.setCipher(static_cast<ShadowsocksForm::Cipher>(numbers[static_cast<std::size_t>(i)]));
+                });
+}
+
+void buildSocksPart(const FieldRows& rows, SocksForm& form) {
+    rows.text(QStringLiteral("accountName"), rows.texts().text(QStringLiteral("用户名"), QStringLiteral("Account Name")),
+              form.accountName(), [&form](const QString& t) { form.setAccountName(t); });
+    rows.text(QStringLiteral("password"), password(rows.texts()), form.password(),
+              [&form](const QString& t) { form.setPassword(t); });
+}
+
+void buildHysteria2Part(const FieldRows& rows, Hysteria2Form& form) {
+    using Window = Hysteria2Form::Window;
+    rows.text(QStringLiteral("password"), password(rows.texts()), form.password(),
+              [&form](const QString& t) { form.setPassword(t); });
+    const struct {
+        Window window;
+        const char* key;
+        const char* label;
+    } windows[] = {
+        {Window::initialStream, "initialStreamReceiveWindow", "Initial Stream Receive Window"},
+        {Window::maxStream, "maxStreamReceiveWindow", "Max Stream Receive Window"},
+        {Window::initialConnection, "initialConnectionReceiveWindow", "Initial Connection Receive Window"},
+        {Window::maxConnection, "maxConnectionReceiveWindow", "Max Connection Receive Window"},
+    };
+    for (const auto& field : windows) {
+        const Window window = field.window;
+        rows.text(QString::fromLatin1(field.key), QString::fromLatin1(field.label), form.window(window),
+                  [&form, window](const QString& t) { form.setWindow(window, t); }, numericField(QStringLiteral("Byte")));
+    }
+    rows.text(QStringLiteral("maxIdleTimeout"), QStringLiteral("Max Idle Timeout"), form.maxIdleTimeout(),
+              [&form](const QString& t) { form.setMaxIdleTimeout(t); }, numericField(QStringLiteral("s")));
+    rows.text(QStringLiteral("keepAlivePeriod"), QStringLiteral("Keep Alive Period"), form.keepAlivePeriod(),
+              [&form](const QString& t) { form.setKeepAlivePeriod(t); }, numericField(QStringLiteral("s")));
+    FieldRows bandwidth = rows.sideBySide();
+    bandwidth.text(QStringLiteral("tx"), QStringLiteral("Tx"), form.tx(), [&form](const QString& t) { form.setTx(t); },
+                   numericField(QStringLiteral("MB")));
+    bandwidth.text(QStringLiteral("rx"), QStringLiteral("Rx"), form.rx(), [&form](const QString& t) { form.setRx(t); },
+                   numericField(QStringLiteral("MB")));
+    rows.text(QStringLiteral("salamanderPassword"), QStringLiteral("Salamander Password"), form.salamanderPassword(),
+              [&form](const QString& t) { form.setSalamanderPassword(t); });
+    buildTlsPart(rows.part(QStringLiteral("tls")), form.tls());
+    rows.toggle(QStringLiteral("disablePathMtuDiscovery"), QStringLiteral("Disable Path MTU Discovery"),
+                form.disablesPathMtuDiscovery(), [&form](bool on) { form.setDisablePathMtuDiscovery(on); });
+    rows.toggle(QStringLiteral("fastOpen"), QStringLiteral("Fast Open"), form.isFastOpen(),
+                [&form](bool on) { form.setFastOpen(on); });
+}
+
+} // namespace nodes

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QProxyStyle>
+
+namespace nodes {
+
+// For a menu whose every entry opens a submenu made only when the entry is reached: its entries
+// are drawn with the submenu arrow before their submenus exist.
+class SubmenuArrowStyle final : public QProxyStyle {
+public:
+    // Over the application's style.
+    SubmenuArrowStyle();
+
+    void drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
+                     const QWidget* widget) const override;
+    QSize sizeFromContents(ContentsType type, const QStyleOption* option, const QSize& size,
+                           const QWidget* widget) const override;
+};
+
+} // namespace nodes
