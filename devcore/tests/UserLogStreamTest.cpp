@@ -30,8 +30,8 @@ TEST_F(UserLogStreamTest, AStreamSwitchesTheUserLogOnAndIsOpenUntilTheClientCanc
     ASSERT_EQ(coreState()["live"]["userLog"], false);
     auto context = callContext();
     auto stream = m_stub->UserLogStream(context.get(), {});
-    ASSERT_TRUE(processEventsUntil([&] { return openCalls() == 1; }));
-    EXPECT_EQ(coreState()["live"]["userLog"], true);
+    // The call counts as open a moment before its handler has switched the log on.
+    EXPECT_TRUE(processEventsUntil([&] { return openCalls() == 1 && coreState()["live"]["userLog"] == true; }));
 
     context->TryCancel();
     EXPECT_TRUE(processEventsUntil([&] { return openCalls() == 0; }));

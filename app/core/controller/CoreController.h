@@ -89,7 +89,8 @@ public:
     // previous is none when the active custom mode could not be loaded.
     QCoro::Task<> changeRoutingMode(std::optional<RouteModeChoice> previous, RouteModeChoice next);
     QCoro::Task<> toggleLogAppId(bool enable);
-    QCoro::Task<> toggleUserLog();
+    // Sent without waiting for the reply.
+    QCoro::Task<> toggleUserLog(bool enable);
     // Asks for the client whatever the status.
     QCoro::Task<core_api::ServerStream<x::userlogger::UserLogMessage>> userLogStream();
     QCoro::Task<> setSubscriptionInterval(int minutes);

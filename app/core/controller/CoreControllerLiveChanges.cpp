@@ -237,11 +237,11 @@ QCoro::Task<> CoreController::toggleLogAppId(bool enable) {
     co_await client->toggleLogAppId(std::move(request));
 }
 
-QCoro::Task<> CoreController::toggleUserLog() {
+QCoro::Task<> CoreController::toggleUserLog(bool enable) {
     const Client client = co_await clientWhenConnected();
     if (!client) co_return;
     x::clientgrpc::ToggleUserLogRequest request;
-    request.set_enable(false);  // the core's user log is never switched on from here
+    request.set_enable(enable);
     engine::detach(client->toggleUserLog(std::move(request)), QStringLiteral("toggleUserLog"));
 }
 

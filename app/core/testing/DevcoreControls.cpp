@@ -71,6 +71,17 @@ void DevcoreControls::pushCommunicate(const google::protobuf::MessageLite& messa
         bytes.data(), static_cast<std::int32_t>(bytes.size())));
 }
 
+void DevcoreControls::pushUserLog(const google::protobuf::MessageLite& message) {
+    const std::string bytes = message.SerializeAsString();
+    requireEmpty(reinterpret_cast<PushFn>(symbol("XDevcorePushUserLog"))(bytes.data(),
+                                                                          static_cast<std::int32_t>(bytes.size())));
+}
+
+void DevcoreControls::generateUserLog(const QJsonObject& plan) {
+    const QByteArray json = QJsonDocument(plan).toJson(QJsonDocument::Compact);
+    requireEmpty(reinterpret_cast<ConfigureFn>(symbol("XDevcoreGenerateUserLog"))(json.constData()));
+}
+
 QJsonArray DevcoreControls::journal() const {
     const QString text = take(reinterpret_cast<TextFn>(symbol("XDevcoreJournal"))());
     return QJsonDocument::fromJson(text.toUtf8()).array();
@@ -104,6 +115,14 @@ QJsonObject DevcoreControls::state() const {
 
 int DevcoreControls::communicateStreams() const {
     return state()[QStringLiteral("core")][QStringLiteral("streams")][QStringLiteral("communicate")].toInt();
+}
+
+int DevcoreControls::userLogStreams() const {
+    return state()[QStringLiteral("core")][QStringLiteral("streams")][QStringLiteral("userLog")].toInt();
+}
+
+int DevcoreControls::openCalls(const QString& rpc) const {
+    return state()[QStringLiteral("inFlight")][rpc].toInt();
 }
 
 std::int64_t DevcoreControls::outstanding() const {

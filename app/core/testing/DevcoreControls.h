@@ -27,6 +27,10 @@ public:
     void configure(const QJsonObject& controls);
     void triggerExit(const QString& text);
     void pushCommunicate(const google::protobuf::MessageLite& message);
+    // A UserLogMessage to every open user-log stream; refused when none is open.
+    void pushUserLog(const google::protobuf::MessageLite& message);
+    // Starts the core's seeded user-log records (the keys of XDevcoreGenerateUserLog).
+    void generateUserLog(const QJsonObject& plan);
 
     QJsonArray journal() const;
     // The names of the journal's entries among those given, in order.
@@ -39,6 +43,10 @@ public:
     QJsonObject state() const;
     // The notification streams the running core holds open; 0 when no core runs.
     int communicateStreams() const;
+    // The calls of the RPC the core is serving now, those still in an injected delay included.
+    int openCalls(const QString& rpc) const;
+    // The user-log streams a push reaches; 0 when no core runs.
+    int userLogStreams() const;
     // Buffers the library handed out and has not had back.
     std::int64_t outstanding() const;
 

@@ -74,7 +74,7 @@ const std::vector<OperationCase> kEveryOperation{
     {"changeRoutingMode",
      [](CoreController& c) { return c.changeRoutingMode(settings::DefaultRouteMode::black, settings::DefaultRouteMode::white); }},
     {"toggleLogAppId", [](CoreController& c) { return c.toggleLogAppId(true); }},
-    {"toggleUserLog", [](CoreController& c) { return c.toggleUserLog(); }},
+    {"toggleUserLog", [](CoreController& c) { return c.toggleUserLog(true); }},
     {"setSubscriptionInterval", [](CoreController& c) { return c.setSubscriptionInterval(60); }},
     {"setAutoSubscriptionUpdate", [](CoreController& c) { return c.setAutoSubscriptionUpdate(false); }},
     {"setOutboundHandlerSpeed", [](CoreController& c) { return c.setOutboundHandlerSpeed("12", 30); }},
@@ -308,11 +308,17 @@ INSTANTIATE_TEST_SUITE_P(All, HandlerSpeed,
                                            SpeedCase{"auto", settings::ProxySelectorMode::auto_, 1}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(LiveChangesTest, ToggleUserLogAlwaysSendsOff) {
+TEST_F(LiveChangesTest, ToggleUserLogSendsTheSwitchsValue) {
     connect(settings::InboundMode::systemProxy);
-    EXPECT_EQ(failureOf(m_controller->toggleUserLog()), QString());
-    ASSERT_TRUE(processEventsUntil([this] { return m_stack->devcore().count(QStringLiteral("ToggleUserLog")) == 1; }));
-    EXPECT_FALSE(m_stack->devcore().requests(QStringLiteral("ToggleUserLog")).front()[QStringLiteral("enable")].toBool());
+    int sent = 0;
+    for (const bool enable : {true, false}) {
+        SCOPED_TRACE(enable);
+        EXPECT_EQ(failureOf(m_controller->toggleUserLog(enable)), QString());
+        ++sent;
+        ASSERT_TRUE(reachesAndStays([&] { return m_stack->devcore().count(QStringLiteral("ToggleUserLog")) == sent; }));
+        EXPECT_EQ(m_stack->devcore().requests(QStringLiteral("ToggleUserLog")).last()[QStringLiteral("enable")].toBool(),
+                  enable);
+    }
 }
 
 TEST_F(LiveChangesTest, AChangeDuringConnectingWaitsAndReachesTheStartedCore) {

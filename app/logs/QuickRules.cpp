@@ -1,0 +1,136 @@
+#include "QuickRules.h"
+
+#include "AppDatabase.h"
+#include "BuiltInNames.h"
+#include "CoreController.h"
+#include "Detach.h"
+#include "Log.h"
+#include "TableOps.h"
+#include "Validators.h"
+
+#include "x/common/geo/geo.pb.h"
+#include "x/router.pb.h"
+
+#include <arpa/inet.h>
+
+#include <optional>
+
+namespace logs {
+namespace {
+
+// The raw bytes of an IPv4 (4) or IPv6 (16) address; none for any other text.
+std::optional<x::common::geo::CIDR> singleAddressRange(const QString& address) {
+    const QByteArray text = address.toUtf8();
+    unsigned char bytes[16];
+    x::common::geo::CIDR cidr;
+    if (inet_pton(AF_INET, text.constData(), bytes) == 1) {
+        cidr.set_ip(bytes, 4);
+        cidr.set_prefix(32);
+        return cidr;
+    }
+    if (inet_pton(AF_INET6, text.constData(), bytes) == 1) {
+        cidr.set_ip(bytes, 16);
+        cidr.set_prefix(128);
+        return cidr;
+    }
+    return std::nullopt;
+}
+
+x::common::geo::Domain fullDomain(const QString& value) {
+    x::common::geo::Domain domain;
+    domain.set_type(x::common::geo::Domain::Full);
+    domain.set_value(value.toStdString());
+    return domain;
+}
+
+// Stores the row unless the table holds it already.
+template <typename Table>
+QCoro::Task<> insertOrIgnore(db::AppDatabase& database, typename Table::Companion row) {
+    auto insert = [row = std::move(row)](db::Connection& c) { db::insertInto<Table>(c, row, db::InsertMode::OrIgnore); };
+    co_await database.run(std::move(insert));
+}
+
+x::AppId appId(x::AppId::Type type, const QString& value) {
+    x::AppId id;
+    id.set_type(type);
+    id.set_value(value.toStdString());
+    return id;
+}
+
+// Database errors are logged at error level: a rule the user asked for was not stored.
+void logFailure(const char* operation, const std::exception& error) {
+    engine::logError(QString::fromLatin1(operation) + QStringLiteral(" error"), error);
+}
+
+} // namespace
+
+RuleSide ruleSideFor(bool entryIsDirect) { return entryIsDirect ? RuleSide::proxy : RuleSide::direct; }
+
+QString appSetOf(RuleSide side) {
+    return QString::fromUtf8(side == RuleSide::proxy ? core::names::kProxyAppSet : core::names::kDirectAppSet);
+}
+
+QString domainSetOf(RuleSide side) {
+    return QString::fromUtf8(side == RuleSide::proxy ? core::names::kCustomProxySet : core::names::kCustomDirectSet);
+}
+
+QString ipSetOf(RuleSide side) { return domainSetOf(side); }
+
+QCoro::Task<bool> QuickRules::addAppKeywordRule(QString name, RuleSide side) {
+    db::AppsCompanion row = db::AppsCompanion::insert(appSetOf(side), appId(x::AppId::Keyword, name));
+    try {
+        co_await insertOrIgnore<db::AppsTable>(m_database, std::move(row));
+        co_return true;
+    } catch (const std::exception& e) {
+        logFailure("add app name", e);
+    }
+    co_return false;
+}
+
+QCoro::Task<bool> QuickRules::addExactAppRule(QString path, RuleSide side) {
+    db::AppsCompanion row = db::AppsCompanion::insert(appSetOf(side), appId(x::AppId::Exact, path));
+    row.icon = std::optional<QByteArray>(QByteArray(""));
+    try {
+        co_await insertOrIgnore<db::AppsTable>(m_database, std::move(row));
+        co_return true;
+    } catch (const std::exception& e) {
+        logFailure("add exact app id", e);
+    }
+    co_return false;
+}
+
+QCoro::Task<> QuickRules::insertDomain(const QString& domain, RuleSide side) {
+    const db::GeoDomainsCompanion row = db::GeoDomainsCompanion::insert(fullDomain(domain), domainSetOf(side));
+    co_await insertOrIgnore<db::GeoDomainsTable>(m_database, row);
+    // The set table of small domain sets is not watched: the core hears of it here.
+    engine::detach(m_core.addGeoDomain(domainSetOf(side), fullDomain(domain)), QStringLiteral("addGeoDomain"));
+}
+
+QCoro::Task<bool> QuickRules::addDomainRule(QString domain, RuleSide side) {
+    try {
+        co_await insertDomain(domain, side);
+        co_return true;
+    } catch (const std::exception& e) {
+        logFailure("add geo domain", e);
+    }
+    co_return false;
+}
+
+QCoro::Task<bool> QuickRules::addAddressRule(QString address, RuleSide side) {
+    try {
+        if (core::isValidDomain(address)) {
+            co_await insertDomain(address, side);
+            co_return true;
+        }
+        const std::optional<x::common::geo::CIDR> range = singleAddressRange(address);
+        if (!range) co_return false;  // nothing was added: the button stays ready
+        const db::CidrsCompanion row = db::CidrsCompanion::insert(ipSetOf(side), *range);
+        co_await insertOrIgnore<db::CidrsTable>(m_database, row);
+        co_return true;
+    } catch (const std::exception& e) {
+        logFailure("add address", e);
+    }
+    co_return false;
+}
+
+} // namespace logs

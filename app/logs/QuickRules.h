@@ -1,0 +1,50 @@
+#pragma once
+
+#include <QCoroTask>
+#include <QString>
+
+namespace db {
+class AppDatabase;
+}
+
+namespace core {
+class CoreController;
+}
+
+namespace logs {
+
+// Where a quick rule goes: a connection that went direct is offered to the proxy side, any
+// other to the direct side.
+enum class RuleSide { proxy, direct };
+
+RuleSide ruleSideFor(bool entryIsDirect);
+// The stored names of the side's built-in sets.
+QString appSetOf(RuleSide side);
+QString domainSetOf(RuleSide side);
+QString ipSetOf(RuleSide side);
+
+// Rules made from one row of the log: rows of the built-in application, domain and address sets,
+// each added unless the set holds it already. Each action answers whether the set now holds the
+// rule; a failure is logged and answers false, so its button can be pressed again. UI thread.
+class QuickRules {
+public:
+    QuickRules(db::AppDatabase& database, core::CoreController& core) : m_database(database), m_core(core) {}
+    QuickRules(const QuickRules&) = delete;
+    QuickRules& operator=(const QuickRules&) = delete;
+
+    QCoro::Task<bool> addAppKeywordRule(QString name, RuleSide side);
+    QCoro::Task<bool> addExactAppRule(QString path, RuleSide side);
+    // Also sent to the running core at once, which the core controller does only while connected.
+    QCoro::Task<bool> addDomainRule(QString domain, RuleSide side);
+    // A domain name as addDomainRule; an IP address as a single-address range, which reaches the
+    // core through the watched address table. Anything else adds nothing and answers false.
+    QCoro::Task<bool> addAddressRule(QString address, RuleSide side);
+
+private:
+    QCoro::Task<> insertDomain(const QString& domain, RuleSide side);
+
+    db::AppDatabase& m_database;
+    core::CoreController& m_core;
+};
+
+} // namespace logs

@@ -1,0 +1,108 @@
+#include "LogPageFixture.h"
+
+#include "ConnectionLogList.h"
+#include "HandlerNames.h"
+#include "LogFilterBar.h"
+
+#include "SettingsStore.h"
+#include "TestSupport.h"
+
+#include <QToolButton>
+
+namespace logs::testing {
+namespace {
+
+using engine::testing::processEventsUntil;
+
+TEST_F(LogPageTest, AListAtItsEndFollowsNewRows) {
+    showPage();
+    connect();
+    pushRoutes(1, 60);
+    settle(kStatusRows + 60);
+    ASSERT_GT(scrollMaximum(), 0);
+    EXPECT_EQ(scrollValue(), scrollMaximum());
+
+    scrollTo(scrollMaximum() - 100);
+    EXPECT_FALSE(m_page->list()->isFollowing());
+    pushRoutes(61, 62);
+    settle(kStatusRows + 62);
+    EXPECT_EQ(scrollValue(), scrollMaximum() - 100 - 2 * kLogRowHeight) << "the rows on screen stay";
+
+    scrollTo(scrollMaximum());
+    EXPECT_TRUE(m_page->list()->isFollowing());
+    pushRoutes(63, 63);
+    settle(kStatusRows + 63);
+    EXPECT_EQ(scrollValue(), scrollMaximum());
+}
+
+// Once full, each new row pushes the oldest out and every row moves up one place.
+TEST_F(LogPageTest, AFullViewScrolledUpKeepsItsRowsInPlaceFromTheSecondRowOn) {
+    showPage();
+    connect();
+    pushRoutes(1, 1000);
+    settleOnSid(1000);
+    ASSERT_EQ(view().length(), LogRingBuffer::kCapacity);
+
+    scrollTo(360);
+    pushRoutes(1001, 1003);
+    settleOnSid(1003);
+    EXPECT_EQ(scrollValue(), 360 - 3 * kLogRowHeight);
+
+    scrollTo(20);
+    pushRoutes(1004, 1004);
+    settleOnSid(1004);
+    EXPECT_EQ(scrollValue(), 20) << "no jump below one row";
+}
+
+TEST_F(LogPageTest, TheBadgeSaysHowTheEntryWent) {
+    const std::int64_t first = storeNode(QStringLiteral("hk"));
+    const std::int64_t second = storeNode(QStringLiteral("jp"));
+    showPage();
+    connect();
+    push(routeRecord(1, QStringLiteral("a.example.com"), QStringLiteral("direct")));
+    push(routeRecord(2, QStringLiteral("b.example.com"), QString::number(first)));
+    push(routeRecord(3, QStringLiteral("c.example.com"), QString::number(first), QStringLiteral("streaming")));
+    push(routeRecord(4, QStringLiteral("d.example.com"), QStringLiteral("%1-%2").arg(first).arg(second)));
+    settle(kStatusRows + 4);
+    const auto badgeOf = [this](int entry) { return m_page->list()->rowLayout(kStatusRows + entry)->badge.text; };
+    EXPECT_EQ(badgeOf(0), QStringLiteral("Direct"));
+    EXPECT_EQ(badgeOf(1), QStringLiteral("Proxy"));
+    EXPECT_EQ(badgeOf(2), QStringLiteral("streaming"));
+    EXPECT_EQ(m_page->list()->rowLayout(0)->badge.text, QStringLiteral("O"));
+
+    controller().add(ShowHandlerChanged{true});
+    ASSERT_TRUE(processEventsUntil([this] { return controller().state().showHandler; }));
+    // Entries made while names were off have none: the list asks for them.
+    ASSERT_TRUE(processEventsUntil([&] {
+        m_page->renderNow();
+        return badgeOf(3) == landingMark() + QStringLiteral("jp");
+    }));
+    EXPECT_EQ(badgeOf(0), QStringLiteral("Direct"));
+    EXPECT_EQ(badgeOf(1), QStringLiteral("hk"));
+}
+
+TEST_F(LogPageTest, ARejectRowWithoutADomainShowsItsDestination) {
+    showPage();
+    connect();
+    push(rejectRecord(QStringLiteral("9.9.9.9"), {}));
+    push(rejectRecord(QStringLiteral("8.8.8.8"), QStringLiteral("ads.example.com")));
+    settle(kStatusRows + 2);
+    EXPECT_EQ(m_page->list()->rowLayout(kStatusRows)->text, QStringLiteral("9.9.9.9"));
+    EXPECT_EQ(m_page->list()->rowLayout(kStatusRows + 1)->text, QStringLiteral("ads.example.com"));
+    EXPECT_EQ(m_page->list()->rowLayout(kStatusRows)->badge.text, QStringLiteral("Reject"));
+}
+
+TEST_F(LogPageTest, TheScrollButtonGlidesToTheEnd) {
+    showPage();
+    connect();
+    pushRoutes(1, 100);
+    settle(kStatusRows + 100);
+    scrollTo(0);
+    m_page->filterBar()->scrollToEndButton()->click();
+    EXPECT_LT(scrollValue(), scrollMaximum()) << "a glide, not a jump";
+    ASSERT_TRUE(processEventsUntil([this] { return scrollValue() == scrollMaximum(); }, std::chrono::milliseconds(1000)));
+    EXPECT_TRUE(m_page->list()->isFollowing());
+}
+
+} // namespace
+} // namespace logs::testing
