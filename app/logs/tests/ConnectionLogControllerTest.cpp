@@ -155,10 +155,14 @@ TEST_F(ConnectionLogControllerTest, SwitchingTheLogOffAndOnStartsEmptyUnderTheSa
     push(routeRecord(1, QStringLiteral("p.example.com"), QStringLiteral("12")));
     ASSERT_TRUE(settlesAt(1));
 
+    const int callsBefore = devcore().count(QStringLiteral("UserLogStream"));
     send(LogEnabledChanged{false});
     send(LogEnabledChanged{true});
     EXPECT_EQ(view().length(), 0);
     EXPECT_FALSE(controller().state().filter.showDirect);
+    // Until the new call has reached the core, the old one may still be the one it counts.
+    ASSERT_TRUE(processEventsUntil(
+        [&] { return devcore().count(QStringLiteral("UserLogStream")) == callsBefore + 1; }));
     ASSERT_TRUE(reachesAndStays([this] { return streams() == 1 && openCalls() == 1; })) << "only the new stream";
     push(routeRecord(2, QStringLiteral("d.example.com"), QStringLiteral("direct")));
     push(routeRecord(3, QStringLiteral("p.example.com"), QStringLiteral("12")));
