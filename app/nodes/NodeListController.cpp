@@ -57,15 +57,16 @@ NodeListController::Impl::~Impl() = default;
 void NodeListController::Impl::unregister() { m_services.core.setNodeListController(nullptr); }
 
 QCoro::Task<> NodeListController::Impl::loadNodes() {
-    watchViews();
     std::exception_ptr error;
     try {
         co_await reloadShown();
     } catch (...) {
         error = std::current_exception();
     }
-    // After the rows, so the core's latest report reorders rows that are there; also after a
-    // failed read, so the marks still follow the core.
+    // After the rows: the views' watches publish as soon as they answer, and a publication just
+    // before the rows would hold them back for an interval. The core's latest report reorders
+    // rows that are there. Also after a failed read, so views and marks still follow.
+    watchViews();
     watchHandlersInUse();
     if (error) std::rethrow_exception(error);
 }

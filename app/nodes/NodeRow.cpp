@@ -2,11 +2,14 @@
 
 #include "NodeTexts.h"
 
+#include "HandlerRows.h"
+
 namespace nodes {
 
 NodeRowPtr makeNodeRow(db::OutboundHandler handler) {
     auto row = std::make_shared<NodeRow>();
     row->protocolText = nodeProtocolText(handler);
+    row->name = db::rowHandlerTag(handler);
     row->handler = std::move(handler);
     return row;
 }

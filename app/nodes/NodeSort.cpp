@@ -1,7 +1,5 @@
 #include "NodeSort.h"
 
-#include "HandlerRows.h"
-
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -45,7 +43,7 @@ NodeRows sortedBy(const NodeRows& rows, const NodeSortSpec& sort) {
         return sortedByKey<QString>(rows, order, [](const NodeRow& r) { return r.handler.countryCode; });
     case Col::remark:
     case Col::remarkProtocol:
-        return sortedByKey<QString>(rows, order, [](const NodeRow& r) { return db::rowHandlerTag(r.handler); });
+        return sortedByKey<QString>(rows, order, [](const NodeRow& r) { return r.name; });
     case Col::protocol:
         return sortedByKey<QString>(rows, order, [](const NodeRow& r) { return r.protocolText; });
     case Col::usable:

@@ -26,10 +26,13 @@ using Ids = std::vector<std::int64_t>;
 
 class NodeListTest : public NodesFixture {
 protected:
-    // Stores nodes of those names and shows them.
+    // Stores nodes of those names and shows them. The views are watched from after the rows on:
+    // a round trip through the database lets their first answers land, so what is published
+    // later is the test's own.
     QList<db::OutboundHandler> showNodes(const QStringList& names) {
         auto rows = storeNodes(names);
         EXPECT_TRUE(run(LoadNodes{}));
+        queryInt(QStringLiteral("SELECT 1"));
         return rows;
     }
     db::OutboundHandler storeNodeWith(const QString& name, const std::function<void(db::OutboundHandler&)>& fill) {
@@ -476,6 +479,21 @@ TEST_F(NodeListTest, ABurstOfChangesReachesListenersAsFewPublicationsEndingWithT
     controller().add(ToggleNodeChecked{shownRow(rows[0].id)});
     drainEvents();
     EXPECT_EQ(published.states.size(), 3u) << "after a quiet time a change goes out at once";
+}
+
+TEST_F(NodeListTest, LoadNodesPublishesTheRowsBeforeTheViews) {
+    storeNodes({"a", "b", "c"});
+    runTask(m_repository->addHandlerGroup(QStringLiteral("work")));
+    m_fakeClock.advance(StatePublisher::kDefaultInterval);  // quiet since the list was made
+    Publications published(controller());
+
+    ASSERT_TRUE(run(LoadNodes{}));
+    drainEvents();
+    // A publication of the views just before would hold the rows back for an interval.
+    ASSERT_FALSE(published.states.empty());
+    EXPECT_EQ(published.states.front().rows.size(), 3);
+    EXPECT_TRUE(processEventsUntil([this] { return controller().state().views.size() == 2; }))
+        << "the views still follow the database";
 }
 
 TEST_F(NodeListTest, TheRowsTheCoreUsesComeFirst) {

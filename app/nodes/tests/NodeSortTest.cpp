@@ -10,15 +10,16 @@ using settings::Col;
 
 namespace {
 
-// A shown row with the given id and fields; the protocol text is set directly, as it is
-// computed once when a row is made.
+// A shown row with the given id and fields; the protocol text and the name are set directly, as
+// they are computed once when a row is made.
 NodeRowPtr row(std::int64_t id, const std::function<void(db::OutboundHandler&)>& fill = {},
                QString protocolText = {}) {
     db::OutboundHandler handler;
     handler.id = id;
     handler.config.mutable_outbound()->set_tag("node " + std::to_string(id));
     if (fill) fill(handler);
-    return std::make_shared<const NodeRow>(NodeRow{std::move(handler), std::move(protocolText)});
+    QString name = QString::fromStdString(handler.config.outbound().tag());
+    return std::make_shared<const NodeRow>(NodeRow{std::move(handler), std::move(protocolText), std::move(name)});
 }
 
 NodeRowPtr named(std::int64_t id, const std::string& name) {
@@ -89,6 +90,21 @@ TEST(NodeSort, WithoutASortTheRowsInUseComeFirst) {
     // A sort decides alone; only the core's report moves the rows in use up.
     const NodeRows tested{row(1, ping(10)), row(2, ping(20))};
     EXPECT_EQ(ids(sortNodeRows(tested, NodeSortSpec{Col::ping, 1}, 2, 0)), (std::vector<std::int64_t>{1, 2}));
+}
+
+// The name a row is sorted by is taken from the configuration when the row is made, of a single
+// node and of a chain alike, and a changed copy keeps it.
+TEST(NodeSort, MadeRowsSortByTheNameInTheirConfiguration) {
+    db::OutboundHandler single;
+    single.id = 1;
+    single.config.mutable_outbound()->set_tag("tokyo");
+    db::OutboundHandler chain;
+    chain.id = 2;
+    chain.config.mutable_chain()->set_tag("Berlin");
+    const NodeRowPtr made = makeNodeRow(single);
+    const NodeRows rows{withHandler(made, [](db::OutboundHandler& h) { h.ok = 1; }), makeNodeRow(chain)};
+    EXPECT_EQ(ids(sortNodeRows(rows, NodeSortSpec{Col::remark, 1}, 0, 0)), (std::vector<std::int64_t>{2, 1}));
+    EXPECT_EQ(ids(sortNodeRows(rows, NodeSortSpec{Col::remark, -1}, 0, 0)), (std::vector<std::int64_t>{1, 2}));
 }
 
 struct TagCase {
