@@ -6,6 +6,7 @@
 #include "AppMessageApi.h"
 #include "Clock.h"
 #include "ConnectionController.h"
+#include "ConnectionLog.h"
 #include "ConnectionControllerHolder.h"
 #include "CoreConfigBuilder.h"
 #include "CoreConfigRunBuilder.h"
@@ -235,6 +236,7 @@ void ClientServices::createCoreController() {
         *m_nodeRepository, *m_coreController, m_subscriptions, *m_settings, *m_messages, *m_xApi, *m_usabilityPool,
         *m_handlerUsability, *m_clock});
     m_nodeList->add(nodes::LoadNodes{});
+    m_connectionLog = std::make_unique<logs::ConnectionLog>(*m_settings, *m_coreController, database(), *m_clock);
     m_nodeSelection = std::make_unique<shell::NodeListSelection>(*m_nodeList);
     m_exitCleanup = std::make_unique<ExitCleanup>(
         ExitCleanup::Steps{

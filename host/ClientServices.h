@@ -41,6 +41,9 @@ class OutboundRepository;
 namespace logging {
 class LoggingService;
 }
+namespace logs {
+class ConnectionLog;
+}
 namespace nodes {
 class HandlerUsability;
 class NodeListController;
@@ -135,6 +138,7 @@ public:
     shell::ConnectionHolder& connectionHolder();
     shell::NodeSelectionEvents& nodeSelection();
     nodes::NodeListController& nodeList() { return *m_nodeList; }
+    logs::ConnectionLog& connectionLog() { return *m_connectionLog; }
     logging::LoggingService& loggingService() { return *m_logging; }
     shell::CustomRouteModeSource& customRouteModes();
     hostapi::SystemProxyHostApi& systemProxy() { return *m_systemProxyClient; }
@@ -189,6 +193,9 @@ private:
     std::unique_ptr<core::CoreController> m_coreController;
     // Registered with the core controller for its life, so it goes first.
     std::unique_ptr<nodes::NodeListController> m_nodeList;
+    // Follows the core's status from the start, whether or not its page is open; it too goes
+    // before the core controller, and after the window's pages that show it.
+    std::unique_ptr<logs::ConnectionLog> m_connectionLog;
     std::unique_ptr<shell::NodeListSelection> m_nodeSelection;
     std::unique_ptr<CoreShutdownState> m_shutdownState;
     std::unique_ptr<core::ConnectionController> m_connection;

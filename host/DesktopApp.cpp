@@ -6,11 +6,13 @@
 #include "SnackBarQueue.h"
 #include "ClientServices.h"
 #include "ConnectionController.h"
+#include "ConnectionLog.h"
 #include "CoreController.h"
 #include "DeepLinkSource.h"
 #include "DesktopWindow.h"
 #include "Detach.h"
 #include "Log.h"
+#include "LogPages.h"
 #include "SubscriptionConfirmDialog.h"
 #include "TrayIcon.h"
 #include "UrlSchemeRegistration.h"
@@ -23,9 +25,10 @@ namespace host {
 
 namespace {
 // The root's pages: one call per module that has pages; the other branches show placeholders.
-shell::PageFactory rootPages(shell::SettingsPageServices settingsServices) {
+shell::PageFactory rootPages(shell::SettingsPageServices settingsServices, logs::ConnectionLog& connectionLog) {
     shell::PageFactory pages;
     pages.setBranch(shell::NaviDestination::settings, shell::settingsPages(std::move(settingsServices)));
+    pages.setBranch(shell::NaviDestination::log, logs::logPages(connectionLog));
     return pages;
 }
 } // namespace
@@ -59,7 +62,8 @@ void DesktopApp::runRoot() {
     m_home.emplace(shell::HomeServices{m_services.connectionHolder(), m_services.nodeSelection(),
                                        m_services.customRouteModes(), m_services.runningAsAdministrator(),
                                        [window] { window->hideToTray(); }, &m_services.snackBars()});
-    auto root = std::make_unique<shell::AppRoot>(m_services.settings(), m_services.language(), *m_home, rootPages(settingsServices()));
+    auto root = std::make_unique<shell::AppRoot>(m_services.settings(), m_services.language(), *m_home,
+                                                 rootPages(settingsServices(), m_services.connectionLog()));
     m_root = root.get();
     window->setRoot(std::move(root));
     window->setBeforeHide([this] { return beforeHide(); });

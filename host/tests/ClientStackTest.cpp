@@ -4,16 +4,19 @@
 #include "ConnectButton.h"
 #include "XApiClient.h"
 #include "ConnectionController.h"
+#include "ConnectionLogPage.h"
 #include "ConnectionHolder.h"
 #include "CustomRouteModeSource.h"
 #include "DeepLinkSource.h"
 #include "DesktopApp.h"
 #include "DesktopWindow.h"
 #include "Manager.h"
+#include "Navigator.h"
 #include "OutboundRepository.h"
 #include "SettingsStore.h"
 #include "SnackBarQueue.h"
 #include "StartUp.h"
+#include "ToggleSwitch.h"
 #include "TrayIcon.h"
 #include "fakes/FakeAdminRights.h"
 #include "fakes/RecordingSystemProxy.h"
@@ -277,6 +280,23 @@ TEST_F(ClientStackTest, EveryFolderAndFileBelowTheSupportFolderIsTheUsersAlone) 
     EXPECT_TRUE(openToOthers.isEmpty()) << openToOthers.join(", ").toStdString();
     for (const char* made : {"cache", "app_logs", "app_logs/latest.txt", "tunnel_logs", "x_database.sqlite"})
         EXPECT_TRUE(seen.contains(made)) << made;
+}
+
+// "/log" shows the connection log page over the program's own log: switched on while connected,
+// it opens the core's user-log stream.
+TEST_F(ClientStackTest, TheLogLocationShowsTheConnectionLogOfTheRunningCore) {
+    ASSERT_TRUE(desktop->root()->navigator().go(QStringLiteral("/log")));
+    auto* page = qobject_cast<logs::ConnectionLogPage*>(desktop->root()->navigator().currentPage());
+    ASSERT_NE(page, nullptr);
+    EXPECT_FALSE(page->logSwitch()->isOn());
+
+    services->connectionController().add(core::ConnectRequested{});
+    ASSERT_TRUE(processEventsUntil([&] { return status() == core::XStatus::connected; }, 20s))
+        << shownTexts.join(" | ").toStdString();
+    EXPECT_FALSE(journalNames().contains("UserLogStream"));
+    QTest::mouseClick(page->logSwitch(), Qt::LeftButton);
+    EXPECT_TRUE(processEventsUntil([&] { return journalNames().contains("UserLogStream"); }, 5s));
+    EXPECT_TRUE(services->settings().enableLog());
 }
 
 TEST_F(ClientStackTest, AnUnprivilegedRunWritesItsLinkHandlerEntry) {
