@@ -13,20 +13,82 @@ using settings::Col;
 // Untested rows (ping 0 or below) rank after every tested one in ascending order.
 constexpr std::int64_t kUntestedPing = 1'000'000;
 
+// A row's key beside its place, so that the sort moves and compares flat values only. Text keys
+// are views into the rows, which outlive the sort.
+template <typename Key>
+struct KeyedRow {
+    Key key;
+    std::uint32_t index;
+};
+
+// The rows in the order of their keys, taken out once; ties keep their order.
 template <typename Key, typename KeyOf>
 NodeRows sortedByKey(const NodeRows& rows, int order, KeyOf keyOf) {
-    std::vector<Key> keys;
-    keys.reserve(static_cast<std::size_t>(rows.size()));
-    for (const auto& row : rows) keys.push_back(keyOf(*row));
-    std::vector<std::size_t> index(keys.size());
-    for (std::size_t i = 0; i < index.size(); ++i) index[i] = i;
+    std::vector<KeyedRow<Key>> keyed;
+    keyed.reserve(static_cast<std::size_t>(rows.size()));
+    std::uint32_t index = 0;
+    for (const auto& row : rows) keyed.push_back({keyOf(*row), index++});
     if (order > 0)
-        std::stable_sort(index.begin(), index.end(), [&](std::size_t a, std::size_t b) { return keys[a] < keys[b]; });
+        std::stable_sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return a.key < b.key; });
     else
-        std::stable_sort(index.begin(), index.end(), [&](std::size_t a, std::size_t b) { return keys[b] < keys[a]; });
-    NodeRows sorted;
-    sorted.reserve(rows.size());
-    for (const std::size_t i : index) sorted.push_back(rows[static_cast<qsizetype>(i)]);
+        std::stable_sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return b.key < a.key; });
+    NodeRows sorted(rows.size());
+    NodeRowPtr* out = sorted.data();
+    for (const KeyedRow<Key>& k : keyed) *out++ = rows[k.index];
+    return sorted;
+}
+
+// Above this many distinct values a key is sorted like any other.
+constexpr std::uint64_t kMaxCountedValues = 64;
+
+// A key of a few values (usable): one counting pass places every row in the order a stable sort
+// gives, without comparing rows.
+template <typename KeyOf>
+NodeRows sortedByCount(const NodeRows& rows, int order, KeyOf keyOf) {
+    std::vector<std::int64_t> keys;
+    keys.reserve(static_cast<std::size_t>(rows.size()));
+    std::int64_t low = std::numeric_limits<std::int64_t>::max();
+    std::int64_t high = std::numeric_limits<std::int64_t>::min();
+    for (const auto& row : rows) {
+        const std::int64_t key = keyOf(*row);
+        keys.push_back(key);
+        low = std::min(low, key);
+        high = std::max(high, key);
+    }
+    // Unsigned, so that keys far apart cannot overflow the span.
+    const auto offset = [](std::int64_t from, std::int64_t to) {
+        return static_cast<std::uint64_t>(to) - static_cast<std::uint64_t>(from);
+    };
+    if (keys.empty() || offset(low, high) >= kMaxCountedValues) return sortedByKey<std::int64_t>(rows, order, keyOf);
+
+    // Descending reverses the buckets, never the rows inside one.
+    const auto bucketOf = [&](std::int64_t key) {
+        return static_cast<std::size_t>(order > 0 ? offset(low, key) : offset(key, high));
+    };
+    std::vector<std::size_t> next(static_cast<std::size_t>(offset(low, high)) + 2, 0);
+    for (const std::int64_t key : keys) ++next[bucketOf(key) + 1];
+    for (std::size_t b = 1; b < next.size(); ++b) next[b] += next[b - 1];
+    NodeRows sorted(rows.size());
+    NodeRowPtr* out = sorted.data();
+    for (std::size_t i = 0; i < keys.size(); ++i) out[next[bucketOf(keys[i])]++] = rows[static_cast<qsizetype>(i)];
+    return sorted;
+}
+
+// A key of two values (active): a stable partition, each row copied as it is read. Copying the
+// row pointers costs more than a sort of the bare keys, so the rows are visited once only.
+template <typename GoesFirst>
+NodeRows partitioned(const NodeRows& rows, GoesFirst goesFirst) {
+    NodeRows sorted(rows.size());
+    NodeRowPtr* front = sorted.data();
+    NodeRowPtr* const end = front + sorted.size();
+    NodeRowPtr* back = end;
+    for (const auto& row : rows) {
+        if (goesFirst(*row))
+            *front++ = row;
+        else
+            *--back = row;
+    }
+    std::reverse(back, end);  // filled from the end
     return sorted;
 }
 
@@ -40,15 +102,16 @@ NodeRows sortedBy(const NodeRows& rows, const NodeSortSpec& sort) {
     const int order = sort.order;
     switch (sort.column) {
     case Col::countryIcon:
-        return sortedByKey<QString>(rows, order, [](const NodeRow& r) { return r.handler.countryCode; });
+        return sortedByKey<QStringView>(rows, order,
+                                        [](const NodeRow& r) { return QStringView(r.handler.countryCode); });
     case Col::remark:
     case Col::remarkProtocol:
-        return sortedByKey<QString>(rows, order, [](const NodeRow& r) { return r.name; });
+        return sortedByKey<QStringView>(rows, order, [](const NodeRow& r) { return QStringView(r.name); });
     case Col::protocol:
-        return sortedByKey<QString>(rows, order, [](const NodeRow& r) { return r.protocolText; });
+        return sortedByKey<QStringView>(rows, order, [](const NodeRow& r) { return QStringView(r.protocolText); });
     case Col::usable:
         // 1 (tested) and 2 (rechecked) both mean usable.
-        return sortedByKey<std::int64_t>(rows, order, [](const NodeRow& r) { return std::min<std::int64_t>(r.handler.ok, 1); });
+        return sortedByCount(rows, order, [](const NodeRow& r) { return std::min<std::int64_t>(r.handler.ok, 1); });
     case Col::speed:
         return sortedByKey<double>(rows, order, speedKey);
     case Col::ping:
@@ -56,7 +119,8 @@ NodeRows sortedBy(const NodeRows& rows, const NodeSortSpec& sort) {
             return r.handler.ping <= 0 ? kUntestedPing : r.handler.ping;
         });
     case Col::active:
-        return sortedByKey<int>(rows, order, [](const NodeRow& r) { return r.handler.selected ? 1 : -1; });
+        // Unselected rows rank before selected ones in ascending order.
+        return partitioned(rows, [order](const NodeRow& r) { return r.handler.selected == (order < 0); });
     case Col::select:
     case Col::address:
     case Col::sni:

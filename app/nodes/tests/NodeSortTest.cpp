@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <limits>
 #include <vector>
 
 using namespace nodes;
@@ -64,11 +65,21 @@ INSTANTIATE_TEST_SUITE_P(
         SortCase{"usable_ranks_rechecked_like_tested",
                  {row(1, ok(2)), row(2, ok(-1)), row(3, ok(1)), row(4, ok(0)), row(5, ok(2)), row(6, ok(-2))},
                  {Col::usable, -1}, {1, 3, 5, 4, 2, 6}},
+        SortCase{"usable_ascending_keeps_ties",
+                 {row(1, ok(1)), row(2, ok(-1)), row(3, ok(0)), row(4, ok(2)), row(5, ok(-1)), row(6, ok(0))},
+                 {Col::usable, 1}, {2, 5, 3, 6, 1, 4}},
+        SortCase{"usable_marks_far_apart",
+                 {row(1, ok(1)), row(2, ok(std::numeric_limits<std::int64_t>::min())), row(3, ok(-1)), row(4, ok(0)),
+                  row(5, ok(std::numeric_limits<std::int64_t>::min()))},
+                 {Col::usable, -1}, {1, 4, 3, 2, 5}},
         SortCase{"speed_fastest_first", {row(1, speed(3.5)), row(2, speed(40)), row(3, speed(0)), row(4, speed(40))},
                  {Col::speed, -1}, {2, 4, 1, 3}},
         SortCase{"active_selected_first_in_order",
                  {row(1, selected(false)), row(2, selected(true)), row(3, selected(false)), row(4, selected(true))},
                  {Col::active, -1}, {2, 4, 1, 3}},
+        SortCase{"active_ascending_selected_last_in_order",
+                 {row(1, selected(true)), row(2, selected(false)), row(3, selected(true)), row(4, selected(false))},
+                 {Col::active, 1}, {2, 4, 1, 3}},
         SortCase{"area_by_code_text", {row(1, country("US")), row(2, country("")), row(3, country("DE"))},
                  {Col::countryIcon, 1}, {2, 3, 1}},
         SortCase{"remark_by_name", {named(1, "tokyo"), named(2, "Berlin"), named(3, "amsterdam")},
