@@ -2,8 +2,6 @@
 
 #include "NodeTexts.h"
 
-#include "HandlerRows.h"
-
 #include <algorithm>
 #include <utility>
 #include <vector>
@@ -18,7 +16,7 @@ QString cellText(const NodeRow& row, Col column) {
     const db::OutboundHandler& h = row.handler;
     switch (column) {
     case Col::remark:
-    case Col::remarkProtocol: return db::rowHandlerTag(h);
+    case Col::remarkProtocol: return row.name;
     case Col::address: return nodeAddressText(h);
     case Col::protocol: return row.protocolText;
     case Col::sni: return nodeSniText(h);
