@@ -13,7 +13,10 @@ void reportWriteFailure(const QString& operation, const std::exception& error, c
     const QString text = engine::errorText(error);
     engine::logError(operation + QStringLiteral(" error: ") + text);
     const auto* appError = dynamic_cast<const engine::AppError*>(&error);
-    if (sameName && appError && appError->code() == db::kConstraintUnique) {
+    // A name that is the table's key clashes as its primary key.
+    const bool isNameClash = appError && (appError->code() == db::kConstraintUnique ||
+                                          appError->code() == db::kConstraintPrimaryKey);
+    if (sameName && isNameClash) {
         if (const auto texts = messages.localizations()) messages.showSnackBar(sameName(*texts));
         return;
     }
