@@ -1,5 +1,9 @@
 #include "LiveState.h"
 
+#include <google/protobuf/io/coded_stream.h>
+#include <google/protobuf/io/zero_copy_stream_impl_lite.h>
+#include <openssl/sha.h>
+
 #include "MessageJson.h"
 
 #include <nlohmann/json.hpp>
@@ -42,6 +46,26 @@ x::SelectorConfig* LiveState::findSelector(const std::string& tag) {
     return nullptr;
 }
 
+std::string geoDigest(const x::GeoConfig& geo) {
+    // The JSON form shortens long lists; the digest lets a test compare the whole geo state.
+    std::string bytes;
+    {
+        google::protobuf::io::StringOutputStream output(&bytes);
+        google::protobuf::io::CodedOutputStream coded(&output);
+        coded.SetSerializationDeterministic(true);
+        geo.SerializeToCodedStream(&coded);
+    }
+    unsigned char digest[SHA256_DIGEST_LENGTH];
+    SHA256(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), digest);
+    static constexpr char kHex[] = "0123456789abcdef";
+    std::string hex;
+    for (unsigned char byte : digest) {
+        hex.push_back(kHex[byte >> 4]);
+        hex.push_back(kHex[byte & 0xf]);
+    }
+    return hex;
+}
+
 nlohmann::json LiveState::toJson() const {
     using nlohmann::json;
     json inboundList = json::array();
@@ -55,6 +79,7 @@ nlohmann::json LiveState::toJson() const {
                 {"selectors", std::move(selectorList)},
                 {"router", MessageJson::redacted(router)},
                 {"geo", MessageJson::redacted(geo)},
+                {"geoDigest", geoDigest(geo)},
                 {"fakeDns", fakeDns},
                 {"userLog", userLog},
                 {"logAppId", logAppId},

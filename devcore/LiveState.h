@@ -43,4 +43,7 @@ struct LiveState {
     nlohmann::json toJson() const;
 };
 
+// The SHA-256, in hex, of the geo section's deterministic serialisation.
+std::string geoDigest(const x::GeoConfig& geo);
+
 } // namespace devcore

@@ -10,11 +10,13 @@ namespace routing {
 struct DomainSetLists {
     QList<db::AtomicDomainSet> small;
     QList<db::GreatDomainSet> large;
+    bool operator==(const DomainSetLists&) const = default;
 };
 
 struct IpSetLists {
     QList<db::AtomicIpSet> small;
     QList<db::GreatIpSet> large;
+    bool operator==(const IpSetLists&) const = default;
 };
 
 } // namespace routing

@@ -78,23 +78,14 @@ QStringList namesLeftBehind(const db::GreatDomainSet& old, const std::optional<x
 }
 
 QString setInUseText(const SetReferrer& referrer, const settings::AppLocalizations& texts) {
-    const QString set = displayNameOfSet(referrer.setName, texts);
-    switch (referrer.kind) {
-    case ReferrerKind::largeSet:
-        return texts.text(QStringLiteral("集合“%1”仍被大集合“%2”使用"), QStringLiteral("The set \"%1\" is still used by the large set \"%2\""))
-            .arg(set, displayNameOfSet(referrer.owner, texts));
-    case ReferrerKind::routerRule:
-        return texts
-            .text(QStringLiteral("集合“%1”仍被路由模式“%2”的路由规则“%3”使用"),
-                  QStringLiteral("The set \"%1\" is still used by the router rule \"%3\" of the route mode \"%2\""))
-            .arg(set, referrer.owner, referrer.ruleName);
-    case ReferrerKind::dnsRule:
-        return texts
-            .text(QStringLiteral("集合“%1”仍被路由模式“%2”的DNS规则“%3”使用"),
-                  QStringLiteral("The set \"%1\" is still used by the DNS rule \"%3\" of the route mode \"%2\""))
-            .arg(set, referrer.owner, referrer.ruleName);
-    }
-    return {};
+    // A rule is named inside its route mode, so the user finds it.
+    const QString who = referrer.kind == ReferrerKind::largeSet
+                            ? displayNameOfSet(referrer.owner, texts)
+                            : referrer.owner + QStringLiteral(" / ") + referrer.ruleName;
+    return texts
+        .text(QStringLiteral("集合正被“%1”使用，不能删除或重命名"),
+              QStringLiteral("The set is used by “%1” and cannot be renamed or deleted"))
+        .arg(who);
 }
 
 } // namespace routing

@@ -40,7 +40,7 @@ std::optional<SetReferrer> findIpSetReferrer(const ReferenceRows& rows, const QS
 // longer does; all of them for a delete.
 QStringList namesLeftBehind(const db::GreatDomainSet& old, const std::optional<x::GreatDomainSetConfig>& replacement);
 
-// The refusal, naming the set and its referrer.
+// The refusal, naming the first referrer: a large set, or a custom mode and its rule.
 QString setInUseText(const SetReferrer& referrer, const settings::AppLocalizations& texts);
 
 } // namespace routing

@@ -62,6 +62,7 @@ QCoro::Task<> CoreController::startCore() {
     m_certificate = co_await generateTlsCertificate(m_services.library);
     x::YxConfig config = co_await m_services.configBuilder.buildRunConfig(m_certificate->certificate());
     m_apiPort = static_cast<quint16>(config.grpc().port());
+    m_startedGeo = config.geo();
     if (m_services.settings.shareLog()) {
         const QString path = QDir(m_services.tunnelLogsDirectory).filePath(QString::fromLatin1(kCoreStdErrFileName));
         config.set_redirectstderr(path.toStdString());

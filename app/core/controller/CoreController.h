@@ -152,6 +152,9 @@ private:
     // One UpdateGeo at a time; a change seen while one runs makes one more afterwards.
     bool m_geoUpdateRunning = false;
     std::uint64_t m_geoChanges = 0;
+    // The geo section the running core was started with, until the watch's first update has
+    // compared the rows against it.
+    std::optional<x::GeoConfig> m_startedGeo;
     engine::ReplayStream<x::clientgrpc::HandlerBeingUsed> m_handlerBeingUsed;
     engine::Subscription m_statusSubscription;
     engine::Subscription m_subscriptionUpdates;

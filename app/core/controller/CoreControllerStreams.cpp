@@ -15,6 +15,8 @@
 
 #include <QScopeGuard>
 
+#include <google/protobuf/util/message_differencer.h>
+
 #include <array>
 #include <utility>
 
@@ -61,6 +63,10 @@ QCoro::Task<> recheckAfterHandlerError(HandlerErrors& errors, x::clientgrpc::Han
     if (changed && *nodeList) (*nodeList)->reloadNode(*changed);
 }
 
+bool sameGeo(const x::GeoConfig& a, const x::GeoConfig& b) {
+    return google::protobuf::util::MessageDifferencer::Equals(a, b);
+}
+
 } // namespace
 
 void CoreController::onCommunicateMessage(const x::clientgrpc::CommunicateMessage& message) {
@@ -105,7 +111,7 @@ void CoreController::watchDatabaseSets() {
         auto isFirst = std::make_shared<bool>(true);
         m_setWatchers.push_back(query.subscribe(
             [this, isFirst, logText = QString::fromUtf8(watched.logText)](const int&) {
-                if (std::exchange(*isFirst, false)) return;  // the rows as they were
+                if (std::exchange(*isFirst, false)) return;  // covered by the catch-up below
                 engine::logDebug(logText);
                 engine::detach(updateGeo(), QStringLiteral("updateGeo"));
             },
@@ -113,6 +119,10 @@ void CoreController::watchDatabaseSets() {
                 engine::logError(QStringLiteral("watch ") + table + QStringLiteral(": ") + error.text());
             }));
     }
+    // A change written after the start's configuration was built but before the watch began
+    // would otherwise never reach the core. Queued behind the watches' first reads, this build
+    // sees every row they saw; it is sent only when it differs from what the core started with.
+    engine::detach(updateGeo(), QStringLiteral("updateGeo"));
 }
 
 void CoreController::cancelDatabaseWatchers() { m_setWatchers.clear(); }
@@ -134,6 +144,11 @@ QCoro::Task<> CoreController::sendGeoUpdates() {
         QString failure;
         try {
             x::YxConfig config = co_await m_services.configBuilder.buildRunConfig(std::nullopt);
+            if (const auto started = std::exchange(m_startedGeo, std::nullopt);
+                started && sameGeo(*started, config.geo())) {
+                sent = covering;
+                continue;
+            }
             auto client = co_await getXClient();
             x::clientgrpc::UpdateGeoRequest request;
             *request.mutable_geo() = config.geo();

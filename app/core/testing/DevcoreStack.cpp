@@ -80,7 +80,7 @@ DevcoreStack::DevcoreStack(const QString& coreLibraryPath, const QString& suppor
         },
         .hideSnackBar = [] {},
     });
-    m_runBuilder = options.runConfigBuilder ? options.runConfigBuilder(*m_settings)
+    m_runBuilder = options.runConfigBuilder ? options.runConfigBuilder(*m_settings, *m_database)
                                             : std::make_unique<CoreConfigRunBuilder>(*m_builder);
     m_controller = std::make_unique<CoreController>(
         CoreControllerServices{*m_tunnel, *m_loader, *m_runBuilder, *m_settings, *m_database, m_systemProxyClient,

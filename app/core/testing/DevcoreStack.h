@@ -45,7 +45,7 @@ namespace core::testing {
 
 struct DevcoreStackOptions {
     // Stands in for the real configuration builder when set.
-    std::function<std::unique_ptr<RunConfigBuilder>(settings::SettingsStore&)> runConfigBuilder;
+    std::function<std::unique_ptr<RunConfigBuilder>(settings::SettingsStore&, db::AppDatabase&)> runConfigBuilder;
     QString tunnelLogFolder = QStringLiteral("tunnel_logs");
 };
 

@@ -146,14 +146,14 @@ TEST(SetInUse, TheMessageNamesTheSetAndItsReferrer) {
     const settings::AppLocalizations zh(settings::Language::zh);
     const settings::AppLocalizations en(settings::Language::en);
     const SetReferrer large{"自定义代理", ReferrerKind::largeSet, "黑名单代理", {}};
-    EXPECT_EQ(setInUseText(large, zh), "集合“自定义代理”仍被大集合“黑名单代理”使用");
-    EXPECT_EQ(setInUseText(large, en), R"(The set "Custom Proxy" is still used by the large set "Blacklist Proxy")");
-    const SetReferrer router{"我的%2", ReferrerKind::routerRule, "模式%1", "规则"};
-    EXPECT_EQ(setInUseText(router, zh), "集合“我的%2”仍被路由模式“模式%1”的路由规则“规则”使用");
-    EXPECT_EQ(setInUseText(router, en), R"(The set "我的%2" is still used by the router rule "规则" of the route mode "模式%1")");
+    EXPECT_EQ(setInUseText(large, zh), "集合正被“黑名单代理”使用，不能删除或重命名");
+    EXPECT_EQ(setInUseText(large, en), "The set is used by “Blacklist Proxy” and cannot be renamed or deleted");
+    // Names with % in them stay as stored.
+    const SetReferrer router{"我的%2", ReferrerKind::routerRule, "模式%1", "规则%2"};
+    EXPECT_EQ(setInUseText(router, zh), "集合正被“模式%1 / 规则%2”使用，不能删除或重命名");
+    EXPECT_EQ(setInUseText(router, en), "The set is used by “模式%1 / 规则%2” and cannot be renamed or deleted");
     const SetReferrer dns{"我的", ReferrerKind::dnsRule, "模式", "解析"};
-    EXPECT_EQ(setInUseText(dns, zh), "集合“我的”仍被路由模式“模式”的DNS规则“解析”使用");
-    EXPECT_EQ(setInUseText(dns, en), R"(The set "我的" is still used by the DNS rule "解析" of the route mode "模式")");
+    EXPECT_EQ(setInUseText(dns, en), "The set is used by “模式 / 解析” and cannot be renamed or deleted");
 }
 
 } // namespace

@@ -11,8 +11,8 @@ namespace core::testing {
 void ControllerFixture::SetUp() {
     ASSERT_TRUE(m_dir.isValid());
     DevcoreStackOptions options;
-    options.runConfigBuilder = [this](settings::SettingsStore& settings) {
-        auto builder = std::make_unique<FakeRunConfigBuilder>(settings);
+    options.runConfigBuilder = [this](settings::SettingsStore& settings, db::AppDatabase& database) {
+        auto builder = std::make_unique<FakeRunConfigBuilder>(settings, database);
         m_builder = builder.get();
         return builder;
     };

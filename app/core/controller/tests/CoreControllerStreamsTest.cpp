@@ -143,9 +143,31 @@ TEST_F(CoreControllerStreamsTest, GeoUpdatesAreOneAtATimeAndTheNewestLandsLast) 
     // Both go out in the one request after the first; a request of their own each would come
     // one delay later.
     EXPECT_TRUE(reachesAndStays([&] { return updates() == 2; }, kUpdateGeoDelay + engine::testing::kQuietWindow));
-    EXPECT_EQ(lastGeoSnapshot(), QStringLiteral("snapshot-%1").arg(m_builder->builds));
+    EXPECT_EQ(lastGeoSnapshot(), QString::fromStdString(QCoro::waitFor(m_builder->snapshotName())));
     EXPECT_EQ(updates(), 2);
     EXPECT_EQ(m_stack->devcore().state()[QStringLiteral("maxInFlight")][QStringLiteral("UpdateGeo")].toInt(), 1);
+}
+
+// A change written while the core was connecting is in none of the watch's notices: the watch
+// sends the rows it found once, and only when they differ from the started configuration's.
+TEST_F(CoreControllerStreamsTest, AChangeMadeWhileConnectingReachesTheCoreOnce) {
+    m_settings->setInboundMode(settings::InboundMode::systemProxy);
+    m_stack->devcore().configure(QStringLiteral(R"({"delaysMs": {"Start": 300}})"));
+    auto start = m_controller->startCore();
+    ASSERT_TRUE(waitForStatus(YxStatus::connecting));
+    execSql(QStringLiteral("INSERT INTO cidrs (ip_set_name, cidr) VALUES ('test-ips', x'0a09')"), QStringLiteral("cidrs"));
+    EXPECT_EQ(failureOf(std::move(start)), QString());
+    const auto updates = [this] { return m_stack->devcore().count(QStringLiteral("UpdateGeo")); };
+    EXPECT_TRUE(reachesAndStays([&] { return updates() == 1; }));
+    EXPECT_EQ(updates(), 1);
+    EXPECT_EQ(lastGeoSnapshot(), QString::fromStdString(QCoro::waitFor(m_builder->snapshotName())));
+}
+
+TEST_F(CoreControllerStreamsTest, AnUnchangedStartSendsNoGeoUpdate) {
+    connectAndListen();
+    databaseCaughtUp();
+    EXPECT_TRUE(holdsFor([this] { return m_stack->devcore().count(QStringLiteral("UpdateGeo")) == 0; }));
+    EXPECT_GE(m_builder->builds, 2);  // the watch did build and compare
 }
 
 TEST_F(CoreControllerStreamsTest, AFailedGeoUpdateIsShownAndStopsTheCore) {

@@ -125,7 +125,9 @@ TEST_F(CoreControllerTest, SecondStartDuringTheBuildIsRefused) {
     EXPECT_EQ(failureOf(m_controller->startCore()), QStringLiteral("Yx is not stopped"));
     m_builder->release();
     EXPECT_EQ(failureOf(std::move(first)), QString());
-    EXPECT_EQ(m_builder->builds, 1);
+    EXPECT_EQ(m_stack->devcore().count(QStringLiteral("Start")), 1);
+    // The start's build and the set watch's first one; the refused start built nothing.
+    EXPECT_TRUE(engine::testing::reachesAndStays([this] { return m_builder->builds == 2; }));
     EXPECT_EQ(failureOf(m_controller->notifyHandlerChange()), QString());
 }
 

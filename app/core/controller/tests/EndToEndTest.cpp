@@ -219,8 +219,10 @@ TEST_F(EndToEndTest, TunBlocksDnsAtTheDeviceAndAFailedStopStillUnblocks) {
     connect();
     EXPECT_EQ(m_stack->dnsGuard.calls, QStringList{QStringLiteral("disableDNS(7)")});
     EXPECT_TRUE(m_stack->systemProxy.calls.isEmpty());
-    EXPECT_EQ(m_stack->wintunChecks, 1);
-    EXPECT_EQ(devcore().count(QStringLiteral("DefaultNICHasGlobalV6")), 1);
+    // Once for the start's configuration and once for the set watch's comparison with it.
+    ASSERT_TRUE(processEventsUntil([this] { return devcore().count(QStringLiteral("DefaultNICHasGlobalV6")) == 2; }));
+    EXPECT_EQ(m_stack->wintunChecks, 2);
+    EXPECT_EQ(devcore().count(QStringLiteral("UpdateGeo")), 0);
 
     devcore().configure(QStringLiteral(R"({"failures": {"Stop": {"message": "stop refused", "count": 1}}})"));
     connection().add(DisconnectRequested{});

@@ -1,15 +1,19 @@
 #include "FakeRunConfigBuilder.h"
 
+#include "AppDatabase.h"
 #include "CoreConfigException.h"
 #include "PortFinder.h"
 #include "SettingsStore.h"
 #include "SharedPromise.h"
 
+#include <sqlite3.h>
+
 #include <utility>
 
 namespace core::testing {
 
-FakeRunConfigBuilder::FakeRunConfigBuilder(const settings::SettingsStore& settings) : m_settings(settings) {}
+FakeRunConfigBuilder::FakeRunConfigBuilder(const settings::SettingsStore& settings, db::AppDatabase& database)
+    : m_settings(settings), m_database(database) {}
 
 FakeRunConfigBuilder::~FakeRunConfigBuilder() = default;
 
@@ -19,8 +23,14 @@ void FakeRunConfigBuilder::release() {
     if (auto gate = std::exchange(m_gate, nullptr)) gate->setValue();
 }
 
+QCoro::Task<std::string> FakeRunConfigBuilder::snapshotName() {
+    const int written =
+        co_await m_database.run([](db::Connection& connection) { return sqlite3_total_changes(connection.handle()); });
+    co_return "snapshot-" + std::to_string(written);
+}
+
 QCoro::Task<x::YxConfig> FakeRunConfigBuilder::buildRunConfig(std::optional<std::string> certificate) {
-    const int number = ++builds;
+    ++builds;
     const bool systemProxy = m_settings.inboundMode() == settings::InboundMode::systemProxy;
     const bool share = m_settings.proxyShare();
     if (auto gate = m_gate) co_await gate->wait();
@@ -59,7 +69,7 @@ QCoro::Task<x::YxConfig> FakeRunConfigBuilder::buildRunConfig(std::optional<std:
     grpc->set_address("127.0.0.1");
     grpc->set_port(free[2]);
     if (certificate) grpc->set_clientcert(*certificate);
-    config.mutable_geo()->add_atomicdomainsets()->set_name("snapshot-" + std::to_string(number));
+    config.mutable_geo()->add_atomicdomainsets()->set_name(co_await snapshotName());
     for (const char* tag : {"代理", "my-selector"}) config.mutable_selectors()->add_selectors()->set_tag(tag);
     config.set_defaultnicmonitor(true);
     co_return config;

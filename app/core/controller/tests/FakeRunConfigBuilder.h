@@ -12,6 +12,10 @@ template <typename T>
 class SharedPromise;
 }
 
+namespace db {
+class AppDatabase;
+}
+
 namespace settings {
 class SettingsStore;
 } // namespace settings
@@ -20,13 +24,17 @@ namespace core::testing {
 
 // Builds the smallest configuration the development core starts: the inbound mode and the
 // proxy share from the settings, fresh free ports, the selectors "代理" and "my-selector", and a
-// geo section that names the build ("snapshot-<n>") so tests can tell snapshots apart.
+// geo section that names the database's state ("snapshot-<n>", n the rows written so far), so
+// tests can tell snapshots apart and two builds of unchanged rows carry the same geo.
 class FakeRunConfigBuilder final : public RunConfigBuilder {
 public:
-    explicit FakeRunConfigBuilder(const settings::SettingsStore& settings);
+    FakeRunConfigBuilder(const settings::SettingsStore& settings, db::AppDatabase& database);
     ~FakeRunConfigBuilder() override;
 
     QCoro::Task<x::YxConfig> buildRunConfig(std::optional<std::string> certificate) override;
+
+    // The geo section's name for the rows as they are now.
+    QCoro::Task<std::string> snapshotName();
 
     // Holds every build after reading the settings until release() is called.
     void hold();
@@ -40,6 +48,7 @@ public:
 
 private:
     const settings::SettingsStore& m_settings;
+    db::AppDatabase& m_database;
     std::shared_ptr<engine::SharedPromise<void>> m_gate;
 };
 

@@ -1,0 +1,132 @@
+// The screens' state holders over a real database: lists that change only after a write, the
+// selection after a delete, and reads that a later one superseded.
+#include "RoutingStackFixture.h"
+
+#include "RouteModeListModel.h"
+#include "SetEntriesModel.h"
+#include "SetPageModel.h"
+
+#include "AppDatabase.h"
+#include "Detach.h"
+#include "TestSupport.h"
+
+#include <QCoroTask>
+
+#include <vector>
+
+namespace routing::testing {
+namespace {
+
+using engine::testing::processEventsUntil;
+using Domain = x::common::geo::Domain;
+
+class ViewModelsTest : public RoutingStackFixture {};
+
+TEST_F(ViewModelsTest, AnEditorFollowsItsSetAndDropsTheOneItLeft) {
+    DomainEntriesModel model(database());
+    std::vector<DomainEntriesModel::State> seen;
+    model.showSet(QStringLiteral("自定义代理"));
+    auto subscription = model.states().subscribe([&](const auto& state) { seen.push_back(state); });
+    ASSERT_TRUE(processEventsUntil([&] { return model.state().isLoaded; }));
+    EXPECT_TRUE(model.state().rows.isEmpty());
+
+    QCoro::waitFor(m_entries->addDomain(QStringLiteral("自定义代理"), Domain::Full, QStringLiteral("a.example")));
+    ASSERT_TRUE(processEventsUntil([&] { return model.state().rows.size() == 1; }));
+
+    model.showSet(QStringLiteral("自定义直连"));
+    QCoro::waitFor(m_entries->addDomain(QStringLiteral("自定义代理"), Domain::Full, QStringLiteral("b.example")));
+    ASSERT_TRUE(processEventsUntil([&] { return model.state().isLoaded; }));
+    engine::testing::processEventsFor();
+    EXPECT_EQ(model.state().setName, QStringLiteral("自定义直连"));
+    EXPECT_TRUE(model.state().rows.isEmpty());
+    // Once the new set was asked for, no row of the old one was shown.
+    bool switched = false;
+    for (const auto& state : seen) {
+        switched = switched || state.setName == QStringLiteral("自定义直连");
+        if (switched) {
+            EXPECT_EQ(state.setName, QStringLiteral("自定义直连"));
+        }
+    }
+}
+
+TEST_F(ViewModelsTest, DeletingTheSelectedSetSelectsTheFirstRemainingOrNone) {
+    SetPageModel page(SetPage::app, *m_sets);
+    QCoro::waitFor(page.load());
+    EXPECT_EQ(page.state().selected, QStringLiteral("代理"));
+    ASSERT_TRUE(QCoro::waitFor(page.saveAppSet(std::nullopt, QStringLiteral("游戏"))));
+    page.select(QStringLiteral("游戏"));
+    ASSERT_TRUE(QCoro::waitFor(page.deleteSet(SetKind::app, QStringLiteral("游戏"))));
+    EXPECT_EQ(page.state().selected, QStringLiteral("代理"));
+
+    execSql(QStringLiteral("DELETE FROM app_sets"));
+    QCoro::waitFor(page.load());
+    EXPECT_FALSE(page.state().selected.has_value());
+    ASSERT_TRUE(QCoro::waitFor(page.saveAppSet(std::nullopt, QStringLiteral("只有"))));
+    page.select(QStringLiteral("只有"));
+    ASSERT_TRUE(QCoro::waitFor(page.deleteSet(SetKind::app, QStringLiteral("只有"))));
+    EXPECT_FALSE(page.state().selected.has_value());
+    EXPECT_TRUE(page.state().appSets.isEmpty());
+}
+
+TEST_F(ViewModelsTest, AFailedWriteLeavesThePageAsItWasAndShowsWhy) {
+    SetPageModel page(SetPage::domain, *m_sets);
+    QCoro::waitFor(page.load());
+    ASSERT_TRUE(QCoro::waitFor(page.saveSmallDomainSet(std::nullopt, db::AtomicDomainSet{"mine", {}, true})));
+    page.select(QStringLiteral("mine"));
+    const SetPageState before = page.state();
+    execSql(QStringLiteral("CREATE TRIGGER no_delete BEFORE DELETE ON atomic_domain_sets BEGIN "
+                           "SELECT RAISE(ABORT, 'disk I/O error'); END"));
+    EXPECT_FALSE(QCoro::waitFor(page.deleteSet(SetKind::smallDomain, QStringLiteral("mine"))));
+    EXPECT_EQ(page.state(), before);
+    EXPECT_EQ(shown(), QStringList{QStringLiteral("disk I/O error")});
+    // A name the table already holds, which the page's lists did not know: the same-name text.
+    execSql(QStringLiteral("INSERT INTO atomic_domain_sets (name) VALUES ('elsewhere')"));
+    EXPECT_FALSE(QCoro::waitFor(page.saveSmallDomainSet(std::nullopt, db::AtomicDomainSet{"elsewhere", {}, true})));
+    EXPECT_EQ(page.state(), before);
+    EXPECT_EQ(shown().back(), QStringLiteral("Set name cannot be duplicated"));
+}
+
+TEST_F(ViewModelsTest, ASupersededLoadOfTheRouteModesIsDropped) {
+    ASSERT_TRUE(QCoro::waitFor(m_routeModes->add(NewRouteModeChoice{QStringLiteral("A"), std::nullopt})).has_value());
+    RouteModeListModel list(*m_routeModes);
+    std::vector<int> sizesShown;
+    auto subscription = list.states().subscribe([&](const RouteModeListState& state) {
+        if (!state.isLoading) sizesShown.push_back(static_cast<int>(state.customModes.size()));
+    });
+    // Queued on the worker in this order, before any answer: the first read sees only A.
+    engine::detach(list.load(), QStringLiteral("load"));
+    engine::detach(database().run([](db::Connection& c) {
+        c.exec(QStringLiteral("INSERT INTO custom_route_modes (name, router_config) VALUES ('B', x'')"));
+    }), QStringLiteral("insert"));
+    QCoro::waitFor(list.load());
+    engine::testing::processEventsFor();
+    EXPECT_EQ(list.state().customModes.size(), 2);
+    EXPECT_EQ(sizesShown, std::vector<int>{2});
+}
+
+TEST_F(ViewModelsTest, AFailedRouteModeSaveShowsTheStoredRules) {
+    RouteModeListModel list(*m_routeModes);
+    QCoro::waitFor(list.load());
+    QCoro::waitFor(list.add(NewRouteModeChoice{QStringLiteral("模式"), settings::DefaultRouteMode::white}));
+    ASSERT_EQ(list.state().customModes.size(), 1);
+    EXPECT_EQ(list.state().chosen, ChosenRouteMode(settings::DefaultRouteMode::black));
+    db::CustomRouteMode edited = list.state().customModes.front();
+    const int storedRules = edited.routerConfig.rules_size();
+    edited.routerConfig.mutable_rules()->RemoveLast();
+    execSql(QStringLiteral("CREATE TRIGGER no_update BEFORE UPDATE ON custom_route_modes BEGIN "
+                           "SELECT RAISE(ABORT, 'database is locked'); END"));
+    QCoro::waitFor(list.save(edited));
+    EXPECT_EQ(list.state().customModes.front().routerConfig.rules_size(), storedRules);
+    EXPECT_EQ(shown(), QStringList{QStringLiteral("database is locked")});
+
+    execSql(QStringLiteral("DROP TRIGGER no_update"));
+    QCoro::waitFor(list.save(edited));
+    EXPECT_EQ(list.state().customModes.front().routerConfig.rules_size(), storedRules - 1);
+    list.choose(edited.id);
+    QCoro::waitFor(list.remove(edited.id));
+    EXPECT_TRUE(list.state().customModes.isEmpty());
+    EXPECT_EQ(list.state().chosen, ChosenRouteMode(settings::DefaultRouteMode::black));
+}
+
+} // namespace
+} // namespace routing::testing
