@@ -1,9 +1,11 @@
 #include "DpiScaling.h"
 #include "PluginOrder.h"
+#include "ProgramPlugins.h"
 #include "ThemeDecision.h"
 #include "Utf8Args.h"
 #include "WindowMessageRouter.h"
 
+#include "AppPlugins.h"
 #include "plugins/PluginRegistrar.h"
 
 #include <gtest/gtest.h>
@@ -92,6 +94,17 @@ TEST(PluginOrder, EachRegistrationRunsUnderItsOwnRowInOrder) {
     EXPECT_EQ(registrar.registerAll(console), QStringList{"YxWindowsPluginCApi"});
     EXPECT_EQ(console.str(), "YxWindowsPluginCApi: no plugin library\n");
     EXPECT_EQ(ran, (QStringList{"deep links", "system proxy", "window management"}));
+}
+
+TEST(ProgramPlugins, TheProgramsTwelveThenTheApplicationsAllRegisterHere) {
+    engine::plugins::PluginRegistrar registrar = programPlugins();
+    QStringList expected;
+    for (const PluginRow& row : PluginOrder::rows()) expected << row.registrarName;
+    expected << shell::appPluginOrder();
+    EXPECT_EQ(registrar.names(), expected);
+    std::ostringstream console;
+    EXPECT_EQ(registrar.registerAll(console), QStringList{});
+    EXPECT_EQ(console.str(), "");
 }
 
 TEST(Utf8Args, TheProgramPathIsNeverPassedOn) {
