@@ -1,6 +1,12 @@
 #include "ClientServices.h"
 
 #include "ApiClientSnackBarNotices.h"
+#include "ChannelDnsBlocking.h"
+#include "DefaultDnsBlock.h"
+#include "HostApiHandlers.h"
+#include "UnavailableDnsGuard.h"
+#include "WindowsHostApi.h"
+#include "WindowsHostApiImpl.h"
 #include "AppDatabase.h"
 #include "AppError.h"
 #include "AppMessageApi.h"
@@ -49,6 +55,7 @@
 #include "linux/DesktopEntryUrlSchemeRegistrar.h"
 #include "linux/GsettingsSystemProxy.h"
 #include "linux/ProcessAdminRights.h"
+#include "linux/QtNetworkInterfaces.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -104,6 +111,13 @@ ClientServices::ClientServices(const QString& supportDirectory, ClientPlatform p
     else
         m_urlSchemeRegistrar = std::make_unique<platform::linux::DesktopEntryUrlSchemeRegistrar>(
             platform::linux::DesktopEntryUrlSchemeRegistrar::forCurrentUser(QStringLiteral("ombrix")));
+    m_dnsGuard = platform.dnsGuard ? std::move(platform.dnsGuard) : std::make_unique<UnavailableDnsBlocking>();
+    m_hostApiImpl = std::make_unique<WindowsHostApiImpl>(*m_dnsGuard, *m_adminRights);
+    m_hostApiHandlers = std::make_unique<HostApiHandlers>(m_messenger, *m_hostApiImpl);
+    m_hostApi = std::make_unique<hostapi::WindowsHostApi>(m_messenger);
+    m_interfaces = std::make_unique<platform::linux::QtNetworkInterfaces>();
+    m_dnsBlock = std::make_unique<hostapi::DefaultDnsBlock>(*m_hostApi, *m_interfaces);
+    m_dns = std::make_unique<ChannelDnsBlocking>(*m_dnsBlock);
     m_library = std::make_shared<core::NativeCoreLibraryLoader>(m_coreLibraryPath);
     m_ports = std::make_unique<core::SystemPortFinder>();
 }
@@ -173,7 +187,8 @@ QCoro::Task<> ClientServices::initWindow() {
     if (m_initWindow) co_await m_initWindow();
 }
 
-QCoro::Task<bool> ClientServices::isRunningAsAdmin() { co_return m_adminRights->isRunningAsAdmin(); }
+// Asked as the application asks it: over the host API.
+QCoro::Task<bool> ClientServices::isRunningAsAdmin() { co_return co_await m_hostApi->isRunningAsAdmin(); }
 
 QCoro::Task<> ClientServices::prepareCoreFiles() {
     m_xApi = std::make_unique<core::XApiClient>(core::geoFilePathsIn(m_supportDirectory), m_apiNotices.get());
@@ -225,7 +240,7 @@ void ClientServices::createCoreController() {
     m_handlerUsability =
         std::make_unique<nodes::HandlerUsability>(*m_nodeRepository, *m_usabilityPool, *m_settings, *m_clock);
     m_coreController = std::make_unique<core::CoreController>(core::CoreControllerServices{
-        *m_tunnel, *m_library, *m_runConfig, *m_settings, database(), *m_systemProxyClient, m_dns, *m_messages,
+        *m_tunnel, *m_library, *m_runConfig, *m_settings, database(), *m_systemProxyClient, *m_dns, *m_messages,
         m_subscriptions, *m_handlerUsability, QDir(m_supportDirectory).filePath(QStringLiteral("tunnel_logs"))});
     m_shutdownState = std::make_unique<CoreShutdownState>(*m_coreController);
     m_connection = std::make_unique<core::ConnectionController>(*m_settings, *m_coreController, database(),
@@ -247,7 +262,7 @@ void ClientServices::createCoreController() {
                 const core::YxStatus status = m_coreController->status();
                 return m_settings->inboundMode() == settings::InboundMode::tun && status != core::YxStatus::disconnected;
             },
-            [this] { return m_dns.unblockDefaultDns(); },
+            [this] { return m_dns->unblockDefaultDns(); },
             [this] { return m_coreController->stopCore(); },
         },
         kQuitStepLimit);

@@ -1,10 +1,10 @@
 #pragma once
 
 #include "AdminRights.h"
+#include "DnsGuard.h"
 #include "DatabaseSlot.h"
 #include "ExitCleanup.h"
 #include "NoSubscriptionUpdates.h"
-#include "UnavailableDnsBlocking.h"
 #include "StartUpServices.h"
 #include "SystemProxy.h"
 #include "UrlSchemeRegistrar.h"
@@ -50,6 +50,7 @@ class NodeListController;
 class UsabilityPool;
 }
 namespace platform {
+class NetworkInterfaces;
 class SystemProxyPlugin;
 } // namespace platform
 namespace platform::linux {
@@ -59,7 +60,9 @@ namespace engine {
 class TimerClock;
 }
 namespace hostapi {
+class DefaultDnsBlock;
 class SystemProxyHostApi;
+class WindowsHostApi;
 } // namespace hostapi
 
 namespace settings {
@@ -78,14 +81,18 @@ class NodeSelectionEvents;
 
 namespace host {
 
+class ChannelDnsBlocking;
 class CoreShutdownState;
+class HostApiHandlers;
+class WindowsHostApiImpl;
 class DatabaseCustomRouteModes;
 class RepositoryFallbackNodes;
 class StoreCoreFileSettings;
 
 // What the services take from the machine; empty parts mean the program's own: the desktop's
 // gsettings proxy, the process's own rights, the core library and assets beside the executable,
-// the public geo mirrors, the link-handler entry in the user's own XDG folders.
+// the public geo mirrors, the link-handler entry in the user's own XDG folders, a DNS guard that
+// refuses (this platform has none yet).
 struct ClientPlatform {
     std::unique_ptr<platform::SystemProxy> systemProxy;
     QString coreLibraryPath;
@@ -93,6 +100,7 @@ struct ClientPlatform {
     std::unique_ptr<platform::AdminRights> adminRights;
     std::optional<core::GeoSources> geoSources;
     std::unique_ptr<platform::UrlSchemeRegistrar> urlSchemeRegistrar;
+    std::unique_ptr<platform::DnsGuard> dnsGuard;
 };
 
 // The long-lived services of one run. The platform services exist from construction; the
@@ -167,7 +175,15 @@ private:
     std::unique_ptr<platform::UrlSchemeRegistrar> m_urlSchemeRegistrar;
     std::shared_ptr<core::NativeCoreLibraryLoader> m_library;
     std::unique_ptr<core::SystemPortFinder> m_ports;
-    core::UnavailableDnsBlocking m_dns;
+    // The host API: the program's end serves the guard and the rights check on the messenger,
+    // the application's end asks it, as the two ends of one process do.
+    std::unique_ptr<platform::DnsGuard> m_dnsGuard;
+    std::unique_ptr<WindowsHostApiImpl> m_hostApiImpl;
+    std::unique_ptr<HostApiHandlers> m_hostApiHandlers;
+    std::unique_ptr<hostapi::WindowsHostApi> m_hostApi;
+    std::unique_ptr<platform::NetworkInterfaces> m_interfaces;
+    std::unique_ptr<hostapi::DefaultDnsBlock> m_dnsBlock;
+    std::unique_ptr<ChannelDnsBlocking> m_dns;
     core::NoSubscriptionUpdates m_subscriptions;
 
     std::unique_ptr<settings::SettingsStore> m_settings;

@@ -3,8 +3,10 @@
 #include "DesktopApp.h"
 #include "InstanceGate.h"
 #include "LoggingService.h"
+#include "ProgramPlugins.h"
 #include "ShutdownNotice.h"
 #include "StartUp.h"
+#include "Utf8Args.h"
 #include "linux/LocalSocketSingleInstance.h"
 
 #include "Clock.h"
@@ -18,6 +20,7 @@
 #include <QSystemTrayIcon>
 
 #include <cstdio>
+#include <iostream>
 
 namespace {
 
@@ -55,7 +58,7 @@ int main(int argc, char** argv) {
         if (desktop) desktop->bringToFront();
     });
     try {
-        switch (gate.start(QApplication::arguments().mid(1))) {
+        switch (gate.start(host::Utf8Args::fromArgv(argc, argv))) {
         case shell::InstanceStart::handedOver: return 0;
         case shell::InstanceStart::handOverFailed:
             std::fputs("Another Ombrix is running but did not answer.\n", stderr);
@@ -71,6 +74,7 @@ int main(int argc, char** argv) {
     }
 
     host::ClientServices services(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation));
+    host::programPlugins().registerAll(std::cerr);
     desktop = std::make_unique<host::DesktopApp>(services, links, QSystemTrayIcon::isSystemTrayAvailable());
     services.setInitWindow([&desktop] { return desktop->initWindow(); });
 

@@ -18,6 +18,8 @@
 #include "StartUp.h"
 #include "ToggleSwitch.h"
 #include "TrayIcon.h"
+#include "WindowsHostApi.h"
+#include "channels/StandardCodec.h"
 #include "fakes/FakeAdminRights.h"
 #include "fakes/RecordingSystemProxy.h"
 #include "linux/DesktopEntryUrlSchemeRegistrar.h"
@@ -98,7 +100,8 @@ ClientPlatform platformBelow(const QDir& root, platform::fakes::RecordingSystemP
                           std::move(rights),
                           core::GeoSources{{}, {}},
                           std::make_unique<platform::linux::DesktopEntryUrlSchemeRegistrar>(
-                              root.filePath("data"), root.filePath("config"), QStringLiteral("ombrix"))};
+                              root.filePath("data"), root.filePath("config"), QStringLiteral("ombrix")),
+                          nullptr};
 }
 
 // The program's window, root and tray over the real services and the development core, on
@@ -325,6 +328,29 @@ TEST(ClientStart, AnUnopenableDatabaseEndsTheStartWithItsReason) {
     ASSERT_EQ(shown.size(), 1);
     EXPECT_TRUE(shown[0].startsWith("initDatabase failed: ")) << shown[0].toStdString();
     EXPECT_TRUE(log.contains("error Error initializing database: ")) << log.text();
+}
+
+// The start-up asks the program's rights as the application does, over the host API, and a TUN
+// start meets the program's guard there.
+TEST(ClientStart, TheHostApiAnswersTheApplicationFromTheStart) {
+    QTemporaryDir home;
+    const QDir root(home.path());
+    ClientServices services(root.filePath("support"), platformBelow(root));
+    EXPECT_FALSE(engine::testing::runTask(services.isRunningAsAdmin()));
+
+    hostapi::WindowsHostApi application(services.messenger());
+    const auto refused = engine::testing::failureOf(application.disableDNS(7));
+    ASSERT_TRUE(refused);
+    EXPECT_EQ(refused->text(), "The DNS guard for TUN mode is not available in this build");
+
+    // Another answer on the channel is the answer the start-up gets.
+    services.messenger().setMessageHandler(
+        hostapi::WindowsHostApi::channelName("isRunningAsAdmin"),
+        [](engine::channels::BinaryMessenger::Message) -> QCoro::Task<engine::channels::BinaryMessenger::Message> {
+            co_return engine::channels::StandardCodec().encodeMessage(
+                engine::channels::Value(engine::channels::ValueList{engine::channels::Value(true)}));
+        });
+    EXPECT_TRUE(engine::testing::runTask(services.isRunningAsAdmin()));
 }
 
 } // namespace

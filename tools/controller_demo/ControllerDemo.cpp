@@ -4,6 +4,8 @@
 // The journal is summed up per call: the configurations it carries are not printed.
 
 #include "DevcoreStack.h"
+#include "HostApiHandlers.h"
+#include "WindowsHostApiImpl.h"
 
 #include "ConnectionController.h"
 #include "CoreController.h"
@@ -26,6 +28,18 @@
 namespace {
 
 using core::testing::DevcoreStack;
+
+// The desktop program's own end of the host API, served as the program serves it.
+class ProgramHostEnd final : public core::testing::DesktopHostEnd {
+public:
+    ProgramHostEnd(engine::channels::BinaryMessenger& messenger, platform::DnsGuard& guard,
+                   const platform::AdminRights& rights)
+        : m_api(guard, rights), m_handlers(messenger, m_api) {}
+
+private:
+    host::WindowsHostApiImpl m_api;
+    host::HostApiHandlers m_handlers;
+};
 
 void say(const QString& line) {
     std::fputs(line.toUtf8().constData(), stdout);
@@ -137,7 +151,12 @@ int main(int argc, char** argv) {
     }
     int code = 1;
     {
-        DevcoreStack stack(library, support.path());
+        core::testing::DevcoreStackOptions options;
+        options.desktopHost = [](engine::channels::BinaryMessenger& messenger, platform::DnsGuard& guard,
+                                 const platform::AdminRights& rights) -> std::unique_ptr<core::testing::DesktopHostEnd> {
+            return std::make_unique<ProgramHostEnd>(messenger, guard, rights);
+        };
+        DevcoreStack stack(library, support.path(), std::move(options));
         code = QCoro::waitFor(run(stack));
         // Let the last replies arrive before the stack goes.
         const std::function<bool()> never = [] { return false; };

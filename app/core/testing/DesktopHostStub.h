@@ -17,13 +17,19 @@ class DefaultDnsBlock;
 
 namespace core::testing {
 
-// The desktop program's end of WindowsHostApi, as far as a connect needs it: disableDNS and
-// undoDisableDNS go to a DNS guard, isRunningAsAdmin to the administrator check.
-class DesktopHostStub {
+// Whatever serves the desktop program's end of the host API for a stack; it stops when it goes.
+class DesktopHostEnd {
+public:
+    virtual ~DesktopHostEnd() = default;
+};
+
+// A stand-in for the desktop program's end of WindowsHostApi, as far as a connect needs it:
+// disableDNS and undoDisableDNS go to a DNS guard, isRunningAsAdmin to the administrator check.
+class DesktopHostStub final : public DesktopHostEnd {
 public:
     DesktopHostStub(engine::channels::BinaryMessenger& messenger, platform::DnsGuard& guard,
                     const platform::AdminRights& adminRights);
-    ~DesktopHostStub();
+    ~DesktopHostStub() override;
     DesktopHostStub(const DesktopHostStub&) = delete;
     DesktopHostStub& operator=(const DesktopHostStub&) = delete;
 

@@ -49,7 +49,9 @@ DevcoreStack::DevcoreStack(const QString& coreLibraryPath, const QString& suppor
       m_ports(std::make_unique<SystemPortFinder>()),
       m_tunnel(std::make_unique<CoreTunnel>(std::make_unique<CoreTunnelWindows>(m_loader))),
       m_apiClient(std::make_unique<XApiClient>(geoFilePathsIn(supportDirectory))),
-      m_configSettings(std::make_unique<StoreConfigSettings>(*m_settings)) {
+      m_configSettings(std::make_unique<StoreConfigSettings>(*m_settings)),
+      m_host(options.desktopHost ? options.desktopHost(m_messenger, dnsGuard, adminRights)
+                                 : std::make_unique<DesktopHostStub>(m_messenger, dnsGuard, adminRights)) {
     interfaces.interfaces = {{QStringLiteral("lo"), 1}, {QStringLiteral("xtun"), 7}};
     for (const QString& path : {geositeFilePath(supportDirectory), geoIpFilePath(supportDirectory),
                                 geositeSimplifiedPath(supportDirectory), geoIpSimplifiedPath(supportDirectory)})

@@ -47,6 +47,11 @@ struct DevcoreStackOptions {
     // Stands in for the real configuration builder when set.
     std::function<std::unique_ptr<RunConfigBuilder>(settings::SettingsStore&, db::AppDatabase&)> runConfigBuilder;
     QString tunnelLogFolder = QStringLiteral("tunnel_logs");
+    // The desktop program's end of the host API over the stack's messenger, DNS guard and
+    // rights check; a stand-in when not set.
+    std::function<std::unique_ptr<DesktopHostEnd>(engine::channels::BinaryMessenger&, platform::DnsGuard&,
+                                                  const platform::AdminRights&)>
+        desktopHost;
 };
 
 // The road of a connect as the application builds it, over the development core: settings
@@ -101,7 +106,7 @@ private:
     engine::channels::InProcessMessenger m_messenger;
     platform::SystemProxyPlugin m_systemProxyPlugin{m_messenger, systemProxy};
     hostapi::SystemProxyHostApi m_systemProxyClient{m_messenger};
-    DesktopHostStub m_host{m_messenger, dnsGuard, adminRights};
+    std::unique_ptr<DesktopHostEnd> m_host;
     hostapi::WindowsHostApi m_hostApi{m_messenger};
     hostapi::DefaultDnsBlock m_dnsBlock{m_hostApi, interfaces};
     ShellDnsBlocking m_dns{m_dnsBlock};
