@@ -58,6 +58,7 @@
 #include "linux/QtNetworkInterfaces.h"
 
 #include <QCoreApplication>
+#include <QCoro/QCoroTimer>
 #include <QDir>
 #include <QLocale>
 
@@ -100,8 +101,14 @@ ClientServices::ClientServices(const QString& supportDirectory, ClientPlatform p
     m_commands = std::make_unique<platform::linux::ProcessCommandRunner>();
     if (platform.systemProxy)
         m_desktopProxy = std::move(platform.systemProxy);
-    else
-        m_desktopProxy = std::make_unique<platform::linux::GsettingsSystemProxy>(*m_commands);
+    else {
+        auto gsettings = std::make_unique<platform::linux::GsettingsSystemProxy>(
+            *m_commands, platform::linux::SystemProxyStateFile(
+                             QDir(m_supportDirectory).filePath(QStringLiteral("system_proxy_state.json"))));
+        m_gsettingsProxy = gsettings.get();
+        m_desktopProxy = std::move(gsettings);
+    }
+    m_testShutdownNeverAnswers = platform.testShutdownNeverAnswers;
     m_systemProxyPlugin = std::make_unique<platform::SystemProxyPlugin>(m_messenger, *m_desktopProxy);
     m_systemProxyClient = std::make_unique<hostapi::SystemProxyHostApi>(m_messenger);
     m_adminRights = platform.adminRights ? std::move(platform.adminRights)
@@ -181,6 +188,15 @@ QCoro::Task<> ClientServices::initDatabase() {
     logError(QStringLiteral("Error initializing database"), failure);
     reportError(QStringLiteral("init database"), failure);
     throw engine::AppError(failure);
+}
+
+QCoro::Task<> ClientServices::restoreLeftoverSystemProxy() {
+    if (!m_gsettingsProxy) co_return;
+    try {
+        co_await m_gsettingsProxy->restoreLeftover();
+    } catch (const std::exception& e) {
+        engine::logError(QStringLiteral("restore the desktop proxy"), e);
+    }
 }
 
 QCoro::Task<> ClientServices::initWindow() {
@@ -275,6 +291,12 @@ QCoro::Task<> ClientServices::startXApiClient() {
 
 void ClientServices::bindAppMessageApi() {
     hostapi::bindAppMessageApi(m_messenger, *m_shutdownState, *m_systemProxyClient, m_settings.get());
+    if (m_testShutdownNeverAnswers)
+        m_messenger.setMessageHandler(hostapi::notifyShutdownChannelName(),
+                                      [](engine::channels::BinaryMessenger::Message) -> QCoro::Task<engine::channels::BinaryMessenger::Message> {
+                                          co_await QCoro::sleepFor(std::chrono::hours(24));
+                                          co_return std::nullopt;
+                                      });
 }
 
 shell::NodeSelectionEvents& ClientServices::nodeSelection() { return *m_nodeSelection; }

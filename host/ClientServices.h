@@ -54,6 +54,7 @@ class NetworkInterfaces;
 class SystemProxyPlugin;
 } // namespace platform
 namespace platform::linux {
+class GsettingsSystemProxy;
 class ProcessCommandRunner;
 } // namespace platform::linux
 namespace engine {
@@ -101,6 +102,8 @@ struct ClientPlatform {
     std::optional<core::GeoSources> geoSources;
     std::unique_ptr<platform::UrlSchemeRegistrar> urlSchemeRegistrar;
     std::unique_ptr<platform::DnsGuard> dnsGuard;
+    // Test knob: the application's shutdown handler takes the notice and never answers.
+    bool testShutdownNeverAnswers = false;
 };
 
 // The long-lived services of one run. The platform services exist from construction; the
@@ -113,6 +116,10 @@ public:
     ~ClientServices() override;
     ClientServices(const ClientServices&) = delete;
     ClientServices& operator=(const ClientServices&) = delete;
+
+    // Before anything else touches the desktop's proxy: puts back the user's setting that an
+    // earlier run left replaced by its own (killed before its clean-up). Never throws.
+    QCoro::Task<> restoreLeftoverSystemProxy();
 
     // The window step of the start-up: sizes, places and shows the window.
     void setInitWindow(std::function<QCoro::Task<>()> initWindow) { m_initWindow = std::move(initWindow); }
@@ -169,6 +176,9 @@ private:
     engine::channels::InProcessMessenger m_messenger;
     std::unique_ptr<platform::linux::ProcessCommandRunner> m_commands;
     std::unique_ptr<platform::SystemProxy> m_desktopProxy;
+    // The desktop proxy when it is the program's own gsettings one; it keeps a state file.
+    platform::linux::GsettingsSystemProxy* m_gsettingsProxy = nullptr;
+    bool m_testShutdownNeverAnswers = false;
     std::unique_ptr<platform::SystemProxyPlugin> m_systemProxyPlugin;
     std::unique_ptr<hostapi::SystemProxyHostApi> m_systemProxyClient;
     std::unique_ptr<platform::AdminRights> m_adminRights;

@@ -92,12 +92,7 @@ void DesktopApp::createTray() {
             case shell::TrayAction::disconnect:
                 m_services.connectionController().add(core::DisconnectRequested{});
                 break;
-            case shell::TrayAction::quit:
-                // Queued: the tray must not go while its own menu signal is being delivered.
-                if (!std::exchange(m_quitting, true))
-                    QMetaObject::invokeMethod(
-                        qApp, [this] { engine::detach(exitApp(), QStringLiteral("exitApp")); }, Qt::QueuedConnection);
-                break;
+            case shell::TrayAction::quit: quit(); break;
             case shell::TrayAction::none: break;
             }
         },
@@ -108,7 +103,16 @@ void DesktopApp::createTray() {
 }
 
 void DesktopApp::bringToFront() {
-    if (m_window) m_window->bringToFront();
+    if (!m_window) return;
+    m_window->bringToFront();
+    engine::logInfo(QStringLiteral("window brought to front"));
+}
+
+void DesktopApp::quit() {
+    // Queued: the tray must not go while its own menu signal is being delivered.
+    if (!std::exchange(m_quitting, true))
+        QMetaObject::invokeMethod(
+            qApp, [this] { engine::detach(exitApp(), QStringLiteral("exitApp")); }, Qt::QueuedConnection);
 }
 
 QCoro::Task<> DesktopApp::beforeHide() {
@@ -119,8 +123,11 @@ QCoro::Task<> DesktopApp::beforeHide() {
 QCoro::Task<> DesktopApp::exitApp() {
     if (ExitCleanup* cleanup = m_services.exitCleanup()) co_await cleanup->beforeQuit();
     m_tray.reset();
-    m_window->allowClose();
-    m_window->close();
+    // A quit handed over during the start comes before the window.
+    if (m_window) {
+        m_window->allowClose();
+        m_window->close();
+    }
     QApplication::quit();
 }
 

@@ -45,6 +45,8 @@ public:
     void runRoot();
     // A later start asked for the window.
     void bringToFront();
+    // The tray's quit item, also for a later start with --quit: the clean-up, then the loop ends.
+    void quit();
 
     shell::DesktopWindow* window() { return m_window.get(); }
     shell::AppRoot* root() { return m_root; }

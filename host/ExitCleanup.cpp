@@ -1,14 +1,10 @@
 #include "ExitCleanup.h"
 
+#include "BoundedWait.h"
+
 #include "AppError.h"
 #include "Detach.h"
 #include "Log.h"
-
-#include <QTimer>
-
-#include <QCoro/QCoroTimer>
-
-#include <memory>
 
 namespace host {
 
@@ -33,26 +29,10 @@ QCoro::Task<> ExitCleanup::beforeQuit() {
 }
 
 QCoro::Task<> ExitCleanup::bounded(std::function<QCoro::Task<>()> step, const char* what) {
-    // The step runs detached: when it outlives the wait, the quit goes on without it.
-    auto done = std::make_shared<bool>(false);
-    engine::detach(
-        [](std::function<QCoro::Task<>()> run, std::shared_ptr<bool> finished) -> QCoro::Task<> {
-            try {
-                co_await run();
-            } catch (...) {
-                *finished = true;
-                throw;
-            }
-            *finished = true;
-        }(std::move(step), done),
-        QString::fromLatin1(what));
-    QTimer tick;
-    const auto slice = std::chrono::milliseconds(20);
-    for (auto waited = std::chrono::milliseconds(0); !*done && waited < m_limit; waited += slice) {
-        tick.start(slice);
-        co_await tick;
-    }
-    if (!*done) engine::logError(QStringLiteral("quit: gave up waiting to ") + QString::fromLatin1(what));
+    // When the step outlives the wait, the quit goes on without it.
+    const QString name = QString::fromLatin1(what);
+    const bool finished = co_await runWithin(std::move(step), m_limit, name);
+    if (!finished) engine::logError(QStringLiteral("quit: gave up waiting to ") + QString::fromLatin1(what));
 }
 
 } // namespace host

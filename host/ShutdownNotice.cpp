@@ -1,9 +1,11 @@
 #include "ShutdownNotice.h"
 
 #include "AppMessageApi.h"
+#include "BoundedWait.h"
 #include "HostApiCall.h"
 
 #include <cstdio>
+#include <functional>
 
 namespace host {
 
@@ -19,6 +21,17 @@ QCoro::Task<> notifyShutdown(engine::channels::BinaryMessenger& messenger) {
         std::fprintf(stderr, "Notify Shutdown failed: %s\n", error.what());
     }
     std::fflush(stdout);
+}
+
+QCoro::Task<bool> notifyShutdownWithin(engine::channels::BinaryMessenger& messenger, std::chrono::milliseconds limit) {
+    std::function<QCoro::Task<>()> notice = [&messenger] { return notifyShutdown(messenger); };
+    const QString name = QStringLiteral("notifyShutdown");
+    const bool answered = co_await runWithin(std::move(notice), limit, name);
+    if (!answered) {
+        std::fprintf(stderr, "Notify Shutdown failed: no answer within %lld ms\n", static_cast<long long>(limit.count()));
+        std::fflush(stderr);
+    }
+    co_return answered;
 }
 
 } // namespace host

@@ -1,13 +1,16 @@
 #include "ClientServices.h"
+#include "ConnectionController.h"
 #include "DeepLinkSource.h"
 #include "DesktopApp.h"
 #include "InstanceGate.h"
 #include "LoggingService.h"
 #include "ProgramPlugins.h"
-#include "ShutdownNotice.h"
+#include "SessionEnd.h"
 #include "StartUp.h"
 #include "Utf8Args.h"
 #include "linux/LocalSocketSingleInstance.h"
+#include "linux/LoginManagerShutdown.h"
+#include "linux/TerminationSignal.h"
 
 #include "Clock.h"
 #include "Detach.h"
@@ -20,9 +23,26 @@
 #include <QSystemTrayIcon>
 
 #include <cstdio>
+#include <cstdlib>
 #include <iostream>
 
 namespace {
+
+// Test knobs: set only by the program's own tests.
+bool testKnob(const char* name) { return qEnvironmentVariableIntValue(name) == 1; }
+
+// Qt ends the process with abort() when it cannot reach the window system while the
+// application is made: that start ends with exit code 1 and Qt's reason instead.
+void windowSystemMessage(QtMsgType type, const QMessageLogContext&, const QString& message) {
+    std::fprintf(stderr, "%s\n", qPrintable(message));
+    if (type == QtFatalMsg) std::_Exit(1);
+}
+
+// The login manager's shutdown waits (on its delay lock) until the application answered.
+QCoro::Task<> noticeThenRelease(host::SessionEnd& end, platform::linux::LoginManagerShutdown& loginManager) {
+    co_await end.notifyOnce();
+    loginManager.release();
+}
 
 void showStartFailure(const QString& reason) {
     const bool chinese = QLocale::system().language() == QLocale::Chinese;
@@ -35,7 +55,15 @@ void showStartFailure(const QString& reason) {
 
 // The application's entry; a failed start ends the loop with its exit code.
 QCoro::Task<> runApplication(host::ClientServices& services, host::DesktopApp& desktop, engine::Clock& clock) {
-    const int code = co_await shell::appMain(services, clock, [&desktop] { desktop.runRoot(); }, showStartFailure);
+    co_await services.restoreLeftoverSystemProxy();
+    const bool connectAtStart = testKnob("OMBRIX_TEST_KNOB_CONNECT_AT_START");
+    const int code = co_await shell::appMain(
+        services, clock,
+        [&desktop, &services, connectAtStart] {
+            desktop.runRoot();
+            if (connectAtStart) services.connectionController().add(core::ConnectRequested{});
+        },
+        showStartFailure);
     if (code != 0) QApplication::exit(code);
 }
 
@@ -46,7 +74,9 @@ QCoro::Task<> runApplication(host::ClientServices& services, host::DesktopApp& d
 int main(int argc, char** argv) {
     // First of all: until it exists, every line goes to spdlog's default console logger.
     logging::createAppLogger();
+    const QtMessageHandler previousHandler = qInstallMessageHandler(windowSystemMessage);
     QApplication app(argc, argv);
+    qInstallMessageHandler(previousHandler);
     QApplication::setApplicationName(QStringLiteral("ombrix"));
     QApplication::setQuitOnLastWindowClosed(false);
 
@@ -54,12 +84,25 @@ int main(int argc, char** argv) {
     std::unique_ptr<host::DesktopApp> desktop;
     platform::linux::LocalSocketSingleInstance instance(
         platform::linux::LocalSocketSingleInstance::defaultSocketPath(QStringLiteral("ombrix")));
-    shell::InstanceGate gate(instance, links, [&desktop] {
-        if (desktop) desktop->bringToFront();
-    });
+    shell::InstanceGate gate(
+        instance, links,
+        [&desktop] {
+            if (desktop) desktop->bringToFront();
+        },
+        [&desktop] {
+            if (desktop)
+                desktop->quit();
+            else
+                QApplication::quit();
+        });
     try {
-        switch (gate.start(host::Utf8Args::fromArgv(argc, argv))) {
+        const shell::InstanceStart start = gate.start(host::Utf8Args::fromArgv(argc, argv));
+        const std::optional<qint64> peer = instance.runningPeer();
+        std::printf("hwnd: %s\n", peer ? QByteArray::number(*peer).constData() : "null");
+        std::fflush(stdout);
+        switch (start) {
         case shell::InstanceStart::handedOver: return 0;
+        case shell::InstanceStart::nothingToQuit: return 0;
         case shell::InstanceStart::handOverFailed:
             std::fputs("Another Ombrix is running but did not answer.\n", stderr);
             return 1;
@@ -73,15 +116,27 @@ int main(int argc, char** argv) {
         return 1;
     }
 
-    host::ClientServices services(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation));
+    host::ClientPlatform platform;
+    platform.testShutdownNeverAnswers = testKnob("OMBRIX_TEST_KNOB_SHUTDOWN_NEVER_ANSWERS");
+    host::ClientServices services(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation), std::move(platform));
     host::programPlugins().registerAll(std::cerr);
     desktop = std::make_unique<host::DesktopApp>(services, links, QSystemTrayIcon::isSystemTrayAvailable());
     services.setInitWindow([&desktop] { return desktop->initWindow(); });
 
-    // The end of the login session: the application takes the system proxy back in time.
-    QObject::connect(&app, &QGuiApplication::commitDataRequest, &app, [&services](QSessionManager&) {
-        engine::detach(host::notifyShutdown(services.messenger()), QStringLiteral("notifyShutdown"));
-    });
+    // The end of the session, however it comes: the application takes the system proxy back
+    // before the process ends.
+    host::SessionEnd sessionEnd(services.messenger());
+    platform::linux::TerminationSignal termination;
+    QObject::connect(&termination, &platform::linux::TerminationSignal::received, &app,
+                     [&sessionEnd] { engine::detach(sessionEnd.terminate(), QStringLiteral("SIGTERM")); });
+    // The session manager takes the answer as the end of this handler.
+    QObject::connect(&app, &QGuiApplication::commitDataRequest, &app,
+                     [&sessionEnd](QSessionManager&) { sessionEnd.notifyOnceBlocking(); });
+    platform::linux::LoginManagerShutdown loginManager;
+    QObject::connect(&loginManager, &platform::linux::LoginManagerShutdown::shutdownPrepared, &app,
+                     [&sessionEnd, &loginManager] {
+                         engine::detach(noticeThenRelease(sessionEnd, loginManager), QStringLiteral("PrepareForShutdown"));
+                     });
 
     engine::SystemClock clock;
     engine::detach(runApplication(services, *desktop, clock), QStringLiteral("main"));

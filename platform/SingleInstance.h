@@ -5,6 +5,7 @@
 #include <QString>
 
 #include <chrono>
+#include <optional>
 
 namespace platform {
 
@@ -18,6 +19,8 @@ public:
     virtual bool claim() = 0;
     // Sends text to the running instance; true once that instance confirmed it.
     virtual bool handOver(const QString& text, std::chrono::milliseconds timeout) = 0;
+    // After a claim that failed: the process id of the running instance, when it can be told.
+    virtual std::optional<qint64> runningPeer() const { return std::nullopt; }
     // The texts handed over to this instance, in arrival order.
     virtual engine::Stream<QString> handOvers() const = 0;
 };

@@ -16,10 +16,17 @@ QString deepLinkArgument(const QStringList& arguments) {
 }
 
 InstanceGate::InstanceGate(platform::SingleInstance& instance, DeepLinkSource& links,
-                           std::function<void()> showWindow)
-    : m_instance(instance), m_links(links), m_showWindow(std::move(showWindow)) {}
+                           std::function<void()> showWindow, std::function<void()> quit)
+    : m_instance(instance), m_links(links), m_showWindow(std::move(showWindow)), m_quit(std::move(quit)) {}
 
 InstanceStart InstanceGate::start(const QStringList& arguments, std::chrono::milliseconds handOverTimeout) {
+    const QString quit = QString::fromLatin1(kQuitArgument);
+    if (arguments.contains(quit)) {
+        if (m_instance.claim()) return InstanceStart::nothingToQuit;
+        if (m_instance.handOver(quit, handOverTimeout)) return InstanceStart::handedOver;
+        engine::logError(QStringLiteral("The running instance did not take the hand-over"));
+        return InstanceStart::handOverFailed;
+    }
     const QString link = deepLinkArgument(arguments);
     if (!m_instance.claim()) {
         // The running instance would ignore a longer link, and the hand-over message may not
@@ -32,7 +39,11 @@ InstanceStart InstanceGate::start(const QStringList& arguments, std::chrono::mil
         engine::logError(QStringLiteral("The running instance did not take the hand-over"));
         return InstanceStart::handOverFailed;
     }
-    m_handOvers = m_instance.handOvers().subscribe([this](const QString& handedOver) {
+    m_handOvers = m_instance.handOvers().subscribe([this, quit](const QString& handedOver) {
+        if (handedOver == quit) {
+            if (m_quit) m_quit();
+            return;
+        }
         if (m_showWindow) m_showWindow();
         if (!handedOver.isEmpty()) m_links.push(handedOver);
     });

@@ -7,10 +7,13 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QMap>
 #include <QProcess>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <csignal>
 
 #include <unistd.h>
 
@@ -33,9 +36,15 @@ protected:
             QFile file(QDir(data).filePath(name));
             ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         }
-        settings::SettingsStore(data).setLastGeoUpdate(QDateTime::currentDateTime());
+        settings::SettingsStore stored(data);
+        stored.setLastGeoUpdate(QDateTime::currentDateTime());
+        // A root run would start in TUN mode, which this build cannot connect.
+        stored.setInboundMode(settings::InboundMode::systemProxy);
+
+        writeFakeGsettings();
 
         environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("PATH", root.filePath("bin") + ":" + environment.value("PATH"));
         environment.insert("QT_QPA_PLATFORM", "offscreen");
         environment.insert("HOME", home.path());
         environment.insert("XDG_RUNTIME_DIR", root.filePath("run"));
@@ -59,6 +68,69 @@ protected:
         ASSERT_TRUE(process.waitForStarted(5000));
     }
     QString instanceSocket() const { return QDir(home.path()).filePath("run/ombrix.instance"); }
+    QString proxyStateFile() const { return QDir(home.path()).filePath("data/ombrix/system_proxy_state.json"); }
+
+    // The desktop's proxy setting: a gsettings on the program's PATH that keeps each key in a
+    // file of its own, starting from a proxy the user set up.
+    void writeFakeGsettings() {
+        QDir root(home.path());
+        ASSERT_TRUE(root.mkpath("bin") && root.mkpath("gsettings"));
+        const QString store = root.filePath("gsettings");
+        QFile script(root.filePath("bin/gsettings"));
+        ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+        script.write("#!/bin/sh\n"
+                     "f=\"" + store.toUtf8() + "/$2 $3\"\n"
+                     "case \"$1\" in\n"
+                     "get) cat \"$f\" ;;\n"
+                     "set) printf '%s\\n' \"$4\" > \"$f\" ;;\n"
+                     "*) exit 1 ;;\n"
+                     "esac\n");
+        script.close();
+        script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        setUsersOwnProxy(usersOwnProxy());
+    }
+    static QMap<QString, QString> usersOwnProxy() {
+        // Set up but switched off: the program's mode, written last, tells that its setting is complete.
+        return {{"org.gnome.system.proxy mode", "'none'"},
+                {"org.gnome.system.proxy ignore-hosts", "['corp.example']"},
+                {"org.gnome.system.proxy.http host", "'proxy.corp'"},
+                {"org.gnome.system.proxy.http port", "3128"},
+                {"org.gnome.system.proxy.https host", "'proxy.corp'"},
+                {"org.gnome.system.proxy.https port", "3128"}};
+    }
+    void setUsersOwnProxy(const QMap<QString, QString>& values) {
+        for (auto it = values.begin(); it != values.end(); ++it) {
+            QFile file(QDir(home.path()).filePath("gsettings/" + it.key()));
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write(it.value().toUtf8() + "\n");
+        }
+    }
+    QMap<QString, QString> desktopProxy() const {
+        QMap<QString, QString> values;
+        for (const QString& key : usersOwnProxy().keys()) {
+            QFile file(QDir(home.path()).filePath("gsettings/" + key));
+            if (file.open(QIODevice::ReadOnly)) values[key] = QString::fromUtf8(file.readAll()).trimmed();
+        }
+        return values;
+    }
+    bool hasProgramsProxy() const {
+        const auto values = desktopProxy();
+        return values.value("org.gnome.system.proxy mode") == "'manual'" &&
+               values.value("org.gnome.system.proxy.https host") == "'127.0.0.1'";
+    }
+    // A run connected in system-proxy mode, its proxy in place.
+    void startConnected(QProcess& process, QProcess::ProcessChannelMode channels = QProcess::ForwardedErrorChannel) {
+        environment.insert("OMBRIX_TEST_KNOB_CONNECT_AT_START", "1");
+        start(process, {}, channels);
+        environment.remove("OMBRIX_TEST_KNOB_CONNECT_AT_START");
+        ASSERT_TRUE(engine::testing::processEventsUntil(
+            [&] { return hasProgramsProxy() || process.state() != QProcess::Running; }, 30s));
+        ASSERT_TRUE(hasProgramsProxy());
+        ASSERT_TRUE(QFileInfo::exists(proxyStateFile()));
+        // The controller hears of the finished setting a few events later.
+        engine::testing::processEventsUntil([] { return false; }, 1s);
+    }
+    void terminate(QProcess& process) { ASSERT_EQ(::kill(static_cast<pid_t>(process.processId()), SIGTERM), 0); }
 
     QTemporaryDir home;
     QProcessEnvironment environment;
@@ -97,9 +169,108 @@ TEST_F(ProgramTest, ItsLogLinesStayOffTheConsole) {
     start(second, {link}, QProcess::SeparateChannels);
     ASSERT_TRUE(second.waitForFinished(15000));
     EXPECT_EQ(second.exitCode(), 1);
-    EXPECT_EQ(second.readAllStandardOutput().toStdString(), "");
+    EXPECT_EQ(second.readAllStandardOutput().toStdString(), "hwnd: " + std::to_string(first.processId()) + "\n");
     EXPECT_EQ(second.readAllStandardError().toStdString(),
               "Another Ombrix is running but the link is too long to hand over.\n");
+}
+
+TEST_F(ProgramTest, TwoStartsAtTheSameInstantGiveOneRunningProgram) {
+    start(first);
+    start(second);
+    ASSERT_TRUE(engine::testing::processEventsUntil(
+        [&] { return first.state() == QProcess::NotRunning || second.state() == QProcess::NotRunning; }, 20s));
+    QProcess& ended = first.state() == QProcess::NotRunning ? first : second;
+    QProcess& running = &ended == &first ? second : first;
+    ended.waitForFinished(1000);
+    EXPECT_EQ(ended.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(ended.exitCode(), 0);
+    EXPECT_EQ(ended.readAllStandardOutput().toStdString(), "hwnd: " + std::to_string(running.processId()) + "\n");
+    EXPECT_FALSE(running.waitForFinished(3000));
+}
+
+TEST_F(ProgramTest, SigtermTakesTheProxyBackBeforeTheProgramEnds) {
+    startConnected(first);
+    terminate(first);
+    ASSERT_TRUE(first.waitForFinished(20000));
+    EXPECT_EQ(first.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(first.exitCode(), 0);
+    // The application answered before the process ended, and had put the user's proxy back.
+    EXPECT_TRUE(first.readAllStandardOutput().contains("Notify Shutdown succeeded!\n"));
+    EXPECT_EQ(desktopProxy(), usersOwnProxy());
+    EXPECT_FALSE(QFileInfo::exists(proxyStateFile()));
+}
+
+TEST_F(ProgramTest, SigtermWithoutAnAnswerEndsAfterTheWaitAndTheNextStartRestores) {
+    environment.insert("OMBRIX_TEST_KNOB_SHUTDOWN_NEVER_ANSWERS", "1");
+    startConnected(first, QProcess::SeparateChannels);
+    terminate(first);
+    ASSERT_TRUE(first.waitForFinished(20000));
+    EXPECT_EQ(first.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(first.exitCode(), 0);
+    EXPECT_TRUE(first.readAllStandardError().contains("Notify Shutdown failed: no answer within 5000 ms\n"));
+    // Nobody took the proxy back: the way back is still on disk.
+    EXPECT_TRUE(hasProgramsProxy());
+    EXPECT_TRUE(QFileInfo::exists(proxyStateFile()));
+
+    environment.remove("OMBRIX_TEST_KNOB_SHUTDOWN_NEVER_ANSWERS");
+    start(second);
+    EXPECT_TRUE(engine::testing::processEventsUntil([&] { return desktopProxy() == usersOwnProxy(); }, 20s));
+    EXPECT_TRUE(engine::testing::processEventsUntil([&] { return !QFileInfo::exists(proxyStateFile()); }, 5s));
+}
+
+TEST_F(ProgramTest, AfterAKillTheNextStartPutsTheUsersProxyBack) {
+    startConnected(first);
+    first.kill();
+    ASSERT_TRUE(first.waitForFinished(10000));
+    ASSERT_TRUE(hasProgramsProxy());
+
+    start(second);
+    EXPECT_TRUE(engine::testing::processEventsUntil([&] { return desktopProxy() == usersOwnProxy(); }, 20s));
+    EXPECT_TRUE(engine::testing::processEventsUntil([&] { return !QFileInfo::exists(proxyStateFile()); }, 5s));
+}
+
+TEST_F(ProgramTest, AfterAKillASettingTheUserChangedSinceIsKept) {
+    startConnected(first);
+    first.kill();
+    ASSERT_TRUE(first.waitForFinished(10000));
+    setUsersOwnProxy({{"org.gnome.system.proxy.http host", "'other.corp'"}});
+    const auto changed = desktopProxy();
+
+    start(second);
+    ASSERT_TRUE(engine::testing::processEventsUntil([&] { return !QFileInfo::exists(proxyStateFile()); }, 20s));
+    EXPECT_EQ(desktopProxy(), changed);
+}
+
+TEST_F(ProgramTest, QuitHandedToTheRunningProgramRunsTheQuitCleanUp) {
+    startConnected(first);
+    start(second, {QStringLiteral("--quit")});
+    ASSERT_TRUE(second.waitForFinished(15000));
+    EXPECT_EQ(second.exitCode(), 0);
+    ASSERT_TRUE(first.waitForFinished(20000));
+    EXPECT_EQ(first.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(first.exitCode(), 0);
+    EXPECT_EQ(desktopProxy(), usersOwnProxy());
+    EXPECT_FALSE(QFileInfo::exists(proxyStateFile()));
+}
+
+TEST_F(ProgramTest, QuitWithoutARunningProgramJustEnds) {
+    start(first, {QStringLiteral("--quit")});
+    ASSERT_TRUE(first.waitForFinished(15000));
+    EXPECT_EQ(first.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(first.exitCode(), 0);
+    EXPECT_EQ(first.readAllStandardOutput().toStdString(), "hwnd: null\n");
+    EXPECT_FALSE(QFileInfo::exists(QDir(home.path()).filePath("data/ombrix/x_database.sqlite")));
+}
+
+TEST_F(ProgramTest, AWindowSystemThatCannotBeReachedEndsWithExitCodeOne) {
+    environment.insert("QT_QPA_PLATFORM", "xcb");
+    environment.insert("DISPLAY", ":254");
+    environment.remove("WAYLAND_DISPLAY");
+    start(first, {}, QProcess::SeparateChannels);
+    ASSERT_TRUE(first.waitForFinished(15000));
+    EXPECT_EQ(first.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(first.exitCode(), 1);
+    EXPECT_FALSE(QFileInfo::exists(QDir(home.path()).filePath("data/ombrix/x_database.sqlite")));
 }
 
 } // namespace

@@ -57,14 +57,22 @@ QString DesktopEntryUrlSchemeRegistrar::mimeAppsPath() const {
 
 void DesktopEntryUrlSchemeRegistrar::registerScheme(const QString& scheme, const QString& executablePath) {
     const QString mimeType = QStringLiteral("x-scheme-handler/") + scheme;
+    // The Quit action is the quit command of desktops without a tray.
+    const QString exec = desktopExecArgument(executablePath);
     const QString entry = QStringLiteral("[Desktop Entry]\n"
                                          "Type=Application\n"
                                          "Name=%1\n"
                                          "Exec=%2 %u\n"
                                          "NoDisplay=true\n"
                                          "Terminal=false\n"
-                                         "MimeType=%3;\n")
-                              .arg(m_applicationName, desktopExecArgument(executablePath), mimeType);
+                                         "MimeType=%3;\n"
+                                         "Actions=quit;\n"
+                                         "\n"
+                                         "[Desktop Action quit]\n"
+                                         "Name=Quit\n"
+                                         "Name[zh_CN]=%4\n"
+                                         "Exec=%2 --quit\n")
+                              .arg(m_applicationName, exec, mimeType, QStringLiteral("退出"));
     writeAtomically(desktopFilePath(scheme), entry);
     writeAtomically(mimeAppsPath(),
                     withDefaultApplication(readText(mimeAppsPath()), mimeType, desktopFileName(scheme)));

@@ -3,6 +3,7 @@
 #include "linux/CommandRunner.h"
 
 #include "AppError.h"
+#include "Log.h"
 #include "channels/ChannelError.h"
 
 #include <QRegularExpression>
@@ -72,7 +73,16 @@ QStringList gnomeIgnoreHosts(const QString& bypass) {
     return hosts;
 }
 
-GsettingsSystemProxy::GsettingsSystemProxy(CommandRunner& runner) : m_runner(runner) {}
+namespace {
+// The mode first: from then on the desktop no longer uses the proxy being replaced.
+std::vector<GsettingsValue> modeFirst(std::vector<GsettingsValue> entries) {
+    std::rotate(entries.rbegin(), entries.rbegin() + 1, entries.rend());
+    return entries;
+}
+} // namespace
+
+GsettingsSystemProxy::GsettingsSystemProxy(CommandRunner& runner, std::optional<SystemProxyStateFile> stateFile)
+    : m_runner(runner), m_stateFile(std::move(stateFile)) {}
 
 QCoro::Task<QString> GsettingsSystemProxy::get(QString schema, QString key) {
     // Arguments built before the co_await: g++ 12 cannot keep a braced list alive across it.
@@ -115,16 +125,54 @@ QCoro::Task<> GsettingsSystemProxy::set(SystemProxySettings settings) {
         }
         m_saved = std::move(saved);
     }
+    // On disk before the desktop changes: a run that dies from here on can still be undone.
+    if (m_stateFile) m_stateFile->write(SystemProxyState{*m_saved, wanted});
     for (const Entry& e : wanted) co_await put(e.schema, e.key, e.value);
 }
 
 QCoro::Task<> GsettingsSystemProxy::remove() {
     if (!m_saved) co_return;
-    // The mode first: from then on the desktop no longer uses the proxy.
-    std::vector<Entry> restore = *m_saved;
-    std::rotate(restore.rbegin(), restore.rbegin() + 1, restore.rend());
-    for (const Entry& e : restore) co_await put(e.schema, e.key, e.value);
+    std::vector<Entry> restore = modeFirst(*m_saved);
+    co_await putAll(std::move(restore));
     m_saved.reset();
+    if (m_stateFile) m_stateFile->remove();
+}
+
+QCoro::Task<> GsettingsSystemProxy::putAll(std::vector<Entry> entries) {
+    for (const Entry& e : entries) co_await put(e.schema, e.key, e.value);
+}
+
+QCoro::Task<GsettingsSystemProxy::Leftover> GsettingsSystemProxy::restoreLeftover() {
+    if (!m_stateFile) co_return Leftover::none;
+    std::optional<SystemProxyState> state;
+    try {
+        state = m_stateFile->read();
+    } catch (const engine::AppError& e) {
+        // Nothing in it can be trusted to restore: better the desktop as it is.
+        engine::logError(QStringLiteral("The desktop proxy was left as it is"), e);
+        m_stateFile->remove();
+        co_return Leftover::none;
+    }
+    if (!state) co_return Leftover::none;
+    // A run killed while it set the proxy leaves some keys as they were: only a value that is
+    // neither the program's nor the user's earlier one was changed by the user.
+    bool unchanged = true;
+    for (const Entry& e : state->own) {
+        const QString current = co_await get(e.schema, e.key);
+        const auto before = std::find_if(state->previous.begin(), state->previous.end(),
+                                         [&](const Entry& p) { return p.schema == e.schema && p.key == e.key; });
+        if (current != e.value && (before == state->previous.end() || current != before->value)) unchanged = false;
+    }
+    if (!unchanged) {
+        engine::logInfo(QStringLiteral("An earlier run's desktop proxy was changed since; the setting stays as it is"));
+        m_stateFile->remove();
+        co_return Leftover::changedSince;
+    }
+    std::vector<Entry> previous = modeFirst(state->previous);
+    co_await putAll(std::move(previous));
+    m_stateFile->remove();
+    engine::logInfo(QStringLiteral("Restored the desktop proxy setting that an earlier run left behind"));
+    co_return Leftover::restored;
 }
 
 } // namespace platform::linux

@@ -27,7 +27,11 @@ bool LocalSocketSingleInstance::claim() {
     // Only a lock whose process is gone is stale, however old it is.
     lock->setStaleLockTime(0);
     if (!lock->tryLock(0)) {
-        if (lock->error() == QLockFile::LockFailedError) return false;
+        if (lock->error() == QLockFile::LockFailedError) {
+            qint64 pid = 0;
+            if (lock->getLockInfo(&pid, nullptr, nullptr)) m_peer = pid;
+            return false;
+        }
         throw engine::AppError(QStringLiteral("Cannot create the instance lock ") + m_socketPath +
                                QStringLiteral(".lock"));
     }

@@ -27,6 +27,7 @@ public:
 
     bool claim() override;
     bool handOver(const QString& text, std::chrono::milliseconds timeout) override;
+    std::optional<qint64> runningPeer() const override { return m_peer; }
     engine::Stream<QString> handOvers() const override { return m_handOvers; }
 
     QString socketPath() const { return m_socketPath; }
@@ -34,6 +35,7 @@ public:
 private:
     QString m_socketPath;
     HandOverLimits m_limits;
+    std::optional<qint64> m_peer;
     engine::Stream<QString> m_handOvers;
     std::unique_ptr<QLockFile> m_lock;
     // After the lock, so it closes first: a socket file removed after the lock went could be a

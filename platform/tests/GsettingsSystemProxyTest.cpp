@@ -4,7 +4,10 @@
 #include "linux/CommandRunner.h"
 #include "linux/GsettingsSystemProxy.h"
 
+#include <QFile>
+#include <QFileInfo>
 #include <QMap>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -87,6 +90,104 @@ TEST(GsettingsSystemProxy, RefusesAServerWithoutPortAndQuotesTexts) {
     }
     EXPECT_TRUE(gsettings.calls.isEmpty());
     EXPECT_EQ(gvariantString(QStringLiteral("it's a \\ test")), QStringLiteral("'it\\'s a \\\\ test'"));
+}
+
+// A run that sets the proxy and ends without its clean-up, and the next run's start.
+class GsettingsProxyStateFile : public ::testing::Test {
+protected:
+    SystemProxyStateFile stateFile() const { return SystemProxyStateFile(dir.filePath("system_proxy_state.json")); }
+    // Sets the program's proxy and goes away without remove, as a killed process does.
+    void runAndDie() {
+        GsettingsSystemProxy proxy(gsettings, stateFile());
+        runTask(proxy.set({QStringLiteral("127.0.0.1:1080"), std::nullopt, kBypass}));
+        ASSERT_TRUE(QFileInfo::exists(stateFile().path()));
+    }
+    GsettingsSystemProxy::Leftover nextStart() {
+        GsettingsSystemProxy proxy(gsettings, stateFile());
+        return runTask(proxy.restoreLeftover());
+    }
+
+    QTemporaryDir dir;
+    FakeGsettings gsettings;
+    const QMap<QString, QString> usersOwn = gsettings.values;
+};
+
+TEST_F(GsettingsProxyStateFile, HoldsTheWayBackOnlyWhileTheProxyIsSet) {
+    GsettingsSystemProxy proxy(gsettings, stateFile());
+    runTask(proxy.set({QStringLiteral("127.0.0.1:1080"), std::nullopt, std::nullopt}));
+    const std::optional<SystemProxyState> state = stateFile().read();
+    ASSERT_TRUE(state);
+    const std::vector<GsettingsValue> expectedPrevious{
+        {"org.gnome.system.proxy.http", "host", "'proxy.corp'"}, {"org.gnome.system.proxy.http", "port", "3128"},
+        {"org.gnome.system.proxy.https", "host", "'proxy.corp'"}, {"org.gnome.system.proxy.https", "port", "3128"},
+        {"org.gnome.system.proxy", "ignore-hosts", "['corp.example']"}, {"org.gnome.system.proxy", "mode", "'manual'"}};
+    EXPECT_EQ(state->previous, expectedPrevious);
+    EXPECT_EQ(state->own.front(), (GsettingsValue{"org.gnome.system.proxy.http", "host", "'127.0.0.1'"}));
+    EXPECT_EQ(QFile::permissions(stateFile().path()) & (QFile::ReadOther | QFile::ReadGroup), QFile::Permissions{});
+
+    runTask(proxy.remove());
+    EXPECT_FALSE(QFileInfo::exists(stateFile().path()));
+    EXPECT_EQ(gsettings.values, usersOwn);
+    EXPECT_EQ(nextStart(), GsettingsSystemProxy::Leftover::none);
+}
+
+TEST_F(GsettingsProxyStateFile, TheNextStartPutsBackWhatAKilledRunLeft) {
+    runAndDie();
+    ASSERT_NE(gsettings.values, usersOwn);
+    gsettings.calls.clear();
+    EXPECT_EQ(nextStart(), GsettingsSystemProxy::Leftover::restored);
+    EXPECT_EQ(gsettings.values, usersOwn);
+    EXPECT_EQ(gsettings.calls.indexOf("gsettings set org.gnome.system.proxy mode 'manual'"), 6);  // after the six reads
+    EXPECT_FALSE(QFileInfo::exists(stateFile().path()));
+}
+
+TEST_F(GsettingsProxyStateFile, ARunKilledHalfwayThroughSettingIsPutBackToo) {
+    runAndDie();
+    // Killed after the HTTP keys: the rest still holds the user's values.
+    for (const char* key : {"org.gnome.system.proxy.https host", "org.gnome.system.proxy.https port",
+                            "org.gnome.system.proxy ignore-hosts"})
+        gsettings.values[key] = usersOwn.value(key);
+    EXPECT_EQ(nextStart(), GsettingsSystemProxy::Leftover::restored);
+    EXPECT_EQ(gsettings.values, usersOwn);
+}
+
+TEST_F(GsettingsProxyStateFile, ASettingTheUserChangedSinceStays) {
+    for (const char* key : {"org.gnome.system.proxy mode", "org.gnome.system.proxy.http port"}) {
+        SCOPED_TRACE(key);
+        gsettings.values = usersOwn;
+        runAndDie();
+        gsettings.values[key] = QStringLiteral("'none'");
+        const auto changed = gsettings.values;
+        EXPECT_EQ(nextStart(), GsettingsSystemProxy::Leftover::changedSince);
+        EXPECT_EQ(gsettings.values, changed);
+        EXPECT_FALSE(QFileInfo::exists(stateFile().path()));
+    }
+}
+
+TEST_F(GsettingsProxyStateFile, AnUnreadableFileChangesNothingAndGoes) {
+    for (const QByteArray& content : {QByteArray("{\"previous\": 3"), QByteArray("{\"previous\": [], \"own\": []}")}) {
+        SCOPED_TRACE(content.toStdString());
+        QFile file(stateFile().path());
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(content);
+        file.close();
+        EXPECT_EQ(nextStart(), GsettingsSystemProxy::Leftover::none);
+        EXPECT_TRUE(gsettings.calls.isEmpty());
+        EXPECT_FALSE(QFileInfo::exists(stateFile().path()));
+    }
+}
+
+TEST_F(GsettingsProxyStateFile, WithoutGsettingsTheFileStaysForTheNextStart) {
+    runAndDie();
+    gsettings.installed = false;
+    EXPECT_THROW(nextStart(), engine::channels::ChannelError);
+    EXPECT_TRUE(QFileInfo::exists(stateFile().path()));
+}
+
+TEST_F(GsettingsProxyStateFile, ASetThatCannotWriteItsFileLeavesTheDesktopAlone) {
+    GsettingsSystemProxy proxy(gsettings, SystemProxyStateFile(dir.filePath("missing/folder/state.json")));
+    EXPECT_THROW(runTask(proxy.set({QStringLiteral("127.0.0.1:1080"), std::nullopt, std::nullopt})), engine::AppError);
+    EXPECT_EQ(gsettings.values, usersOwn);
 }
 
 } // namespace

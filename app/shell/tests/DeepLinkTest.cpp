@@ -247,6 +247,9 @@ TEST(UrlScheme, DesktopEntryHandlesTheSchemeAndBecomesTheDefault) {
     EXPECT_TRUE(text.contains("Exec=\"/opt/my apps/ombrix\" %u\n")) << text.toStdString();
     EXPECT_TRUE(text.contains("MimeType=x-scheme-handler/ombrix;\n"));
     EXPECT_TRUE(text.contains("NoDisplay=true\n"));
+    EXPECT_TRUE(text.contains("Actions=quit;\n\n[Desktop Action quit]\nName=Quit\nName[zh_CN]=退出\n"
+                              "Exec=\"/opt/my apps/ombrix\" --quit\n"))
+        << text.toStdString();
 
     QFile mime(registrar.mimeAppsPath());
     ASSERT_TRUE(mime.open(QIODevice::ReadOnly));

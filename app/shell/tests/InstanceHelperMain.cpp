@@ -1,6 +1,6 @@
 // A second start of the program for the single-instance test: instance-helper <socket> [args...]
 // Exits 0 after handing over, 3 when it became the running instance, 4 when the hand-over failed,
-// 6 when the link was too long to hand over.
+// 6 when the link was too long to hand over, 7 when --quit found no running instance.
 // With --hold as the first argument a running instance says "ready", then "link <text>" for each
 // link handed to it, and stays until killed. --starve does the same, but after "ready" it takes
 // every file descriptor it may open and says "starved"; a line on its input frees them ("freed").
@@ -85,6 +85,7 @@ int main(int argc, char** argv) {
     }
     case shell::InstanceStart::handOverFailed: return 4;
     case shell::InstanceStart::linkTooLong: return 6;
+    case shell::InstanceStart::nothingToQuit: return 7;
     }
     return 5;
 }

@@ -86,6 +86,22 @@ TEST_F(SingleInstanceTest, ASecondStartHandsItsLinkToTheFirstAndEnds) {
     EXPECT_EQ(received.size(), 1);
 }
 
+TEST_F(SingleInstanceTest, AQuitStartEndsTheRunningInstanceOrNothing) {
+    // No running instance: nothing to quit, and the start does not stay.
+    EXPECT_EQ(runSecondStart({QStringLiteral("--quit")}), 7);
+
+    platform::linux::LocalSocketSingleInstance instance(socketPath());
+    DeepLinkSource links;
+    int shown = 0;
+    int quits = 0;
+    InstanceGate gate(instance, links, [&] { ++shown; }, [&] { ++quits; });
+    ASSERT_EQ(gate.start({}), InstanceStart::runAsFirst);
+    EXPECT_EQ(runSecondStart({QStringLiteral("--quit"), QStringLiteral("ombrix://x")}), 0);
+    EXPECT_TRUE(engine::testing::processEventsUntil([&] { return quits == 1; }));
+    EXPECT_EQ(shown, 0);
+    EXPECT_EQ(links.pendingCount(), 0u);
+}
+
 TEST_F(SingleInstanceTest, AfterTheFirstEndsTheNextStartRunsItself) {
     {
         platform::linux::LocalSocketSingleInstance instance(socketPath());

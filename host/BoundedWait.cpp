@@ -1,0 +1,36 @@
+#include "BoundedWait.h"
+
+#include "Detach.h"
+
+#include <QTimer>
+
+#include <QCoro/QCoroTimer>
+
+#include <memory>
+
+namespace host {
+
+QCoro::Task<bool> runWithin(std::function<QCoro::Task<>()> step, std::chrono::milliseconds limit, QString name) {
+    // Shared with the detached step: it may outlive this wait.
+    auto done = std::make_shared<bool>(false);
+    engine::detach(
+        [](std::function<QCoro::Task<>()> run, std::shared_ptr<bool> finished) -> QCoro::Task<> {
+            try {
+                co_await run();
+            } catch (...) {
+                *finished = true;
+                throw;
+            }
+            *finished = true;
+        }(std::move(step), done),
+        name);
+    QTimer tick;
+    const auto slice = std::chrono::milliseconds(20);
+    for (auto waited = std::chrono::milliseconds(0); !*done && waited < limit; waited += slice) {
+        tick.start(slice);
+        co_await tick;
+    }
+    co_return *done;
+}
+
+} // namespace host
