@@ -135,6 +135,7 @@ public:
     shell::ConnectionHolder& connectionHolder();
     shell::NodeSelectionEvents& nodeSelection();
     nodes::NodeListController& nodeList() { return *m_nodeList; }
+    db::OutboundRepository& nodeRepository() { return *m_nodeRepository; }
     logging::LoggingService& loggingService() { return *m_logging; }
     shell::CustomRouteModeSource& customRouteModes();
     hostapi::SystemProxyHostApi& systemProxy() { return *m_systemProxyClient; }

@@ -27,8 +27,9 @@ struct NodesPageServices {
     NodeListPort& nodeList;  // the node list controller
     const engine::ReplayStream<core::ConnectionControllerState>& connection;
     db::OutboundRepository& repository;  // the chain editor reads the nodes a hop can be made of
-    // Where an edit opens and where the window's known width is kept; asked at the time.
-    std::function<EditorPlace()> place;
+    // Where an edit opens and where the window's known width is kept, asked at the time; none
+    // before the window has its views (the width is then unknown, so narrow).
+    std::function<std::optional<EditorPlace>()> place;
     // Opens the add menu under `anchor`; empty: the add button is disabled.
     std::function<void(QWidget& anchor, bool compact)> addNodes{};
     // Asks for a line of text under `title`, none when cancelled; empty: "Add Group" is disabled.

@@ -139,8 +139,8 @@ void NodesPane::render() {
     const settings::ProxySelectorMode mode = m_connection.proxySelectorMode;
     const QList<Col> columns =
         visibleNodeColumns(windowWidth, usesProxySelector, mode, state.multiSelect, state.columns);
-    const EditorPlace place = m_services.place();
-    const bool narrowLayout = place.width.isNarrowLayout();
+    const std::optional<EditorPlace> place = m_services.place();
+    const bool narrowLayout = !place || place->width.isNarrowLayout();
 
     m_model->setColumns(columns);
     m_model->setState(state);
@@ -183,8 +183,9 @@ void NodesPane::openRowMenu(const NodeRowPtr& row, QPoint globalPosition) {
     remove->setObjectName(QStringLiteral("deleteNode"));
     connect(remove, &QAction::triggered, this, [this, id = row->id()] { send(DeleteNodes{{id}}); });
     connect(edit, &QAction::triggered, this, [this, handler = row->handler] {
-        engine::detach(editNodeRow(m_services.nodeList, m_services.repository, m_services.place(),
-                                   m_state.views, handler),
+        std::optional<EditorPlace> place = m_services.place();
+        if (!place) return;
+        engine::detach(editNodeRow(m_services.nodeList, m_services.repository, std::move(*place), m_state.views, handler),
                        QStringLiteral("EditNode"));
     });
     m_rowMenu = menu;

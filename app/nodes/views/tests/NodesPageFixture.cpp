@@ -52,8 +52,8 @@ void NodesPageTest::makeGroup(const QString& name, const std::vector<std::int64_
 OutboundPage& NodesPageTest::openPage(int windowWidth, settings::Language language) {
     width.setWidth(windowWidth);
     NodesPageServices services{controller(), connection, *m_repository, [this, language] {
-                                   return EditorPlace{window, width, *pages, *snackBars,
-                                                      settings::AppLocalizations(language)};
+                                   return std::optional<EditorPlace>(EditorPlace{
+                                       window, width, *pages, *snackBars, settings::AppLocalizations(language)});
                                }};
     ownedPage = std::make_unique<OutboundPage>(services, settings::AppLocalizations(language));
     page = ownedPage.get();
