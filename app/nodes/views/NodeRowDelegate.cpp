@@ -208,26 +208,22 @@ void NodeRowDelegate::paintCell(QPainter& painter, const QRect& cell, const QSty
 void NodeRowDelegate::paintMarks(QPainter& painter, const QRect& rowRect, const Built& row) const {
     const db::OutboundHandler& h = row.row->handler;
     const bool manualSelected = m_look.mode == settings::ProxySelectorMode::manual && h.selected;
-    QFont small = sized(m_look.font, 7);
+    const QFont small = sized(m_look.font, 7);
     painter.save();
     painter.setFont(small);
     const int lineHeight = QFontMetrics(small).height();
-    const int shown = (row.inUse4 || manualSelected ? 1 : 0) + (row.inUse6 ? 1 : 0);
-    int y = rowRect.top() + (rowRect.height() - shown * lineHeight - (shown - 1) * 2) / 2;
     const int x = rowRect.left() + 1;
-    if (row.inUse4 || manualSelected) {
-        drawDot(painter, QPointF(x + 3, y + lineHeight / 2.0), 3, kIPv4);
-        if (row.inUse4) {
-            painter.setPen(kIPv4);
-            painter.drawText(QRect(x + 8, y, 30, lineHeight), Qt::AlignLeft | Qt::AlignVCenter,
-                             QStringLiteral("IPv4"));
-        }
-        y += lineHeight + 2;
-    }
+    // At the row's top and bottom edges, clear of the check box or flag in the middle.
+    const auto mark = [&](int y, const QColor& color, const QString& text) {
+        drawDot(painter, QPointF(x + 3, y + lineHeight / 2.0), 3, color);
+        if (text.isEmpty()) return;
+        painter.setPen(color);
+        painter.drawText(QRect(x + 8, y, 40, lineHeight), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, text);
+    };
+    if (row.inUse4 || manualSelected) mark(rowRect.top() + 2, kIPv4, row.inUse4 ? QStringLiteral("IPv4") : QString());
     if (row.inUse6) {
-        drawDot(painter, QPointF(x + 3, y + lineHeight / 2.0), 3, kIPv6);
-        painter.setPen(kIPv6);
-        painter.drawText(QRect(x + 8, y, 30, lineHeight), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("IPv6"));
+        const bool below = row.inUse4 || manualSelected;
+        mark(below ? rowRect.bottom() - 1 - lineHeight : rowRect.top() + 2, kIPv6, QStringLiteral("IPv6"));
     }
     painter.restore();
 }

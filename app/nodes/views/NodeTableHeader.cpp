@@ -119,14 +119,16 @@ void NodeTableHeader::paintSection(QPainter* painter, const QRect& rect, int log
         const QFontMetrics metrics(font);
         const QString title = nodeColumnTitle(column, m_look.language);
         const int arrow = sorted ? 14 : 0;
-        const int contentWidth = icon.isEmpty() ? std::min(metrics.horizontalAdvance(title), cell.width() - arrow)
-                                                : iconSize;
-        int x = isCentred(column) ? cell.center().x() - (contentWidth + arrow) / 2 : cell.left();
+        const int room = std::max(0, cell.width() - arrow);
+        const int advance = metrics.horizontalAdvance(title);
+        const QString shown = advance <= room ? title : metrics.elidedText(title, Qt::ElideRight, room);
+        const int contentWidth = icon.isEmpty() ? std::min(advance, room) : iconSize;
+        const int x = isCentred(column) ? cell.center().x() - (contentWidth + arrow) / 2 : cell.left();
         if (icon.isEmpty()) {
             painter->setPen(sorted ? color : colors.color(QPalette::Text));
-            painter->drawText(QRect(x, cell.top(), contentWidth, cell.height()),
-                              Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
-                              metrics.elidedText(title, Qt::ElideRight, contentWidth));
+            // One pixel to spare: a title measured exactly would be cut when drawn.
+            painter->drawText(QRect(x, cell.top(), contentWidth + 1, cell.height()),
+                              Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine | Qt::TextDontClip, shown);
         } else {
             nodeViewIcon(icon, sorted ? color : colors.color(QPalette::Text))
                 .paint(painter, QRect(x, cell.center().y() - iconSize / 2, iconSize, iconSize));
