@@ -19,7 +19,11 @@
 #include "ChoiceChips.h"
 #include "TestSupport.h"
 
+#include "x/proxy/proxy.pb.h"
+
+#include <QAbstractButton>
 #include <QComboBox>
+#include <QDialog>
 #include <QImage>
 #include <QMenu>
 #include <QPushButton>
@@ -224,6 +228,34 @@ TEST_F(NodesPageTest, DeleteGroupNeverOffersTheDefaultGroupAndAddToGroupDoes) {
         if (action->text() == QStringLiteral("work")) action->trigger();
     EXPECT_TRUE(waitForShown([](const NodeListState& s) { return s.views.size() == 2; }));
     EXPECT_FALSE(menuTexts(submenuNamed(pane(), QStringLiteral("deleteGroupMenu"))).contains(QStringLiteral("work")));
+}
+
+TEST_F(NodesPageTest, TheRowMenuEditsInADialogOverAWideWindowAndDeletesAtOnce) {
+    auto socks = sampleNode(QStringLiteral("b"));
+    socks.config.mutable_outbound()->mutable_protocol()->PackFrom(x::proxy::SocksClientConfig());
+    const QList<db::OutboundHandler> rows{storeNode(sampleNode(QStringLiteral("a"))), storeNode(socks)};
+    ASSERT_TRUE(run(LoadNodes{}));
+    openPage(1200);
+    QTest::mouseClick(pane().table().viewport(), Qt::RightButton, {}, cellCentre(1, Col::remark));
+    QMenu* menu = pane().rowMenu();
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(menuTexts(*menu), (QStringList{"Edit", "Delete"}));
+
+    menu->findChild<QAction*>(QStringLiteral("editNode"))->trigger();
+    ASSERT_TRUE(engine::testing::processEventsUntil(
+        [&] { return window.findChild<QDialog*>(QStringLiteral("editorDialog")) != nullptr; }));
+    window.findChild<QAbstractButton*>(QStringLiteral("editorCancel"))->click();
+    ASSERT_TRUE(engine::testing::processEventsUntil([&] {
+        const auto* dialog = window.findChild<QDialog*>(QStringLiteral("editorDialog"));
+        return !dialog || !dialog->isVisible();
+    }));
+    EXPECT_EQ(storedNode(rows[1].id)->config.SerializeAsString(), rows[1].config.SerializeAsString());
+
+    QTest::mouseClick(pane().table().viewport(), Qt::RightButton, {}, cellCentre(1, Col::remark));
+    ASSERT_NE(pane().rowMenu(), nullptr);
+    pane().rowMenu()->findChild<QAction*>(QStringLiteral("deleteNode"))->trigger();
+    EXPECT_TRUE(waitForShown([](const NodeListState& s) { return s.rows.size() == 1; }));
+    EXPECT_FALSE(storedNode(rows[1].id));
 }
 
 TEST_F(NodesPageTest, ARowIsMeasuredOnceUntilAnInputOfItChanges) {
