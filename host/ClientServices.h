@@ -154,6 +154,7 @@ public:
     shell::NodeSelectionEvents& nodeSelection();
     nodes::NodeListController& nodeList() { return *m_nodeList; }
     logs::ConnectionLog& connectionLog() { return *m_connectionLog; }
+    db::OutboundRepository& nodeRepository() { return *m_nodeRepository; }
     logging::LoggingService& loggingService() { return *m_logging; }
     shell::CustomRouteModeSource& customRouteModes();
     hostapi::SystemProxyHostApi& systemProxy() { return *m_systemProxyClient; }

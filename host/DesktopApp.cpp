@@ -1,6 +1,8 @@
 #include "DesktopApp.h"
 
 #include "AppRoot.h"
+#include "NodeListController.h"
+#include "NodePages.h"
 #include "PageFactory.h"
 #include "SettingsPageServices.h"
 #include "SnackBarQueue.h"
@@ -25,8 +27,10 @@ namespace host {
 
 namespace {
 // The root's pages: one call per module that has pages; the other branches show placeholders.
-shell::PageFactory rootPages(shell::SettingsPageServices settingsServices, logs::ConnectionLog& connectionLog) {
+shell::PageFactory rootPages(shell::SettingsPageServices settingsServices, nodes::NodesPageServices nodeServices,
+                              logs::ConnectionLog& connectionLog) {
     shell::PageFactory pages;
+    pages.setBranch(shell::NaviDestination::outbound, nodes::nodePages(std::move(nodeServices)));
     pages.setBranch(shell::NaviDestination::settings, shell::settingsPages(std::move(settingsServices)));
     pages.setBranch(shell::NaviDestination::log, logs::logPages(connectionLog));
     return pages;
@@ -57,13 +61,24 @@ shell::SettingsPageServices DesktopApp::settingsServices() {
                                        m_urls, m_clipboard, nullptr, &m_services.snackBars(), {}, QStringLiteral(":/")};
 }
 
+nodes::NodesPageServices DesktopApp::nodePageServices() {
+    // The pages are made after the root, but the place is asked for at each use.
+    return nodes::NodesPageServices{
+        m_services.nodeList(), m_services.connectionController().states(), m_services.nodeRepository(),
+        [this]() -> std::optional<nodes::EditorPlace> {
+            if (!m_root) return std::nullopt;
+            return nodes::EditorPlace{*m_root, m_root->windowWidth(), m_root->editorPages(), m_services.snackBars(),
+                                      m_root->texts()};
+        }};
+}
+
 void DesktopApp::runRoot() {
     shell::DesktopWindow* window = m_window.get();
     m_home.emplace(shell::HomeServices{m_services.connectionHolder(), m_services.nodeSelection(),
                                        m_services.customRouteModes(), m_services.runningAsAdministrator(),
                                        [window] { window->hideToTray(); }, &m_services.snackBars()});
     auto root = std::make_unique<shell::AppRoot>(m_services.settings(), m_services.language(), *m_home,
-                                                 rootPages(settingsServices(), m_services.connectionLog()));
+                                                 rootPages(settingsServices(), nodePageServices(), m_services.connectionLog()));
     m_root = root.get();
     window->setRoot(std::move(root));
     window->setBeforeHide([this] { return beforeHide(); });

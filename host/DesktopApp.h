@@ -7,6 +7,7 @@
 
 #include "ControllerSettingsCore.h"
 #include "LogSharing.h"
+#include "NodesPageServices.h"
 #include "linux/DesktopUrlLauncher.h"
 #include "linux/QtClipboard.h"
 
@@ -54,6 +55,7 @@ public:
 
 private:
     shell::SettingsPageServices settingsServices();
+    nodes::NodesPageServices nodePageServices();
     void createTray();
     QCoro::Task<> beforeHide();
     QCoro::Task<> exitApp();

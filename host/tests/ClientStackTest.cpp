@@ -12,6 +12,10 @@
 #include "DesktopWindow.h"
 #include "Manager.h"
 #include "Navigator.h"
+#include "NodeListController.h"
+#include "NodeTableModel.h"
+#include "NodesPane.h"
+#include "OutboundPage.h"
 #include "OutboundRepository.h"
 #include "SettingsStore.h"
 #include "SnackBarQueue.h"
@@ -254,6 +258,20 @@ TEST_F(ClientStackTest, TheRouteModeSourceReadsTheStoredModesInOrder) {
     EXPECT_EQ(modes[0].name, QStringLiteral("R&D"));
     EXPECT_EQ(modes[0].routerConfig.rules(0).outboundtag(), "proxy");
     EXPECT_EQ(modes[1].name, QStringLiteral("Home"));
+}
+
+TEST_F(ClientStackTest, TheNodesBranchShowsTheStoredNodesOnTheNodesPage) {
+    x::HandlerConfig config;
+    config.mutable_outbound()->set_tag("Tokyo");
+    config.mutable_outbound()->set_address("127.0.0.1");
+    config.mutable_outbound()->set_port(1);
+    engine::testing::runTask(services->nodeRepository().addHandlerToDefaultGroup(db::newOutboundHandler(config)));
+    services->nodeList().add(nodes::LoadNodes{});
+    ASSERT_TRUE(desktop->root()->navigator().go(QStringLiteral("/node")));
+    EXPECT_TRUE(processEventsUntil([&] {
+        const auto* page = desktop->root()->findChild<nodes::OutboundPage*>();
+        return page && page->isVisible() && page->nodesPane().model().rowCount() == 1;
+    }, 5s));
 }
 
 // The support folder holds subscription links with their tokens and the logs: after start-up

@@ -1,0 +1,56 @@
+#pragma once
+
+#include "NodeListState.h"
+
+#include "SettingsTypes.h"
+
+#include <QHeaderView>
+#include <QList>
+
+#include <optional>
+
+namespace nodes {
+
+// What the header row shows.
+struct HeaderLook {
+    QList<settings::Col> columns;
+    std::optional<NodeSortSpec> sort;
+    bool countryLookupRunning = false;
+    bool narrow = true;  // below 600: icons for the short columns
+    settings::Language language = settings::Language::en;
+    bool operator==(const HeaderLook&) const = default;
+};
+
+// The column title of the node table, in the language; empty for the select column.
+QString nodeColumnTitle(settings::Col column, settings::Language language);
+
+// The header row of the node table: a title or an icon per visible column, the sort column in
+// the accent colour with its direction. A tap on a sortable title asks for the next sort of the
+// three-step cycle; the select column's button ticks every row.
+class NodeTableHeader final : public QHeaderView {
+    Q_OBJECT
+public:
+    static constexpr int kHeight = 36;
+
+    explicit NodeTableHeader(QWidget* parent = nullptr);
+
+    void setLook(HeaderLook look);
+    const HeaderLook& look() const { return m_look; }
+    void setSpinnerPhase(int phase);
+
+signals:
+    void sortChosen(std::optional<nodes::NodeSortSpec> sort);
+    void checkAllRequested();
+
+protected:
+    void paintSection(QPainter* painter, const QRect& rect, int logicalIndex) const override;
+    QSize sizeHint() const override;
+
+private:
+    void sectionTapped(int logicalIndex);
+
+    HeaderLook m_look;
+    int m_spinnerPhase = 0;
+};
+
+} // namespace nodes

@@ -1,0 +1,80 @@
+#pragma once
+
+#include "NodesPageServices.h"
+
+#include "NodeListEvents.h"
+
+#include "AppLocalizations.h"
+#include "Subscription.h"
+
+#include <QMenu>
+#include <QPointer>
+#include <QWidget>
+
+class QToolButton;
+
+namespace nodes {
+
+class MultiSelectBar;
+class NodeGroupBar;
+class NodeTable;
+class NodeTableModel;
+class NodesToolbar;
+
+// The nodes segment of the nodes page: the top bar (view choice, tests, add, the menu), the node
+// table and, while multi-select is on, the bar of bulk actions. Holds no node data: it renders
+// the node list's and the connection's states and turns every action into a node-list event.
+class NodesPane final : public QWidget {
+    Q_OBJECT
+public:
+    NodesPane(NodesPageServices services, const settings::AppLocalizations& texts, QWidget* parent = nullptr);
+    ~NodesPane() override;
+
+    void retranslate(const settings::AppLocalizations& texts);
+    // Renders the states last published.
+    void render();
+    const NodeListState& shownState() const { return m_state; }
+
+    NodeGroupBar& groupBar() const { return *m_groupBar; }
+    NodesToolbar& toolbar() const { return *m_toolbar; }
+    NodeTable& table() const { return *m_table; }
+    NodeTableModel& model() const { return *m_model; }
+    MultiSelectBar& multiSelectBar() const { return *m_multiBar; }
+    QToolButton& testButton() const { return *m_test; }
+    QToolButton& speedTestButton() const { return *m_speedTest; }
+    QToolButton& addButton() const { return *m_add; }
+    // The open row menu, or null.
+    QMenu* rowMenu() const { return m_rowMenu; }
+    void openRowMenu(const NodeRowPtr& row, QPoint globalPosition);
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+private:
+    void send(NodeListEvent event);
+    void connectionChanged(const core::ConnectionControllerState& state);
+    void cellTapped(const NodeRowPtr& row, settings::Col column);
+    void deleteChecked();
+    void askForGroup();
+    void applyIcons();
+    int layoutWidth() const;
+
+    NodesPageServices m_services;
+    settings::AppLocalizations m_texts;
+    core::ConnectionControllerState m_connection;
+    NodeListState m_state;  // as last published, which is what the table shows
+    NodeTableModel* m_model;
+    NodeGroupBar* m_groupBar;
+    QToolButton* m_test;
+    QToolButton* m_speedTest;
+    QToolButton* m_add;
+    NodesToolbar* m_toolbar;
+    NodeTable* m_table;
+    MultiSelectBar* m_multiBar;
+    QPointer<QMenu> m_rowMenu;
+    engine::Subscription m_nodeStates;
+    engine::Subscription m_connectionStates;
+};
+
+} // namespace nodes

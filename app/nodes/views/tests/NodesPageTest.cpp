@@ -1,0 +1,337 @@
+// The nodes page over the node list of the development-core stack: what a tap, a drag and the
+// menus raise, shown through the states that come back.
+
+#include "NodesPageFixture.h"
+
+#include "FittedText.h"
+#include "MultiSelectBar.h"
+#include "NodeGroupBar.h"
+#include "NodeRowEdits.h"
+#include "NodeTable.h"
+#include "NodeTableHeader.h"
+#include "NodesPane.h"
+#include "NodesToolbar.h"
+
+#include "NodeColumns.h"
+#include "NodeTableModel.h"
+#include "SelectorNames.h"
+
+#include "ChoiceChips.h"
+#include "TestSupport.h"
+
+#include "x/proxy/proxy.pb.h"
+
+#include <QAbstractButton>
+#include <QComboBox>
+#include <QDialog>
+#include <QImage>
+#include <QMenu>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QTest>
+
+#include <set>
+
+namespace nodes::testing {
+namespace {
+
+using settings::Col;
+using settings::Language;
+using settings::ProxySelectorMode;
+
+const QString kMarkup = QStringLiteral("<b>x</b><img src=x>");
+
+QStringList menuTexts(const QMenu& menu) {
+    QStringList texts;
+    for (const QAction* action : menu.actions())
+        if (!action->isSeparator()) texts << action->text();
+    return texts;
+}
+
+QMenu& submenuNamed(const QWidget& root, const QString& name) {
+    auto* menu = root.findChild<QMenu*>(name);
+    EXPECT_NE(menu, nullptr) << name.toStdString();
+    return *menu;
+}
+
+core::ConnectionControllerState connectionWith(ProxySelectorMode mode, bool usesProxySelector,
+                                               core::XStatus status = core::XStatus::disconnected) {
+    core::ConnectionControllerState state;
+    state.status = status;
+    state.proxySelectorMode = mode;
+    state.usesProxySelector = usesProxySelector;
+    return state;
+}
+
+std::set<std::int64_t> shownIdsWhere(const NodeListState& state, bool (*test)(const db::OutboundHandler&)) {
+    std::set<std::int64_t> ids;
+    for (const auto& row : state.rows)
+        if (test(row->handler)) ids.insert(row->id());
+    return ids;
+}
+
+bool isChecked(const db::OutboundHandler& h) { return h.isChecked; }
+bool isSelected(const db::OutboundHandler& h) { return h.selected; }
+
+// The columns of `image` inside `box` that hold a pixel unlike the box's right edge.
+int inkWidth(const QImage& image, const QRect& box) {
+    const QRgb background = image.pixel(box.right() - 1, box.top() + 2);
+    int left = -1;
+    int right = -1;
+    for (int x = box.left(); x < box.right(); ++x) {
+        for (int y = box.top(); y <= box.bottom(); ++y) {
+            if (image.pixel(x, y) != background) {
+                if (left < 0) left = x;
+                right = x;
+                break;
+            }
+        }
+    }
+    return left < 0 ? 0 : right - left + 1;
+}
+
+TEST_F(NodesPageTest, NamesFromOutsideShowAsTheirOwnText) {
+    const auto rows = showNodes({kMarkup});
+    makeGroup(kMarkup, {rows[0].id});
+    ASSERT_TRUE(run(LoadNodes{}));
+    ASSERT_TRUE(run(SetMultiSelectMode{true}));
+    openPage(1200);
+    ASSERT_TRUE(waitForShown([](const NodeListState& s) { return s.multiSelect && s.views.size() == 2; }));
+
+    const QPushButton* chip = pane().groupBar().chips().chip(QStringLiteral("group:") + kMarkup);
+    ASSERT_NE(chip, nullptr);
+    EXPECT_EQ(chip->text(), kMarkup);
+    EXPECT_TRUE(menuTexts(submenuNamed(pane(), QStringLiteral("deleteGroupMenu"))).contains(kMarkup));
+    EXPECT_TRUE(menuTexts(pane().multiSelectBar().groupMenu()).contains(kMarkup));
+
+    // The cell draws every character: markup drawn as rich text would leave a bold "x" only.
+    const int remark = static_cast<int>(pane().model().columns().indexOf(Col::remark));
+    const QModelIndex cell = pane().model().index(0, remark);
+    EXPECT_EQ(cell.data().toString(), kMarkup);
+    const QImage picture = pane().table().viewport()->grab().toImage();
+    QFont font = pane().table().font();
+    font.setPointSizeF(12);
+    const int plainWidth = QFontMetrics(font).horizontalAdvance(kMarkup);
+    EXPECT_GT(inkWidth(picture, pane().table().visualRect(cell)), plainWidth * 3 / 4);
+
+    // A narrow window lists the views instead.
+    openPage(599);
+    EXPECT_FALSE(pane().groupBar().isWide());
+    EXPECT_EQ(pane().groupBar().list().itemText(2), kMarkup);
+}
+
+struct TapCase {
+    const char* name;
+    bool multiSelect;
+    bool usesProxySelector;
+    ProxySelectorMode mode;
+    bool selects;
+    bool checks;
+};
+
+TEST_F(NodesPageTest, ARowTapSelectsByHandChecksInMultiSelectAndOtherwiseDoesNothing) {
+    const auto rows = showNodes({"a", "b"});
+    openPage(1200);
+    for (const TapCase& c : {
+             TapCase{"manual", false, true, ProxySelectorMode::manual, true, false},
+             TapCase{"auto", false, true, ProxySelectorMode::auto_, false, false},
+             TapCase{"manual without the proxy selector", false, false, ProxySelectorMode::manual, false, false},
+             TapCase{"multi-select", true, true, ProxySelectorMode::manual, false, true},
+         }) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(run(SetMultiSelectMode{c.multiSelect}));
+        ASSERT_TRUE(run(SelectNode{controller().state().rows[0], false}));
+        setConnection(connectionWith(c.mode, c.usesProxySelector));
+        ASSERT_TRUE(waitForShown([&](const NodeListState& s) {
+            return s.multiSelect == c.multiSelect && !s.rows[0]->handler.selected && !s.rows[0]->handler.isChecked;
+        }));
+
+        tapCell(0, Col::remark);
+        if (c.selects || c.checks) {
+            EXPECT_TRUE(waitForShown([&](const NodeListState& s) {
+                return s.rows[0]->handler.selected == c.selects && s.rows[0]->handler.isChecked == c.checks;
+            }));
+        } else {
+            engine::testing::processEventsFor(std::chrono::milliseconds(100));
+        }
+        const NodeListState& shown = pane().shownState();
+        EXPECT_EQ(shownIdsWhere(shown, isSelected),
+                  c.selects ? std::set<std::int64_t>{rows[0].id} : std::set<std::int64_t>{});
+        EXPECT_EQ(shownIdsWhere(shown, isChecked),
+                  c.checks ? std::set<std::int64_t>{rows[0].id} : std::set<std::int64_t>{});
+    }
+}
+
+TEST_F(NodesPageTest, TappingOneTitleThreeTimesSortsByItThenReversedThenNotAtAll) {
+    showNodes({"b", "c", "a"});
+    openPage(1200);
+    const int direction = defaultSortDirection(Col::remark);
+    const std::optional<NodeSortSpec> steps[] = {NodeSortSpec{Col::remark, direction},
+                                                 NodeSortSpec{Col::remark, -direction}, std::nullopt};
+    for (const auto& expected : steps) {
+        tapHeader(Col::remark);
+        EXPECT_TRUE(waitForShown([&](const NodeListState& s) { return s.sort == expected; }));
+        EXPECT_EQ(pane().table().header().look().sort, expected);
+    }
+    EXPECT_EQ(pane().shownState().rows.size(), 3);
+}
+
+struct DragCase {
+    const char* name;
+    int row;
+    std::vector<int> checked;
+};
+
+TEST_F(NodesPageTest, DraggingOverTheCheckBoxesChecksTheRowsPassed) {
+    const auto rows = showNodes({"a", "b", "c", "d", "e"});
+    ASSERT_TRUE(run(SetMultiSelectMode{true}));
+    openPage(1200);
+    for (const DragCase& c : {DragCase{"120 px from the fourth of five rows", 3, {3, 4}},
+                              DragCase{"120 px from the first row", 0, {0, 1, 2}}}) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(run(CheckAllNodes{false}));
+        ASSERT_TRUE(waitForShown([](const NodeListState& s) { return shownIdsWhere(s, isChecked).empty(); }));
+        QWidget* viewport = pane().table().viewport();
+        const QPoint start = cellCentre(c.row, Col::select);
+        QTest::mousePress(viewport, Qt::LeftButton, {}, start);
+        // One move in each 100 ms is taken; the clock moves on between them.
+        for (int dy = 30; dy <= 120; dy += 30) {
+            m_fakeClock.advance(std::chrono::milliseconds(100));
+            QMouseEvent move(QEvent::MouseMove, start + QPoint(0, dy), viewport->mapToGlobal(start + QPoint(0, dy)),
+                             Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(viewport, &move);
+        }
+        QTest::mouseRelease(viewport, Qt::LeftButton, {}, start + QPoint(0, 120));
+        std::set<std::int64_t> expected;
+        for (const int i : c.checked) expected.insert(rows[i].id);
+        EXPECT_TRUE(waitForShown([&](const NodeListState& s) { return shownIdsWhere(s, isChecked) == expected; }));
+    }
+}
+
+TEST_F(NodesPageTest, DeleteGroupNeverOffersTheDefaultGroupAndAddToGroupDoes) {
+    const auto rows = showNodes({"a"});
+    makeGroup(QStringLiteral("work"));
+    makeGroup(QStringLiteral("home"));
+    ASSERT_TRUE(run(LoadNodes{}));
+    ASSERT_TRUE(run(SetMultiSelectMode{true}));
+    openPage(1200);
+    ASSERT_TRUE(waitForShown([](const NodeListState& s) { return s.views.size() == 3 && s.multiSelect; }));
+
+    const QString defaultName = selectorDisplayName(QStringLiteral("default"), Language::en);
+    QMenu& deleteGroup = submenuNamed(pane(), QStringLiteral("deleteGroupMenu"));
+    EXPECT_FALSE(menuTexts(deleteGroup).contains(defaultName));
+    EXPECT_EQ(menuTexts(deleteGroup).size(), 2);
+    EXPECT_TRUE(menuTexts(pane().multiSelectBar().groupMenu()).contains(defaultName));
+    EXPECT_EQ(menuTexts(pane().multiSelectBar().groupMenu()).size(), 3);
+
+    for (QAction* action : deleteGroup.actions())
+        if (action->text() == QStringLiteral("work")) action->trigger();
+    EXPECT_TRUE(waitForShown([](const NodeListState& s) { return s.views.size() == 2; }));
+    EXPECT_FALSE(menuTexts(submenuNamed(pane(), QStringLiteral("deleteGroupMenu"))).contains(QStringLiteral("work")));
+}
+
+TEST_F(NodesPageTest, TheRowMenuEditsInADialogOverAWideWindowAndDeletesAtOnce) {
+    auto socks = sampleNode(QStringLiteral("b"));
+    socks.config.mutable_outbound()->mutable_protocol()->PackFrom(x::proxy::SocksClientConfig());
+    const QList<db::OutboundHandler> rows{storeNode(sampleNode(QStringLiteral("a"))), storeNode(socks)};
+    ASSERT_TRUE(run(LoadNodes{}));
+    openPage(1200);
+    QTest::mouseClick(pane().table().viewport(), Qt::RightButton, {}, cellCentre(1, Col::remark));
+    QMenu* menu = pane().rowMenu();
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(menuTexts(*menu), (QStringList{"Edit", "Delete"}));
+
+    menu->findChild<QAction*>(QStringLiteral("editNode"))->trigger();
+    ASSERT_TRUE(engine::testing::processEventsUntil(
+        [&] { return window.findChild<QDialog*>(QStringLiteral("editorDialog")) != nullptr; }));
+    window.findChild<QAbstractButton*>(QStringLiteral("editorCancel"))->click();
+    ASSERT_TRUE(engine::testing::processEventsUntil([&] {
+        const auto* dialog = window.findChild<QDialog*>(QStringLiteral("editorDialog"));
+        return !dialog || !dialog->isVisible();
+    }));
+    EXPECT_EQ(storedNode(rows[1].id)->config.SerializeAsString(), rows[1].config.SerializeAsString());
+
+    QTest::mouseClick(pane().table().viewport(), Qt::RightButton, {}, cellCentre(1, Col::remark));
+    ASSERT_NE(pane().rowMenu(), nullptr);
+    pane().rowMenu()->findChild<QAction*>(QStringLiteral("deleteNode"))->trigger();
+    EXPECT_TRUE(waitForShown([](const NodeListState& s) { return s.rows.size() == 1; }));
+    EXPECT_FALSE(storedNode(rows[1].id));
+}
+
+TEST_F(NodesPageTest, ARowIsMeasuredOnceUntilAnInputOfItChanges) {
+    QList<db::OutboundHandler> stored;
+    for (const char* code : {"JP", "JP", "US", ""}) {
+        auto row = sampleNode(QStringLiteral("node ") + QString::fromLatin1(code));
+        row.countryCode = QString::fromLatin1(code);
+        stored.push_back(storeNode(std::move(row)));
+    }
+    ASSERT_TRUE(run(LoadNodes{}));
+    setConnection(connectionWith(ProxySelectorMode::manual, true));
+    openPage(1200);
+    NodeRowDelegate& delegate = pane().table().rowDelegate();
+    pane().table().viewport()->grab();
+    const int first = delegate.measuredRows();
+    EXPECT_GE(first, 4);
+    pane().table().viewport()->grab();
+    EXPECT_EQ(delegate.measuredRows(), first);
+    // One picture per country code, the globe for the codes without a flag.
+    EXPECT_EQ(delegate.flags().cachedCodes(), 3);
+
+    // The marks depend on the mode: a new mode measures the rows again.
+    setConnection(connectionWith(ProxySelectorMode::auto_, true));
+    pane().table().viewport()->grab();
+    EXPECT_GE(delegate.measuredRows(), first + 4);
+}
+
+TEST_F(NodesPageTest, ThePageStartsOnTheNodesAndSwitchesToTheSubscriptions) {
+    openPage(800);
+    EXPECT_EQ(page->segment(), OutboundPageSegment::nodes);
+    QTest::mouseClick(&page->segmentButton(OutboundPageSegment::subscriptions), Qt::LeftButton);
+    EXPECT_EQ(page->segment(), OutboundPageSegment::subscriptions);
+    EXPECT_FALSE(pane().isVisible());
+    EXPECT_EQ(page->segmentButton(OutboundPageSegment::subscriptions).text(), QStringLiteral("Subscription"));
+}
+
+TEST(ChainRowAfterEdit, KeepsIdAndSelectionAndDropsWhatBelongedToTheOldHops) {
+    db::OutboundHandler row;
+    row.id = 7;
+    row.selected = true;
+    row.countryCode = QStringLiteral("JP");
+    row.serverIp = QStringLiteral("192.0.2.1");
+    row.ok = 2;
+    row.ping = 80;
+    row.speed = 12.5;
+    row.subId = 3;
+    row.isChecked = true;
+    x::ChainHandlerConfig chain;
+    chain.set_tag("new chain");
+    const db::OutboundHandler edited = chainRowAfterEdit(row, chain);
+    EXPECT_EQ(edited.id, 7);
+    EXPECT_TRUE(edited.selected);
+    EXPECT_EQ(edited.config.chain().tag(), "new chain");
+    EXPECT_TRUE(edited.countryCode.isEmpty());
+    EXPECT_TRUE(edited.serverIp.isEmpty());
+    EXPECT_EQ(edited.ok, 0);
+    EXPECT_EQ(edited.ping, 0);
+    EXPECT_EQ(edited.speed, 0);
+    EXPECT_FALSE(edited.subId);
+    EXPECT_FALSE(edited.isChecked);
+}
+
+TEST(FitText, ShrinksToFitAndCutsTheLastLineAtTheSmallestSize) {
+    QFont base;
+    base.setPointSizeF(12);
+    const FittedText shortName = fitText(QStringLiteral("Tokyo"), base, 200, {10, 4, 42});
+    EXPECT_EQ(shortName.font.pointSizeF(), 12);
+    EXPECT_EQ(shortName.lines, QStringList{QStringLiteral("Tokyo")});
+
+    const QString longName = QString(QStringLiteral("long name ")).repeated(40);
+    const FittedText cut = fitText(longName, base, 120, {10, 4, 42});
+    EXPECT_EQ(cut.font.pointSizeF(), 10);
+    EXPECT_LE(cut.height(), 42);
+    ASSERT_FALSE(cut.lines.isEmpty());
+    EXPECT_TRUE(cut.lines.back().endsWith(QChar(0x2026)));
+}
+
+} // namespace
+} // namespace nodes::testing

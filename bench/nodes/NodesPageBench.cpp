@@ -1,0 +1,229 @@
+// The nodes page over 20,000 stored nodes, offscreen, each figure beside the node list alone
+// doing the same in one run: a new list's LoadNodes until the page's table is painted, against
+// LoadNodes until the list publishes every node; and a tap on the Remark title until the table is
+// painted in the new order, against SortNodes of that order until the list publishes it. The
+// ratio is printed against its goal; the program does not fail on it.
+
+#include "NodeFixtures.h"
+#include "NodeListRig.h"
+
+#include "NodeTable.h"
+#include "NodeTableHeader.h"
+#include "NodesPane.h"
+#include "OutboundPage.h"
+
+#include "NodeColumns.h"
+#include "NodeTableModel.h"
+
+#include "RatioReporter.h"
+#include "RunTask.h"
+#include "Subscription.h"
+#include "TestSupport.h"
+
+#include "EditorPageHost.h"
+#include "FakeClock.h"
+#include "MakeChild.h"
+#include "SnackBarQueue.h"
+#include "WindowWidthModel.h"
+
+#include <QApplication>
+#include <QEventLoop>
+#include <QStackedWidget>
+#include <QTest>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include <benchmark/benchmark.h>
+#include <malloc.h>
+
+#include <functional>
+
+namespace {
+
+constexpr double kGoal = 1.3;
+constexpr int kRounds = 7;
+constexpr int kIterations = 10;
+constexpr int kWindowWidth = 1200;
+// Longer than the list's publication interval, so what is timed goes out at once on both sides.
+constexpr std::chrono::milliseconds kQuiet{80};
+constexpr std::chrono::seconds kGiveUpAfter{30};
+
+// Runs the loop until the list publishes a state that passes; false when none came in time.
+bool waitForPublished(const nodes::NodeListController& controller,
+                      const std::function<bool(const nodes::NodeListState&)>& passes,
+                      const std::function<void()>& start) {
+    QEventLoop loop;
+    bool seen = false;
+    const engine::Subscription states = controller.states().subscribe([&](const nodes::NodeListState& state) {
+        if (seen || !passes(state)) return;
+        seen = true;
+        loop.quit();
+    });
+    QTimer::singleShot(kGiveUpAfter, &loop, &QEventLoop::quit);
+    start();
+    if (!seen) loop.exec();
+    return seen;
+}
+
+// The nodes page in a window as the root makes it, over one node list.
+class PageWindow {
+public:
+    PageWindow(nodes::NodeListController& controller, db::OutboundRepository& repository) {
+        auto layout = std::make_unique<QVBoxLayout>();
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->addWidget(m_stack);
+        m_window.setLayout(layout.release());
+        m_width.setWidth(kWindowWidth);
+        nodes::NodesPageServices services{controller, m_connection, repository,
+                                          [this]() -> std::optional<nodes::EditorPlace> {
+                                              return nodes::EditorPlace{m_window, m_width, m_pages, m_snackBars,
+                                                                        settings::AppLocalizations(settings::Language::en)};
+                                          }};
+        m_page = ui::makeChild<nodes::OutboundPage>(m_stack, services, settings::AppLocalizations(settings::Language::en));
+        m_stack->addWidget(m_page);
+        m_window.resize(kWindowWidth, 800);
+        m_window.show();
+        engine::testing::processEventsFor(std::chrono::milliseconds(20));
+    }
+
+    nodes::NodesPane& pane() const { return m_page->nodesPane(); }
+    // Paints the table now, as the next frame would.
+    void paintTable() const { pane().table().viewport()->repaint(); }
+    void tapTitle(settings::Col column) const {
+        nodes::NodeTableHeader& header = pane().table().header();
+        const int at = static_cast<int>(pane().model().columns().indexOf(column));
+        QTest::mouseClick(header.viewport(), Qt::LeftButton, {},
+                          QPoint(header.sectionViewportPosition(at) + header.sectionSize(at) / 2, header.height() / 2));
+    }
+
+private:
+    QWidget m_window;
+    QStackedWidget* m_stack = ui::makeChild<QStackedWidget>(&m_window);
+    ui::WindowWidthModel m_width;
+    ui::StackedEditorPageHost m_pages{*m_stack};
+    engine::testing::FakeClock m_clock;
+    settings::SnackBarQueue m_snackBars{m_clock};
+    engine::ReplayStream<core::ConnectionControllerState> m_connection{core::ConnectionControllerState{}};
+    nodes::OutboundPage* m_page = nullptr;
+};
+
+bool hasEveryNode(const nodes::NodeListState& state) { return state.rows.size() == bench::kNodeCount; }
+
+void registerOpen(bench::NodeListRig& rig, const bench::PairSides& sides) {
+    bench::registerPair(
+        sides, "LoadToFirstPaint", kRounds, kIterations,
+        [&rig](benchmark::State& state) {
+            for (auto _ : state) {
+                state.PauseTiming();
+                std::unique_ptr<bench::NodeList> list = rig.makeNodeList();
+                auto window = std::make_unique<PageWindow>(*list->controller, rig.repository());
+                engine::testing::processEventsFor(kQuiet);
+                state.ResumeTiming();
+                const bool shown = waitForPublished(*list->controller, hasEveryNode,
+                                                    [&] { list->controller->add(nodes::LoadNodes{}); });
+                window->paintTable();
+                state.PauseTiming();
+                const bool isFull = window->pane().model().rowCount() == bench::kNodeCount;
+                window.reset();
+                list.reset();
+                engine::testing::drainEvents();
+                state.ResumeTiming();
+                if (!shown || !isFull) {
+                    state.SkipWithError("the table never showed every node");
+                    break;
+                }
+            }
+        },
+        [&rig](benchmark::State& state) {
+            for (auto _ : state) {
+                state.PauseTiming();
+                std::unique_ptr<bench::NodeList> list = rig.makeNodeList();
+                engine::testing::processEventsFor(kQuiet);
+                state.ResumeTiming();
+                const bool shown = waitForPublished(*list->controller, hasEveryNode,
+                                                    [&] { list->controller->add(nodes::LoadNodes{}); });
+                state.PauseTiming();
+                list.reset();
+                engine::testing::drainEvents();
+                state.ResumeTiming();
+                if (!shown) {
+                    state.SkipWithError("no state with every node was published");
+                    break;
+                }
+            }
+        });
+}
+
+// Each tap takes the Remark column one step on through its cycle; the list alone gets the same
+// sorts as events.
+template <typename Step, typename Paint>
+void sortLoop(benchmark::State& state, nodes::NodeListController& controller, const Step& step, const Paint& paint) {
+    for (auto _ : state) {
+        state.PauseTiming();
+        engine::testing::processEventsFor(kQuiet);
+        const std::optional<nodes::NodeSortSpec> next = nodes::nextNodeSort(controller.state().sort, settings::Col::remark);
+        state.ResumeTiming();
+        const bool sorted = waitForPublished(
+            controller, [&](const nodes::NodeListState& s) { return s.sort == next && hasEveryNode(s); },
+            [&] { step(next); });
+        paint();
+        if (!sorted) {
+            state.SkipWithError("the sort was never published");
+            break;
+        }
+    }
+}
+
+void registerSort(bench::NodeListRig& rig, const bench::PairSides& sides) {
+    bench::registerPair(
+        sides, "SortTapToRepaint", kRounds, kIterations,
+        // What comes before and after the loop is not timed.
+        [&rig](benchmark::State& state) {
+            std::unique_ptr<bench::NodeList> list = rig.makeNodeList();
+            auto window = std::make_unique<PageWindow>(*list->controller, rig.repository());
+            engine::testing::runTask(list->controller->run(nodes::LoadNodes{}));
+            engine::testing::processEventsFor(kQuiet);
+            window->paintTable();
+            // The tap goes in, the new order comes back and is painted.
+            sortLoop(state, *list->controller, [&](const std::optional<nodes::NodeSortSpec>&) {
+                window->tapTitle(settings::Col::remark);
+            }, [&] { window->paintTable(); });
+            window.reset();
+            list.reset();
+            engine::testing::drainEvents();
+        },
+        [&rig](benchmark::State& state) {
+            std::unique_ptr<bench::NodeList> list = rig.makeNodeList();
+            engine::testing::runTask(list->controller->run(nodes::LoadNodes{}));
+            sortLoop(state, *list->controller, [&](const std::optional<nodes::NodeSortSpec>& next) {
+                list->controller->add(nodes::SortNodes{next});
+            }, [] {});
+            list.reset();
+            engine::testing::drainEvents();
+        });
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    // As the node list's benchmarks: keep glibc from handing memory back between loads.
+    mallopt(M_TRIM_THRESHOLD, 512 * 1024 * 1024);
+    mallopt(M_TOP_PAD, 64 * 1024 * 1024);
+    mallopt(M_MMAP_THRESHOLD, 64 * 1024 * 1024);
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    bench::NodeListRig rig;
+    {
+        QList<db::OutboundHandler> rows;
+        for (db::OutboundHandler& node : bench::makeMixedNodes(bench::kNodeCount)) rows.push_back(std::move(node));
+        engine::testing::runTask(rig.repository().addHandlersToGroup(std::move(rows), QStringLiteral("default")));
+    }
+    const bench::PairSides sides{"page", "list"};
+    registerOpen(rig, sides);
+    registerSort(rig, sides);
+    bench::RatioReporter reporter(sides, kGoal);
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    return 0;
+}
