@@ -17,7 +17,6 @@ constexpr QFileDevice::Permissions kOthersRights = QFileDevice::ReadGroup | QFil
                                                    QFileDevice::ExeGroup | QFileDevice::ReadOther |
                                                    QFileDevice::WriteOther | QFileDevice::ExeOther;
 constexpr QFileDevice::Permissions kPrivateFolder = kOwnerRights;
-constexpr QFileDevice::Permissions kPrivateFile = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
 
 // The mode goes to mkdir itself, so no folder is ever open to others, not even for a moment.
 void createMissing(const QString& folder) {
@@ -48,11 +47,16 @@ void makePrivateFolder(const QString& path) {
 
 void createPrivateFile(const QString& path) {
     QFile file(path);
-    if (file.open(QIODevice::WriteOnly | QIODevice::NewOnly, kPrivateFile)) return;
+    if (file.open(QIODevice::WriteOnly | QIODevice::NewOnly, kPrivateFileRights)) return;
     const QFileInfo existing(path);
     if (!existing.exists())
         throw AppError(QStringLiteral("Cannot create file %1: %2").arg(path, file.errorString()));
     if (existing.isFile()) narrow(path);
+}
+
+void makeOpenFilePrivate(QFileDevice& file) {
+    if (!file.setPermissions(kPrivateFileRights))
+        throw AppError(QStringLiteral("Cannot make %1 private: %2").arg(file.fileName(), file.errorString()));
 }
 
 } // namespace engine

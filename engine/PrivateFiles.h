@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QFileDevice>
 #include <QString>
 
 namespace engine {
@@ -16,5 +17,13 @@ void makePrivateFolder(const QString& path);
 // loses the rights of group and others. Anything else at path (a folder) is left for the
 // caller's own open to refuse.
 void createPrivateFile(const QString& path);
+
+// The rights of a file only the user may open, for a file opened new with them (QFile::open
+// with permissions), so that it is never open to others.
+inline constexpr QFileDevice::Permissions kPrivateFileRights = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+
+// Takes the rights of group and others from a file open for writing before anything is written:
+// a QSaveFile gives a new file the usual mode.
+void makeOpenFilePrivate(QFileDevice& file);
 
 } // namespace engine

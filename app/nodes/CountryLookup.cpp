@@ -18,14 +18,17 @@ CountryLookup::CountryLookup(NodeTestHost& host, core::XApiClient& api, HandlerU
 
 QCoro::Task<std::optional<QString>> CountryLookup::run(QList<db::OutboundHandler> rows) {
     std::optional<QString> failure;
+    const std::weak_ptr<int> alive = m_alive;
     try {
         co_await lookUp(std::move(rows));
     } catch (const std::exception& e) {
         failure = engine::errorText(e);
     }
+    if (alive.expired()) co_return std::nullopt;
     // The rechecks have changed the rows also when the lookup failed.
     try {
         co_await m_rechecks.results().flush();
+        if (alive.expired()) co_return std::nullopt;
         co_await m_host.reloadShown();
     } catch (const std::exception& e) {
         if (!failure) failure = engine::errorText(e);
@@ -38,8 +41,9 @@ QCoro::Task<> CountryLookup::lookUp(QList<db::OutboundHandler> rows) {
     std::vector<QCoro::Task<>> rechecks;
     rechecks.reserve(rows.size());
     for (db::OutboundHandler& row : rows) rechecks.push_back(recheckInto(m_rechecks, std::move(row), found));
+    const std::weak_ptr<int> alive = m_alive;
     for (QCoro::Task<>& recheck : rechecks) co_await std::move(recheck);
-    for (qsizetype first = 0; first < found.size(); first += static_cast<qsizetype>(kBatchSize))
+    for (qsizetype first = 0; first < found.size() && !alive.expired(); first += static_cast<qsizetype>(kBatchSize))
         co_await lookUpBatch(found, first);
 }
 
@@ -53,7 +57,9 @@ QCoro::Task<> CountryLookup::lookUpBatch(const QList<db::OutboundHandler>& found
     const qsizetype end = std::min(found.size(), first + static_cast<qsizetype>(kBatchSize));
     x::api::GeoIPRequest request;
     for (qsizetype i = first; i < end; ++i) request.add_ips(found[i].serverIp.toStdString());
+    const std::weak_ptr<int> alive = m_alive;
     const x::api::GeoIPResponse answer = co_await m_api.lookupGeoIp(std::move(request));
+    if (alive.expired()) co_return;
     ResultWriter& results = m_rechecks.results();
     for (qsizetype i = first; i < end; ++i) {
         const qsizetype index = i - first;

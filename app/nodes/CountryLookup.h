@@ -7,6 +7,7 @@
 #include <QString>
 
 #include <cstddef>
+#include <memory>
 #include <optional>
 
 namespace core {
@@ -39,6 +40,8 @@ private:
     NodeTestHost& m_host;
     core::XApiClient& m_api;
     HandlerUsability& m_rechecks;
+    // A lookup still waiting when its owner goes (at quit) wakes to find it gone.
+    std::shared_ptr<int> m_alive = std::make_shared<int>(0);
 };
 
 } // namespace nodes

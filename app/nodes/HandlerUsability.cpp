@@ -38,6 +38,7 @@ QCoro::Task<std::optional<db::OutboundHandler>> HandlerUsability::updateHandlerU
     const auto outcome = std::make_shared<Outcome>();
     m_inFlight.emplace(id, outcome);
 
+    const std::weak_ptr<int> alive = m_alive;
     std::optional<db::OutboundHandler> updated;
     QString failure;
     try {
@@ -45,16 +46,22 @@ QCoro::Task<std::optional<db::OutboundHandler>> HandlerUsability::updateHandlerU
     } catch (const std::exception& e) {
         failure = engine::errorText(e);
     }
+    if (alive.expired()) {
+        outcome->setValue(std::nullopt);
+        co_return std::nullopt;
+    }
     m_inFlight.erase(id);
     if (!failure.isNull()) logNodeTestFailure(QStringLiteral("updateHandlerUsability error"), failure);
     outcome->setValue(updated);
     co_return updated;
 }
 
-QCoro::Task<db::OutboundHandler> HandlerUsability::recheck(db::OutboundHandler row) {
+QCoro::Task<std::optional<db::OutboundHandler>> HandlerUsability::recheck(db::OutboundHandler row) {
+    const std::weak_ptr<int> alive = m_alive;
     x::api::HandlerUsableRequest request;
     *request.mutable_handler() = db::handlerConfigOfRow(row);
     const x::api::HandlerUsableResponse answer = co_await m_pool.handlerUsable(std::move(request));
+    if (alive.expired()) co_return std::nullopt;
     const bool usable = answer.ping() > 0;
 
     row.serverIp = QString::fromStdString(answer.ip());
@@ -79,8 +86,9 @@ QCoro::Task<std::optional<std::int64_t>> HandlerUsability::onHandlerError(x::cli
     const std::int64_t id = tag.toLongLong(&isNumber);
     if (!isNumber || isRechecking(id) || !takeErrorRecheckTurn(id)) co_return std::nullopt;
 
+    const std::weak_ptr<int> alive = m_alive;
     const std::optional<db::OutboundHandler> row = co_await m_repository.getHandler(id);
-    if (!row) co_return std::nullopt;
+    if (!row || alive.expired()) co_return std::nullopt;
     const std::int64_t okBefore = row->ok;
     const auto updated = co_await updateHandlerUsability(*row);
     if (updated && updated->ok != okBefore) co_return id;

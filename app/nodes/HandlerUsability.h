@@ -42,8 +42,9 @@ public:
     HandlerUsability(const HandlerUsability&) = delete;
     HandlerUsability& operator=(const HandlerUsability&) = delete;
 
-    // The row after the recheck once it is stored, or none when it failed (logged). A recheck of
-    // an id already in flight waits for that one instead of asking the core again. Never throws.
+    // The row after the recheck once it is stored, or none when it failed (logged) or the
+    // rechecks went meanwhile. A recheck of an id already in flight waits for that one instead of
+    // asking the core again. Never throws.
     QCoro::Task<std::optional<db::OutboundHandler>> updateHandlerUsability(db::OutboundHandler row);
     // Manual selection only; skipped while a recheck of the id is in flight and within 30 s of
     // the id's last one. Gives the id whose ok the recheck changed, for the node list to reload.
@@ -55,7 +56,8 @@ public:
 private:
     using Outcome = engine::SharedPromise<std::optional<db::OutboundHandler>>;
 
-    QCoro::Task<db::OutboundHandler> recheck(db::OutboundHandler row);
+    // None when the rechecks went while the core answered.
+    QCoro::Task<std::optional<db::OutboundHandler>> recheck(db::OutboundHandler row);
     bool takeErrorRecheckTurn(std::int64_t id);
 
     db::OutboundRepository& m_repository;
@@ -65,6 +67,9 @@ private:
     std::unique_ptr<ResultWriter> m_results;
     std::map<std::int64_t, std::shared_ptr<Outcome>> m_inFlight;
     std::map<std::int64_t, std::chrono::milliseconds> m_lastErrorRecheck;
+    // A recheck still waiting for the core or the database when its owner goes (at quit) wakes
+    // to find it gone and touches nothing of it.
+    std::shared_ptr<int> m_alive = std::make_shared<int>(0);
 };
 
 } // namespace nodes

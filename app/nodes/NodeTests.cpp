@@ -53,6 +53,9 @@ struct NodeTests::Impl {
     bool isUpdatingMissing = false;
     bool isMissingAskedAgain = false;
     engine::Subscription writeFailures;
+    // Tests still waiting for the core or the database when the node list goes (at quit) wake to
+    // find it gone and touch nothing of it.
+    std::shared_ptr<int> alive = std::make_shared<int>(0);
 
     ResultWriter& results() { return services.rechecks.results(); }
     std::int64_t nowSeconds() const { return services.clock.now().toSecsSinceEpoch(); }
@@ -139,7 +142,7 @@ QCoro::Task<> NodeTests::testNodes(std::optional<NodeRows> rows) {
     std::vector<QCoro::Task<>> calls;
     calls.reserve(static_cast<std::size_t>(tested.size()));
     for (const NodeRowPtr& row : tested) calls.push_back(impl.testOne(row->handler, generation));
-    for (QCoro::Task<>& call : calls) co_await std::move(call);
+    for (QCoro::Task<>& call : calls) co_await std::move(call);  // each ends at once if the list went
 }
 
 QCoro::Task<> NodeTests::Impl::testOne(db::OutboundHandler handler, std::uint64_t generation) {
@@ -148,11 +151,13 @@ QCoro::Task<> NodeTests::Impl::testOne(db::OutboundHandler handler, std::uint64_
     *request.mutable_handler() = db::handlerConfigOfRow(handler);
     std::optional<x::api::HandlerUsableResponse> answer;
     QString failure;
+    const std::weak_ptr<int> isAlive = alive;
     try {
         answer = co_await services.pool.handlerUsable(std::move(request));
     } catch (const std::exception& e) {
         failure = engine::errorText(e);
     }
+    if (isAlive.expired()) co_return;
     if (!answer) logNodeTestFailure(QStringLiteral("statusTest error"), failure);
     if (!isNewest(usabilityTests, id, generation)) co_return;
     usabilityTests.erase(id);
@@ -210,23 +215,28 @@ QCoro::Task<> NodeTests::speedTestNodes(std::optional<NodeRows> rows) {
     x::api::SpeedTestRequest request;
     for (const NodeRowPtr& row : tested) *request.add_handlers() = db::handlerConfigOfRow(row->handler);
     QString failure;
+    const std::weak_ptr<int> alive = impl.alive;
     try {
         co_await impl.readSpeeds(std::move(request), generation);
     } catch (const std::exception& e) {
         failure = engine::errorText(e);
     }
+    if (alive.expired()) co_return;
     // A node the stream did not answer would otherwise keep its spinner, also through reloads.
     impl.endRemaining(impl.speedTests, generation, [](db::OutboundHandler& h) { h.isSpeedTesting = false; });
     if (!failure.isNull()) logNodeTestFailure(QStringLiteral("speedTest error"), failure);
 }
 
 QCoro::Task<> NodeTests::Impl::readSpeeds(x::api::SpeedTestRequest request, std::uint64_t generation) {
+    const std::weak_ptr<int> isAlive = alive;
     const core_api::ServerStream<x::api::SpeedTestResponse> stream = co_await services.api.speedTest(std::move(request));
+    if (isAlive.expired()) co_return;
     StreamQueue<x::api::SpeedTestResponse> responses(stream.messages());
     while (true) {
         const std::optional<x::api::SpeedTestResponse> response = co_await responses.next();
-        if (!response) co_return;
+        if (!response || isAlive.expired()) co_return;
         co_await applySpeed(*response, generation);
+        if (isAlive.expired()) co_return;
     }
 }
 
@@ -266,7 +276,9 @@ QCoro::Task<> NodeTests::populateCountries() {
     rows.reserve(impl.host.current().rows.size());
     for (const NodeRowPtr& row : impl.host.current().rows) rows.push_back(row->handler);
 
+    const std::weak_ptr<int> alive = impl.alive;
     const std::optional<QString> failure = co_await impl.countries.run(std::move(rows));
+    if (alive.expired()) co_return;
     if (failure) {
         logNodeTestFailure(QStringLiteral("populateCountry error"), *failure);
         if (const auto texts = impl.services.messages.localizations())
@@ -278,7 +290,9 @@ QCoro::Task<> NodeTests::populateCountries() {
 }
 
 QCoro::Task<> NodeTests::updateCountry(QList<db::OutboundHandler> rows) {
+    const std::weak_ptr<int> alive = m_impl->alive;
     const std::optional<QString> failure = co_await m_impl->countries.run(std::move(rows));
+    if (alive.expired()) co_return;
     if (failure) logNodeTestFailure(QStringLiteral("updateCountry error"), *failure);
 }
 
@@ -290,23 +304,27 @@ QCoro::Task<> NodeTests::updateMissingCountries() {
         co_return;
     }
     impl.isUpdatingMissing = true;
+    const std::weak_ptr<int> alive = impl.alive;
     do {
         impl.isMissingAskedAgain = false;
         QList<db::OutboundHandler> rows;
         QString failure;
         try {
             co_await impl.host.reloadShown();
+            if (alive.expired()) co_return;
             db::HandlerFilter withoutCountry;
             withoutCountry.countryCode = QStringLiteral("");
             rows = co_await impl.services.repository.getHandlers(std::move(withoutCountry));
         } catch (const std::exception& e) {
             failure = engine::errorText(e);
         }
+        if (alive.expired()) co_return;
         if (!failure.isNull()) {
             logNodeTestFailure(QStringLiteral("updateMissingCountries error"), failure);
             continue;
         }
         co_await updateCountry(std::move(rows));
+        if (alive.expired()) co_return;
     } while (impl.isMissingAskedAgain);
     impl.isUpdatingMissing = false;
 }

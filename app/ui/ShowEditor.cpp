@@ -7,7 +7,6 @@
 #include "PageTitleBar.h"
 #include "WindowWidthModel.h"
 
-#include <QCoroSignal>
 #include <QDialog>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -15,6 +14,9 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QVBoxLayout>
+
+#include <coroutine>
+#include <utility>
 
 namespace ui {
 
@@ -92,6 +94,57 @@ private:
     std::function<bool()> m_onSave;
 };
 
+// How the editor ended: closed (saved or not), or gone with its window before it closed. A wait
+// on the closed signal alone would never end once the frame is deleted, and the task with it.
+struct Ending {
+    bool isGone = false;
+    bool isSaved = false;
+};
+
+class FrameEnding {
+public:
+    explicit FrameEnding(EditorFrame& frame) : m_frame(frame) {}
+    ~FrameEnding() { disconnect(); }
+    FrameEnding(const FrameEnding&) = delete;
+    FrameEnding& operator=(const FrameEnding&) = delete;
+
+    struct Awaiter {
+        FrameEnding& ending;
+        bool await_ready() const noexcept { return false; }
+        void await_suspend(std::coroutine_handle<> waiter) { ending.watch(waiter); }
+        Ending await_resume() const noexcept { return ending.m_ending; }
+    };
+    // co_await ending.wait()
+    Awaiter wait() { return Awaiter{*this}; }
+
+private:
+    void watch(std::coroutine_handle<> waiter) {
+        m_waiter = waiter;
+        // Queued: the frame's own slot that closed it is still on the stack.
+        m_closed = QObject::connect(
+            &m_frame, &EditorFrame::closed, &m_frame, [this](bool saved) { end({false, saved}); },
+            Qt::QueuedConnection);
+        // At once: what the editor was shown over is being deleted too, so the task is told
+        // while the frame is going and must touch nothing of it.
+        m_destroyed = QObject::connect(&m_frame, &QObject::destroyed, [this] { end({true, false}); });
+    }
+    void disconnect() {
+        QObject::disconnect(m_closed);
+        QObject::disconnect(m_destroyed);
+    }
+    void end(Ending ending) {
+        disconnect();
+        m_ending = ending;
+        std::exchange(m_waiter, {}).resume();
+    }
+
+    EditorFrame& m_frame;
+    std::coroutine_handle<> m_waiter;
+    QMetaObject::Connection m_closed;
+    QMetaObject::Connection m_destroyed;
+    Ending m_ending;
+};
+
 } // namespace
 
 QCoro::Task<bool> showEditor(QWidget& window, const WindowWidthModel& width, EditorPageHost& pages,
@@ -116,14 +169,16 @@ QCoro::Task<bool> showEditor(QWidget& window, const WindowWidthModel& width, Edi
         QObject::connect(dialog, &QDialog::rejected, shown, [shown] { emit shown->closed(false); });
         dialog->open();
     }
-    const std::optional<bool> saved = co_await qCoro(shown, &EditorFrame::closed);
+    FrameEnding closing(*shown);
+    const Ending ending = co_await closing.wait();
+    if (ending.isGone) co_return false;
     if (asPage) {
         pages.closePage(*shown);
     } else if (dialog) {
         dialog->hide();
         dialog->deleteLater();  // the frame's slot is still on the stack
     }
-    co_return saved.value_or(false);
+    co_return ending.isSaved;
 }
 
 } // namespace ui

@@ -4,6 +4,12 @@ namespace engine::testing {
 
 FakeClock::FakeClock(QDateTime start) : m_now(std::move(start)) {}
 
+// In order of due time; the time stays where the test left it.
+FakeClock::~FakeClock() {
+    m_ending = true;
+    while (!m_sleepers.empty()) m_sleepers.extract(m_sleepers.begin()).mapped().resume();
+}
+
 QCoro::Task<> FakeClock::sleep(std::chrono::milliseconds duration) {
     co_await SleepAwaiter{*this, m_monotonic + duration};
 }

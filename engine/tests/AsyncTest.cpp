@@ -11,6 +11,7 @@
 #include <spdlog/sinks/ostream_sink.h>
 #include <spdlog/spdlog.h>
 
+#include <memory>
 #include <sstream>
 
 using engine::testing::CapturedLog;
@@ -105,4 +106,23 @@ TEST(FakeClock, AdvanceResumesDueSleepersInOrder) {
     clock.advance(1s);
     EXPECT_EQ(woke, (std::vector<int>{1, 2, 3}));
     EXPECT_EQ(start.msecsTo(clock.now()), 3000);
+}
+
+// A sleeper left waiting at the end of a test would be a leaked coroutine.
+TEST(FakeClock, SleepersStillWaitingWhenItGoesRunToTheirEnd) {
+    auto clock = std::make_unique<FakeClock>();
+    FakeClock& sleepingOn = *clock;
+    std::vector<int> steps;
+    auto sleeper = [&](std::chrono::milliseconds d, int id) -> QCoro::Task<> {
+        co_await sleepingOn.sleep(d);
+        steps.push_back(id);
+        co_await sleepingOn.sleep(d);  // asked for while the clock goes
+        steps.push_back(-id);
+    };
+    auto later = sleeper(2s, 2);
+    auto sooner = sleeper(1s, 1);
+    clock.reset();
+    EXPECT_EQ(steps, (std::vector<int>{1, -1, 2, -2}));
+    EXPECT_TRUE(later.isReady());
+    EXPECT_TRUE(sooner.isReady());
 }

@@ -3,10 +3,10 @@
 #include "AppError.h"
 #include "FileReplace.h"
 #include "Log.h"
+#include "PrivateFiles.h"
 
 #include <QCoroNetworkReply>
 #include <QDateTime>
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QNetworkAccessManager>
@@ -46,9 +46,9 @@ QCoro::Task<> downloadToFile(QUrl url, QString dest) {
     QNetworkAccessManager http;
 
     TemporaryTarget tmp(dest + QStringLiteral(".tmp.") + QString::number(QDateTime::currentMSecsSinceEpoch()));
-    QDir().mkpath(QFileInfo(dest).absolutePath());
+    engine::makePrivateFolder(QFileInfo(dest).absolutePath());
     // NewOnly: a second writer of the same name fails instead of sharing the file.
-    if (!tmp.file().open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
+    if (!tmp.file().open(QIODevice::WriteOnly | QIODevice::NewOnly, engine::kPrivateFileRights)) {
         throw engine::AppError(QStringLiteral("cannot create %1: %2").arg(tmp.file().fileName(), tmp.file().errorString()));
     }
 

@@ -3,6 +3,7 @@
 #include "AppError.h"
 #include "GeoPaths.h"
 #include "Log.h"
+#include "PrivateFiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -20,6 +21,7 @@ void copyAsset(const QString& asset, const QString& dest) {
     if (!target.open(QIODevice::WriteOnly)) {
         throw engine::AppError(QStringLiteral("cannot write %1: %2").arg(dest, target.errorString()));
     }
+    engine::makeOpenFilePrivate(target);
     const QByteArray bytes = source.readAll();
     if (target.write(bytes) != bytes.size() || !target.commit()) {
         throw engine::AppError(QStringLiteral("cannot write %1: %2").arg(dest, target.errorString()));

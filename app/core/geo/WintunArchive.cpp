@@ -2,6 +2,7 @@
 
 #include "AppError.h"
 #include "FileReplace.h"
+#include "PrivateFiles.h"
 
 #include <QCryptographicHash>
 #include <QDateTime>
@@ -50,10 +51,10 @@ void extractEntry(zip_t* archive, zip_uint64_t index, const QString& target) {
     EntryHandle entry(zip_fopen_index(archive, index, 0));
     if (!entry) throw engine::AppError(QStringLiteral("cannot read the Wintun archive: ") + archiveError(archive));
 
-    QDir().mkpath(QFileInfo(target).absolutePath());
+    engine::makePrivateFolder(QFileInfo(target).absolutePath());
     const QString tmpPath = target + QStringLiteral(".tmp.") + QString::number(QDateTime::currentMSecsSinceEpoch());
     QFile tmp(tmpPath);
-    if (!tmp.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
+    if (!tmp.open(QIODevice::WriteOnly | QIODevice::NewOnly, engine::kPrivateFileRights)) {
         throw engine::AppError(QStringLiteral("cannot create %1: %2").arg(tmpPath, tmp.errorString()));
     }
     try {

@@ -6,6 +6,7 @@
 #include "FileReplace.h"
 #include "GeoPaths.h"
 #include "Log.h"
+#include "PrivateFiles.h"
 #include "WintunArchive.h"
 
 #include <QDateTime>
@@ -73,7 +74,7 @@ QCoro::Task<> WintunInstaller::fetchAndUnpack() {
 
     const QUrl url = checkedArchiveUrl(m_settings.wintunArchiveUrl());
     const QString expectedSha256 = m_settings.wintunArchiveSha256();
-    QDir().mkpath(m_cacheDirectory);
+    engine::makePrivateFolder(m_cacheDirectory);
     const ArchiveFile zip(QDir(m_cacheDirectory)
                               .filePath(QStringLiteral("wintun-zip.") + QString::number(QDateTime::currentMSecsSinceEpoch())));
     co_await m_downloader.download(url, zip.path());

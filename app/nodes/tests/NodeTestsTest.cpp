@@ -3,6 +3,7 @@
 #include "CapturedLog.h"
 #include "SettingsStore.h"
 
+#include <QElapsedTimer>
 #include <QJsonArray>
 
 #include <chrono>
@@ -410,12 +411,17 @@ TEST_F(NodeTestsTest, ManyAnswersAreStoredInAFewTransactions) {
     for (const auto& row : rows) usable.insert(tagOf(row), usableAnswer(10 + static_cast<int>(row.id % 50), QStringLiteral("192.0.2.1")));
     script(scripts("handlerUsable", usable));
     CommitCounter commits(m_stack->database());
+    QElapsedTimer elapsed;
+    elapsed.start();
 
     runTask(m_tests->testNodes(std::nullopt));
     flushResults();
 
+    // At most one transaction per batch window, however long the run took (a slow build takes
+    // many windows), and one more for the flush: never one per answer.
+    const qint64 windows = elapsed.elapsed() / ResultWriter::kBatchInterval.count() + 1;
     EXPECT_GE(commits.count(), 1);
-    EXPECT_LE(commits.count(), 6) << "300 answers";
+    EXPECT_LE(commits.count(), windows + 1) << "300 answers in " << elapsed.elapsed() << " ms";
     for (const auto& row : runTask(m_repository->getHandlers())) {
         ASSERT_EQ(row.ok, 1);
         ASSERT_EQ(row.ping, 10 + row.id % 50);

@@ -8,6 +8,7 @@
 #include <QElapsedTimer>
 #include <QLocalSocket>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QtEndian>
@@ -44,6 +45,19 @@ bool waitForOutput(QProcess& process, QByteArray& seen, const QByteArray& text) 
         if (seen.contains(text)) return true;
         if (!process.waitForReadyRead(10000)) return false;
     }
+}
+
+// Out of descriptors, UBSan cannot read a vtable to check it (it probes memory through a pipe)
+// and reports every virtual call as made on the wrong type. Such a report names no type, so no
+// suppression can match it, and the calls are compiled into the libraries the child links, so no
+// flag of its own target helps: the starving child goes on after UBSan's reports instead of
+// stopping. AddressSanitizer still stops it.
+QProcessEnvironment goingOnAfterUbsanReports() {
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    const QString options = environment.value(QStringLiteral("UBSAN_OPTIONS"));
+    environment.insert(QStringLiteral("UBSAN_OPTIONS"),
+                       options + (options.isEmpty() ? QString() : QStringLiteral(":")) + QStringLiteral("halt_on_error=0"));
+    return environment;
 }
 
 class SingleInstanceTest : public ::testing::Test {
@@ -221,6 +235,7 @@ TEST_F(SingleInstanceTest, SixteenConnectionsAreServedAtOnceAndOneMoreIsClosed) 
 
 TEST_F(SingleInstanceTest, AnInstanceOutOfFileDescriptorsListensAgainOnceItHasSome) {
     QProcess first;
+    first.setProcessEnvironment(goingOnAfterUbsanReports());
     first.start(QStringLiteral(SHELL_INSTANCE_HELPER), {socketPath(), QStringLiteral("--starve")});
     QByteArray output;
     ASSERT_TRUE(waitForOutput(first, output, "starved\n"));

@@ -7,6 +7,7 @@
 #include "Detach.h"
 #include "TestSupport.h"
 
+#include <QCoreApplication>
 #include <QDialog>
 #include <QLineEdit>
 #include <QPushButton>
@@ -77,6 +78,17 @@ TEST_P(EditorForms, OpensInTheFormTheWidthPicks) {
     EXPECT_EQ(dialog() != nullptr, GetParam().dialog);
     EXPECT_EQ(stack->currentWidget() != home, !GetParam().dialog);
     EXPECT_FALSE(result.has_value());
+}
+
+// The window goes while the editor is open, as at quit: the task ends unsaved instead of waiting
+// for ever on a frame that is gone, and touches nothing that went with it.
+TEST_P(EditorForms, AnEditorGoneWithWhatItWasShownOverEndsUnsaved) {
+    open(GetParam().width);
+    QWidget* shownOver = GetParam().dialog ? static_cast<QWidget*>(dialog()) : stack;  // a page's host goes with it
+    shownOver->deleteLater();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(result, false);
+    EXPECT_EQ(window.findChild<QWidget*>(QStringLiteral("editorFrame")), nullptr);
 }
 
 INSTANTIATE_TEST_SUITE_P(Widths, EditorForms,

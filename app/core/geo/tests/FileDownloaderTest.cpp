@@ -1,4 +1,5 @@
 #include "FileDownloader.h"
+#include "FileMode.h"
 #include "HttpDownload.h"
 #include "LocalHttpServer.h"
 #include "TaskFailure.h"
@@ -38,6 +39,19 @@ TEST_F(DownloadTest, OkReplyReplacesTheFileAndLeavesNoTemporary) {
 
     EXPECT_EQ(fileBytes(path("geosite.dat")), "new contents");
     EXPECT_EQ(files(), QStringList{"geosite.dat"});
+}
+
+// The support folder keeps what the program downloads to the user alone, and so do the folders
+// a download makes on its way.
+TEST_F(DownloadTest, ADownloadAndTheFoldersItMakesAreTheUsersAlone) {
+    m_server.serve("/geoip.dat", {200, "ip data", -1});
+
+    EXPECT_EQ(failureOf(downloadToFile(m_server.url("/geoip.dat"), path("cache/geo/geoip.dat"))), std::nullopt);
+
+    EXPECT_EQ(fileBytes(path("cache/geo/geoip.dat")), "ip data");
+    EXPECT_EQ(engine::testing::fileMode(path("cache")), 0700);
+    EXPECT_EQ(engine::testing::fileMode(path("cache/geo")), 0700);
+    EXPECT_EQ(engine::testing::fileMode(path("cache/geo/geoip.dat")), 0600);
 }
 
 TEST_F(DownloadTest, FailedReplyKeepsThePreviousFile) {

@@ -1,4 +1,5 @@
 #include "FileDownloader.h"
+#include "FileMode.h"
 #include "GeoPaths.h"
 #include "HostArchitecture.h"
 #include "LocalHttpServer.h"
@@ -78,6 +79,9 @@ TEST_F(WintunInstallerTest, UnpacksOnlyTheLibrariesAndRemovesTheArchive) {
     EXPECT_FALSE(QFileInfo::exists(QDir(support()).filePath("wintun/LICENSE.txt")));
     EXPECT_EQ(QDir(QFileInfo(dll()).path()).entryList(QDir::Files), QStringList{"wintun.dll"});
     EXPECT_TRUE(cacheIsEmpty());
+    for (const QString& folder : {QStringLiteral("wintun"), QStringLiteral("wintun/bin"), QStringLiteral("wintun/bin/amd64")})
+        EXPECT_EQ(engine::testing::fileMode(QDir(support()).filePath(folder)), 0700) << folder.toStdString();
+    EXPECT_EQ(engine::testing::fileMode(dll()), 0600);
 }
 
 TEST_F(WintunInstallerTest, PresentLibraryNeedsNoDownload) {
