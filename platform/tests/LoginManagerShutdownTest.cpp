@@ -1,40 +1,13 @@
-#include "FakeLoginManager.h"
+#include "fakes/FakeLoginManager.h"
 
 #include "TestSupport.h"
 #include "linux/LoginManagerShutdown.h"
 
 #include <QDBusConnection>
-#include <QDBusMessage>
-#include <QProcess>
 #include <QSignalSpy>
 
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <unistd.h>
-
-FakeLoginManager::~FakeLoginManager() {
-    if (m_readEnd >= 0) ::close(m_readEnd);
-}
-
-QDBusUnixFileDescriptor FakeLoginManager::Inhibit(const QString& what, const QString& who, const QString& why,
-                                                  const QString& mode) {
-    ++inhibitCalls;
-    lastInhibit = {what, who, why, mode};
-    int fds[2];
-    if (::pipe2(fds, O_CLOEXEC) != 0) return {};
-    if (m_readEnd >= 0) ::close(m_readEnd);
-    m_readEnd = fds[0];
-    ::fcntl(m_readEnd, F_SETFL, O_NONBLOCK);
-    QDBusUnixFileDescriptor lock(fds[1]);  // a copy of its own
-    ::close(fds[1]);
-    return lock;
-}
-
-bool FakeLoginManager::isLockReleased() const {
-    char byte;
-    return m_readEnd >= 0 && ::read(m_readEnd, &byte, 1) == 0;
-}
 
 namespace {
 
@@ -45,34 +18,13 @@ using platform::linux::LoginManagerShutdown;
 class LoginManagerShutdownTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        daemon.start(QStringLiteral("dbus-daemon"), {QStringLiteral("--session"), QStringLiteral("--nofork"),
-                                                    QStringLiteral("--print-address=1")});
-        ASSERT_TRUE(daemon.waitForReadyRead(10000));
-        address = QString::fromUtf8(daemon.readLine()).trimmed();
-        // Read once by Qt, when the system bus is first used: this test must come first to it.
-        qputenv("DBUS_SYSTEM_BUS_ADDRESS", address.toUtf8());
-        QDBusConnection server = QDBusConnection::connectToBus(address, QStringLiteral("fake-login1"));
-        ASSERT_TRUE(server.isConnected());
-        ASSERT_TRUE(server.registerObject(QStringLiteral("/org/freedesktop/login1"), &manager,
-                                          QDBusConnection::ExportAllSlots));
-        ASSERT_TRUE(server.registerService(QStringLiteral("org.freedesktop.login1")));
+        // Read once by Qt, when the system bus is first used: this suite's process is its own.
+        qputenv("DBUS_SYSTEM_BUS_ADDRESS", bus.address().toUtf8());
     }
-    void TearDown() override {
-        QDBusConnection::disconnectFromBus(QStringLiteral("fake-login1"));
-        daemon.kill();
-        daemon.waitForFinished(5000);
-    }
-    void announce(bool starting) {
-        QDBusMessage signal = QDBusMessage::createSignal(QStringLiteral("/org/freedesktop/login1"),
-                                                         QStringLiteral("org.freedesktop.login1.Manager"),
-                                                         QStringLiteral("PrepareForShutdown"));
-        signal << starting;
-        QDBusConnection(QStringLiteral("fake-login1")).send(signal);
-    }
+    void announce(bool starting) { bus.announce(starting); }
 
-    QProcess daemon;
-    QString address;
-    FakeLoginManager manager;
+    platform::fakes::FakeLoginManagerBus bus;
+    platform::fakes::FakeLoginManager& manager = bus.manager();
 };
 
 TEST_F(LoginManagerShutdownTest, HoldsTheShutdownUntilReleasedAndTakesTheLockAgainWhenCalledOff) {
