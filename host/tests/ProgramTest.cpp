@@ -2,6 +2,7 @@
 #include "SettingsStore.h"
 
 #include "TestSupport.h"
+#include "fakes/FakeLoginManager.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -216,6 +217,24 @@ TEST_F(ProgramTest, SigtermWithoutAnAnswerEndsAfterTheWaitAndTheNextStartRestore
     start(second);
     EXPECT_TRUE(engine::testing::processEventsUntil([&] { return desktopProxy() == usersOwnProxy(); }, 20s));
     EXPECT_TRUE(engine::testing::processEventsUntil([&] { return !QFileInfo::exists(proxyStateFile()); }, 5s));
+}
+
+TEST_F(ProgramTest, TheLoginManagersShutdownWaitsUntilTheProxyIsBack) {
+    platform::fakes::FakeLoginManagerBus bus;
+    environment.insert("DBUS_SYSTEM_BUS_ADDRESS", bus.address());
+    startConnected(first);
+    ASSERT_EQ(bus.manager().inhibitCalls, 1);
+    EXPECT_FALSE(bus.manager().isLockReleased());
+
+    bus.announce(true);
+    ASSERT_TRUE(engine::testing::processEventsUntil([&] { return bus.manager().isLockReleased(); }, 20s));
+    EXPECT_EQ(desktopProxy(), usersOwnProxy());  // let go only once the proxy was back
+    EXPECT_EQ(first.state(), QProcess::Running);
+    // The system goes on: its SIGTERM ends the program without a second notice.
+    terminate(first);
+    ASSERT_TRUE(first.waitForFinished(10000));
+    EXPECT_EQ(first.exitCode(), 0);
+    EXPECT_EQ(first.readAllStandardOutput().count("Notify Shutdown succeeded!"), 1);
 }
 
 TEST_F(ProgramTest, AfterAKillTheNextStartPutsTheUsersProxyBack) {

@@ -3,8 +3,9 @@
 #include "Log.h"
 
 #include <QDBusConnection>
-#include <QDBusInterface>
-#include <QDBusReply>
+#include <QDBusMessage>
+#include <QDBusPendingCallWatcher>
+#include <QDBusPendingReply>
 
 namespace platform::linux {
 namespace {
@@ -16,21 +17,34 @@ const QString kManager = QStringLiteral("org.freedesktop.login1.Manager");
 LoginManagerShutdown::LoginManagerShutdown(QObject* parent) : QObject(parent) {
     QDBusConnection bus = QDBusConnection::systemBus();
     if (!bus.isConnected()) return;
-    m_isWatching = bus.connect(kService, kPath, kManager, QStringLiteral("PrepareForShutdown"), this,
-                               SLOT(onPrepareForShutdown(bool)));
-    if (m_isWatching) takeDelayLock();
+    if (bus.connect(kService, kPath, kManager, QStringLiteral("PrepareForShutdown"), this,
+                    SLOT(onPrepareForShutdown(bool))))
+        takeDelayLock();
 }
 
+LoginManagerShutdown::~LoginManagerShutdown() = default;
+
+// Asked without waiting: the start does not hang on a slow or missing login manager.
 void LoginManagerShutdown::takeDelayLock() {
-    QDBusInterface manager(kService, kPath, kManager, QDBusConnection::systemBus());
-    if (!manager.isValid()) return;
-    const QDBusReply<QDBusUnixFileDescriptor> reply =
-        manager.call(QStringLiteral("Inhibit"), QStringLiteral("shutdown"), QStringLiteral("Ombrix"),
-                     QStringLiteral("Restoring the desktop's proxy setting"), QStringLiteral("delay"));
-    if (reply.isValid())
-        m_delayLock = reply.value();
-    else
+    if (m_inhibit && !m_inhibit->isFinished()) return;
+    QDBusMessage call = QDBusMessage::createMethodCall(kService, kPath, kManager, QStringLiteral("Inhibit"));
+    call << QStringLiteral("shutdown") << QStringLiteral("Ombrix") << QStringLiteral("Restoring the desktop's proxy setting")
+         << QStringLiteral("delay");
+    m_inhibit = std::make_unique<QDBusPendingCallWatcher>(QDBusConnection::systemBus().asyncCall(call));
+    connect(m_inhibit.get(), &QDBusPendingCallWatcher::finished, this, &LoginManagerShutdown::onInhibitReply);
+}
+
+void LoginManagerShutdown::onInhibitReply() {
+    const QDBusPendingReply<QDBusUnixFileDescriptor> reply = *m_inhibit;
+    // The finished call keeps its reply, and with it a copy of the lock: it must go for release()
+    // to let the shutdown on. Not here, in its own signal: by the event loop.
+    m_inhibit.release()->deleteLater();
+    if (reply.isError()) {
         engine::logInfo(QStringLiteral("No shutdown delay lock: ") + reply.error().message());
+        return;
+    }
+    m_delayLock = reply.value();
+    emit delayLockTaken();
 }
 
 void LoginManagerShutdown::release() { m_delayLock = QDBusUnixFileDescriptor(); }
