@@ -239,7 +239,9 @@ Status ControlService::change(Ctx& context, const char* name,
                               const std::function<Status(LiveState&)>& change) {
     return m_gate.run(context, name, MessageJson::redacted(request), [&] {
         std::lock_guard lock(m_mutex);
-        return change(m_state);
+        const Status status = change(m_state);
+        ++m_state.version;
+        return status;
     });
 }
 

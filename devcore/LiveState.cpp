@@ -66,6 +66,18 @@ std::string geoDigest(const x::GeoConfig& geo) {
     return hex;
 }
 
+namespace {
+
+const std::string& currentGeoDigest(const LiveState& state) {
+    if (state.digestVersion != state.version) {
+        state.digest = geoDigest(state.geo);
+        state.digestVersion = state.version;
+    }
+    return state.digest;
+}
+
+} // namespace
+
 nlohmann::json LiveState::toJson() const {
     using nlohmann::json;
     json inboundList = json::array();
@@ -79,7 +91,7 @@ nlohmann::json LiveState::toJson() const {
                 {"selectors", std::move(selectorList)},
                 {"router", MessageJson::redacted(router)},
                 {"geo", MessageJson::redacted(geo)},
-                {"geoDigest", geoDigest(geo)},
+                {"geoDigest", currentGeoDigest(*this)},
                 {"fakeDns", fakeDns},
                 {"userLog", userLog},
                 {"logAppId", logAppId},

@@ -8,6 +8,7 @@
 
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -33,6 +34,10 @@ struct LiveState {
     bool autoSubscriptionUpdate = false;
     std::map<std::string, std::int32_t> handlerSpeeds;
     int handlerChanges = 0;
+    // Counts the changes made; the geo digest is worked out again only after one.
+    std::uint64_t version = 0;
+    mutable std::optional<std::uint64_t> digestVersion;
+    mutable std::string digest;
 
     // Takes the live parts of a configuration and binds every inbound; throws
     // std::runtime_error "listen tcp ..." when one cannot be bound (nothing stays bound then).

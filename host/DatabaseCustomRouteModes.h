@@ -13,6 +13,7 @@ class DatabaseCustomRouteModes final : public shell::CustomRouteModeSource {
 public:
     explicit DatabaseCustomRouteModes(db::AppDatabase& database) : m_database(database) {}
     QCoro::Task<QList<core::CustomRouteMode>> allCustomRouteModes() override;
+    engine::Subscription watchCustomRouteModes(RowsHandler onRows) override;
 
 private:
     db::AppDatabase& m_database;

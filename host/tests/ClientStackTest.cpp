@@ -274,6 +274,23 @@ TEST_F(ClientStackTest, TheNodesBranchShowsTheStoredNodesOnTheNodesPage) {
     }, 5s));
 }
 
+TEST_F(ClientStackTest, TheRouteModeSourceFollowsTheTable) {
+    std::vector<QStringList> seen;
+    const engine::Subscription watch = services->customRouteModes().watchCustomRouteModes(
+        [&](const QList<core::CustomRouteMode>& modes) {
+            QStringList names;
+            for (const auto& mode : modes) names << mode.name;
+            seen.push_back(names);
+        });
+    ASSERT_TRUE(processEventsUntil([&] { return !seen.empty(); }));
+    EXPECT_TRUE(seen.back().isEmpty());
+    db::AppDatabaseManagers managers(services->database());
+    engine::testing::runTask(managers.customRouteModes().managerCreate(db::CustomRouteModesCompanion::insert("Home", {})));
+    ASSERT_TRUE(processEventsUntil([&] { return seen.back() == QStringList{QStringLiteral("Home")}; }));
+    engine::testing::runTask(managers.customRouteModes().deleteMatching());
+    ASSERT_TRUE(processEventsUntil([&] { return seen.back().isEmpty(); }));
+}
+
 // The support folder holds subscription links with their tokens and the logs: after start-up
 // (which found the folder 0755) and a connect, nothing below it is open to other users.
 TEST_F(ClientStackTest, EveryFolderAndFileBelowTheSupportFolderIsTheUsersAlone) {

@@ -151,7 +151,8 @@ QCoro::Task<> CoreController::sendGeoUpdates() {
             }
             auto client = co_await getXClient();
             x::clientgrpc::UpdateGeoRequest request;
-            *request.mutable_geo() = config.geo();
+            // Moved, not copied: with large sets the geo section runs to megabytes.
+            request.mutable_geo()->Swap(config.mutable_geo());
             co_await client->updateGeo(std::move(request));
             sent = covering;
             continue;

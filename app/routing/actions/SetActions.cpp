@@ -205,6 +205,7 @@ QCoro::Task<bool> SetActions::deleteSet(SetKind kind, QString name) {
 
 QCoro::Task<bool> SetActions::saveAppSet(QList<db::AppSet> sets, std::optional<QString> oldName, QString name) {
     if (name.isEmpty() || (oldName && *oldName == name)) co_return false;
+    if (oldName && isBuiltInSet(SetKind::app, *oldName)) co_return false;
     if (std::any_of(sets.begin(), sets.end(), [&](const db::AppSet& set) { return set.name == name; })) {
         showNameTaken();
         co_return false;

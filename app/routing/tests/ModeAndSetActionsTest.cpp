@@ -219,6 +219,8 @@ TEST_F(ModeAndSetActionsTest, SetsOfEachKindReachTheCoreAndBuiltInsStay) {
         SCOPED_TRACE(name);
         EXPECT_FALSE(QCoro::waitFor(m_sets->deleteSet(kind, QString::fromUtf8(name))));
     }
+    apps = QCoro::waitFor(m_sets->loadAppSets());
+    EXPECT_FALSE(QCoro::waitFor(m_sets->saveAppSet(apps, QStringLiteral("直连"), QStringLiteral("直连2"))));
     EXPECT_EQ(coreGeoDigest(), freshGeoDigest());
     EXPECT_EQ(stack().tunnel().status(), core::YxStatus::connected);
     EXPECT_EQ(shown(), (QStringList{QStringLiteral("A large set cannot include itself, directly or through other sets"),

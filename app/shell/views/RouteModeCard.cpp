@@ -40,14 +40,19 @@ RouteModeCard::RouteModeCard(ConnectionHolder& holder, CustomRouteModeSource& cu
     connect(m_chips, &ui::ChoiceChips::chipClicked, this, &RouteModeCard::onChip);
     retranslate(texts);
     m_subscription = holder.states().subscribe([this](const core::ConnectionControllerState& s) { applyState(s); });
-    engine::detach(loadCustomModes(customModes), QStringLiteral("RouteModeCard.loadCustomModes"));
+    // The card follows the table, so a mode added or deleted on the routing page shows at once.
+    m_customModesSubscription = customModes.watchCustomRouteModes(
+        [this](const QList<core::CustomRouteMode>& rows) { showCustomModes(rows); });
 }
 
-QCoro::Task<> RouteModeCard::loadCustomModes(CustomRouteModeSource& source) {
-    QPointer<RouteModeCard> self(this);
-    QList<core::CustomRouteMode> rows = co_await source.allCustomRouteModes();
-    if (!self || rows.isEmpty()) co_return;
-    m_customModes = std::move(rows);
+void RouteModeCard::showCustomModes(const QList<core::CustomRouteMode>& rows) {
+    m_customModes = rows;
+    QStringList keys;
+    for (const auto mode : {settings::DefaultRouteMode::black, settings::DefaultRouteMode::white,
+                            settings::DefaultRouteMode::proxyAll})
+        keys << keyOf(mode);
+    for (const auto& mode : m_customModes) keys << kCustomPrefix + mode.name;
+    m_chips->removeChipsExcept(keys);
     retranslate(m_texts);
 }
 

@@ -30,7 +30,7 @@ public:
     ui::ChoiceChips* chips() const { return m_chips; }
 
 private:
-    QCoro::Task<> loadCustomModes(CustomRouteModeSource& source);
+    void showCustomModes(const QList<core::CustomRouteMode>& rows);
     void applyState(const core::ConnectionControllerState& state);
     void onChip(const QString& key);
 
@@ -39,6 +39,8 @@ private:
     ui::ChoiceChips* m_chips;
     QList<core::CustomRouteMode> m_customModes;
     engine::Subscription m_subscription;
+    // Last: it ends before the chips it fills go.
+    engine::Subscription m_customModesSubscription;
 };
 
 } // namespace shell

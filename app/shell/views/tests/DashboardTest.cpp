@@ -142,6 +142,11 @@ TEST_F(DashboardTest, RouteModeChipsRaiseTheirModesAndCustomModesFollowTheRead) 
     ASSERT_NE(rnd, nullptr);
     EXPECT_EQ(QAccessible::queryAccessibleInterface(rnd)->text(QAccessible::Name), "R&D");
     EXPECT_TRUE(rnd->shortcut().isEmpty());
+    // A mode deleted on the routing page leaves the card at once.
+    customModes.push({ampersand});
+    EXPECT_EQ(card.chips()->chip("custom:<b>Mine</b>"), nullptr);
+    ASSERT_NE(card.chips()->chip("custom:R&D"), nullptr);
+    customModes.push({custom, ampersand});
 
     click(card.chips()->chip("proxyAll"));
     const auto* builtIn = lastAs<core::RoutingModeChanged>(holder);

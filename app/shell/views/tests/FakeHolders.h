@@ -37,7 +37,18 @@ public:
 class FixedCustomRouteModes final : public CustomRouteModeSource {
 public:
     QCoro::Task<QList<core::CustomRouteMode>> allCustomRouteModes() override { co_return rows; }
+    engine::Subscription watchCustomRouteModes(RowsHandler onRows) override {
+        watcher = std::move(onRows);
+        watcher(rows);
+        return engine::Subscription([this] { watcher = nullptr; });
+    }
+    // The table changed: the watcher gets the new rows.
+    void push(QList<core::CustomRouteMode> next) {
+        rows = std::move(next);
+        if (watcher) watcher(rows);
+    }
     QList<core::CustomRouteMode> rows;
+    RowsHandler watcher;
 };
 
 } // namespace shell::testing
