@@ -161,7 +161,8 @@ TEST_F(ProgramTest, ASecondStartHandsItsLinkToTheRunningOneAndEnds) {
 }
 
 // The program's log lines go to its own logger, which keeps them off the console: a refused
-// second start shows only the message written for the person at the terminal.
+// second start shows only its hwnd line (the running instance's process) and the message
+// written for the person at the terminal.
 TEST_F(ProgramTest, ItsLogLinesStayOffTheConsole) {
     start(first);
     ASSERT_TRUE(engine::testing::processEventsUntil([&] { return QFileInfo::exists(instanceSocket()); }, 20s));

@@ -5,6 +5,7 @@
 #include "TestSupport.h"
 #include "linux/LocalSocketSingleInstance.h"
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QLocalSocket>
 #include <QProcess>
@@ -157,6 +158,9 @@ TEST_F(SingleInstanceTest, OnlyOneClaimHoldsAndAnOversizedHandOverIsRefused) {
     platform::linux::LocalSocketSingleInstance second(socketPath());
     ASSERT_TRUE(first.claim());
     EXPECT_FALSE(second.claim());
+    // The refused one can name the running instance's process; the running one has no peer.
+    EXPECT_EQ(second.runningPeer(), QCoreApplication::applicationPid());
+    EXPECT_EQ(first.runningPeer(), std::nullopt);
     const QString huge(platform::linux::LocalSocketSingleInstance::kMaxMessageBytes + 1, QLatin1Char('a'));
     EXPECT_FALSE(second.handOver(huge, 1s));
 }
