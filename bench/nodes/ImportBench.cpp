@@ -4,6 +4,8 @@
 
 #include "NodeListRig.h"
 
+#include "ResultWriter.h"
+
 #include "ClipboardImport.h"
 #include "NodeImport.h"
 
@@ -25,11 +27,11 @@ namespace {
 
 constexpr double kImportGoal = 1.5;
 constexpr int kLinks = 10000;
-constexpr int kRounds = 5;
+constexpr int kRounds = 7;
 constexpr int kIterations = 1;
 const QString kGroup = QStringLiteral("imported");
 
-// Trojan links over WebSocket and TLS of about 300 bytes, at 127.0.0.1:1 where nothing listens,
+// Trojan links over WebSocket and TLS of about 300 bytes (3 MB in all), at 127.0.0.1:1 where nothing listens,
 // so the rechecks that follow an import end at once.
 QString clipboardText() {
     QStringList lines;
@@ -37,7 +39,7 @@ QString clipboardText() {
     for (int i = 0; i < kLinks; ++i)
         lines << QStringLiteral("trojan://password-%1-0123456789abcdefghijklmnopqrstuvwxyz@127.0.0.1:1"
                                 "?security=tls&sni=edge-%1.cdn.example.com&type=ws&host=edge-%1.cdn.example.com"
-                                "&path=%2Fws%2Fentry%2F%1&alpn=h2%2Chttp%2F1.1&fp=chrome"
+                                "&path=%2Fws%2Fentry%2F%1&alpn=h2%2Chttp%2F1.1&fp=chrome&allowInsecure=0&headerType=none"
                                 "#Node%20%1%20%E8%8A%82%E7%82%B9%20Tokyo%20Premium")
                      .arg(i);
     return lines.join(QLatin1Char('\n'));
@@ -70,10 +72,16 @@ void clearNodes(bench::NodeListRig& rig) {
     }));
 }
 
-// Lets the rechecks and country lookups that follow an import end before the next one.
+// Lets the rechecks and country lookups that follow an import end, and their results reach the
+// database, before the next round: neither side should run beside them.
 void settle(const bench::NodeList& list) {
     engine::testing::processEventsUntil(
-        [&] { return list.pool->inFlight() == 0 && list.pool->waiting() == 0; }, std::chrono::seconds(120));
+        [&] {
+            return !list.controller->state().isUpdatingCountries && list.pool->inFlight() == 0 &&
+                   list.pool->waiting() == 0;
+        },
+        std::chrono::seconds(120));
+    engine::testing::runTask(list.rechecks->results().flush());
     engine::testing::processEventsFor(std::chrono::milliseconds(300));
 }
 
