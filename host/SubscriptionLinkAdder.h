@@ -1,6 +1,7 @@
 #pragma once
 
 #include "DeepLinkHandler.h"
+#include "NodeImport.h"
 
 namespace core {
 class MessageHost;
@@ -11,9 +12,10 @@ class AppDatabase;
 
 namespace host {
 
-// Stores a subscription a confirmed link brought. A link already stored is told to the user;
-// other failures are logged. Fetching its nodes waits for the subscription updater.
-class SubscriptionLinkAdder final : public shell::SubscriptionLinkTarget {
+// Stores a subscription a confirmed link, the clipboard or the add dialog brought. A link already
+// stored is told to the user; other failures are logged. Fetching its nodes waits for the
+// subscription updater.
+class SubscriptionLinkAdder final : public shell::SubscriptionLinkTarget, public nodes::SubscriptionSink {
 public:
     SubscriptionLinkAdder(db::AppDatabase& database, core::MessageHost& messages)
         : m_database(database), m_messages(messages) {}

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QImage>
 #include <QString>
 
@@ -14,6 +15,9 @@ public:
     virtual void setText(const QString& text) = 0;
     virtual QImage image() const = 0;
     virtual void setImage(const QImage& image) = 0;
+    // The picture as the encoded bytes it was put there as (PNG, JPEG...), undecoded, so the
+    // reader can limit what it decodes; empty when there is none.
+    virtual QByteArray imageBytes() const = 0;
 };
 
 } // namespace platform

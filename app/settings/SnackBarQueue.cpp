@@ -68,6 +68,15 @@ void SnackBarQueue::showSnackBar(const QString& text, std::optional<std::chrono:
     if (!m_state->current) showNext(m_state);
 }
 
+void SnackBarQueue::showSnackBar(const QString& text, std::optional<std::chrono::milliseconds> duration,
+                                 SnackBarAction action) {
+    if (text.isEmpty() || !m_state->hasHost) return;
+    SnackBarMessage message{++m_state->nextId, text, duration.value_or(kDefaultDuration)};
+    if (!action.label.isEmpty() && action.run) message.action = std::move(action);
+    m_state->waiting.push_back(std::move(message));
+    if (!m_state->current) showNext(m_state);
+}
+
 void SnackBarQueue::hideCurrent() {
     if (m_state->current) showNext(m_state);
 }

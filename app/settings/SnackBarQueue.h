@@ -6,15 +6,24 @@
 #include <QString>
 
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <optional>
 
 namespace settings {
 
+// A button beside a message's text; pressing it runs `run`.
+struct SnackBarAction {
+    QString label;
+    std::shared_ptr<const std::function<void()>> run;
+    bool operator==(const SnackBarAction&) const = default;
+};
+
 struct SnackBarMessage {
     quint64 id = 0;
     QString text;
     std::chrono::milliseconds duration{0};
+    std::optional<SnackBarAction> action{};
     bool operator==(const SnackBarMessage&) const = default;
 };
 
@@ -36,6 +45,8 @@ public:
     bool hasHost() const;
 
     void showSnackBar(const QString& text, std::optional<std::chrono::milliseconds> duration = std::nullopt);
+    // The same with an action button; an action without a label is left out.
+    void showSnackBar(const QString& text, std::optional<std::chrono::milliseconds> duration, SnackBarAction action);
     // Ends the shown message early; the next waiting one follows.
     void hideCurrent();
 

@@ -1,10 +1,12 @@
 #include "SnackBarView.h"
 
 #include "Card.h"
+#include "MakeChild.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPushButton>
 
 namespace ui {
 
@@ -18,7 +20,16 @@ SnackBarView::SnackBarView(QWidget* parent) : QFrame(parent) {
     auto row = std::make_unique<QHBoxLayout>();
     row->setContentsMargins(16, 12, 16, 12);
     m_text = makePlainLabel(this, QStringLiteral("snackBarText"));
-    row->addWidget(m_text);
+    row->addWidget(m_text, 1);
+    m_action = makeChild<QPushButton>(this);
+    m_action->setObjectName(QStringLiteral("snackBarAction"));
+    m_action->setFlat(true);
+    m_action->hide();
+    connect(m_action, &QPushButton::clicked, this, [this] {
+        // A copy: the action may show the next message, which replaces m_run.
+        if (const auto run = m_run) (*run)();
+    });
+    row->addWidget(m_action);
     setLayout(row.release());
     parent->installEventFilter(this);
     hide();
@@ -32,9 +43,14 @@ void SnackBarView::showMessage(const std::optional<settings::SnackBarMessage>& m
     if (!message) {
         hide();
         m_text->clear();
+        m_action->hide();
+        m_run.reset();
         return;
     }
     m_text->setText(message->text);
+    m_run = message->action ? message->action->run : nullptr;
+    m_action->setText(message->action ? message->action->label : QString());
+    m_action->setVisible(message->action.has_value());
     place();
     show();
     raise();

@@ -9,6 +9,7 @@
 #include <optional>
 
 class QLabel;
+class QPushButton;
 
 namespace ui {
 
@@ -24,6 +25,8 @@ public:
     void showMessage(const std::optional<settings::SnackBarMessage>& message);
     // Empty while nothing is shown.
     QString text() const;
+    // The shown message's action button; hidden when it has none.
+    QPushButton& actionButton() const { return *m_action; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -32,6 +35,8 @@ private:
     void place();
 
     QLabel* m_text;
+    QPushButton* m_action;
+    std::shared_ptr<const std::function<void()>> m_run;
     engine::Subscription m_subscription;
 };
 

@@ -11,6 +11,7 @@ public:
     void setText(const QString& text) override;
     QImage image() const override;
     void setImage(const QImage& image) override;
+    QByteArray imageBytes() const override;
 };
 
 } // namespace platform::linux

@@ -5,6 +5,7 @@
 #include <QClipboard>
 #include <QDesktopServices>
 #include <QGuiApplication>
+#include <QMimeData>
 
 #include <gtest/gtest.h>
 
@@ -44,6 +45,18 @@ TEST(QtClipboard, TextAndPicturesGoThroughTheDesktopsClipboard) {
     ASSERT_FALSE(back.isNull());
     EXPECT_EQ(back.size(), picture.size());
     EXPECT_EQ(back.pixelColor(3, 3), QColor(Qt::red));
+}
+
+TEST(QtClipboard, PictureBytesComeAsTheyWereOfferedAndTextHasNone) {
+    QtClipboard clipboard;
+    // Any program can put any bytes there under a picture's type: they must reach the reader
+    // undecoded, so that it decides, under its own limits, what they are.
+    auto data = std::make_unique<QMimeData>();
+    data->setData(QStringLiteral("image/jpeg"), QByteArrayLiteral("\xff\xd8 not really a JPEG"));
+    QGuiApplication::clipboard()->setMimeData(data.release());
+    EXPECT_EQ(clipboard.imageBytes(), QByteArrayLiteral("\xff\xd8 not really a JPEG"));
+    clipboard.setText(QStringLiteral("vmess://abc"));
+    EXPECT_TRUE(clipboard.imageBytes().isEmpty());
 }
 
 } // namespace

@@ -1,0 +1,134 @@
+#include "NodeImport.h"
+
+#include "NodeListController.h"
+#include "SubscriptionLink.h"
+
+#include "XApiClient.h"
+
+#include "OutboundRepository.h"
+#include "Rows.h"
+
+#include "AppError.h"
+#include "Log.h"
+
+namespace nodes {
+
+namespace {
+
+const QString kImportDefaultGroup = QStringLiteral("default");
+
+std::optional<QString> promptAnswerOf(std::optional<QString> answer) {
+    if (answer && answer->isEmpty()) return std::nullopt;  // an empty answer counts as cancelled
+    return answer;
+}
+
+QCoro::Task<QString> freeSubscriptionName(db::OutboundRepository& repository) {
+    for (int n = 1;; ++n) {
+        const QString name = QStringLiteral("Sub %1").arg(n);
+        const QList<db::Subscription> found = co_await repository.findSubscriptionsByName(name);
+        if (found.isEmpty()) co_return name;
+    }
+}
+
+QCoro::Task<> importSubscription(const QString& text, ImportServices services) {
+    const std::optional<QString> link = cleanSubscriptionLink(text);
+    if (!link) {
+        if (const auto texts = services.feedback.localizations())
+            services.feedback.showMessage(invalidSubscriptionAddressText(*texts), kImportMessageDuration);
+        co_return;
+    }
+    const QString title = services.feedback.localizations()
+                              ? services.feedback.localizations()->text(QStringLiteral("添加一个备注?"),
+                                                                        QStringLiteral("Add a remark?"))
+                              : QString();
+    std::optional<QString> name = promptAnswerOf(co_await services.feedback.promptText(title));
+    if (!name) name = co_await freeSubscriptionName(services.repository);
+    services.subscriptions.addSubscription(*name, *link);
+}
+
+QCoro::Task<> importShareLinks(const QString& text, ImportServices services) {
+    const x::api::DecodeResponse response = co_await services.api.decode(text);
+    QStringList failed;
+    failed.reserve(response.failednodes_size());
+    for (const std::string& line : response.failednodes()) failed.push_back(QString::fromStdString(line));
+    const qint64 decoded = response.handlers_size();
+    // Nothing decoded: nothing to store, and no group made for it.
+    if (decoded > 0) {
+        const QString title = services.feedback.localizations()
+                                  ? services.feedback.localizations()->text(QStringLiteral("添加至分组"),
+                                                                            QStringLiteral("Add to Group"))
+                                  : QString();
+        const QString group = promptAnswerOf(co_await services.feedback.promptText(title)).value_or(kImportDefaultGroup);
+        QList<db::OutboundHandler> rows;
+        rows.reserve(decoded);
+        for (const x::OutboundHandlerConfig& handler : response.handlers()) {
+            x::HandlerConfig config;
+            *config.mutable_outbound() = handler;
+            rows.push_back(db::newOutboundHandler(std::move(config)));
+        }
+        AddNodes add{std::move(rows), group};
+        // The node list shows its own message when the write fails.
+        const bool stored = co_await services.nodes.run(std::move(add));
+        if (!stored) co_return;
+    }
+    const auto texts = services.feedback.localizations();
+    const QString message = texts ? texts->nodesImportResult(decoded, failed.size()) : QString();
+    const QString action = texts ? texts->text(QStringLiteral("失败节点"), QStringLiteral("Failed nodes")) : QString();
+    services.feedback.showResult(message, action, std::move(failed), kImportMessageDuration);
+}
+
+} // namespace
+
+QCoro::Task<> importNodesFromText(QString text, ImportServices services) {
+    // Checked before anything is asked or sent: the core takes no more than this at once.
+    if (text.size() > kMaxImportTextBytes || text.toUtf8().size() > kMaxImportTextBytes) {
+        if (const auto texts = services.feedback.localizations())
+            services.feedback.showMessage(importTooLargeText(*texts), kImportFailureDuration);
+        co_return;
+    }
+    QString error;
+    try {
+        services.feedback.dismissMessage();
+        if (isSubscriptionText(text))
+            co_await importSubscription(text, services);
+        else
+            co_await importShareLinks(text, services);
+        co_return;
+    } catch (const engine::AppError& e) {
+        error = e.text();
+    } catch (const std::exception& e) {
+        error = QString::fromUtf8(e.what());
+    }
+    engine::reportError(QStringLiteral("getNodes error"), error);
+    if (const auto texts = services.feedback.localizations())
+        services.feedback.showMessage(importFailedText(*texts), kImportFailureDuration);
+}
+
+QString clipboardEmptyText(const settings::AppLocalizations& texts) {
+    return texts.text(QStringLiteral("获取节点失败，剪贴板无内容"), QStringLiteral("Failed to get nodes, clipboard is empty"));
+}
+
+QString qrDecodeFailedText(const settings::AppLocalizations& texts) {
+    return texts.text(QStringLiteral("无法解码二维码"), QStringLiteral("Failed to decode QR code"));
+}
+
+QString importFailedText(const settings::AppLocalizations& texts) {
+    return texts.text(
+        QStringLiteral("获取节点失败，请复制正确格式的订阅链接后重试"),
+        QStringLiteral("Failed to get nodes, your pasteboard does not contain a subscription url that Ombrix can parse"));
+}
+
+QString importTooLargeText(const settings::AppLocalizations& texts) {
+    return texts.text(QStringLiteral("获取节点失败，剪贴板内容超过 16 MiB"),
+                      QStringLiteral("Failed to get nodes, the clipboard holds more than 16 MiB of text"));
+}
+
+QString gettingNodesText(const settings::AppLocalizations& texts) {
+    return texts.text(QStringLiteral("获取节点/订阅中"), QStringLiteral("Getting Nodes/Subscriptions"));
+}
+
+QString failedNodesTitle(const settings::AppLocalizations& texts) {
+    return texts.text(QStringLiteral("失败节点"), QStringLiteral("Failed nodes"));
+}
+
+} // namespace nodes

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QCoroTask>
+#include <QString>
+
+#include <optional>
+
+class QWidget;
+
+namespace settings {
+class AppLocalizations;
+}
+
+namespace ui {
+
+// Asks for one text under a title, in a modal dialog over `window`: a field labelled "名称" /
+// "Name", `note` under it when given, "取消" / "Cancel" and "确定" / "Confirm". The entered text
+// once confirmed (Confirm does nothing while the field is empty); none when cancelled or closed
+// any other way.
+QCoro::Task<std::optional<QString>> promptTextDialog(QWidget& window, QString title, std::optional<QString> note,
+                                                     const settings::AppLocalizations& texts);
+
+} // namespace ui

@@ -1,0 +1,134 @@
+#include "PromptTextDialog.h"
+#include "SnackBarView.h"
+
+#include "AppLocalizations.h"
+#include "Detach.h"
+#include "FakeClock.h"
+#include "TestSupport.h"
+
+#include <QDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <optional>
+
+namespace ui {
+namespace {
+
+using engine::testing::drainEvents;
+
+class PromptTextDialogTest : public ::testing::Test {
+protected:
+    PromptTextDialogTest() {
+        window.resize(800, 600);
+        window.show();
+    }
+
+    void open(std::optional<QString> note = std::nullopt, settings::Language language = settings::Language::en) {
+        engine::detach(run(std::move(note), settings::AppLocalizations(language)), QStringLiteral("prompt"));
+        drainEvents();
+    }
+    QCoro::Task<> run(std::optional<QString> note, settings::AppLocalizations texts) {
+        answer = co_await promptTextDialog(window, QStringLiteral("Add to Group"), std::move(note), texts);
+        isDone = true;
+    }
+
+    QDialog* dialog() const { return window.findChild<QDialog*>(QStringLiteral("promptTextDialog")); }
+    template <typename T>
+    T* part(const char* name) const {
+        return dialog() ? dialog()->findChild<T*>(QString::fromLatin1(name)) : nullptr;
+    }
+    void click(const char* name) {
+        QTest::mouseClick(part<QPushButton>(name), Qt::LeftButton);
+        drainEvents();
+    }
+
+    QWidget window;
+    std::optional<QString> answer;
+    bool isDone = false;
+};
+
+TEST_F(PromptTextDialogTest, ConfirmGivesTheTextAndDoesNothingWhileItIsEmpty) {
+    open();
+    ASSERT_NE(dialog(), nullptr);
+    EXPECT_TRUE(part<QLineEdit>("promptField")->text().isEmpty()) << "the field starts empty";
+    click("promptConfirm");
+    EXPECT_FALSE(isDone);
+    ASSERT_NE(dialog(), nullptr);
+    QTest::keyClicks(part<QLineEdit>("promptField"), QStringLiteral("work <b>x</b>"));
+    click("promptConfirm");
+    EXPECT_TRUE(isDone);
+    EXPECT_EQ(answer, QStringLiteral("work <b>x</b>"));
+    EXPECT_EQ(dialog(), nullptr);
+}
+
+TEST_F(PromptTextDialogTest, CancelEscapeAndTheWindowsCloseGiveNothing) {
+    for (const char* way : {"cancel", "escape", "close"}) {
+        SCOPED_TRACE(way);
+        isDone = false;
+        answer = QStringLiteral("stale");
+        open();
+        ASSERT_NE(dialog(), nullptr);
+        QTest::keyClicks(part<QLineEdit>("promptField"), QStringLiteral("typed"));
+        if (way == std::string("cancel")) click("promptCancel");
+        else if (way == std::string("escape")) QTest::keyClick(dialog(), Qt::Key_Escape);
+        else dialog()->close();
+        drainEvents();
+        EXPECT_TRUE(isDone);
+        EXPECT_EQ(answer, std::nullopt);
+        EXPECT_EQ(dialog(), nullptr);
+    }
+}
+
+TEST_F(PromptTextDialogTest, ShowsTitleLabelNoteAndButtonsInEitherLanguage) {
+    struct Case {
+        settings::Language language;
+        QStringList texts;  // label, cancel, confirm
+    };
+    const Case cases[] = {{settings::Language::en, {"Name", "Cancel", "Confirm"}},
+                          {settings::Language::zh, {"名称", "取消", "确定"}}};
+    for (const auto& c : cases) {
+        open(QStringLiteral("<i>plain</i> note"), c.language);
+        ASSERT_NE(dialog(), nullptr);
+        EXPECT_EQ(part<QLabel>("promptTitle")->text(), "Add to Group");
+        EXPECT_EQ(part<QLabel>("promptLabel")->text(), c.texts[0]);
+        EXPECT_EQ(part<QPushButton>("promptCancel")->text(), c.texts[1]);
+        EXPECT_EQ(part<QPushButton>("promptConfirm")->text(), c.texts[2]);
+        EXPECT_EQ(part<QLabel>("promptNote")->textFormat(), Qt::PlainText);
+        click("promptCancel");
+    }
+    open();
+    EXPECT_EQ(part<QLabel>("promptNote"), nullptr) << "no note, no line for it";
+    click("promptCancel");
+}
+
+TEST(SnackBarActionTest, ShowsTheActionOnlyWithItsMessageAndRunsIt) {
+    QWidget host;
+    host.resize(800, 600);
+    engine::testing::FakeClock clock;
+    settings::SnackBarQueue queue(clock);
+    queue.attachHost();
+    SnackBarView view(&host);
+    view.follow(queue);
+    int runs = 0;
+    queue.showSnackBar(QStringLiteral("2 nodes added"), std::chrono::milliseconds(4000),
+                       settings::SnackBarAction{QStringLiteral("Failed nodes"),
+                                                std::make_shared<const std::function<void()>>([&runs] { ++runs; })});
+    queue.showSnackBar(QStringLiteral("next"));
+    drainEvents();
+    ASSERT_FALSE(view.actionButton().isHidden());
+    EXPECT_EQ(view.actionButton().text(), "Failed nodes");
+    QTest::mouseClick(&view.actionButton(), Qt::LeftButton);
+    EXPECT_EQ(runs, 1);
+    queue.hideCurrent();
+    drainEvents();
+    EXPECT_EQ(view.text(), "next");
+    EXPECT_TRUE(view.actionButton().isHidden());
+}
+
+} // namespace
+} // namespace ui
