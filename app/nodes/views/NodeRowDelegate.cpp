@@ -1,6 +1,5 @@
 #include "NodeRowDelegate.h"
 
-#include "NodeViewIcons.h"
 
 #include "NodeColumns.h"
 #include "NodeTableModel.h"
@@ -159,7 +158,7 @@ void NodeRowDelegate::paintCell(QPainter& painter, const QRect& cell, const QSty
     painter.setPen(palette.color(QPalette::Text));
     switch (m_look.columns[column]) {
     case Col::select: {
-        const QIcon box = nodeViewIcon(h.isChecked ? QStringLiteral("check_box") : QStringLiteral("check_box_blank"),
+        const QIcon& box = m_icons.icon(h.isChecked ? QStringLiteral("check_box") : QStringLiteral("check_box_blank"),
                                        h.isChecked ? palette.color(QPalette::Highlight)
                                                    : palette.color(QPalette::PlaceholderText));
         box.paint(&painter, QRect(cell.center().x() - 11, cell.center().y() - 11, 22, 22));
