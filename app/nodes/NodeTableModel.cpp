@@ -142,13 +142,16 @@ bool NodeTableModel::hasSameIdsInOrder(const NodeRows& next) const {
 bool NodeTableModel::reorderInPlace(const NodeRows& next) {
     if (next.size() != m_rows.size() || m_rowOfId.size() != m_rows.size()) return false;
     // oldAt[place in next] = place now; a repeated or unknown id is no reorder.
+    // Each id is looked up once; its entry is rewritten through the iterator kept.
+    std::vector<QHash<std::int64_t, int>::iterator> entries(static_cast<std::size_t>(next.size()));
     std::vector<int> oldAt(static_cast<std::size_t>(next.size()));
     std::vector<char> taken(static_cast<std::size_t>(m_rows.size()), 0);
     for (qsizetype i = 0; i < next.size(); ++i) {
-        const auto found = m_rowOfId.constFind(next[i]->id());
-        if (found == m_rowOfId.cend() || taken[static_cast<std::size_t>(*found)]) return false;
+        const auto found = m_rowOfId.find(next[i]->id());
+        if (found == m_rowOfId.end() || taken[static_cast<std::size_t>(*found)]) return false;
         taken[static_cast<std::size_t>(*found)] = 1;
         oldAt[static_cast<std::size_t>(i)] = *found;
+        entries[static_cast<std::size_t>(i)] = found;
     }
     emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
     NodeRows reordered;
@@ -158,7 +161,7 @@ bool NodeTableModel::reorderInPlace(const NodeRows& next) {
         const int from = oldAt[static_cast<std::size_t>(i)];
         movedTo[static_cast<std::size_t>(from)] = static_cast<int>(i);
         reordered.push_back(m_rows[from]);
-        m_rowOfId[next[i]->id()] = static_cast<int>(i);
+        *entries[static_cast<std::size_t>(i)] = static_cast<int>(i);
     }
     const QModelIndexList from = persistentIndexList();
     QModelIndexList to;
@@ -246,8 +249,11 @@ void NodeTableModel::insertNewRows(const NodeRows& next) {
 
 void NodeTableModel::takeRows(const NodeRows& next, InUse before) {
     std::vector<std::pair<int, int>> changed;
+    // Reading a row's id touches the row: only done when a mark moved.
+    const bool marksMoved = before.v4 != m_inUse.v4 || before.v6 != m_inUse.v6;
+    const NodeRows& kept = m_rows;
     for (int i = 0; i < next.size(); ++i) {
-        if (m_rows[i] == next[i] && !inUseChanged(next[i]->id(), before)) continue;
+        if (kept[i] == next[i] && !(marksMoved && inUseChanged(next[i]->id(), before))) continue;
         if (!changed.empty() && changed.back().second == i - 1) {
             changed.back().second = i;
         } else {
