@@ -54,6 +54,11 @@ void NodeTableModel::setState(const NodeListState& state) {
         takeRows(next, before);
         return;
     }
+    // A sort: the same rows in another order, found through the index the model keeps.
+    if (reorderInPlace(next)) {
+        takeRows(next, before);
+        return;
+    }
     QHash<std::int64_t, int> nextIndex = indexById(next);
     // Rows are told apart by id; a list that repeats one is shown afresh.
     if (nextIndex.size() != next.size() || m_rowOfId.size() != m_rows.size()) {
@@ -132,6 +137,41 @@ bool NodeTableModel::hasSameIdsInOrder(const NodeRows& next) const {
     return true;
 }
 
+bool NodeTableModel::reorderInPlace(const NodeRows& next) {
+    if (next.size() != m_rows.size() || m_rowOfId.size() != m_rows.size()) return false;
+    // oldAt[place in next] = place now; a repeated or unknown id is no reorder.
+    // Each id is looked up once; its entry is rewritten through the iterator kept.
+    std::vector<QHash<std::int64_t, int>::iterator> entries(static_cast<std::size_t>(next.size()));
+    std::vector<int> oldAt(static_cast<std::size_t>(next.size()));
+    std::vector<char> taken(static_cast<std::size_t>(m_rows.size()), 0);
+    for (qsizetype i = 0; i < next.size(); ++i) {
+        const auto found = m_rowOfId.find(next[i]->id());
+        if (found == m_rowOfId.end() || taken[static_cast<std::size_t>(*found)]) return false;
+        taken[static_cast<std::size_t>(*found)] = 1;
+        oldAt[static_cast<std::size_t>(i)] = *found;
+        entries[static_cast<std::size_t>(i)] = found;
+    }
+    emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
+    NodeRows reordered;
+    reordered.reserve(m_rows.size());
+    std::vector<int> movedTo(static_cast<std::size_t>(m_rows.size()));
+    for (qsizetype i = 0; i < next.size(); ++i) {
+        const int from = oldAt[static_cast<std::size_t>(i)];
+        movedTo[static_cast<std::size_t>(from)] = static_cast<int>(i);
+        reordered.push_back(m_rows[from]);
+        *entries[static_cast<std::size_t>(i)] = static_cast<int>(i);
+    }
+    const QModelIndexList from = persistentIndexList();
+    QModelIndexList to;
+    to.reserve(from.size());
+    for (const QModelIndex& index : from)
+        to.push_back(createIndex(movedTo[static_cast<std::size_t>(index.row())], index.column()));
+    m_rows = std::move(reordered);
+    changePersistentIndexList(from, to);
+    emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
+    return true;
+}
+
 void NodeTableModel::resetRows(const NodeRows& next) {
     beginResetModel();
     m_rows = next;
@@ -207,8 +247,11 @@ void NodeTableModel::insertNewRows(const NodeRows& next) {
 
 void NodeTableModel::takeRows(const NodeRows& next, InUse before) {
     std::vector<std::pair<int, int>> changed;
+    // Reading a row's id touches the row: only done when a mark moved.
+    const bool marksMoved = before.v4 != m_inUse.v4 || before.v6 != m_inUse.v6;
+    const NodeRows& kept = m_rows;
     for (int i = 0; i < next.size(); ++i) {
-        if (m_rows[i] == next[i] && !inUseChanged(next[i]->id(), before)) continue;
+        if (kept[i] == next[i] && !(marksMoved && inUseChanged(next[i]->id(), before))) continue;
         if (!changed.empty() && changed.back().second == i - 1) {
             changed.back().second = i;
         } else {

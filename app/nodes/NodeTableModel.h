@@ -56,6 +56,8 @@ private:
     };
 
     bool hasSameIdsInOrder(const NodeRows& next) const;
+    // Moves the rows into next's order when next holds exactly the same ids; false otherwise.
+    bool reorderInPlace(const NodeRows& next);
     void resetRows(const NodeRows& next);
     void removeGoneRows(const QHash<std::int64_t, int>& nextIndex);
     void reorderKeptRows(const QHash<std::int64_t, int>& nextIndex, qsizetype nextSize);

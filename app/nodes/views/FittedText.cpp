@@ -69,6 +69,15 @@ FittedText fitText(const QString& source, const QFont& base, int width, const Fi
             fitted.font = font;
             fitted.lines = std::move(lines);
             fitted.lineHeight = lineHeight;
+            fitted.shaped.reserve(fitted.lines.size());
+            for (const QString& line : fitted.lines) {
+                QStaticText shaped(line);
+                // Never read as markup: the lines are outside texts.
+                shaped.setTextFormat(Qt::PlainText);
+                shaped.setPerformanceHint(QStaticText::AggressiveCaching);
+                shaped.prepare(QTransform(), font);
+                fitted.shaped.push_back(std::move(shaped));
+            }
             return fitted;
         }
     }

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QFont>
+#include <QList>
+#include <QStaticText>
 #include <QString>
 #include <QStringList>
 
@@ -12,6 +14,8 @@ struct FittedText {
     QFont font;
     QStringList lines;
     int lineHeight = 0;
+    // The lines laid out once for drawing, as plain text.
+    QList<QStaticText> shaped;
 
     int height() const { return lineHeight * static_cast<int>(lines.size()); }
 };

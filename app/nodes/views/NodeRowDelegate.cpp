@@ -1,6 +1,5 @@
 #include "NodeRowDelegate.h"
 
-#include "NodeViewIcons.h"
 
 #include "NodeColumns.h"
 #include "NodeTableModel.h"
@@ -31,15 +30,17 @@ QFont sized(const QFont& base, qreal size) {
     return font;
 }
 
-void drawLines(QPainter& painter, const QRect& box, const FittedText& text, Qt::Alignment horizontal) {
-    if (text.lines.isEmpty()) return;
+// The lines from the box's left edge, the block centred in its height.
+void drawLines(QPainter& painter, const QRect& box, const FittedText& text) {
+    if (text.shaped.isEmpty()) return;
     painter.save();
     painter.setFont(text.font);
     painter.setClipRect(box);
     int y = box.top() + (box.height() - text.height()) / 2;
-    for (const QString& line : text.lines) {
-        painter.drawText(QRect(box.left(), y, box.width(), text.lineHeight),
-                         horizontal | Qt::AlignVCenter | Qt::TextSingleLine, line);
+    for (const QStaticText& line : text.shaped) {
+        // A line's own height can differ from the font's by a pixel; centred in its slot.
+        const qreal top = y + (text.lineHeight - line.size().height()) / 2;
+        painter.drawStaticText(QPointF(box.left(), top), line);
         y += text.lineHeight;
     }
     painter.restore();
@@ -159,7 +160,7 @@ void NodeRowDelegate::paintCell(QPainter& painter, const QRect& cell, const QSty
     painter.setPen(palette.color(QPalette::Text));
     switch (m_look.columns[column]) {
     case Col::select: {
-        const QIcon box = nodeViewIcon(h.isChecked ? QStringLiteral("check_box") : QStringLiteral("check_box_blank"),
+        const QIcon& box = m_icons.icon(h.isChecked ? QStringLiteral("check_box") : QStringLiteral("check_box_blank"),
                                        h.isChecked ? palette.color(QPalette::Highlight)
                                                    : palette.color(QPalette::PlaceholderText));
         box.paint(&painter, QRect(cell.center().x() - 11, cell.center().y() - 11, 22, 22));
@@ -174,15 +175,15 @@ void NodeRowDelegate::paintCell(QPainter& painter, const QRect& cell, const QSty
     case Col::remark:
     case Col::address:
     case Col::protocol:
-    case Col::sni: drawLines(painter, textBox, row.texts[static_cast<std::size_t>(column)], Qt::AlignLeft); break;
+    case Col::sni: drawLines(painter, textBox, row.texts[static_cast<std::size_t>(column)]); break;
     case Col::remarkProtocol: {
         const FittedText& name = row.texts[static_cast<std::size_t>(column)];
         const int total = name.height() + row.protocolLine.height();
         const int top = cell.top() + (cell.height() - total) / 2;
-        drawLines(painter, QRect(textBox.left(), top, textBox.width(), name.height()), name, Qt::AlignLeft);
+        drawLines(painter, QRect(textBox.left(), top, textBox.width(), name.height()), name);
         painter.setPen(palette.color(QPalette::PlaceholderText));
         drawLines(painter, QRect(textBox.left(), top + name.height(), textBox.width(), row.protocolLine.height()),
-                  row.protocolLine, Qt::AlignLeft);
+                  row.protocolLine);
         break;
     }
     case Col::usable:

@@ -2,6 +2,7 @@
 
 #include "FittedText.h"
 #include "FlagIcons.h"
+#include "IconCache.h"
 
 #include "NodeRow.h"
 #include "SettingsTypes.h"
@@ -76,6 +77,7 @@ private:
     const NodeTableModel& m_model;
     NodeRowLook m_look;
     mutable FlagIcons m_flags;
+    mutable IconCache m_icons;
     mutable QHash<qint64, Built> m_built;
     mutable int m_measured = 0;
     mutable bool m_spinnerPainted = false;

@@ -1,7 +1,6 @@
 #include "NodeTableHeader.h"
 
 #include "NodeRowDelegate.h"
-#include "NodeViewIcons.h"
 
 #include "NodeColumns.h"
 
@@ -104,7 +103,7 @@ void NodeTableHeader::paintSection(QPainter* painter, const QRect& rect, int log
     const bool sorted = m_look.sort && m_look.sort->column == column;
     const QColor color = sorted ? colors.color(QPalette::Highlight) : colors.color(QPalette::PlaceholderText);
     if (column == Col::select) {
-        nodeViewIcon(QStringLiteral("select_all"), colors.color(QPalette::Text))
+        m_icons.icon(QStringLiteral("select_all"), colors.color(QPalette::Text))
             .paint(painter, QRect(cell.center().x() - 10, cell.center().y() - 10, 20, 20));
     } else if (column == Col::countryIcon && m_look.countryLookupRunning) {
         painter->setRenderHint(QPainter::Antialiasing);
@@ -130,12 +129,12 @@ void NodeTableHeader::paintSection(QPainter* painter, const QRect& rect, int log
             painter->drawText(QRect(x, cell.top(), contentWidth + 1, cell.height()),
                               Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine | Qt::TextDontClip, shown);
         } else {
-            nodeViewIcon(icon, sorted ? color : colors.color(QPalette::Text))
+            m_icons.icon(icon, sorted ? color : colors.color(QPalette::Text))
                 .paint(painter, QRect(x, cell.center().y() - iconSize / 2, iconSize, iconSize));
         }
         if (sorted) {
             const QString name = m_look.sort->order > 0 ? QStringLiteral("sort_up") : QStringLiteral("sort_down");
-            nodeViewIcon(name, color).paint(painter, QRect(x + contentWidth, cell.center().y() - 7, 14, 14));
+            m_icons.icon(name, color).paint(painter, QRect(x + contentWidth, cell.center().y() - 7, 14, 14));
         }
     }
     painter->restore();

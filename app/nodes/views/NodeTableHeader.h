@@ -1,5 +1,6 @@
 #pragma once
 
+#include "IconCache.h"
 #include "NodeListState.h"
 
 #include "SettingsTypes.h"
@@ -51,6 +52,7 @@ private:
 
     HeaderLook m_look;
     int m_spinnerPhase = 0;
+    mutable IconCache m_icons;
 };
 
 } // namespace nodes
