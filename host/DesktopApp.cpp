@@ -1,6 +1,9 @@
 #include "DesktopApp.h"
 
+#include "AddNodesMenu.h"
 #include "AppRoot.h"
+#include "MakeChild.h"
+#include "PromptTextDialog.h"
 #include "NodeListController.h"
 #include "NodePages.h"
 #include "PageFactory.h"
@@ -69,7 +72,29 @@ nodes::NodesPageServices DesktopApp::nodePageServices() {
             if (!m_root) return std::nullopt;
             return nodes::EditorPlace{*m_root, m_root->windowWidth(), m_root->editorPages(), m_services.snackBars(),
                                       m_root->texts()};
+        },
+        [this](QWidget& anchor, bool compact) { showAddNodesMenu(anchor, compact); },
+        [this](QWidget& parent, QString title) -> QCoro::Task<std::optional<QString>> {
+            return ui::promptTextDialog(parent, std::move(title), std::nullopt, m_root->texts());
         }};
+}
+
+// The menu is made at its first use, when the root and the subscription store exist; the page's
+// own button only asks for it.
+void DesktopApp::showAddNodesMenu(QWidget& anchor, bool compact) {
+    if (!m_root || !m_subscriptions) return;
+    auto& menu = compact ? m_addNodesCompact : m_addNodesPlain;
+    if (!menu) {
+        // A child of the root: it lives no longer than the window it refers to.
+        menu = ui::makeChild<nodes::AddNodesMenu>(
+            m_root, nodes::AddNodesServices{*m_root, m_root->windowWidth(), m_root->editorPages(), m_services.snackBars(),
+                                    m_services.language(), m_services.nodeList(), m_services.nodeRepository(),
+                                    m_services.xApiClient(), m_clipboard, *m_subscriptions},
+            compact ? nodes::AddNodesMenuForm::compact : nodes::AddNodesMenuForm::plain);
+        menu->hide();
+    }
+    menu->retranslate();
+    menu->itemMenu().popup(anchor.mapToGlobal(QPoint(0, anchor.height())));
 }
 
 void DesktopApp::runRoot() {

@@ -8,12 +8,14 @@
 #include "ControllerSettingsCore.h"
 #include "LogSharing.h"
 #include "NodesPageServices.h"
+#include "AddNodesMenu.h"
 #include "linux/DesktopUrlLauncher.h"
 #include "linux/QtClipboard.h"
 
 #include "Subscription.h"
 
 #include <QCoroTask>
+#include <QPointer>
 
 #include <memory>
 #include <optional>
@@ -56,6 +58,7 @@ public:
 private:
     shell::SettingsPageServices settingsServices();
     nodes::NodesPageServices nodePageServices();
+    void showAddNodesMenu(QWidget& anchor, bool compact);
     void createTray();
     QCoro::Task<> beforeHide();
     QCoro::Task<> exitApp();
@@ -72,6 +75,8 @@ private:
     platform::linux::QtClipboard m_clipboard;
     std::optional<shell::HomeServices> m_home;
     shell::AppRoot* m_root = nullptr;
+    QPointer<nodes::AddNodesMenu> m_addNodesPlain;
+    QPointer<nodes::AddNodesMenu> m_addNodesCompact;
     std::unique_ptr<shell::TrayIcon> m_tray;
     std::unique_ptr<shell::SubscriptionConfirmDialog> m_confirmation;
     std::unique_ptr<SubscriptionLinkAdder> m_subscriptions;

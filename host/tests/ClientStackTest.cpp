@@ -37,6 +37,8 @@
 #include <QAction>
 #include <QDialog>
 #include <QDir>
+#include <QMenu>
+#include <QToolButton>
 #include <QDirIterator>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -272,6 +274,26 @@ TEST_F(ClientStackTest, TheNodesBranchShowsTheStoredNodesOnTheNodesPage) {
         const auto* page = desktop->root()->findChild<nodes::OutboundPage*>();
         return page && page->isVisible() && page->nodesPane().model().rowCount() == 1;
     }, 5s));
+}
+
+// The page's add button opens the add menu of the running program, with both of its items.
+TEST_F(ClientStackTest, TheNodesPagesAddButtonOpensTheAddMenu) {
+    ASSERT_TRUE(desktop->root()->navigator().go(QStringLiteral("/node")));
+    QToolButton* add = nullptr;
+    ASSERT_TRUE(processEventsUntil([&] {
+        const auto* page = desktop->root()->findChild<nodes::OutboundPage*>();
+        add = page ? page->findChild<QToolButton*>(QStringLiteral("addNodes")) : nullptr;
+        return add && add->isVisible();
+    }, 5s));
+    ASSERT_TRUE(add->isEnabled());
+    add->click();
+    QMenu* menu = nullptr;
+    ASSERT_TRUE(processEventsUntil([&] {
+        menu = desktop->root()->findChild<QMenu*>(QStringLiteral("addNodesMenu"));
+        return menu && menu->isVisible();
+    }, 5s));
+    EXPECT_EQ(menu->actions().size(), 2);
+    menu->close();
 }
 
 TEST_F(ClientStackTest, TheRouteModeSourceFollowsTheTable) {
