@@ -1,6 +1,7 @@
 #include "FileDownloader.h"
 #include "HttpDownload.h"
 #include "LocalHttpServer.h"
+using engine::testing::LocalHttpServer;
 #include "TaskFailure.h"
 #include "TestDoubles.h"
 #include "ZipWriter.h"
