@@ -6,7 +6,9 @@
 #include "NoSubscriptionUpdates.h"
 #include "UnavailableDnsBlocking.h"
 #include "StartUpServices.h"
+#include "SecureStore.h"
 #include "SystemProxy.h"
+#include "UrlLauncher.h"
 #include "UrlSchemeRegistrar.h"
 
 #include "channels/InProcessMessenger.h"
@@ -47,14 +49,22 @@ class NodeListController;
 class UsabilityPool;
 }
 namespace platform {
+class SecureStore;
 class SystemProxyPlugin;
+class UrlLauncher;
 } // namespace platform
+namespace account {
+class AuthClient;
+class AuthController;
+class AuthUserStore;
+} // namespace account
 namespace platform::linux {
 class ProcessCommandRunner;
 } // namespace platform::linux
 namespace engine {
+class Clock;
 class TimerClock;
-}
+} // namespace engine
 namespace hostapi {
 class SystemProxyHostApi;
 } // namespace hostapi
@@ -76,6 +86,7 @@ class NodeSelectionEvents;
 namespace host {
 
 class CoreShutdownState;
+class SignInSnackBars;
 class DatabaseCustomRouteModes;
 class RepositoryFallbackNodes;
 class StoreCoreFileSettings;
@@ -90,6 +101,11 @@ struct ClientPlatform {
     std::unique_ptr<platform::AdminRights> adminRights;
     std::optional<core::GeoSources> geoSources;
     std::unique_ptr<platform::UrlSchemeRegistrar> urlSchemeRegistrar;
+    // The desktop's secret service, the browser the sign-in opens, and the deployment file
+    // (empty: the one OMBRIX_DEPLOYMENT_FILE names, else the one beside the program).
+    std::unique_ptr<platform::SecureStore> secureStore;
+    std::unique_ptr<platform::UrlLauncher> browser;
+    QString deploymentFile;
 };
 
 // The long-lived services of one run. The platform services exist from construction; the
@@ -140,6 +156,11 @@ public:
     hostapi::SystemProxyHostApi& systemProxy() { return *m_systemProxyClient; }
     platform::UrlSchemeRegistrar& urlSchemeRegistrar() { return *m_urlSchemeRegistrar; }
     bool runningAsAdministrator() const { return m_elevated; }
+    engine::Clock& clock();
+    platform::SecureStore& secureStore() { return *m_secureStore; }
+    // Valid once initBackendClient ran; without a back end sign-in says it is unavailable.
+    account::AuthUserStore& auth() { return *m_auth; }
+    account::AuthController& authController() { return *m_authController; }
     // Null until the core controller exists.
     ExitCleanup* exitCleanup() { return m_exitCleanup.get(); }
 
@@ -161,6 +182,13 @@ private:
     std::unique_ptr<hostapi::SystemProxyHostApi> m_systemProxyClient;
     std::unique_ptr<platform::AdminRights> m_adminRights;
     std::unique_ptr<platform::UrlSchemeRegistrar> m_urlSchemeRegistrar;
+    std::unique_ptr<platform::SecureStore> m_secureStore;
+    std::unique_ptr<platform::UrlLauncher> m_browser;
+    QString m_deploymentFile;
+    std::unique_ptr<SignInSnackBars> m_signInNotices;
+    std::unique_ptr<account::AuthClient> m_authClient;
+    std::unique_ptr<account::AuthUserStore> m_auth;
+    std::unique_ptr<account::AuthController> m_authController;
     std::shared_ptr<core::NativeCoreLibraryLoader> m_library;
     std::unique_ptr<core::SystemPortFinder> m_ports;
     core::UnavailableDnsBlocking m_dns;

@@ -100,6 +100,12 @@ QCoro::Task<bool> showEditor(QWidget& window, const WindowWidthModel& width, Edi
     const bool asPage = width.isNarrowLayout();
     auto frame = std::make_unique<EditorFrame>(std::move(editor), options, asPage, texts);
     EditorFrame* shown = frame.get();
+    if (options.onClosable) {
+        QPointer<EditorFrame> target = shown;
+        options.onClosable([target](bool saved) {
+            if (target) emit target->closed(saved);
+        });
+    }
     QPointer<QDialog> dialog;
     if (asPage) {
         pages.showPage(std::move(frame));

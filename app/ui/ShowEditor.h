@@ -25,6 +25,9 @@ struct EditorOptions {
     std::function<bool()> onSave;
     // The widest the editor's content gets in the dialog form.
     int maxDialogWidth = 450;
+    // For an editor that closes itself: called once with a function that closes it (as saved
+    // when given true).
+    std::function<void(std::function<void(bool saved)> close)> onClosable;
 };
 
 // Shows an editor as a window-modal dialog over `window` when the window is wide (600 or more),

@@ -15,6 +15,8 @@
 #include "SnackBarQueue.h"
 #include "StartUp.h"
 #include "TrayIcon.h"
+#include "fakes/MemorySecureStore.h"
+#include "fakes/RecordingUrlLauncher.h"
 #include "fakes/FakeAdminRights.h"
 #include "fakes/RecordingSystemProxy.h"
 #include "linux/DesktopEntryUrlSchemeRegistrar.h"
@@ -95,7 +97,10 @@ ClientPlatform platformBelow(const QDir& root, platform::fakes::RecordingSystemP
                           std::move(rights),
                           core::GeoSources{{}, {}},
                           std::make_unique<platform::linux::DesktopEntryUrlSchemeRegistrar>(
-                              root.filePath("data"), root.filePath("config"), QStringLiteral("ombrix"))};
+                              root.filePath("data"), root.filePath("config"), QStringLiteral("ombrix")),
+                          std::make_unique<platform::fakes::MemorySecureStore>(),
+                          std::make_unique<platform::fakes::RecordingUrlLauncher>(),
+                          root.filePath("deployment.json")};
 }
 
 // The program's window, root and tray over the real services and the development core, on

@@ -19,7 +19,14 @@ protected:
         : m_service(QStringLiteral("ombrix-test-") + QUuid::createUuid().toString(QUuid::WithoutBraces)),
           m_store(Maker::make(m_service)) {}
     ~SecureStoreContract() override {
-        for (const QString& key : {QStringLiteral("a"), QStringLiteral("b")}) runTask(m_store->remove(key));
+        // Without a secret service the cases fail on their own; the clean-up must not abort.
+        for (const QString& key : {QStringLiteral("a"), QStringLiteral("b")}) {
+            try {
+                runTask(m_store->remove(key));
+            } catch (const engine::AppError& e) {
+                ADD_FAILURE() << "clean-up: " << e.text().toStdString();
+            }
+        }
     }
 
     template <typename T>

@@ -57,7 +57,7 @@ QCoro::Task<> EmailCodeLogin::runSend(QString email) {
     try {
         co_await m_service.sendLoginCode(email);
     } catch (const engine::AppError& e) {
-        error = e.text();
+        error = m_callbacks.describe ? m_callbacks.describe(e) : e.text();
     }
     if (life.expired()) co_return;
     update([&](EmailCodeLoginState& s) {

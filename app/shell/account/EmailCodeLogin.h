@@ -30,6 +30,8 @@ public:
         std::function<void(const EmailCodeLoginState&)> changed;
         std::function<void()> signedIn;                          // close the form
         std::function<void(const engine::AppError&)> loginFailed; // show the text for 4 s
+        // The text shown for a failed code request; empty: the error's own text.
+        std::function<QString(const engine::AppError&)> describe;
     };
     EmailCodeLogin(AuthService& service, Callbacks callbacks);
     ~EmailCodeLogin();

@@ -77,7 +77,7 @@ protected:
     std::unique_ptr<EmailCodeLogin> makeForm() {
         return std::make_unique<EmailCodeLogin>(
             *m_store, EmailCodeLogin::Callbacks{{}, [this] { ++m_closed; },
-                                                 [this](const engine::AppError& e) { m_snacks.append(e.text()); }});
+                                                 [this](const engine::AppError& e) { m_snacks.append(e.text()); }, {}});
     }
     int m_closed = 0;
     QStringList m_snacks;
