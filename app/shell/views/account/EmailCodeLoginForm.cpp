@@ -9,6 +9,7 @@
 #include "MakeChild.h"
 #include "SnackBarQueue.h"
 
+#include <QDialog>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -22,6 +23,8 @@ namespace shell {
 
 namespace {
 constexpr int kResendCountdownSeconds = 60;
+constexpr int kDialogWidth = 460;
+constexpr int kDialogHeight = 330;
 } // namespace
 
 EmailCodeLoginForm::EmailCodeLoginForm(account::AuthService& service, engine::Clock& clock,
@@ -98,6 +101,13 @@ EmailCodeLoginForm::EmailCodeLoginForm(account::AuthService& service, engine::Cl
 }
 
 EmailCodeLoginForm::~EmailCodeLoginForm() = default;
+
+// The dialog's scroll area does not pass the form's size on; the dialog is made to fit it.
+void EmailCodeLoginForm::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (auto* dialog = qobject_cast<QDialog*>(window()))
+        dialog->resize(dialog->size().expandedTo(QSize(kDialogWidth, kDialogHeight)));
+}
 
 void EmailCodeLoginForm::applyState(const account::EmailCodeLoginState& state) {
     m_codeError->setVisible(state.codeError.has_value());

@@ -36,6 +36,9 @@ public:
 signals:
     void signedIn();
 
+protected:
+    void showEvent(QShowEvent* event) override;
+
 private:
     void applyState(const account::EmailCodeLoginState& state);
 

@@ -19,16 +19,26 @@
 #include <QCoroSignal>
 #include <QIcon>
 #include <QLabel>
-#include <QLocale>
 #include <QPointer>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
+// A static library's resources are linked in only when something refers to them; the macro
+// declares a global function, so it stands outside every namespace.
+static void initAccountAssets() {
+    static const bool loaded = [] {
+        Q_INIT_RESOURCE(account_assets);
+        return true;
+    }();
+    (void)loaded;
+}
+
 namespace shell {
 
 namespace {
 constexpr QSize kLoginButtonMinimum{270, 50};
+constexpr int kAgreementWidth = 320;
 
 QPushButton* choiceButton(QWidget* parent, const QString& objectName, const QString& icon) {
     auto* button = ui::makeChild<QPushButton>(parent);
@@ -41,9 +51,9 @@ QPushButton* choiceButton(QWidget* parent, const QString& objectName, const QStr
     return button;
 }
 
-// The agreement line with its two links; by the active locale's language code.
-QString agreementHtml() {
-    const bool chinese = QLocale().name().startsWith(QLatin1String("zh"));
+// The agreement line with its two links, by the language code of the application's locale.
+QString agreementHtml(const settings::AppLocalizations& texts) {
+    const bool chinese = texts.localeName() == QLatin1String("zh");
     const QString terms = productLinks().termsOfService().toString(QUrl::FullyEncoded).toHtmlEscaped();
     const QString privacy = productLinks().privacyPolicy().toString(QUrl::FullyEncoded).toHtmlEscaped();
     if (chinese)
@@ -58,6 +68,7 @@ LoginPage::LoginPage(const AccountPageServices& services, platform::UrlLauncher&
                      const settings::AppLocalizations& texts, QWidget* parent)
     : QWidget(parent), m_services(services), m_urls(urls), m_snackBars(snackBars), m_texts(texts) {
     setObjectName(QStringLiteral("loginPage"));
+    initAccountAssets();
     auto outer = std::make_unique<QVBoxLayout>();
     m_body = ui::makeChild<QStackedWidget>(this);
     outer->addWidget(m_body);
@@ -99,7 +110,7 @@ LoginPage::LoginPage(const AccountPageServices& services, platform::UrlLauncher&
     m_agreement->setTextFormat(Qt::RichText);  // our own text and addresses only
     m_agreement->setAlignment(Qt::AlignCenter);
     m_agreement->setWordWrap(true);
-    m_agreement->setMaximumWidth(420);
+    m_agreement->setFixedWidth(kAgreementWidth);
     connect(m_agreement, &QLabel::linkActivated, this, [this](const QString& link) { m_urls.openUrl(QUrl(link)); });
     column->addWidget(m_agreement, 0, Qt::AlignHCenter);
     column->addSpacing(5);
@@ -130,7 +141,9 @@ void LoginPage::retranslate(const settings::AppLocalizations& texts) {
     m_email->setText(texts.text(QStringLiteral("邮箱"), QStringLiteral("Email")));
     if (m_google) m_google->setText(texts.text(QStringLiteral("谷歌"), QStringLiteral("Google")));
     if (m_microsoft) m_microsoft->setText(texts.text(QStringLiteral("微软"), QStringLiteral("Microsoft")));
-    m_agreement->setText(agreementHtml());
+    m_agreement->setText(agreementHtml(texts));
+    // A wrapped label in an aligned layout item gets no height for its width by itself.
+    m_agreement->setMinimumHeight(m_agreement->heightForWidth(kAgreementWidth));
     render();
 }
 
