@@ -187,7 +187,7 @@ TEST_F(AccountStackTest, NoTokenCodeOrVerifierReachesTheSettingsOrTheLogFiles) {
             EXPECT_FALSE(bytes.contains(secret.toUtf8())) << file.fileName().toStdString() << " holds a secret";
     }
     EXPECT_GT(files, 1);
-    EXPECT_FALSE(log.contains(code.toStdString()));
+    for (const QString& secret : secretsSeen) EXPECT_FALSE(log.contains(secret.toStdString())) << "the log holds a secret";
 }
 
 TEST(AccountStart, WithoutADeploymentOnlySignInIsOff) {
