@@ -94,18 +94,22 @@ private:
 
 } // namespace
 
+bool closeEditorOf(QWidget& content, bool saved) {
+    for (QWidget* widget = content.parentWidget(); widget; widget = widget->parentWidget()) {
+        if (auto* frame = qobject_cast<EditorFrame*>(widget)) {
+            emit frame->closed(saved);
+            return true;
+        }
+    }
+    return false;
+}
+
 QCoro::Task<bool> showEditor(QWidget& window, const WindowWidthModel& width, EditorPageHost& pages,
                              std::unique_ptr<QWidget> editor, EditorOptions options,
                              const settings::AppLocalizations& texts) {
     const bool asPage = width.isNarrowLayout();
     auto frame = std::make_unique<EditorFrame>(std::move(editor), options, asPage, texts);
     EditorFrame* shown = frame.get();
-    if (options.onClosable) {
-        QPointer<EditorFrame> target = shown;
-        options.onClosable([target](bool saved) {
-            if (target) emit target->closed(saved);
-        });
-    }
     QPointer<QDialog> dialog;
     if (asPage) {
         pages.showPage(std::move(frame));

@@ -25,9 +25,6 @@ struct EditorOptions {
     std::function<bool()> onSave;
     // The widest the editor's content gets in the dialog form.
     int maxDialogWidth = 450;
-    // For an editor that closes itself: called once with a function that closes it (as saved
-    // when given true).
-    std::function<void(std::function<void(bool saved)> close)> onClosable;
 };
 
 // Shows an editor as a window-modal dialog over `window` when the window is wide (600 or more),
@@ -36,5 +33,9 @@ struct EditorOptions {
 QCoro::Task<bool> showEditor(QWidget& window, const WindowWidthModel& width, EditorPageHost& pages,
                              std::unique_ptr<QWidget> editor, EditorOptions options,
                              const settings::AppLocalizations& texts);
+
+// Closes the editor that shows `content` (as saved when given true), for an editor that closes
+// itself. False when `content` is shown by no editor.
+bool closeEditorOf(QWidget& content, bool saved);
 
 } // namespace ui

@@ -105,8 +105,10 @@ EmailCodeLoginForm::~EmailCodeLoginForm() = default;
 // The dialog's scroll area does not pass the form's size on; the dialog is made to fit it.
 void EmailCodeLoginForm::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
-    if (auto* dialog = qobject_cast<QDialog*>(window()))
+    if (auto* dialog = qobject_cast<QDialog*>(window())) {
         dialog->resize(dialog->size().expandedTo(QSize(kDialogWidth, kDialogHeight)));
+        dialog->setAccessibleName(m_texts.text(QStringLiteral("邮箱登录"), QStringLiteral("Login by Email")));
+    }
 }
 
 void EmailCodeLoginForm::applyState(const account::EmailCodeLoginState& state) {

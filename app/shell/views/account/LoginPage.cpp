@@ -188,9 +188,8 @@ QCoro::Task<> LoginPage::runEmailForm() {
     ui::EditorOptions options;
     options.title = m_texts.text(QStringLiteral("登录"), QStringLiteral("Login"));
     options.maxDialogWidth = 420;
-    options.onClosable = [shown](std::function<void(bool)> close) {
-        if (shown) QObject::connect(shown, &EmailCodeLoginForm::signedIn, shown, [close] { close(true); });
-    };
+    if (shown)
+        connect(shown, &EmailCodeLoginForm::signedIn, shown, [shown] { ui::closeEditorOf(*shown, true); });
     QWidget& window = *root;
     auto editor = ui::showEditor(window, root->windowWidth(), root->editorPages(), std::move(form), std::move(options), m_texts);
     co_await std::move(editor);

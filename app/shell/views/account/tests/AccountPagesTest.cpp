@@ -37,6 +37,9 @@ TEST_F(AccountPagesTest, TheFormIsADialogFrom600AndAPageBelow) {
         const QDialog* dialog = qobject_cast<QDialog*>(form->window());
         EXPECT_EQ(dialog != nullptr && dialog->objectName() == "editorDialog", c.dialog);
         EXPECT_EQ(form->window() == root->window(), !c.dialog);
+        if (c.dialog) {
+            EXPECT_EQ(dialog->accessibleName(), "Login by Email");
+        }
     }
 }
 
