@@ -220,8 +220,18 @@ QCoro::Task<> AuthUserStore::refreshLoop(quint64 ticket) {
         }
         if (life.expired() || ticket != m_refreshTicket) co_return;
         if (fresh) {
-            // adopt() starts the next round with a ticket of its own.
-            co_await adopt(std::move(*fresh));
+            // adopt() starts the next round with a ticket of its own. A refreshed session that
+            // cannot be kept ends it: the old refresh token is spent.
+            std::optional<engine::AppError> keepFailure;
+            try {
+                co_await adopt(std::move(*fresh));
+            } catch (const engine::AppError& e) {
+                keepFailure = e;
+            }
+            if (keepFailure && !life.expired()) {
+                engine::logError(QStringLiteral("refresh session error"), *keepFailure);
+                co_await clearLocal();
+            }
             co_return;
         }
         engine::logError(QStringLiteral("refresh session error"), *failure);

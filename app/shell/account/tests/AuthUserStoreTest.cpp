@@ -112,6 +112,14 @@ TEST_F(AuthUserStoreTest, RefreshComesAMinuteEarlyAndRetriesAfterNoAnswer) {
     EXPECT_TRUE(engine::testing::holdsFor([&] { return states == 2; }));
 }
 
+TEST_F(AuthUserStoreTest, ARefreshThatCannotBeKeptSignsOut) {
+    signInByCode();
+    m_secrets.unavailable = true;
+    m_clock.advance(3600s);
+    ASSERT_TRUE(processEventsUntil([&] { return m_server.requestsTo("/auth/v1/token").size() == 1; }));
+    EXPECT_TRUE(processEventsUntil([&] { return !m_store->currentUser().has_value(); }));
+}
+
 TEST_F(AuthUserStoreTest, LogoutClearsTheSessionEvenWhenTheBackEndFails) {
     signInByCode();
     m_server.script("/auth/v1/logout", cutShort());
