@@ -7,6 +7,11 @@
 #include "UnavailableDnsGuard.h"
 #include "WindowsHostApi.h"
 #include "WindowsHostApiImpl.h"
+#include "AuthClient.h"
+#include "AuthController.h"
+#include "AuthUserStore.h"
+#include "Deployment.h"
+#include "SignInSnackBars.h"
 #include "AppDatabase.h"
 #include "AppError.h"
 #include "AppMessageApi.h"
@@ -53,7 +58,9 @@
 #include "geo/XApiGeoCoreCalls.h"
 #include "linux/CommandRunner.h"
 #include "linux/DesktopEntryUrlSchemeRegistrar.h"
+#include "linux/DesktopUrlLauncher.h"
 #include "linux/GsettingsSystemProxy.h"
+#include "linux/KeychainSecureStore.h"
 #include "linux/ProcessAdminRights.h"
 #include "linux/QtNetworkInterfaces.h"
 
@@ -125,19 +132,40 @@ ClientServices::ClientServices(const QString& supportDirectory, ClientPlatform p
     m_interfaces = std::make_unique<platform::linux::QtNetworkInterfaces>();
     m_dnsBlock = std::make_unique<hostapi::DefaultDnsBlock>(*m_hostApi, *m_interfaces);
     m_dns = std::make_unique<ChannelDnsBlocking>(*m_dnsBlock);
+    m_secureStore = platform.secureStore ? std::move(platform.secureStore)
+                                         : std::make_unique<platform::linux::KeychainSecureStore>(QStringLiteral("ombrix"));
+    m_browser = platform.browser ? std::move(platform.browser) : std::make_unique<platform::linux::DesktopUrlLauncher>();
+    m_deploymentFile = platform.deploymentFile.isEmpty()
+                           ? account::deploymentFilePath(QCoreApplication::applicationDirPath())
+                           : platform.deploymentFile;
+    m_signInNotices = std::make_unique<SignInSnackBars>(*m_snackBars);
     m_library = std::make_shared<core::NativeCoreLibraryLoader>(m_coreLibraryPath);
     m_ports = std::make_unique<core::SystemPortFinder>();
 }
 
 ClientServices::~ClientServices() = default;
 
-// No hosted back end in this build: sign-in stays off and nothing else depends on it.
-QCoro::Task<> ClientServices::initBackendClient() { co_return; }
+// Runs before the settings store, so the back end comes from the deployment file. Without a
+// usable one only the account is off.
+QCoro::Task<> ClientServices::initBackendClient() {
+    try {
+        m_authClient = std::make_unique<account::AuthClient>(account::readDeployment(m_deploymentFile), *m_clock);
+    } catch (const engine::AppError& e) {
+        engine::logError(QStringLiteral("initBackendClient error, sign-in is unavailable"), e);
+    }
+    m_auth = std::make_unique<account::AuthUserStore>(
+        account::AuthUserStore::Services{m_authClient.get(), *m_secureStore, *m_browser, *m_clock, *m_signInNotices});
+    co_await m_auth->restore();
+    m_authController = std::make_unique<account::AuthController>(*m_auth);
+}
+
+engine::Clock& ClientServices::clock() { return *m_clock; }
 
 QCoro::Task<> ClientServices::initSettingsStore() {
     m_settings = std::make_unique<settings::SettingsStore>(m_supportDirectory);
     m_language = std::make_unique<settings::LanguageController>(*m_settings, QLocale::system().uiLanguages());
     m_messages = std::make_unique<core::SnackBarMessageHost>(*m_snackBars, *m_language);
+    m_signInNotices->setLanguage(m_language.get());
     m_apiNotices = std::make_unique<core::ApiClientSnackBarNotices>(*m_snackBars, *m_language);
     co_return;
 }
@@ -162,6 +190,7 @@ QCoro::Task<> ClientServices::initAppDirectory() {
     co_return;
 }
 
+// The secure store is made with the services: the back-end client step, earlier, needs it.
 void ClientServices::createSecureStoreOptions() {}
 
 QCoro::Task<> ClientServices::initDatabase() {

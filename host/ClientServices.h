@@ -6,7 +6,9 @@
 #include "ExitCleanup.h"
 #include "NoSubscriptionUpdates.h"
 #include "StartUpServices.h"
+#include "SecureStore.h"
 #include "SystemProxy.h"
+#include "UrlLauncher.h"
 #include "UrlSchemeRegistrar.h"
 
 #include "channels/InProcessMessenger.h"
@@ -51,15 +53,23 @@ class UsabilityPool;
 }
 namespace platform {
 class NetworkInterfaces;
+class SecureStore;
 class SystemProxyPlugin;
+class UrlLauncher;
 } // namespace platform
+namespace account {
+class AuthClient;
+class AuthController;
+class AuthUserStore;
+} // namespace account
 namespace platform::linux {
 class GsettingsSystemProxy;
 class ProcessCommandRunner;
 } // namespace platform::linux
 namespace engine {
+class Clock;
 class TimerClock;
-}
+} // namespace engine
 namespace hostapi {
 class DefaultDnsBlock;
 class SystemProxyHostApi;
@@ -86,6 +96,7 @@ class ChannelDnsBlocking;
 class CoreShutdownState;
 class HostApiHandlers;
 class WindowsHostApiImpl;
+class SignInSnackBars;
 class DatabaseCustomRouteModes;
 class RepositoryFallbackNodes;
 class StoreCoreFileSettings;
@@ -101,6 +112,11 @@ struct ClientPlatform {
     std::unique_ptr<platform::AdminRights> adminRights;
     std::optional<core::GeoSources> geoSources;
     std::unique_ptr<platform::UrlSchemeRegistrar> urlSchemeRegistrar;
+    // The desktop's secret service, the browser the sign-in opens, and the deployment file
+    // (empty: the one OMBRIX_DEPLOYMENT_FILE names, else the one beside the program).
+    std::unique_ptr<platform::SecureStore> secureStore;
+    std::unique_ptr<platform::UrlLauncher> browser;
+    QString deploymentFile;
     std::unique_ptr<platform::DnsGuard> dnsGuard;
     // Test knob: the application's shutdown handler takes the notice and never answers.
     bool testShutdownNeverAnswers = false;
@@ -160,6 +176,11 @@ public:
     hostapi::SystemProxyHostApi& systemProxy() { return *m_systemProxyClient; }
     platform::UrlSchemeRegistrar& urlSchemeRegistrar() { return *m_urlSchemeRegistrar; }
     bool runningAsAdministrator() const { return m_elevated; }
+    engine::Clock& clock();
+    platform::SecureStore& secureStore() { return *m_secureStore; }
+    // Valid once initBackendClient ran; without a back end sign-in says it is unavailable.
+    account::AuthUserStore& auth() { return *m_auth; }
+    account::AuthController& authController() { return *m_authController; }
     // Null until the core controller exists.
     ExitCleanup* exitCleanup() { return m_exitCleanup.get(); }
 
@@ -184,6 +205,13 @@ private:
     std::unique_ptr<hostapi::SystemProxyHostApi> m_systemProxyClient;
     std::unique_ptr<platform::AdminRights> m_adminRights;
     std::unique_ptr<platform::UrlSchemeRegistrar> m_urlSchemeRegistrar;
+    std::unique_ptr<platform::SecureStore> m_secureStore;
+    std::unique_ptr<platform::UrlLauncher> m_browser;
+    QString m_deploymentFile;
+    std::unique_ptr<SignInSnackBars> m_signInNotices;
+    std::unique_ptr<account::AuthClient> m_authClient;
+    std::unique_ptr<account::AuthUserStore> m_auth;
+    std::unique_ptr<account::AuthController> m_authController;
     std::shared_ptr<core::NativeCoreLibraryLoader> m_library;
     std::unique_ptr<core::SystemPortFinder> m_ports;
     // The host API: the program's end serves the guard and the rights check on the messenger,

@@ -2,6 +2,7 @@
 
 #include "AddNodesMenu.h"
 #include "AppRoot.h"
+#include "AuthUserStore.h"
 #include "MakeChild.h"
 #include "PromptTextDialog.h"
 #include "NodeListController.h"
@@ -60,8 +61,11 @@ QCoro::Task<> DesktopApp::initWindow() {
 shell::SettingsPageServices DesktopApp::settingsServices() {
     m_settingsCore = std::make_unique<shell::ControllerSettingsCore>(m_services.coreController(), m_services.settings());
     m_logSharing = std::make_unique<shell::ServiceLogSharing>(m_services.loggingService());
+    const shell::AccountPageServices account{&m_services.auth(), &m_services.authController(), &m_services.clock(),
+                                             m_services.runningAsAdministrator()};
     return shell::SettingsPageServices{m_services.settings(), m_services.language(), *m_settingsCore, *m_logSharing,
-                                       m_urls, m_clipboard, nullptr, &m_services.snackBars(), {}, QStringLiteral(":/")};
+                                       m_urls, m_clipboard, nullptr, &m_services.snackBars(), {}, QStringLiteral(":/"),
+                                       account};
 }
 
 nodes::NodesPageServices DesktopApp::nodePageServices() {
@@ -115,7 +119,7 @@ void DesktopApp::runRoot() {
 
     m_confirmation = std::make_unique<shell::SubscriptionConfirmDialog>(*m_root, m_services.language());
     m_subscriptions = std::make_unique<SubscriptionLinkAdder>(m_services.database(), m_services.messages());
-    m_linkHandler = std::make_unique<shell::DeepLinkHandler>(*m_confirmation, *m_subscriptions, m_signIn);
+    m_linkHandler = std::make_unique<shell::DeepLinkHandler>(*m_confirmation, *m_subscriptions, m_services.auth());
     m_linkSubscription = m_links.listen([this](QString link) { return m_linkHandler->handleDeepLink(std::move(link)); });
 
     window->show();

@@ -2,7 +2,6 @@
 
 #include "DeepLinkHandler.h"
 #include "HomeServices.h"
-#include "NoSignIn.h"
 #include "SubscriptionLinkAdder.h"
 
 #include "ControllerSettingsCore.h"
@@ -80,7 +79,6 @@ private:
     std::unique_ptr<shell::TrayIcon> m_tray;
     std::unique_ptr<shell::SubscriptionConfirmDialog> m_confirmation;
     std::unique_ptr<SubscriptionLinkAdder> m_subscriptions;
-    shell::NoSignIn m_signIn;
     std::unique_ptr<shell::DeepLinkHandler> m_linkHandler;
     engine::Subscription m_linkSubscription;
 };

@@ -147,6 +147,16 @@ private:
 
 } // namespace
 
+bool closeEditorOf(QWidget& content, bool saved) {
+    for (QWidget* widget = content.parentWidget(); widget; widget = widget->parentWidget()) {
+        if (auto* frame = qobject_cast<EditorFrame*>(widget)) {
+            emit frame->closed(saved);
+            return true;
+        }
+    }
+    return false;
+}
+
 QCoro::Task<bool> showEditor(QWidget& window, const WindowWidthModel& width, EditorPageHost& pages,
                              std::unique_ptr<QWidget> editor, EditorOptions options,
                              const settings::AppLocalizations& texts) {

@@ -34,4 +34,8 @@ QCoro::Task<bool> showEditor(QWidget& window, const WindowWidthModel& width, Edi
                              std::unique_ptr<QWidget> editor, EditorOptions options,
                              const settings::AppLocalizations& texts);
 
+// Closes the editor that shows `content` (as saved when given true), for an editor that closes
+// itself. False when `content` is shown by no editor.
+bool closeEditorOf(QWidget& content, bool saved);
+
 } // namespace ui

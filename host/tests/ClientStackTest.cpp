@@ -24,6 +24,8 @@
 #include "TrayIcon.h"
 #include "WindowsHostApi.h"
 #include "channels/StandardCodec.h"
+#include "fakes/MemorySecureStore.h"
+#include "fakes/RecordingUrlLauncher.h"
 #include "fakes/FakeAdminRights.h"
 #include "fakes/RecordingSystemProxy.h"
 #include "linux/DesktopEntryUrlSchemeRegistrar.h"
@@ -107,6 +109,9 @@ ClientPlatform platformBelow(const QDir& root, platform::fakes::RecordingSystemP
                           core::GeoSources{{}, {}},
                           std::make_unique<platform::linux::DesktopEntryUrlSchemeRegistrar>(
                               root.filePath("data"), root.filePath("config"), QStringLiteral("ombrix")),
+                          std::make_unique<platform::fakes::MemorySecureStore>(),
+                          std::make_unique<platform::fakes::RecordingUrlLauncher>(),
+                          root.filePath("deployment.json"),
                           nullptr};
 }
 

@@ -2,6 +2,7 @@
 #include "FileMode.h"
 #include "HttpDownload.h"
 #include "LocalHttpServer.h"
+using engine::testing::LocalHttpServer;
 #include "TaskFailure.h"
 #include "TestDoubles.h"
 #include "ZipWriter.h"

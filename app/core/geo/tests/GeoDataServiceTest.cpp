@@ -2,6 +2,7 @@
 #include "GeoDataService.h"
 #include "GeoPaths.h"
 #include "LocalHttpServer.h"
+using engine::testing::LocalHttpServer;
 #include "TaskFailure.h"
 #include "TestDoubles.h"
 #include "ZipWriter.h"

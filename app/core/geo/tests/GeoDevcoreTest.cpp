@@ -3,6 +3,7 @@
 #include "GeoFilePaths.h"
 #include "GeoPaths.h"
 #include "LocalHttpServer.h"
+using engine::testing::LocalHttpServer;
 #include "NativeCoreLibrary.h"
 #include "PortFinder.h"
 #include "TaskFailure.h"

@@ -2,6 +2,7 @@
 #include "GeoDataService.h"
 #include "GeoUpdatePlan.h"
 #include "LocalHttpServer.h"
+using engine::testing::LocalHttpServer;
 #include "TestDoubles.h"
 
 #include "FakeClock.h"

@@ -2,6 +2,7 @@
 #include "FileDownloader.h"
 #include "GeoCoreCalls.h"
 #include "LocalHttpServer.h"
+using engine::testing::LocalHttpServer;
 #include "TaskFailure.h"
 #include "TestDoubles.h"
 #include "UsableNodes.h"

@@ -3,6 +3,7 @@
 #include "GeoPaths.h"
 #include "HostArchitecture.h"
 #include "LocalHttpServer.h"
+using engine::testing::LocalHttpServer;
 #include "TaskFailure.h"
 #include "TestDoubles.h"
 #include "WintunInstaller.h"

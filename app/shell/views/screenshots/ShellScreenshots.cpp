@@ -11,6 +11,10 @@
 #include "RecordingSettingsCore.h"
 #include "SettingsStore.h"
 #include "Shots.h"
+#include "ShotAuthService.h"
+
+#include "AuthController.h"
+#include "FakeClock.h"
 
 #include "TestSupport.h"
 #include "fakes/RecordingClipboard.h"
@@ -52,11 +56,15 @@ bool takeShot(const shell::screenshots::Shot& shot, int width, const LanguageCho
     shell::testing::RecordingNodeSelection selection;
     shell::testing::FixedCustomRouteModes modes;
     SettingsStandIns standIns;
+    shell::screenshots::ShotAuthService auth(shot.name.endsWith(QLatin1String("signed-in")));
+    account::AuthController authController(auth);
+    engine::testing::FakeClock clock;
+    const shell::AccountPageServices account{&auth, &authController, &clock, false};
     shell::PageFactory pages;
     pages.setBranch(shell::NaviDestination::settings,
                     shell::settingsPages({settings, languageController, standIns.core, standIns.logSharing,
                                           standIns.urls, standIns.clipboard, &standIns.debugLogs, nullptr, {},
-                                          QStringLiteral(":/")}));
+                                          QStringLiteral(":/"), account}));
     shell::AppRoot root(settings, languageController, shell::HomeServices{holder, selection, modes, false, {}},
                         std::move(pages));
     root.show();

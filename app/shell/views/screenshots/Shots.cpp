@@ -9,6 +9,7 @@
 
 #include <QDialog>
 #include <QPainter>
+#include <QPushButton>
 
 namespace shell::screenshots {
 
@@ -21,10 +22,10 @@ T* shownChild(AppRoot& root) {
     return nullptr;
 }
 
-// The root dimmed, with the open dialog over its middle.
-QPixmap rootWithDialog(AppRoot& root) {
+// The root dimmed, with the open dialog of that name over its middle.
+QPixmap rootWithNamedDialog(AppRoot& root, const QString& name) {
     QPixmap picture = root.grab();
-    auto* dialog = root.findChild<QDialog*>(QStringLiteral("licenseDialog"));
+    auto* dialog = root.findChild<QDialog*>(name);
     if (!dialog) return picture;
     QPainter painter(&picture);
     painter.fillRect(picture.rect(), QColor(0, 0, 0, 110));
@@ -33,6 +34,9 @@ QPixmap rootWithDialog(AppRoot& root) {
     painter.drawPixmap(QPointF((root.width() - size.width()) / 2, (root.height() - size.height()) / 2), box);
     return picture;
 }
+
+QPixmap rootWithDialog(AppRoot& root) { return rootWithNamedDialog(root, QStringLiteral("licenseDialog")); }
+QPixmap rootWithEditorDialog(AppRoot& root) { return rootWithNamedDialog(root, QStringLiteral("editorDialog")); }
 } // namespace
 
 QList<Shot> allShots() {
@@ -60,6 +64,16 @@ QList<Shot> allShots() {
                       if (page && !page->componentTiles().empty()) page->componentTiles().front()->click();
                   },
                   rootWithDialog});
+    const auto openEmailForm = [](AppRoot& root) {
+        for (auto* button : root.findChildren<QPushButton*>(QStringLiteral("loginByEmail")))
+            if (button->isVisible()) button->click();
+    };
+    shots.append({QStringLiteral("setting/account/email-dialog"), QStringLiteral("setting-account-email-dialog"),
+                  QStringLiteral("/setting/account"), {1000}, openEmailForm, rootWithEditorDialog});
+    shots.append({QStringLiteral("setting/account/email-page"), QStringLiteral("setting-account-email-page"),
+                  QStringLiteral("/setting/account"), {500}, openEmailForm, {}});
+    shots.append({QStringLiteral("setting/account/signed-in"), QStringLiteral("setting-account-signed-in"),
+                  QStringLiteral("/setting/account"), {1000, 500}, {}, {}});
     return shots;
 }
 

@@ -1,6 +1,6 @@
 #include "SettingsEntryPages.h"
 
-#include "AccountPlaceholderPage.h"
+#include "AccountPage.h"
 #include "AdvancedSettingsPage.h"
 #include "ContactUsPage.h"
 #include "DebugLogSection.h"
@@ -13,7 +13,8 @@ namespace shell {
 std::unique_ptr<ui::Page> makeSettingsEntryPage(SettingItem item, bool showAppBar, const SettingsPageServices& services,
                                                 const settings::AppLocalizations& texts) {
     switch (item) {
-    case SettingItem::account: return std::make_unique<AccountPlaceholderPage>(showAppBar, texts);
+    case SettingItem::account:
+        return std::make_unique<AccountPage>(showAppBar, services.account, services.urls, services.snackBars, texts);
     case SettingItem::advanced: return std::make_unique<AdvancedSettingsPage>(showAppBar, services, texts);
     case SettingItem::general: return std::make_unique<GeneralSettingsPage>(showAppBar, services, texts);
     case SettingItem::privacyPolicy: return std::make_unique<PrivacySettingPage>(showAppBar, services, texts);
@@ -22,7 +23,7 @@ std::unique_ptr<ui::Page> makeSettingsEntryPage(SettingItem item, bool showAppBa
         return std::make_unique<OpenSourceLicensesPage>(showAppBar, services, texts);
     case SettingItem::debugLog: return std::make_unique<DebugLogSection>(showAppBar, services, texts);
     }
-    return std::make_unique<AccountPlaceholderPage>(showAppBar, texts);
+    return std::make_unique<AccountPage>(showAppBar, services.account, services.urls, services.snackBars, texts);
 }
 
 } // namespace shell

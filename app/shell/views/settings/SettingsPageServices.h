@@ -1,5 +1,7 @@
 #pragma once
 
+#include "AccountPageServices.h"
+
 #include <QString>
 
 #include <functional>
@@ -37,6 +39,8 @@ struct SettingsPageServices {
     std::function<void(const QString& message, const QString& detail)> reportError;
     // Where the licence texts are read ("<root>/assets/oss/<name>"); the built-in ones by default.
     QString licenceRoot = QStringLiteral(":/");
+    // Sign-in and the account; empty: the account page says sign-in is unavailable.
+    AccountPageServices account = {};
 };
 
 } // namespace shell

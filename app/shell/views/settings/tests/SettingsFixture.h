@@ -43,7 +43,7 @@ protected:
                                     [this](const QString& message, const QString& detail) {
                                         reported.emplace_back(message, detail);
                                     },
-                                    licenceRoot};
+                                    licenceRoot, accountServices};
     }
     // A shown root at `location`; the system's languages decide unless one is stored.
     void showRoot(int width, const QString& location, QStringList systemLanguages = {QStringLiteral("en-US")}) {
@@ -83,6 +83,7 @@ protected:
     settings::SnackBarQueue snackBars{clock};
     std::vector<std::pair<QString, QString>> reported;
     QString licenceRoot = QStringLiteral(":/");
+    AccountPageServices accountServices;
     std::unique_ptr<settings::SettingsStore> settings;
     std::unique_ptr<settings::LanguageController> language;
     std::unique_ptr<AppRoot> root;

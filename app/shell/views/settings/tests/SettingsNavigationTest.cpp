@@ -1,6 +1,6 @@
 #include "SettingsFixture.h"
 
-#include "AccountPlaceholderPage.h"
+#include "AccountPage.h"
 #include "GeneralSettingsPage.h"
 #include "HomeShell.h"
 #include "LanguagePicker.h"
@@ -75,7 +75,7 @@ TEST_F(SettingsNavigationTest, WideSettingsLandOnTheAccountEntrySelected) {
     EXPECT_EQ(detail()->selectedItem(), SettingItem::account);
     EXPECT_EQ(selection(detail()->entries()), (std::vector<bool>{true, false, false, false, false, false, false}));
     // The entry's page, in the pane, without a title bar of its own.
-    auto* account = qobject_cast<AccountPlaceholderPage*>(detail()->shownPage());
+    auto* account = qobject_cast<AccountPage*>(detail()->shownPage());
     ASSERT_NE(account, nullptr);
     EXPECT_TRUE(account->isVisible());
     EXPECT_EQ(titleOf(account), "Account");
@@ -187,7 +187,7 @@ TEST_F(SettingsNavigationTest, APageWithoutLocationGoesOnTheCurrentStack) {
         showRoot(width, "/setting/privacy");
         ui::Page* under = navigator().currentPage();
         const int covering = navigator().coveringDepth();
-        ASSERT_TRUE(navigator().openPage(std::make_unique<AccountPlaceholderPage>(true, root->texts())));
+        ASSERT_TRUE(navigator().openPage(std::make_unique<AccountPage>(true, AccountPageServices{}, urls, nullptr, root->texts())));
         engine::testing::drainEvents();
         ui::Page* top = navigator().currentPage();
         EXPECT_NE(top, under);
@@ -197,7 +197,7 @@ TEST_F(SettingsNavigationTest, APageWithoutLocationGoesOnTheCurrentStack) {
         EXPECT_EQ(navigator().currentPage(), under);
         EXPECT_EQ(navigator().coveringDepth(), covering);
 
-        ASSERT_TRUE(navigator().openPage(std::make_unique<AccountPlaceholderPage>(true, root->texts())));
+        ASSERT_TRUE(navigator().openPage(std::make_unique<AccountPage>(true, AccountPageServices{}, urls, nullptr, root->texts())));
         ASSERT_TRUE(navigator().go("/setting/privacy"));
         engine::testing::drainEvents();
         EXPECT_EQ(navigator().currentPage(), under);
