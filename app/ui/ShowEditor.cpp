@@ -16,6 +16,7 @@
 #include <QVBoxLayout>
 
 #include <coroutine>
+#include <memory>
 #include <utility>
 
 namespace ui {
@@ -104,7 +105,10 @@ struct Ending {
 class FrameEnding {
 public:
     explicit FrameEnding(EditorFrame& frame) : m_frame(frame) {}
-    ~FrameEnding() { disconnect(); }
+    ~FrameEnding() {
+        QObject::disconnect(m_closed);
+        QObject::disconnect(m_destroyed);
+    }
     FrameEnding(const FrameEnding&) = delete;
     FrameEnding& operator=(const FrameEnding&) = delete;
 
@@ -112,37 +116,40 @@ public:
         FrameEnding& ending;
         bool await_ready() const noexcept { return false; }
         void await_suspend(std::coroutine_handle<> waiter) { ending.watch(waiter); }
-        Ending await_resume() const noexcept { return ending.m_ending; }
+        Ending await_resume() const noexcept { return ending.m_waiting->ending; }
     };
     // co_await ending.wait()
     Awaiter wait() { return Awaiter{*this}; }
 
 private:
+    // A call queued before the first end may still arrive after the waiter has gone on.
+    struct Waiting {
+        std::coroutine_handle<> waiter;
+        Ending ending;
+    };
+
     void watch(std::coroutine_handle<> waiter) {
-        m_waiter = waiter;
+        m_waiting->waiter = waiter;
+        const std::weak_ptr<Waiting> waiting = m_waiting;
         // Queued: the frame's own slot that closed it is still on the stack.
         m_closed = QObject::connect(
-            &m_frame, &EditorFrame::closed, &m_frame, [this](bool saved) { end({false, saved}); },
+            &m_frame, &EditorFrame::closed, &m_frame, [waiting](bool saved) { end(waiting, {false, saved}); },
             Qt::QueuedConnection);
         // At once: what the editor was shown over is being deleted too, so the task is told
         // while the frame is going and must touch nothing of it.
-        m_destroyed = QObject::connect(&m_frame, &QObject::destroyed, [this] { end({true, false}); });
+        m_destroyed = QObject::connect(&m_frame, &QObject::destroyed, [waiting] { end(waiting, {true, false}); });
     }
-    void disconnect() {
-        QObject::disconnect(m_closed);
-        QObject::disconnect(m_destroyed);
-    }
-    void end(Ending ending) {
-        disconnect();
-        m_ending = ending;
-        std::exchange(m_waiter, {}).resume();
+    static void end(const std::weak_ptr<Waiting>& waiting, Ending ending) {
+        const std::shared_ptr<Waiting> state = waiting.lock();
+        if (!state || !state->waiter) return;
+        state->ending = ending;
+        std::exchange(state->waiter, {}).resume();
     }
 
     EditorFrame& m_frame;
-    std::coroutine_handle<> m_waiter;
+    std::shared_ptr<Waiting> m_waiting = std::make_shared<Waiting>();
     QMetaObject::Connection m_closed;
     QMetaObject::Connection m_destroyed;
-    Ending m_ending;
 };
 
 } // namespace

@@ -325,10 +325,9 @@ TEST_F(ClientStackTest, EveryFolderAndFileBelowTheSupportFolderIsTheUsersAlone) 
     ASSERT_TRUE(processEventsUntil([&] { return status() == core::XStatus::connected; }, 20s))
         << shownTexts.join(" | ").toStdString();
     const QDir support(QDir(home.path()).filePath("support"));
-    // Laid down by the fixture, or written by parts that keep the usual modes: the geo copy and
-    // the core with its own logs. The folders around them keep them private.
-    const QStringList madeElsewhere = {"geosite.dat", "geoip.dat", "geosite_simplified.dat",
-                                       "geoip_simplified.dat", "tunnel_logs/latest.txt", "tunnel_logs/upload.txt"};
+    // Laid down by the fixture, or written by the core with its own logs. The folders around
+    // them keep them private.
+    const QStringList madeElsewhere = {"geosite.dat", "geoip.dat", "tunnel_logs/latest.txt", "tunnel_logs/upload.txt"};
     QStringList openToOthers;
     QStringList seen;
     if (fileMode(support.path()) != 0700) openToOthers << QStringLiteral(".");
@@ -343,7 +342,8 @@ TEST_F(ClientStackTest, EveryFolderAndFileBelowTheSupportFolderIsTheUsersAlone) 
             openToOthers << name + QStringLiteral(" ") + QString::number(mode, 8);
     }
     EXPECT_TRUE(openToOthers.isEmpty()) << openToOthers.join(", ").toStdString();
-    for (const char* made : {"cache", "app_logs", "app_logs/latest.txt", "tunnel_logs", "x_database.sqlite"})
+    for (const char* made : {"cache", "app_logs", "app_logs/latest.txt", "tunnel_logs", "x_database.sqlite",
+                             "geosite_simplified.dat", "geoip_simplified.dat"})
         EXPECT_TRUE(seen.contains(made)) << made;
 }
 
