@@ -19,8 +19,8 @@ set(OMBRIX_LAYER_app/routing ${OMBRIX_FEATURE_BASE})
 set(OMBRIX_LAYER_app/logs ${OMBRIX_FEATURE_BASE})
 set(OMBRIX_LAYER_app/servers ${OMBRIX_FEATURE_BASE})
 set(OMBRIX_LAYER_app/shell app/nodes app/routing app/logs app/servers ${OMBRIX_FEATURE_BASE})
-set(OMBRIX_LAYER_host app/shell ${OMBRIX_LAYER_app/shell})
-set(OMBRIX_LAYER_plugin app/shell ${OMBRIX_LAYER_app/shell})
+set(OMBRIX_LAYER_plugin engine)
+set(OMBRIX_LAYER_host plugin app/shell ${OMBRIX_LAYER_app/shell})
 # Longest first, so app/core_api is not taken for app/core.
 set(OMBRIX_LAYER_MODULES
     app/core_api app/database app/settings app/logging app/hostapi app/core app/ui app/nodes app/routing

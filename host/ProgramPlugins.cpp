@@ -2,9 +2,11 @@
 
 #include "AppPlugins.h"
 #include "PluginOrder.h"
+#include "YxWindowsPluginCApi.h"
 
 #include "AppError.h"
 #include "Log.h"
+#include "plugins/DesktopPluginRegistrar.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -13,7 +15,7 @@
 
 namespace host {
 
-engine::plugins::PluginRegistrar programPlugins() {
+engine::plugins::PluginRegistrar programPlugins(engine::plugins::DesktopPluginRegistrar& enginePlugins) {
     engine::plugins::PluginRegistrar registrar;
     HostPlugins host;
     host.clipboard = [] {
@@ -26,7 +28,7 @@ engine::plugins::PluginRegistrar programPlugins() {
         if (!QSystemTrayIcon::isSystemTrayAvailable())
             engine::logDebug(QStringLiteral("no system tray: the window minimises on close"));
     };
-    // The desktop plugin's registration comes with that plugin; its place stays ninth.
+    host.yxWindows = [&enginePlugins] { YxWindowsPluginCApiRegisterWithRegistrar(enginePlugins.handle()); };
     registerAppPlugins(registrar, std::move(host));
     shell::addAppPlugins(registrar, shell::AppPlugins{});
     return registrar;

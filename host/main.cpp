@@ -14,6 +14,7 @@
 
 #include "Clock.h"
 #include "Detach.h"
+#include "plugins/DesktopPluginRegistrar.h"
 
 #include <QApplication>
 #include <QLocale>
@@ -119,7 +120,9 @@ int main(int argc, char** argv) {
     host::ClientPlatform platform;
     platform.testShutdownNeverAnswers = testKnob("OMBRIX_TEST_KNOB_SHUTDOWN_NEVER_ANSWERS");
     host::ClientServices services(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation), std::move(platform));
-    host::programPlugins().registerAll(std::cerr);
+    // The plugin objects go before the services whose messenger they serve on.
+    engine::plugins::EnginePlugins enginePlugins(services.messenger());
+    host::programPlugins(enginePlugins).registerAll(std::cerr);
     desktop = std::make_unique<host::DesktopApp>(services, links, QSystemTrayIcon::isSystemTrayAvailable());
     services.setInitWindow([&desktop] { return desktop->initWindow(); });
 

@@ -283,6 +283,19 @@ Value StandardCodec::decode(const QByteArray& bytes) const {
     return out;
 }
 
+QByteArray StandardCodec::encodeSequence(const ValueList& values) const {
+    Writer writer(m_options);
+    for (const Value& v : values) writer.value(v);
+    return writer.take();
+}
+
+ValueList StandardCodec::decodeSequence(const QByteArray& bytes) const {
+    Reader reader(bytes, m_options);
+    ValueList out;
+    while (!reader.atEnd()) out.push_back(reader.value(0));
+    return out;
+}
+
 std::optional<QByteArray> StandardCodec::encodeMessage(const Value& value) const {
     if (value.isNull()) return std::nullopt;
     return encode(value);

@@ -28,6 +28,11 @@ public:
     QByteArray encode(const Value& value) const;
     Value decode(const QByteArray& bytes) const;
 
+    // Values written one after another into one buffer, aligned from its start: the layout of
+    // method calls and reply envelopes.
+    QByteArray encodeSequence(const ValueList& values) const;
+    ValueList decodeSequence(const QByteArray& bytes) const;
+
     std::optional<QByteArray> encodeMessage(const Value& value) const;
     Value decodeMessage(const std::optional<QByteArray>& message) const;
 

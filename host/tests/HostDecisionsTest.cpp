@@ -6,6 +6,10 @@
 #include "WindowMessageRouter.h"
 
 #include "AppPlugins.h"
+#include "RunTask.h"
+#include "channels/InProcessMessenger.h"
+#include "channels/MethodChannel.h"
+#include "plugins/DesktopPluginRegistrar.h"
 #include "plugins/PluginRegistrar.h"
 
 #include <gtest/gtest.h>
@@ -97,14 +101,27 @@ TEST(PluginOrder, EachRegistrationRunsUnderItsOwnRowInOrder) {
 }
 
 TEST(ProgramPlugins, TheProgramsTwelveThenTheApplicationsAllRegisterHere) {
-    engine::plugins::PluginRegistrar registrar = programPlugins();
+    engine::channels::InProcessMessenger messenger;
+    engine::plugins::EnginePlugins enginePlugins(messenger);
+    engine::plugins::PluginRegistrar registrar = programPlugins(enginePlugins);
     QStringList expected;
     for (const PluginRow& row : PluginOrder::rows()) expected << row.registrarName;
     expected << shell::appPluginOrder();
     EXPECT_EQ(registrar.names(), expected);
+    EXPECT_EQ(registrar.names().indexOf("YxWindowsPluginCApi"), 8);
     std::ostringstream console;
     EXPECT_EQ(registrar.registerAll(console), QStringList{});
     EXPECT_EQ(console.str(), "");
+
+    // Row 9 is the desktop plugin library's own registration: its channel now answers.
+    EXPECT_EQ(enginePlugins.size(), 1u);
+    engine::channels::MethodChannel channel(messenger, QStringLiteral("yx_windows"));
+    const engine::channels::MethodReply reply =
+        engine::testing::runTask(channel.invokeMethod(QStringLiteral("getPlatformVersion")));
+    ASSERT_TRUE(std::holds_alternative<engine::channels::Value>(reply));
+    const QString* text = std::get<engine::channels::Value>(reply).as<QString>();
+    ASSERT_TRUE(text);
+    EXPECT_TRUE(text->startsWith("Linux ")) << text->toStdString();
 }
 
 TEST(Utf8Args, TheProgramPathIsNeverPassedOn) {

@@ -1,3 +1,4 @@
+#include "CoreLibraryPath.h"
 #include "DeepLink.h"
 #include "SettingsStore.h"
 
@@ -65,7 +66,7 @@ protected:
                QProcess::ProcessChannelMode channels = QProcess::ForwardedErrorChannel) {
         process.setProcessEnvironment(environment);
         process.setProcessChannelMode(channels);
-        process.start(QStringLiteral(OMBRIX_PROGRAM_PATH), arguments);
+        process.start(program, arguments);
         ASSERT_TRUE(process.waitForStarted(5000));
     }
     QString instanceSocket() const { return QDir(home.path()).filePath("run/ombrix.instance"); }
@@ -133,6 +134,7 @@ protected:
     }
     void terminate(QProcess& process) { ASSERT_EQ(::kill(static_cast<pid_t>(process.processId()), SIGTERM), 0); }
 
+    QString program = QStringLiteral(OMBRIX_PROGRAM_PATH);
     QTemporaryDir home;
     QProcessEnvironment environment;
     QProcess first;
@@ -291,6 +293,34 @@ TEST_F(ProgramTest, AWindowSystemThatCannotBeReachedEndsWithExitCodeOne) {
     EXPECT_EQ(first.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(first.exitCode(), 1);
     EXPECT_FALSE(QFileInfo::exists(QDir(home.path()).filePath("data/ombrix/x_database.sqlite")));
+}
+
+// Installed, the program loads the core library that the plugin package put under its folder.
+TEST_F(ProgramTest, TheInstalledProgramConnectsWithTheCoreFromItsPackage) {
+    QTemporaryDir prefix;
+    ASSERT_TRUE(prefix.isValid());
+    QProcess install;
+    install.setProcessChannelMode(QProcess::MergedChannels);
+    install.start(QStringLiteral(OMBRIX_CMAKE_COMMAND),
+                  {"--install", QStringLiteral(OMBRIX_BUILD_DIR), "--prefix", prefix.path()});
+    ASSERT_TRUE(install.waitForFinished(60000));
+    ASSERT_EQ(install.exitCode(), 0) << install.readAll().toStdString();
+
+    const QString coreLibrary = core::coreLibraryPathIn(prefix.path());
+    ASSERT_TRUE(QFileInfo::exists(coreLibrary)) << coreLibrary.toStdString();
+    program = QDir(prefix.path()).filePath("ombrix");
+    startConnected(first);
+
+    QFile maps(QStringLiteral("/proc/%1/maps").arg(first.processId()));
+    ASSERT_TRUE(maps.open(QIODevice::ReadOnly));
+    const QByteArray mapped = maps.readAll();
+    EXPECT_TRUE(mapped.contains(QFileInfo(coreLibrary).canonicalFilePath().toUtf8()));
+    EXPECT_TRUE(mapped.contains(QDir(prefix.path()).filePath("libyx_windows_plugin.so").toUtf8()));
+    EXPECT_FALSE(mapped.contains(QByteArray(OMBRIX_BUILD_DIR) + "/"));
+
+    terminate(first);
+    ASSERT_TRUE(first.waitForFinished(20000));
+    EXPECT_EQ(first.exitCode(), 0);
 }
 
 } // namespace
