@@ -55,7 +55,14 @@ void DnsGuardEngine::addDnsBlockFilters(std::uint32_t interfaceIndex) {
     std::uint32_t code = m_platform.executablePath(path);
     if (code == 0 && !path.empty()) code = m_platform.appIdFromFileName(path, appId);
     if (code != 0 || path.empty() || appId.empty()) failClosing(session, FilterStep::AppIdFromFileName, code);
-    for (const FilterSpec& filter : dnsGuardFilters(appId, interfaceIndex)) {
+    std::vector<FilterSpec> filters;
+    try {
+        filters = dnsGuardFilters(appId, interfaceIndex);
+    } catch (...) {
+        m_platform.closeSession(session);  // out of memory: no half guard either
+        throw;
+    }
+    for (const FilterSpec& filter : filters) {
         if (const std::uint32_t failed = m_platform.addFilter(session, filter))
             failClosing(session, FilterStep::FilterAdd, failed);
     }
