@@ -1,10 +1,12 @@
 #include "ClientServices.h"
 
+#include "guard/FilterDnsGuard.h"
+#include "linux/NftFilterPlatform.h"
+
 #include "ApiClientSnackBarNotices.h"
 #include "ChannelDnsBlocking.h"
 #include "DefaultDnsBlock.h"
 #include "HostApiHandlers.h"
-#include "UnavailableDnsGuard.h"
 #include "WindowsHostApi.h"
 #include "WindowsHostApiImpl.h"
 #include "AuthClient.h"
@@ -125,7 +127,12 @@ ClientServices::ClientServices(const QString& supportDirectory, ClientPlatform p
     else
         m_urlSchemeRegistrar = std::make_unique<platform::linux::DesktopEntryUrlSchemeRegistrar>(
             platform::linux::DesktopEntryUrlSchemeRegistrar::forCurrentUser(QStringLiteral("ombrix")));
-    m_dnsGuard = platform.dnsGuard ? std::move(platform.dnsGuard) : std::make_unique<UnavailableDnsBlocking>();
+    if (platform.dnsGuard)
+        m_dnsGuard = std::move(platform.dnsGuard);
+    else {
+        m_filterPlatform = std::make_unique<platform::linux::NftFilterPlatform>();
+        m_dnsGuard = std::make_unique<platform::guard::FilterDnsGuard>(*m_filterPlatform);
+    }
     m_hostApiImpl = std::make_unique<WindowsHostApiImpl>(*m_dnsGuard, *m_adminRights);
     m_hostApiHandlers = std::make_unique<HostApiHandlers>(m_messenger, *m_hostApiImpl);
     m_hostApi = std::make_unique<hostapi::WindowsHostApi>(m_messenger);

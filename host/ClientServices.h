@@ -2,6 +2,7 @@
 
 #include "AdminRights.h"
 #include "DnsGuard.h"
+#include "guard/FilterPlatform.h"
 #include "DatabaseSlot.h"
 #include "ExitCleanup.h"
 #include "NoSubscriptionUpdates.h"
@@ -103,8 +104,8 @@ class StoreCoreFileSettings;
 
 // What the services take from the machine; empty parts mean the program's own: the desktop's
 // gsettings proxy, the process's own rights, the core library and assets beside the executable,
-// the public geo mirrors, the link-handler entry in the user's own XDG folders, a DNS guard that
-// refuses (this platform has none yet).
+// the public geo mirrors, the link-handler entry in the user's own XDG folders, the nftables DNS
+// guard.
 struct ClientPlatform {
     std::unique_ptr<platform::SystemProxy> systemProxy;
     QString coreLibraryPath;
@@ -216,6 +217,7 @@ private:
     std::unique_ptr<core::SystemPortFinder> m_ports;
     // The host API: the program's end serves the guard and the rights check on the messenger,
     // the application's end asks it, as the two ends of one process do.
+    std::unique_ptr<platform::guard::FilterPlatform> m_filterPlatform;  // before the guard that uses it
     std::unique_ptr<platform::DnsGuard> m_dnsGuard;
     std::unique_ptr<WindowsHostApiImpl> m_hostApiImpl;
     std::unique_ptr<HostApiHandlers> m_hostApiHandlers;

@@ -27,6 +27,7 @@
 #include "fakes/MemorySecureStore.h"
 #include "fakes/RecordingUrlLauncher.h"
 #include "fakes/FakeAdminRights.h"
+#include "fakes/RecordingDnsGuard.h"
 #include "fakes/RecordingSystemProxy.h"
 #include "linux/DesktopEntryUrlSchemeRegistrar.h"
 
@@ -397,13 +398,20 @@ TEST(ClientStart, AnUnopenableDatabaseEndsTheStartWithItsReason) {
 TEST(ClientStart, TheHostApiAnswersTheApplicationFromTheStart) {
     QTemporaryDir home;
     const QDir root(home.path());
-    ClientServices services(root.filePath("support"), platformBelow(root));
+    // A recorded guard: the program's own would change the machine's packet filter.
+    ClientPlatform below = platformBelow(root);
+    auto guard = std::make_unique<platform::fakes::RecordingDnsGuard>();
+    platform::fakes::RecordingDnsGuard& guardSeen = *guard;
+    guard->failNext = true;
+    below.dnsGuard = std::move(guard);
+    ClientServices services(root.filePath("support"), std::move(below));
     EXPECT_FALSE(engine::testing::runTask(services.isRunningAsAdmin()));
 
     hostapi::WindowsHostApi application(services.messenger());
     const auto refused = engine::testing::failureOf(application.disableDNS(7));
     ASSERT_TRUE(refused);
-    EXPECT_EQ(refused->text(), "The DNS guard for TUN mode is not available in this build");
+    EXPECT_EQ(refused->text(), "FwpmFilterAdd0");
+    EXPECT_EQ(guardSeen.calls, QStringList{"disableDNS(7)"});
 
     // Another answer on the channel is the answer the start-up gets.
     services.messenger().setMessageHandler(

@@ -1,5 +1,4 @@
 #include "HostApiHandlers.h"
-#include "UnavailableDnsGuard.h"
 #include "WindowsHostApiImpl.h"
 
 #include "HostApiCall.h"
@@ -157,20 +156,6 @@ TEST_F(HostApiHandlersTest, GoneHandlersLeaveTheChannelsUnanswered) {
     for (const char* method : {"disableDNS", "undoDisableDNS", "isRunningAsAdmin"})
         EXPECT_FALSE(messenger.hasHandler(hostapi::WindowsHostApi::channelName(method, QStringLiteral("second"))));
     EXPECT_TRUE(messenger.hasHandler(hostapi::WindowsHostApi::channelName("disableDNS")));
-}
-
-TEST(UnavailableDnsGuard, RefusesBlockingSoATunStartFailsVisibly) {
-    InProcessMessenger messenger;
-    host::UnavailableDnsBlocking guard;
-    platform::fakes::FakeAdminRights rights;
-    host::WindowsHostApiImpl api(guard, rights);
-    host::HostApiHandlers handlers(messenger, api);
-    hostapi::WindowsHostApi client(messenger);
-
-    const auto failure = failureOf(client.disableDNS(7));
-    ASSERT_TRUE(failure);
-    EXPECT_EQ(failure->text(), "The DNS guard for TUN mode is not available in this build");
-    runTask(client.undoDisableDNS());  // nothing was blocked, nothing fails
 }
 
 } // namespace

@@ -40,7 +40,7 @@ protected:
         }
         settings::SettingsStore stored(data);
         stored.setLastGeoUpdate(QDateTime::currentDateTime());
-        // A root run would start in TUN mode, which this build cannot connect.
+        // A root run would start in TUN mode, whose DNS guard would change the machine's packet filter.
         stored.setInboundMode(settings::InboundMode::systemProxy);
 
         writeFakeGsettings();

@@ -1,0 +1,62 @@
+#include <QApplication>
+#include <QStandardPaths>
+
+#include <gtest/gtest.h>
+
+#include <linux/magic.h>
+#include <sched.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <sys/statfs.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <string>
+
+// The TUN connect with the program's own DNS guard runs in a network namespace of its own, with a
+// dummy "xtun" device and the process in a cgroup of its own. Namespaces must be made while the
+// process has one thread, so before Qt starts; the outcome reaches the tests as
+// OMBRIX_TUN_LAB ("ready" or why not).
+namespace {
+
+std::string cgroupOfThisRun() { return "/sys/fs/cgroup/ombrix-tun-guard-test-" + std::to_string(::getpid()); }
+
+std::string makeLab() {
+    if (::geteuid() != 0) return "needs root to make a network namespace and a cgroup";
+    if (::unshare(CLONE_NEWNET | CLONE_NEWNS) != 0) return std::string("no namespaces: ") + std::strerror(errno);
+    ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr);
+    struct statfs cgroupFs {};
+    if ((::statfs("/sys/fs/cgroup", &cgroupFs) != 0 || cgroupFs.f_type != CGROUP2_SUPER_MAGIC) &&
+        ::mount("none", "/sys/fs/cgroup", "cgroup2", 0, nullptr) != 0)
+        return std::string("no cgroup v2: ") + std::strerror(errno);
+    if (::mkdir(cgroupOfThisRun().c_str(), 0755) != 0) return std::string("no cgroup: ") + std::strerror(errno);
+    std::ofstream(cgroupOfThisRun() + "/cgroup.procs") << ::getpid() << std::flush;
+    if (std::system("ip link set lo up && ip link add xtun type veth peer name xtunpeer && ip link set xtun up") != 0)
+        return "could not make the xtun device";
+    return "ready";
+}
+
+void removeLab() {
+    std::ofstream("/sys/fs/cgroup/cgroup.procs") << ::getpid() << std::flush;
+    ::rmdir(cgroupOfThisRun().c_str());
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    const std::string lab = makeLab();
+    ::setenv("OMBRIX_TUN_LAB", lab.c_str(), 1);
+    ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    QStandardPaths::setTestModeEnabled(true);
+    int result = 0;
+    {
+        QApplication app(argc, argv);
+        ::testing::InitGoogleTest(&argc, argv);
+        result = RUN_ALL_TESTS();
+    }
+    if (::access(cgroupOfThisRun().c_str(), F_OK) == 0) removeLab();
+    return result;
+}

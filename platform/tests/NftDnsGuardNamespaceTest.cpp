@@ -1,0 +1,398 @@
+#include "guard/DnsGuardEngine.h"
+#include "linux/NftFilterPlatform.h"
+
+#include <nftables/libnftables.h>
+
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <linux/magic.h>
+#include <net/if.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sched.h>
+#include <signal.h>
+#include <grp.h>
+#include <sys/mount.h>
+#include <sys/prctl.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/statfs.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <memory>
+#include <chrono>
+#include <cstring>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+// The guard in network namespaces made here: "phys" leads to a namespace that answers on port 53,
+// and so does "xtun"; TEST-NET addresses only, no route out. Everything runs in a forked "lab"
+// process that owns the namespaces and reports what it saw as "key value" lines.
+namespace {
+
+using platform::guard::DnsGuardEngine;
+using platform::linux::NftFilterPlatform;
+
+constexpr const char* kPhys4 = "192.0.2.2";
+constexpr const char* kTun4 = "198.51.100.2";
+constexpr const char* kPhys6 = "2001:db8:1::2";
+constexpr const char* kTun6 = "2001:db8:2::2";
+
+bool runCommand(std::vector<std::string> args) {
+    const pid_t child = ::fork();
+    if (child == 0) {
+        const int null = ::open("/dev/null", O_WRONLY);
+        ::dup2(null, 1);
+        ::dup2(null, 2);
+        std::vector<char*> argv;
+        for (std::string& arg : args) argv.push_back(arg.data());
+        argv.push_back(nullptr);
+        ::execvp(argv[0], argv.data());
+        ::_exit(127);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+bool ip(const std::string& line) {
+    std::vector<std::string> args{"ip"};
+    std::istringstream words(line);
+    for (std::string word; words >> word;) args.push_back(word);
+    return runCommand(args);
+}
+
+void writeFile(const std::string& path, const std::string& text) { std::ofstream(path) << text << std::flush; }
+
+bool fillAddress(const std::string& address, sockaddr_storage& storage, socklen_t& length) {
+    std::memset(&storage, 0, sizeof storage);
+    auto* v4 = reinterpret_cast<sockaddr_in*>(&storage);
+    auto* v6 = reinterpret_cast<sockaddr_in6*>(&storage);
+    if (::inet_pton(AF_INET, address.c_str(), &v4->sin_addr) == 1) {
+        v4->sin_family = AF_INET;
+        v4->sin_port = htons(53);
+        length = sizeof *v4;
+        return true;
+    }
+    if (::inet_pton(AF_INET6, address.c_str(), &v6->sin6_addr) == 1) {
+        v6->sin6_family = AF_INET6;
+        v6->sin6_port = htons(53);
+        length = sizeof *v6;
+        return true;
+    }
+    return false;
+}
+
+// "answer", "EPERM", "no connection" or another error's text; one second per wait at most.
+std::string probe(bool tcp, const std::string& address) {
+    sockaddr_storage to;
+    socklen_t length = 0;
+    if (!fillAddress(address, to, length)) return "bad address";
+    const int fd = ::socket(to.ss_family, (tcp ? SOCK_STREAM : SOCK_DGRAM) | SOCK_NONBLOCK, 0);
+    if (fd < 0) return "socket " + std::string(::strerrordesc_np(errno));
+    auto outcome = [&]() -> std::string {
+        const char query[] = "query";
+        if (::connect(fd, reinterpret_cast<sockaddr*>(&to), length) != 0 && errno != EINPROGRESS)
+            return errno == EPERM ? "EPERM" : ::strerrordesc_np(errno);
+        // A dropped SYN is retried, not reported: the connection just never comes.
+        pollfd writable{fd, POLLOUT, 0};
+        if (::poll(&writable, 1, 1000) != 1) return "no connection";
+        int error = 0;
+        socklen_t size = sizeof error;
+        ::getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &size);
+        if (error != 0) return error == EPERM ? "EPERM" : ::strerrordesc_np(error);
+        if (::send(fd, query, sizeof query, 0) < 0) return errno == EPERM ? "EPERM" : ::strerrordesc_np(errno);
+        pollfd readable{fd, POLLIN, 0};
+        if (::poll(&readable, 1, 1000) != 1) return "timeout";
+        char reply[64];
+        const ssize_t got = ::recv(fd, reply, sizeof reply, 0);
+        if (got < 0) return errno == EPERM ? "EPERM" : ::strerrordesc_np(errno);
+        return got == static_cast<ssize_t>(sizeof query) ? "answer" : "short";
+    }();
+    ::close(fd);
+    return outcome;
+}
+
+// Every probe of one process: tcp/udp, v4/v6, the physical side and the tunnel.
+std::map<std::string, std::string> probeAll(const std::string& who) {
+    std::map<std::string, std::string> seen;
+    const std::pair<const char*, const char*> targets[] = {
+        {"phys4", kPhys4}, {"phys6", kPhys6}, {"xtun4", kTun4}, {"xtun6", kTun6}};
+    for (bool tcp : {false, true})
+        for (const auto& [name, address] : targets)
+            seen[who + " " + (tcp ? "tcp " : "udp ") + name] = probe(tcp, address);
+    return seen;
+}
+
+// Answers each UDP datagram and each TCP connection's first read with the same bytes.
+[[noreturn]] void serveEcho() {
+    const int udp = ::socket(AF_INET6, SOCK_DGRAM, 0);
+    const int tcp = ::socket(AF_INET6, SOCK_STREAM, 0);
+    const int off = 0, on = 1;
+    for (int fd : {udp, tcp}) {
+        ::setsockopt(fd, IPPROTO_IPV6, IPV6_V6ONLY, &off, sizeof off);
+        ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+        sockaddr_in6 any{};
+        any.sin6_family = AF_INET6;
+        any.sin6_port = htons(53);
+        if (::bind(fd, reinterpret_cast<sockaddr*>(&any), sizeof any) != 0) ::_exit(3);
+    }
+    ::listen(tcp, 16);
+    for (;;) {
+        pollfd fds[2] = {{udp, POLLIN, 0}, {tcp, POLLIN, 0}};
+        if (::poll(fds, 2, -1) <= 0) continue;
+        char buffer[512];
+        if (fds[0].revents & POLLIN) {
+            sockaddr_storage from;
+            socklen_t size = sizeof from;
+            const ssize_t got = ::recvfrom(udp, buffer, sizeof buffer, 0, reinterpret_cast<sockaddr*>(&from), &size);
+            if (got > 0) ::sendto(udp, buffer, static_cast<size_t>(got), 0, reinterpret_cast<sockaddr*>(&from), size);
+        }
+        if (fds[1].revents & POLLIN) {
+            const int client = ::accept(tcp, nullptr, nullptr);
+            if (client < 0) continue;
+            timeval wait{1, 0};
+            ::setsockopt(client, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof wait);
+            const ssize_t got = ::recv(client, buffer, sizeof buffer, 0);
+            if (got > 0) ::send(client, buffer, static_cast<size_t>(got), 0);
+            ::close(client);
+        }
+    }
+}
+
+struct Pipe {
+    Pipe() { ::pipe2(fds, O_CLOEXEC); }
+    ~Pipe() { closeBoth(); }
+    void closeBoth() {
+        for (int& fd : fds)
+            if (fd >= 0) ::close(std::exchange(fd, -1));
+    }
+    void send(const std::string& text) const { (void)!::write(fds[1], text.data(), text.size()); }
+    std::string receiveAll() {
+        ::close(std::exchange(fds[1], -1));
+        std::string text;
+        char buffer[4096];
+        for (ssize_t got; (got = ::read(fds[0], buffer, sizeof buffer)) > 0;) text.append(buffer, static_cast<size_t>(got));
+        return text;
+    }
+    char receiveByte() const {
+        char byte = 0;
+        return ::read(fds[0], &byte, 1) == 1 ? byte : '\0';
+    }
+    int fds[2] = {-1, -1};
+};
+
+// A responder in a namespace of its own; it serves once its end of the veth pair has arrived.
+pid_t startResponder(const std::string& device, const std::string& address4, const std::string& address6) {
+    Pipe ready;
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+        if (::unshare(CLONE_NEWNET) != 0) ::_exit(2);
+        ready.send("r");
+        for (int i = 0; i < 500 && ::if_nametoindex(device.c_str()) == 0; ++i) ::usleep(10000);
+        ip("link set lo up");
+        ip("addr add " + address4 + "/24 dev " + device);
+        ip("-6 addr add " + address6 + "/64 dev " + device + " nodad");
+        ip("link set " + device + " up");
+        serveEcho();
+    }
+    ready.receiveByte();
+    return child;
+}
+
+bool tableExists() {
+    std::unique_ptr<nft_ctx, void (*)(nft_ctx*)> context(nft_ctx_new(NFT_CTX_DEFAULT), nft_ctx_free);
+    nft_ctx_buffer_output(context.get());
+    nft_ctx_buffer_error(context.get());
+    const std::string command = std::string("list table inet ") + NftFilterPlatform::kTableName;
+    return nft_run_cmd_from_buffer(context.get(), command.c_str()) == 0;
+}
+
+bool waitForTableGone() {
+    for (int i = 0; i < 200; ++i) {
+        if (!tableExists()) return true;
+        ::usleep(10000);
+    }
+    return false;
+}
+
+void report(const Pipe& out, const std::map<std::string, std::string>& seen) {
+    for (const auto& [key, value] : seen) out.send(key + "=" + value + "\n");
+}
+
+// Runs fn in a child of the lab and reports its lines.
+template <typename Fn>
+std::string inChild(Fn fn) {
+    Pipe out;
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+        fn(out);
+        ::_exit(0);
+    }
+    std::string text = out.receiveAll();
+    ::waitpid(child, nullptr, 0);
+    return text;
+}
+
+std::string guardText(DnsGuardEngine& engine, std::uint32_t index) {
+    try {
+        engine.addDnsBlockFilters(index);
+        return "ok";
+    } catch (const std::exception& e) {
+        return e.what();
+    }
+}
+
+// The lab: its own network and mount namespaces, two cgroups "program" and "other".
+void runLab(const Pipe& out) {
+    if (::unshare(CLONE_NEWNET | CLONE_NEWNS) != 0) {
+        out.send("skip=no network namespace: " + std::string(std::strerror(errno)) + "\n");
+        return;
+    }
+    ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr);
+    struct statfs cgroupFs {};
+    if (::statfs("/sys/fs/cgroup", &cgroupFs) != 0 || cgroupFs.f_type != CGROUP2_SUPER_MAGIC) {
+        if (::mount("none", "/sys/fs/cgroup", "cgroup2", 0, nullptr) != 0) {
+            out.send("skip=no cgroup v2: " + std::string(std::strerror(errno)) + "\n");
+            return;
+        }
+    }
+    const std::string base = "/sys/fs/cgroup/ombrix-dns-guard-test-" + std::to_string(::getpid());
+    ::mkdir(base.c_str(), 0755);
+    ::mkdir((base + "/program").c_str(), 0755);
+    ::mkdir((base + "/other").c_str(), 0755);
+    writeFile(base + "/program/cgroup.procs", std::to_string(::getpid()));
+
+    ip("link set lo up");
+    const pid_t physSide = startResponder("physpeer", kPhys4, kPhys6);
+    const pid_t tunSide = startResponder("xtunpeer", kTun4, kTun6);
+    const bool wired = ip("link add phys type veth peer name physpeer") &&
+                       ip("link set physpeer netns " + std::to_string(physSide)) &&
+                       ip("link add xtun type veth peer name xtunpeer") &&
+                       ip("link set xtunpeer netns " + std::to_string(tunSide)) &&
+                       ip("addr add 192.0.2.1/24 dev phys") && ip("-6 addr add 2001:db8:1::1/64 dev phys nodad") &&
+                       ip("addr add 198.51.100.1/24 dev xtun") && ip("-6 addr add 2001:db8:2::1/64 dev xtun nodad") &&
+                       ip("link set phys up") && ip("link set xtun up");
+    out.send(std::string("wired=") + (wired ? "yes" : "no") + "\n");
+
+    // Without a guard everything answers, once the links are up.
+    std::map<std::string, std::string> before;
+    for (int i = 0; i < 50; ++i) {
+        before = probeAll("before");
+        if (std::all_of(before.begin(), before.end(), [](const auto& e) { return e.second == "answer"; })) break;
+        ::usleep(100000);
+    }
+    report(out, before);
+
+    const std::uint32_t tunIndex = ::if_nametoindex("xtun");
+    {
+        NftFilterPlatform platform;
+        DnsGuardEngine engine(platform);
+        out.send("guard=" + guardText(engine, tunIndex) + "\n");
+        out.send(std::string("table=") + (tableExists() ? "present" : "absent") + "\n");
+        report(out, probeAll("program"));
+        out.send(inChild([&](const Pipe& childOut) {
+            writeFile(base + "/other/cgroup.procs", std::to_string(::getpid()));
+            report(childOut, probeAll("other"));
+        }));
+        engine.removeDnsBlockFilters();
+        out.send(std::string("after undo=") + (waitForTableGone() ? "gone" : "still there") + "\n");
+        out.send(inChild([&](const Pipe& childOut) {
+            writeFile(base + "/other/cgroup.procs", std::to_string(::getpid()));
+            childOut.send("undone other udp phys4=" + probe(false, kPhys4) + "\n");
+        }));
+    }
+
+    // The owner dies without cleaning up: the kernel drops its table.
+    {
+        Pipe ready;
+        const pid_t owner = ::fork();
+        if (owner == 0) {
+            NftFilterPlatform platform;
+            DnsGuardEngine engine(platform);
+            ready.send(guardText(engine, tunIndex) == "ok" ? "y" : "n");
+            for (;;) ::pause();
+        }
+        const bool built = ready.receiveByte() == 'y';
+        out.send(std::string("killed owner built=") + (built && tableExists() ? "yes" : "no") + "\n");
+        ::kill(owner, SIGKILL);
+        ::waitpid(owner, nullptr, 0);
+        out.send(std::string("after kill=") + (waitForTableGone() ? "gone" : "still there") + "\n");
+    }
+
+    // Without root or CAP_NET_ADMIN the system refuses, reported under the failed step.
+    out.send(inChild([&](const Pipe& childOut) {
+        if (::setgroups(0, nullptr) != 0 || ::setresgid(65534, 65534, 65534) != 0 || ::setresuid(65534, 65534, 65534) != 0)
+            return childOut.send("unprivileged=could not drop rights\n");
+        NftFilterPlatform platform;
+        DnsGuardEngine engine(platform);
+        childOut.send("unprivileged=" + guardText(engine, tunIndex) + "\n");
+    }));
+
+    ::kill(physSide, SIGKILL);
+    ::kill(tunSide, SIGKILL);
+    ::waitpid(physSide, nullptr, 0);
+    ::waitpid(tunSide, nullptr, 0);
+    writeFile("/sys/fs/cgroup/cgroup.procs", std::to_string(::getpid()));
+    ::rmdir((base + "/program").c_str());
+    ::rmdir((base + "/other").c_str());
+    ::rmdir(base.c_str());
+}
+
+std::map<std::string, std::string> runLabProcess() {
+    Pipe out;
+    const pid_t lab = ::fork();
+    if (lab == 0) {
+        runLab(out);
+        ::_exit(0);
+    }
+    const std::string text = out.receiveAll();
+    ::waitpid(lab, nullptr, 0);
+    std::map<std::string, std::string> seen;
+    std::istringstream lines(text);
+    for (std::string line; std::getline(lines, line);) {
+        const std::size_t at = line.find('=');
+        if (at != std::string::npos) seen[line.substr(0, at)] = line.substr(at + 1);
+    }
+    return seen;
+}
+
+TEST(NftDnsGuard, InNamespacesBlocksOthersOutsideTheTunnelAndVanishesOnUndoAndOwnerDeath) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root to make network namespaces and cgroups";
+    const std::map<std::string, std::string> seen = runLabProcess();
+    if (seen.contains("skip")) GTEST_SKIP() << seen.at("skip");
+    ASSERT_EQ(seen.at("wired"), "yes");
+
+    std::map<std::string, std::string> expected{
+        {"guard", "ok"}, {"table", "present"}, {"after undo", "gone"}, {"undone other udp phys4", "answer"},
+        {"killed owner built", "yes"}, {"after kill", "gone"}};
+    for (const char* proto : {"udp", "tcp"})
+        for (const char* side : {"phys4", "phys6", "xtun4", "xtun6"}) {
+            const std::string probe = std::string(proto) + " " + side;
+            expected["before " + probe] = "answer";
+            expected["program " + probe] = "answer";
+            const char* blocked = std::string(proto) == "udp" ? "EPERM" : "no connection";
+            expected["other " + probe] = std::string(side).starts_with("phys") ? blocked : "answer";
+        }
+    for (const auto& [key, value] : expected) {
+        SCOPED_TRACE(key);
+        ASSERT_TRUE(seen.contains(key));
+        EXPECT_EQ(seen.at(key), value);
+    }
+    ASSERT_TRUE(seen.contains("unprivileged"));
+    EXPECT_TRUE(seen.at("unprivileged").starts_with("nft commit: ")) << seen.at("unprivileged");
+    EXPECT_NE(seen.at("unprivileged").find("Operation not permitted"), std::string::npos) << seen.at("unprivileged");
+}
+
+} // namespace
