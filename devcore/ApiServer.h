@@ -15,7 +15,7 @@ class RpcGate;
 class ApiServer {
 public:
     ApiServer(const std::string& address, const TlsPair& identity, Controls& controls,
-              RpcGate& gate);
+              RpcGate& gate, const std::string& dbPath);
 
     const std::string& address() const { return m_address; }
     std::uint16_t port() const { return m_server->port(); }

@@ -7,6 +7,8 @@
 #include "MessageJson.h"
 #include "RpcGate.h"
 #include "ShareLinkDecoder.h"
+#include "SubscriptionStore.h"
+#include "SubscriptionUpdate.h"
 
 #include <nlohmann/json.hpp>
 
@@ -21,8 +23,8 @@ using grpc::StatusCode;
 
 } // namespace
 
-ApiService::ApiService(Controls& controls, RpcGate& gate)
-    : m_controls(controls), m_gate(gate), m_nodeTests(controls) {}
+ApiService::ApiService(Controls& controls, RpcGate& gate, std::string dbPath)
+    : m_controls(controls), m_gate(gate), m_dbPath(std::move(dbPath)), m_nodeTests(controls) {}
 
 std::optional<bool> ApiService::lastYxStatus() const {
     std::lock_guard lock(m_mutex);
@@ -106,8 +108,20 @@ Status ApiService::HandlerUsable(grpc::ServerContext* context,
 
 Status ApiService::UpdateSubscription(grpc::ServerContext* context,
                                       const x::api::UpdateSubscriptionRequest* request,
-                                      x::api::UpdateSubscriptionResponse*) {
-    return unimplemented(*context, "UpdateSubscription", *request);
+                                      x::api::UpdateSubscriptionResponse* reply) {
+    return m_gate.run(*context, "UpdateSubscription", MessageJson::redacted(*request), [&] {
+        if (request->handlers_size() == 0)
+            return Status(StatusCode::FAILED_PRECONDITION, "no handlers");
+        if (m_dbPath.empty())
+            return Status(StatusCode::FAILED_PRECONDITION, "no database path was given at start");
+        try {
+            SubscriptionStore store(m_dbPath);
+            *reply = SubscriptionUpdate::run(*request, store, m_controls.subscriptionTimeout());
+        } catch (const std::runtime_error& error) {
+            return Status(StatusCode::INTERNAL, error.what());
+        }
+        return Status::OK;
+    });
 }
 
 Status ApiService::UploadLog(grpc::ServerContext* context, const x::api::UploadLogRequest* request,

@@ -6,6 +6,7 @@
 
 #include <mutex>
 #include <optional>
+#include <string>
 
 namespace devcore {
 
@@ -15,7 +16,8 @@ class RpcGate;
 // x.api.Api as the development core answers it: state is kept only as far as tests read it.
 class ApiService final : public x::api::Api::Service {
 public:
-    ApiService(Controls& controls, RpcGate& gate);
+    // dbPath: the client's database file, where subscriptions are read and their nodes written.
+    ApiService(Controls& controls, RpcGate& gate, std::string dbPath);
 
     // The last UpdateYxStatus.on, nothing before the first.
     std::optional<bool> lastYxStatus() const;
@@ -66,6 +68,7 @@ private:
 
     Controls& m_controls;
     RpcGate& m_gate;
+    const std::string m_dbPath;
     NodeTestAnswers m_nodeTests;
     mutable std::mutex m_mutex;
     std::optional<bool> m_lastYxStatus;

@@ -215,6 +215,10 @@ void Controls::apply(const std::string& jsonText) {
             next.strictReferences = typed<bool>(value, key);
         } else if (key == "checkWintun") {
             next.checkWintun = typed<bool>(value, key);
+        } else if (key == "subscriptionTimeoutMs") {
+            const int ms = typed<int>(value, key);
+            if (ms <= 0) bad(key + " must be positive");
+            next.subscriptionTimeout = std::chrono::milliseconds(ms);
         } else if (key == "exitDuringStop") {
             next.exitDuringStop = typed<std::string>(value, key);
         } else {
@@ -294,6 +298,11 @@ std::optional<DecodeScript> Controls::decode() const {
 bool Controls::strictReferences() const {
     std::lock_guard lock(m_mutex);
     return m_values.strictReferences;
+}
+
+std::chrono::milliseconds Controls::subscriptionTimeout() const {
+    std::lock_guard lock(m_mutex);
+    return m_values.subscriptionTimeout;
 }
 
 bool Controls::checkWintun() const {

@@ -70,6 +70,7 @@ public:
     //   "decode": {"delayMs": n, "never": bool, "error": {"code": .., "message": ".."}} | null
     //               (removes),
     //   "strictReferences": bool, "checkWintun": bool,
+    //   "subscriptionTimeoutMs": n (60000; each subscription fetch ends after it),
     //   "exitDuringStop": "<text>" (the next Stop of a running core calls its onExit with the
     //               text from a thread of its own and goes on once that call has returned)
     // Throws std::invalid_argument naming the first bad entry; nothing changes then.
@@ -90,6 +91,7 @@ public:
     std::optional<DecodeScript> decode() const;
     bool strictReferences() const;
     bool checkWintun() const;
+    std::chrono::milliseconds subscriptionTimeout() const;
     // Consumes the exit text set for the next Stop.
     std::optional<std::string> takeExitDuringStop();
 
@@ -111,6 +113,7 @@ private:
         std::optional<DecodeScript> decode;
         bool strictReferences = false;
         bool checkWintun = false;
+        std::chrono::milliseconds subscriptionTimeout{60000};
         std::optional<std::string> exitDuringStop;
     };
 

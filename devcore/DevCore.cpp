@@ -83,7 +83,8 @@ std::string DevCore::startApiServer(std::string_view configBytes) {
     const auto identity = m_certificates.find(config.clientcert());
     if (!identity) return "unknown client certificate";
     try {
-        auto server = std::make_unique<ApiServer>(config.listenaddr(), *identity, m_controls, m_gate);
+        auto server = std::make_unique<ApiServer>(config.listenaddr(), *identity, m_controls, m_gate,
+                                                    config.dbpath());
         std::lock_guard lock(m_mutex);
         m_apiServer = std::move(server);
     } catch (const std::runtime_error& error) {

@@ -17,8 +17,19 @@ struct TextCleanup { void operator()(char* text) const { curl_free(text); } };
 
 constexpr int maxRedirects = 5;
 
+struct Body {
+    std::string text;
+    std::size_t maxBytes = 0;
+    bool tooLarge = false;
+};
+
 std::size_t appendBody(char* data, std::size_t size, std::size_t count, void* target) {
-    static_cast<std::string*>(target)->append(data, size * count);
+    auto& body = *static_cast<Body*>(target);
+    if (body.text.size() + size * count > body.maxBytes) {
+        body.tooLarge = true;
+        return 0;  // curl ends the transfer with a write error
+    }
+    body.text.append(data, size * count);
     return size * count;
 }
 
@@ -50,13 +61,14 @@ void check(CURLcode code, const char* errorBuffer) {
 
 } // namespace
 
-std::string HttpFetch::get(const std::string& url, std::chrono::seconds timeout) {
+std::string HttpFetch::get(const std::string& url, std::chrono::milliseconds timeout,
+                           std::size_t maxBytes) {
     std::string next = url;
     for (int redirect = 0; redirect <= maxRedirects; ++redirect) {
         requireLoopbackHost(next);
         std::unique_ptr<CURL, CurlCleanup> curl(curl_easy_init());
         if (!curl) throw std::runtime_error("curl_easy_init failed");
-        std::string body;
+        Body body{.text = {}, .maxBytes = maxBytes};
         char errorBuffer[CURL_ERROR_SIZE] = {};
         CURL* handle = curl.get();
         check(curl_easy_setopt(handle, CURLOPT_ERRORBUFFER, errorBuffer), errorBuffer);
@@ -65,11 +77,14 @@ std::string HttpFetch::get(const std::string& url, std::chrono::seconds timeout)
         check(curl_easy_setopt(handle, CURLOPT_PROXY, ""), errorBuffer);  // none from the environment
         check(curl_easy_setopt(handle, CURLOPT_OPENSOCKETFUNCTION, openLoopbackSocket), errorBuffer);
         check(curl_easy_setopt(handle, CURLOPT_NOSIGNAL, 1L), errorBuffer);
-        check(curl_easy_setopt(handle, CURLOPT_TIMEOUT, static_cast<long>(timeout.count())),
+        check(curl_easy_setopt(handle, CURLOPT_TIMEOUT_MS, static_cast<long>(timeout.count())),
               errorBuffer);
         check(curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, appendBody), errorBuffer);
         check(curl_easy_setopt(handle, CURLOPT_WRITEDATA, &body), errorBuffer);
-        check(curl_easy_perform(handle), errorBuffer);
+        const CURLcode performed = curl_easy_perform(handle);
+        if (body.tooLarge)
+            throw std::runtime_error("body larger than " + std::to_string(maxBytes) + " bytes");
+        check(performed, errorBuffer);
         long status = 0;
         check(curl_easy_getinfo(handle, CURLINFO_RESPONSE_CODE, &status), errorBuffer);
         char* location = nullptr;
@@ -79,7 +94,7 @@ std::string HttpFetch::get(const std::string& url, std::chrono::seconds timeout)
             continue;
         }
         if (status >= 400) throw std::runtime_error("HTTP " + std::to_string(status));
-        return body;
+        return std::move(body.text);
     }
     throw std::runtime_error("too many redirects: " + url);
 }

@@ -251,8 +251,6 @@ TEST_F(ApiServiceTest, RpcsOfLaterWorkAnswerUnimplemented) {
     const auto unimplemented = [](const grpc::Status& status) {
         return status.error_code() == StatusCode::UNIMPLEMENTED;
     };
-    x::api::UpdateSubscriptionResponse updated;
-    EXPECT_PRED1(unimplemented, m_stub->UpdateSubscription(callContext().get(), {}, &updated));
     x::api::GetServerPublicKeyResponse key;
     EXPECT_PRED1(unimplemented, m_stub->GetServerPublicKey(callContext().get(), {}, &key));
     x::api::ServerActionResponse action;

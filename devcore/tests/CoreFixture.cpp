@@ -77,12 +77,12 @@ constexpr int kBindAttempts = 5;
 bool addressInUse(const std::string& error) { return error.find("address in use") != std::string::npos; }
 } // namespace
 
-void CoreFixture::startApiServer() {
+void CoreFixture::startApiServer(const std::string& dbPath) {
     m_apiCertificate = m_core.generateTls();
     std::string error;
     for (int attempt = 0; attempt < kBindAttempts; ++attempt) {
         m_apiPort = freePorts(1).front();
-        error = m_core.startApiServer(m_apiPort, m_apiCertificate.certificate());
+        error = m_core.startApiServer(m_apiPort, m_apiCertificate.certificate(), dbPath);
         if (!addressInUse(error)) break;
     }
     ASSERT_EQ(error, "");

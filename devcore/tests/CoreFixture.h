@@ -41,7 +41,8 @@ protected:
     void TearDown() override;
 
     // Generates a certificate and starts the API server with it on a free port.
-    void startApiServer();
+    // dbPath: the database file UpdateSubscription writes to.
+    void startApiServer(const std::string& dbPath = {});
     std::unique_ptr<x::api::Api::Stub> apiStub();
     // Starts a system-proxy core with a fresh certificate; the ports are kept in m_ports.
     void startCore();

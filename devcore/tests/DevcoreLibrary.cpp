@@ -54,13 +54,15 @@ x::tls::Certificate CoreLibrary::generateTls() {
     return certificate;
 }
 
-std::string CoreLibrary::startApiServer(std::uint16_t port, const std::string& clientCertificate) {
+std::string CoreLibrary::startApiServer(std::uint16_t port, const std::string& clientCertificate,
+                                        const std::string& dbPath) {
     x::api::ApiServerConfig config;
     config.set_listenaddr("127.0.0.1:" + std::to_string(port));
     config.set_tunname("xtun");
     config.set_loglevel(3);
     config.set_bindtodefaultnic(true);
     config.set_clientcert(clientCertificate);
+    config.set_dbpath(dbPath);
     return startApiServerRaw(config.SerializeAsString());
 }
 

@@ -25,7 +25,8 @@ public:
 
     // The generated certificate; fails the test when GenerateTls reports an error.
     x::tls::Certificate generateTls();
-    std::string startApiServer(std::uint16_t port, const std::string& clientCertificate);
+    std::string startApiServer(std::uint16_t port, const std::string& clientCertificate,
+                               const std::string& dbPath = {});
     std::string startApiServerRaw(const std::string& bytes);
     std::string start(const google::protobuf::MessageLite& config, OnExitFn onExit = nullptr);
     std::string stop();

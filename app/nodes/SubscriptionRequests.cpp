@@ -1,0 +1,36 @@
+#include "SubscriptionRequests.h"
+
+#include "DirectHandler.h"
+#include "HandlerRows.h"
+#include "MessageHost.h"
+#include "OutboundRepository.h"
+#include "XApiClient.h"
+
+namespace nodes {
+
+SubscriptionRequests::SubscriptionRequests(core::XApiClient& api, db::OutboundRepository& repository,
+                                           core::MessageHost& messages, std::function<void()> changed)
+    : m_api(api), m_repository(repository), m_messages(messages), m_changed(std::move(changed)) {}
+
+QCoro::Task<> SubscriptionRequests::run(bool all, std::int64_t id) {
+    x::api::UpdateSubscriptionRequest request;
+    if (all) request.set_all(true);
+    else request.set_id(static_cast<std::int32_t>(id));
+    *request.add_handlers() = core_api::directHandlerConfig();
+    db::HandlerFilter filter;
+    filter.usable = true;
+    filter.orderBySpeed = true;
+    filter.limit = kMaxNodes;
+    const QList<db::OutboundHandler> nodes = co_await m_repository.getHandlers(filter);
+    for (const auto& node : nodes) *request.add_handlers() = db::handlerConfigOfRow(node);
+
+    const x::api::UpdateSubscriptionResponse reply = co_await m_api.updateSubscription(std::move(request));
+    if (const auto texts = m_messages.localizations())
+        m_messages.showSnackBar(texts->subscriptionsUpdateResult(reply.success(), reply.fail(),
+                                                                 reply.successnodes(),
+                                                                 reply.failednodes_size()),
+                                std::chrono::seconds(4));
+    if (m_changed) m_changed();
+}
+
+} // namespace nodes

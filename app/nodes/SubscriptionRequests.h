@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QCoroTask>
+
+#include <cstdint>
+#include <functional>
+
+namespace core {
+class MessageHost;
+class XApiClient;
+}
+namespace db {
+class OutboundRepository;
+}
+
+namespace nodes {
+
+// One update request to the core: fetched through the direct outbound first, then through at most
+// kMaxNodes usable nodes, fastest first. The outcome is shown as a snack bar, then changed runs.
+class SubscriptionRequests {
+public:
+    static constexpr int kMaxNodes = 5;
+
+    SubscriptionRequests(core::XApiClient& api, db::OutboundRepository& repository,
+                         core::MessageHost& messages, std::function<void()> changed);
+
+    // Fails with the request's error; nothing is shown then.
+    QCoro::Task<> run(bool all, std::int64_t id);
+
+private:
+    core::XApiClient& m_api;
+    db::OutboundRepository& m_repository;
+    core::MessageHost& m_messages;
+    std::function<void()> m_changed;
+};
+
+} // namespace nodes

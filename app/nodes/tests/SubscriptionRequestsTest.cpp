@@ -1,0 +1,87 @@
+#include "SubscriptionRequests.h"
+
+#include "DevcoreControls.h"
+#include "LocalHttpServer.h"
+#include "NodesFixture.h"
+#include "RunTask.h"
+
+#include <QJsonArray>
+#include <QJsonObject>
+
+#include <gmock/gmock.h>
+
+namespace nodes::testing {
+namespace {
+
+using ::testing::ElementsAre;
+
+class SubscriptionRequestsTest : public NodesFixture {
+protected:
+    // A node with its test results, as the node tests leave them.
+    std::int64_t storeTested(const QString& name, double speed, std::int64_t ok) {
+        const auto row = storeNode(sampleNode(name));
+        execSql(QStringLiteral("UPDATE outbound_handlers SET speed = %1, ok = %2 WHERE id = %3")
+                    .arg(speed).arg(ok).arg(row.id));
+        return row.id;
+    }
+    QJsonObject lastUpdateRequest() {
+        QJsonObject found;
+        for (const auto& entry : m_stack->devcore().journal())
+            if (entry.toObject().value("name") == QStringLiteral("UpdateSubscription"))
+                found = entry.toObject().value("request").toObject();
+        return found;
+    }
+    QStringList handlerTags(const QJsonObject& request) {
+        QStringList tags;
+        for (const auto& handler : request.value("handlers").toArray())
+            tags << handler.toObject().value("outbound").toObject().value("tag").toString();
+        return tags;
+    }
+};
+
+TEST_F(SubscriptionRequestsTest, FetchesDirectFirstThenTheFiveFastestUsableNodes) {
+    engine::testing::LocalHttpServer server;
+    server.serve(QStringLiteral("/sub"),
+                 {200, QByteArray("trojan://secret@127.0.0.1:8443#first\n"
+                                  "trojan://secret@127.0.0.1:8444#second\nbroken\n")});
+    execSql(QStringLiteral("INSERT INTO subscriptions (id, name, link, last_update, last_success_update) "
+                           "VALUES (4, 's', '%1', 0, 0)").arg(server.url(QStringLiteral("/sub")).toString()));
+    const auto broken = storeTested(QStringLiteral("broken"), 900, -1);
+    const auto slow = storeTested(QStringLiteral("slow"), 1, 0);
+    std::vector<std::int64_t> fast;
+    for (int i = 0; i < 5; ++i) fast.push_back(storeTested(QStringLiteral("n%1").arg(i), 100 - i, 1));
+    int changed = 0;
+    SubscriptionRequests requests(m_stack->apiClient(), *m_repository, m_stack->messages, [&] { ++changed; });
+
+    engine::testing::runTask(requests.run(false, 4));
+
+    const QJsonObject request = lastUpdateRequest();
+    EXPECT_EQ(request.value("id").toInt(), 4);
+    QStringList expected{QStringLiteral("direct")};
+    for (auto id : fast) expected << QString::number(id);
+    EXPECT_EQ(handlerTags(request), expected);
+    EXPECT_FALSE(handlerTags(request).contains(QString::number(broken)));
+    EXPECT_FALSE(handlerTags(request).contains(QString::number(slow)));
+
+    EXPECT_EQ(storedNodes({.subId = 4}).size(), 2);
+    EXPECT_EQ(changed, 1);
+    EXPECT_THAT(m_stack->messages.shown,
+                ElementsAre(settings::AppLocalizations(settings::Language::en)
+                                .subscriptionsUpdateResult(1, 0, 2, 1)));
+}
+
+TEST_F(SubscriptionRequestsTest, WithoutUsableNodesOnlyDirectIsSentAndAllIsSet) {
+    storeTested(QStringLiteral("broken"), 900, -1);
+    int changed = 0;
+    SubscriptionRequests requests(m_stack->apiClient(), *m_repository, m_stack->messages, [&] { ++changed; });
+
+    engine::testing::runTask(requests.run(true, 0));
+
+    const QJsonObject request = lastUpdateRequest();
+    EXPECT_TRUE(request.value("all").toBool());
+    EXPECT_EQ(handlerTags(request), QStringList{QStringLiteral("direct")});
+    EXPECT_EQ(changed, 1);
+}
+
+} // namespace
+} // namespace nodes::testing

@@ -1,0 +1,47 @@
+#pragma once
+
+#include "x/handler.pb.h"
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+struct sqlite3;
+
+namespace devcore {
+
+// The subscriptions and their nodes in the client's database file, written as the core writes
+// them. The connection has foreign keys on, so replaced nodes take their relations with them,
+// and a busy timeout, so it waits for the client's own connection instead of failing.
+// Throws std::runtime_error with SQLite's text.
+class SubscriptionStore {
+public:
+    struct Link {
+        std::int64_t id = 0;
+        std::string link;
+    };
+
+    explicit SubscriptionStore(const std::string& path);
+    ~SubscriptionStore();
+    SubscriptionStore(const SubscriptionStore&) = delete;
+    SubscriptionStore& operator=(const SubscriptionStore&) = delete;
+
+    // Every subscription, or the one with that id (none when it does not exist).
+    std::vector<Link> links(std::optional<std::int64_t> id);
+    // In one transaction: the subscription's nodes are deleted, the new ones inserted, and
+    // both update times set to now (seconds).
+    void replaceNodes(std::int64_t id, const std::vector<x::OutboundHandlerConfig>& nodes,
+                      std::int64_t now);
+    // A failed run: only last_update changes, the nodes stay.
+    void markAttempt(std::int64_t id, std::int64_t now);
+
+private:
+    struct Close { void operator()(sqlite3* db) const; };
+    void exec(const char* sql);
+
+    std::unique_ptr<sqlite3, Close> m_db;
+};
+
+} // namespace devcore

@@ -1,0 +1,289 @@
+#include "CoreFixture.h"
+#include "FileDescriptor.h"
+#include "HttpFetch.h"
+#include "LoopbackHttpServer.h"
+#include "ShareLinkCases.h"
+
+#include <gmock/gmock.h>
+#include <netinet/in.h>
+#include <sqlite3.h>
+#include <sys/socket.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace devcore::tests {
+namespace {
+
+using ::testing::ElementsAre;
+using ::testing::HasSubstr;
+using ::testing::IsEmpty;
+using ::testing::SizeIs;
+
+const std::string kNodeA = "trojan://secret@127.0.0.1:8443#first";
+const std::string kNodeB = "trojan://secret@127.0.0.1:8444#second";
+
+struct CloseDb { void operator()(sqlite3* db) const { sqlite3_close_v2(db); } };
+struct Finalize { void operator()(sqlite3_stmt* s) const { sqlite3_finalize(s); } };
+
+// The test's own connection to the client's file, beside the core's.
+class TestDb {
+public:
+    explicit TestDb(const std::string& path) {
+        sqlite3* raw = nullptr;
+        sqlite3_open(path.c_str(), &raw);
+        m_db.reset(raw);
+        exec("PRAGMA foreign_keys = ON");
+    }
+    void exec(const std::string& sql) {
+        char* error = nullptr;
+        const int rc = sqlite3_exec(m_db.get(), sql.c_str(), nullptr, nullptr, &error);
+        const std::string text = error ? error : "";
+        sqlite3_free(error);
+        ASSERT_EQ(rc, SQLITE_OK) << text << "\n" << sql;
+    }
+    // The first column of every row, as text.
+    std::vector<std::string> column(const std::string& sql) {
+        sqlite3_stmt* raw = nullptr;
+        EXPECT_EQ(sqlite3_prepare_v2(m_db.get(), sql.c_str(), -1, &raw, nullptr), SQLITE_OK) << sql;
+        std::unique_ptr<sqlite3_stmt, Finalize> statement(raw);
+        std::vector<std::string> values;
+        while (statement && sqlite3_step(statement.get()) == SQLITE_ROW) {
+            const auto* text = sqlite3_column_blob(statement.get(), 0);
+            values.emplace_back(static_cast<const char*>(text),
+                                static_cast<std::size_t>(sqlite3_column_bytes(statement.get(), 0)));
+        }
+        return values;
+    }
+
+private:
+    std::unique_ptr<sqlite3, CloseDb> m_db;
+};
+
+// Takes connections into its backlog and never answers.
+class SilentServer {
+public:
+    SilentServer() : m_socket(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0)) {
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        ::bind(m_socket.get(), reinterpret_cast<sockaddr*>(&address), sizeof address);
+        ::listen(m_socket.get(), 8);
+        socklen_t length = sizeof address;
+        ::getsockname(m_socket.get(), reinterpret_cast<sockaddr*>(&address), &length);
+        m_port = ntohs(address.sin_port);
+    }
+    std::string url() const { return "http://127.0.0.1:" + std::to_string(m_port) + "/sub"; }
+
+private:
+    FileDescriptor m_socket;
+    std::uint16_t m_port = 0;
+};
+
+class SubscriptionUpdateTest : public CoreFixture {
+protected:
+    void SetUp() override {
+        CoreFixture::SetUp();
+        std::string pattern = (std::filesystem::temp_directory_path() / "subs-XXXXXX").string();
+        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+        m_dir = pattern;
+        m_dbPath = (m_dir / "app.db").string();
+        std::ifstream schemaFile(APP_SCHEMA_SQL);
+        std::stringstream schema;
+        schema << schemaFile.rdbuf();
+        TestDb db(m_dbPath);
+        db.exec(schema.str());
+        startApiServer(m_dbPath);
+        m_stub = apiStub();
+    }
+    void TearDown() override {
+        m_stub.reset();
+        CoreFixture::TearDown();
+        std::filesystem::remove_all(m_dir);
+    }
+
+    // Subscription 1 at linkA with nodes 10 and 11, 2 at linkB with node 20, and node 30 of
+    // no subscription; nodes 10 and 20 are in a group and a selector, subscription 1 too.
+    void seed(const std::string& linkA, const std::string& linkB) {
+        TestDb db(m_dbPath);
+        db.exec("INSERT INTO subscriptions (id, name, link, last_update, last_success_update) "
+                "VALUES (1, 'a', '" + linkA + "', 5, 5), (2, 'b', '" + linkB + "', 5, 5);"
+                "INSERT INTO outbound_handlers (id, selected, country_code, sni, server_ip, config, "
+                "sub_id) VALUES (10, 1, 'de', '', '', x'', 1), (11, 0, '', '', '', x'', 1), "
+                "(20, 0, '', '', '', x'', 2), (30, 0, '', '', '', x'', NULL);"
+                "INSERT INTO outbound_handler_groups VALUES ('g');"
+                "INSERT INTO outbound_handler_group_relations VALUES ('g', 10), ('g', 20);"
+                "INSERT INTO handler_selectors VALUES ('s', x'');"
+                "INSERT INTO selector_handler_relations VALUES ('s', 10), ('s', 20);"
+                "INSERT INTO selector_subscription_relations VALUES ('s', 1);");
+    }
+
+    static x::api::UpdateSubscriptionRequest request(std::optional<int> id) {
+        x::api::UpdateSubscriptionRequest request;
+        if (id) request.set_id(*id);
+        else request.set_all(true);
+        request.add_handlers()->mutable_outbound()->set_tag("direct");
+        request.add_handlers()->mutable_outbound()->set_tag("7");
+        return request;
+    }
+
+    grpc::Status update(const x::api::UpdateSubscriptionRequest& request,
+                        x::api::UpdateSubscriptionResponse& reply) {
+        return m_stub->UpdateSubscription(callContext(std::chrono::seconds(20)).get(), request,
+                                          &reply);
+    }
+
+    std::vector<std::string> ids(const std::string& where) {
+        return TestDb(m_dbPath).column("SELECT id FROM outbound_handlers WHERE " + where +
+                                       " ORDER BY id");
+    }
+    std::vector<std::string> times(int id) {
+        const auto key = std::to_string(id);
+        TestDb db(m_dbPath);
+        return {db.column("SELECT last_update FROM subscriptions WHERE id = " + key).at(0),
+                db.column("SELECT last_success_update FROM subscriptions WHERE id = " + key).at(0)};
+    }
+
+    std::filesystem::path m_dir;
+    std::string m_dbPath;
+    std::unique_ptr<x::api::Api::Stub> m_stub;
+};
+
+TEST_F(SubscriptionUpdateTest, ReplacesOnlyThatSubscriptionsNodesAndTheirRelations) {
+    LoopbackHttpServer server({{"/a", base64Of(kNodeA + "\n" + kNodeB + "\nnot a link\n")},
+                               {"/b", kNodeA + "\n"}});
+    seed(server.url("/a"), server.url("/b"));
+
+    x::api::UpdateSubscriptionResponse reply;
+    ASSERT_TRUE(update(request(1), reply).ok());
+
+    EXPECT_EQ(reply.success(), 1);
+    EXPECT_EQ(reply.fail(), 0);
+    EXPECT_EQ(reply.successnodes(), 2);
+    EXPECT_THAT(reply.failednodes(), ElementsAre("not a link"));
+    EXPECT_THAT(reply.errorreasons(), IsEmpty());
+
+    const auto fresh = ids("sub_id = 1");
+    ASSERT_THAT(fresh, SizeIs(2));
+    EXPECT_GT(std::stoll(fresh[0]), 30);  // new rows, not the old ids
+    EXPECT_THAT(ids("sub_id = 2"), ElementsAre("20"));
+    EXPECT_THAT(ids("sub_id IS NULL"), ElementsAre("30"));
+
+    TestDb db(m_dbPath);
+    EXPECT_THAT(db.column("SELECT handler_id FROM outbound_handler_group_relations"),
+                ElementsAre("20"));
+    EXPECT_THAT(db.column("SELECT handler_id FROM selector_handler_relations"), ElementsAre("20"));
+    EXPECT_THAT(db.column("SELECT subscription_id FROM selector_subscription_relations"),
+                ElementsAre("1"));
+    EXPECT_THAT(db.column("SELECT selected || ok || '[' || country_code || sni || server_ip || ']' "
+                          "FROM outbound_handlers WHERE sub_id = 1"),
+                ElementsAre("00[]", "00[]"));
+
+    std::vector<std::string> tags;
+    for (const auto& blob :
+         db.column("SELECT config FROM outbound_handlers WHERE sub_id = 1 ORDER BY id")) {
+        x::HandlerConfig config;
+        ASSERT_TRUE(config.ParseFromString(blob));
+        tags.push_back(config.outbound().tag());
+    }
+    EXPECT_THAT(tags, ElementsAre("first", "second"));
+
+    const auto updated = times(1);
+    EXPECT_GT(std::stoll(updated[0]), 1'600'000'000);  // seconds, not milliseconds
+    EXPECT_LT(std::stoll(updated[0]), 100'000'000'000);
+    EXPECT_EQ(updated[0], updated[1]);
+    EXPECT_THAT(times(2), ElementsAre("5", "5"));
+}
+
+TEST_F(SubscriptionUpdateTest, AllUpdatesEverySubscriptionAndJournalsTheHandlers) {
+    LoopbackHttpServer server({{"/a", kNodeA + "\n"}, {"/b", kNodeA + "\n" + kNodeB + "\n"}});
+    seed(server.url("/a"), server.url("/b"));
+
+    x::api::UpdateSubscriptionResponse reply;
+    ASSERT_TRUE(update(request(std::nullopt), reply).ok());
+
+    EXPECT_EQ(reply.success(), 2);
+    EXPECT_EQ(reply.successnodes(), 3);
+    EXPECT_THAT(ids("sub_id = 1"), SizeIs(1));
+    EXPECT_THAT(ids("sub_id = 2"), SizeIs(2));
+    const auto entry = m_core.journal().back();
+    EXPECT_EQ(entry["name"], "UpdateSubscription");
+    ASSERT_EQ(entry["request"]["handlers"].size(), 2u);
+    EXPECT_EQ(entry["request"]["handlers"][0]["outbound"]["tag"], "direct");
+}
+
+// Each way a fetch can fail keeps the old rows and counts the subscription as failed.
+TEST_F(SubscriptionUpdateTest, AFailedFetchKeepsTheOldNodes) {
+    ASSERT_EQ(m_core.configure({{"subscriptionTimeoutMs", 500}}), "");
+    SilentServer silent;
+    LoopbackHttpServer server({{"/error-page", "<html><body>Service unavailable</body></html>\n"},
+                               {"/empty", ""}},
+                              {{"/to-file", "file:///etc/passwd"}});
+    struct Case {
+        const char* name;
+        std::string link;
+        std::string reason;
+    };
+    const std::vector<Case> cases = {
+        {"error_page_with_200", server.url("/error-page"), "no node"},
+        {"empty_body", server.url("/empty"), "no node"},
+        {"not_found", server.url("/missing"), "HTTP 404"},
+        {"hang", silent.url(), "timed out"},
+        {"redirect_to_file", server.url("/to-file"), "file"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TestDb(m_dbPath).exec("DELETE FROM subscriptions; DELETE FROM outbound_handlers;"
+                              "DELETE FROM outbound_handler_groups; DELETE FROM handler_selectors;");
+        seed(c.link, server.url("/unused"));
+
+        x::api::UpdateSubscriptionResponse reply;
+        ASSERT_TRUE(update(request(1), reply).ok());
+
+        EXPECT_EQ(reply.success(), 0);
+        EXPECT_EQ(reply.fail(), 1);
+        ASSERT_EQ(reply.errorreasons().count(c.link), 1u);
+        EXPECT_THAT(reply.errorreasons().at(c.link), HasSubstr(c.reason));
+        EXPECT_THAT(ids("sub_id = 1"), ElementsAre("10", "11"));
+        EXPECT_THAT(TestDb(m_dbPath).column("SELECT handler_id FROM outbound_handler_group_relations"),
+                    ElementsAre("10", "20"));
+        const auto updated = times(1);
+        EXPECT_NE(updated[0], "5");  // the attempt is recorded
+        EXPECT_EQ(updated[1], "5");  // the last success is not
+    }
+}
+
+TEST(HttpFetchCap, ABodyPastTheCapEndsTheFetch) {
+    LoopbackHttpServer server({{"/big", std::string(4096, 'x')}});
+    EXPECT_EQ(HttpFetch::get(server.url("/big"), std::chrono::seconds(5), 4096).size(), 4096u);
+    try {
+        HttpFetch::get(server.url("/big"), std::chrono::seconds(5), 4095);
+        ADD_FAILURE() << "no error past the cap";
+    } catch (const std::runtime_error& error) {
+        EXPECT_THAT(error.what(), HasSubstr("larger than 4095 bytes"));
+    }
+}
+
+TEST_F(SubscriptionUpdateTest, RefusesARequestWithoutHandlers) {
+    LoopbackHttpServer server({{"/a", kNodeA + "\n"}});
+    seed(server.url("/a"), server.url("/b"));
+    x::api::UpdateSubscriptionRequest bare;
+    bare.set_id(1);
+    x::api::UpdateSubscriptionResponse reply;
+    EXPECT_EQ(update(bare, reply).error_code(), grpc::StatusCode::FAILED_PRECONDITION);
+    EXPECT_THAT(ids("sub_id = 1"), ElementsAre("10", "11"));
+}
+
+TEST_F(SubscriptionUpdateTest, AnUnknownIdUpdatesNothing) {
+    LoopbackHttpServer server({{"/a", kNodeA + "\n"}});
+    seed(server.url("/a"), server.url("/b"));
+    x::api::UpdateSubscriptionResponse reply;
+    ASSERT_TRUE(update(request(99), reply).ok());
+    EXPECT_EQ(reply.success() + reply.fail(), 0);
+    EXPECT_THAT(ids("sub_id = 1"), ElementsAre("10", "11"));
+}
+
+} // namespace
+} // namespace devcore::tests
