@@ -1,4 +1,5 @@
 #include "DomainListEditor.h"
+#include "IpListEditor.h"
 #include "EntryChipList.h"
 
 #include "RoutingStackFixture.h"
@@ -18,7 +19,7 @@ namespace {
 
 using engine::testing::processEventsUntil;
 
-class DomainListEditorTest : public testing::RoutingStackFixture {
+class EntryEditorsTest : public testing::RoutingStackFixture {
 protected:
     std::unique_ptr<DomainListEditor> open() {
         auto editor = std::make_unique<DomainListEditor>(database(), *m_entries, set, true,
@@ -39,7 +40,7 @@ protected:
     const QString set = QString::fromUtf8(core::names::kCustomProxySet);
 };
 
-TEST_F(DomainListEditorTest, GroupsByTypeAndDoubleClickDeletesAnEntryButNotALabel) {
+TEST_F(EntryEditorsTest, GroupsByTypeAndDoubleClickDeletesAnEntryButNotALabel) {
     using x::common::geo::Domain;
     ASSERT_TRUE(QCoro::waitFor(m_entries->addDomain(set, Domain::Full, QStringLiteral("exact.example"))).stored);
     ASSERT_TRUE(QCoro::waitFor(m_entries->addDomain(set, Domain::Plain, QStringLiteral("keyword"))).stored);
@@ -58,7 +59,7 @@ TEST_F(DomainListEditorTest, GroupsByTypeAndDoubleClickDeletesAnEntryButNotALabe
     EXPECT_EQ(chipText(*editor, 1), QStringLiteral("Root Domain"));
 }
 
-TEST_F(DomainListEditorTest, AHundredThousandEntrySetIsOneViewOfChips) {
+TEST_F(EntryEditorsTest, AHundredThousandEntrySetIsOneViewOfChips) {
     // Domain{type: Full, value: "d000001.com"...} in its wire form, written straight to the table.
     execSql(QStringLiteral(
         "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 100000) "
@@ -69,6 +70,30 @@ TEST_F(DomainListEditorTest, AHundredThousandEntrySetIsOneViewOfChips) {
     ASSERT_TRUE(processEventsUntil([&] { return chipCount(*editor) == 100004; }, std::chrono::seconds(30)));
     EXPECT_LT(editor->findChildren<QWidget*>().size(), 200);
     EXPECT_EQ(chipText(*editor, 3), QStringLiteral("d000001.com"));  // after the three leading labels
+}
+
+TEST_F(EntryEditorsTest, IpEditorShowsRangesInRowOrderAndDoubleClickDeletes) {
+    x::common::geo::CIDR v4;
+    v4.set_ip(std::string("\x0a\x00\x00\x00", 4));
+    v4.set_prefix(24);
+    x::common::geo::CIDR v6;
+    std::string loopback(16, '\0');
+    loopback[15] = '\x01';
+    v6.set_ip(loopback);
+    v6.set_prefix(128);
+    ASSERT_TRUE(QCoro::waitFor(m_entries->addCidrs(set, {v4, v6})));
+    IpListEditor editor(database(), *m_entries, set, true, settings::AppLocalizations(settings::Language::en));
+    editor.resize(600, 300);
+    editor.show();
+    const auto count = [&] { return editor.chips()->model()->rowCount(); };
+    const auto text = [&](int row) { return editor.chips()->model()->index(row, 0).data().toString(); };
+    ASSERT_TRUE(processEventsUntil([&] { return count() == 2; }));
+    EXPECT_EQ(text(0), QStringLiteral("10.0.0.0/24"));
+
+    const QPoint at = editor.chips()->visualRect(editor.chips()->model()->index(0, 0)).center();
+    QTest::mouseDClick(editor.chips()->viewport(), Qt::LeftButton, {}, at);
+    ASSERT_TRUE(processEventsUntil([&] { return count() == 1; }));
+    EXPECT_NE(text(0), QStringLiteral("10.0.0.0/24"));
 }
 
 } // namespace
