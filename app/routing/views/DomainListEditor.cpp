@@ -56,28 +56,39 @@ void DomainListEditor::retranslate(const settings::AppLocalizations& texts) {
 }
 
 void DomainListEditor::applyState(const DomainEntriesModel::State& state) {
-    QList<EntryChip> chips;
-    std::vector<std::optional<db::GeoDomain>> entries;
-    chips.reserve(state.rows.size() + 4);
-    entries.reserve(state.rows.size() + 4);
-    for (const Group& group : kGroups) {
-        // Shown even when the group is empty.
-        chips.append({domainTypeLabel(group.type, m_texts), group.colour, std::nullopt, false});
-        entries.emplace_back();
-        for (const db::GeoDomain& row : state.rows) {
-            if (row.geoDomain.type() != group.type) continue;
-            chips.append({QString::fromStdString(row.geoDomain.value()), group.colour.lighter(125), std::nullopt,
-                          true});
-            entries.emplace_back(row);
+    // One pass over the rows into the groups, keeping each group's row order.
+    std::vector<std::vector<int>> grouped(std::size(kGroups));
+    for (int i = 0; i < state.rows.size(); ++i) {
+        for (std::size_t g = 0; g < std::size(kGroups); ++g) {
+            if (state.rows.at(i).geoDomain.type() == kGroups[g].type) {
+                grouped[g].push_back(i);
+                break;
+            }
         }
     }
-    m_entries = std::move(entries);
+    QList<EntryChip> chips;
+    std::vector<int> entries;
+    chips.reserve(state.rows.size() + 4);
+    entries.reserve(state.rows.size() + 4);
+    for (std::size_t g = 0; g < std::size(kGroups); ++g) {
+        const Group& group = kGroups[g];
+        // Shown even when the group is empty.
+        chips.append({domainTypeLabel(group.type, m_texts), group.colour, std::nullopt, false});
+        entries.push_back(-1);
+        const QColor entryColour = group.colour.lighter(125);
+        for (const int i : grouped[g]) {
+            chips.append({QString::fromStdString(state.rows.at(i).geoDomain.value()), entryColour, std::nullopt, true});
+            entries.push_back(i);
+        }
+    }
+    m_rows = state.rows;  // shared, not copied
+    m_rowOfChip = std::move(entries);
     m_chips->setChips(std::move(chips));
 }
 
 void DomainListEditor::deleteAt(int row) {
-    if (row < 0 || row >= static_cast<int>(m_entries.size()) || !m_entries[row]) return;
-    engine::detach(m_actions.deleteDomain(*m_entries[row]), QStringLiteral("delete domain"));
+    if (row < 0 || row >= static_cast<int>(m_rowOfChip.size()) || m_rowOfChip[row] < 0) return;
+    engine::detach(m_actions.deleteDomain(m_rows.at(m_rowOfChip[row])), QStringLiteral("delete domain"));
 }
 
 } // namespace routing

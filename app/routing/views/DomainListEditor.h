@@ -7,7 +7,6 @@
 
 #include <QWidget>
 
-#include <optional>
 #include <vector>
 
 class QLabel;
@@ -37,8 +36,9 @@ private:
     settings::AppLocalizations m_texts;
     QLabel* m_kindLabel = nullptr;
     EntryChipList* m_chips;
-    // Beside each chip, its entry; none for a label chip.
-    std::vector<std::optional<db::GeoDomain>> m_entries;
+    QList<db::GeoDomain> m_rows;
+    // Beside each chip, its row in m_rows; -1 for a label chip.
+    std::vector<int> m_rowOfChip;
     DomainEntriesModel m_model;
     engine::Subscription m_stateSub;  // last: it ends first
 };
