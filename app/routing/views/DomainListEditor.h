@@ -1,0 +1,46 @@
+#pragma once
+
+#include "SetEntriesModel.h"
+
+#include "AppLocalizations.h"
+#include "Subscription.h"
+
+#include <QWidget>
+
+#include <vector>
+
+class QLabel;
+
+namespace routing {
+
+class EntryActions;
+class EntryChipList;
+
+// The domain entries of one small domain set, as chips grouped by match type, each group led by
+// its label chip. A deleted entry leaves through the live list, not by this view's hand.
+class DomainListEditor final : public QWidget {
+    Q_OBJECT
+public:
+    DomainListEditor(db::AppDatabase& database, EntryActions& actions, QString setName, bool labelled,
+                     const settings::AppLocalizations& texts, QWidget* parent = nullptr);
+
+    void showSet(QString setName);
+    void retranslate(const settings::AppLocalizations& texts);
+    EntryChipList* chips() const { return m_chips; }
+
+private:
+    void applyState(const DomainEntriesModel::State& state);
+    void deleteAt(int row);
+
+    EntryActions& m_actions;
+    settings::AppLocalizations m_texts;
+    QLabel* m_kindLabel = nullptr;
+    EntryChipList* m_chips;
+    QList<db::GeoDomain> m_rows;
+    // Beside each chip, its row in m_rows; -1 for a label chip.
+    std::vector<int> m_rowOfChip;
+    DomainEntriesModel m_model;
+    engine::Subscription m_stateSub;  // last: it ends first
+};
+
+} // namespace routing

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QColor>
+#include <QString>
+
+#include <optional>
+
+namespace routing {
+
+// One chip of an entry list as it is painted: a set's entry, or a label chip that cannot be
+// deleted (a GeoSite code, an included set).
+struct EntryChip {
+    QString text;
+    QColor background;
+    std::optional<QColor> textColor;  // the theme's text colour when none
+    bool deletable = true;
+    bool operator==(const EntryChip&) const = default;
+};
+
+} // namespace routing

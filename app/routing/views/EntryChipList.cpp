@@ -1,0 +1,98 @@
+#include "EntryChipList.h"
+
+#include "EntryChipDelegate.h"
+#include "EntryChipModel.h"
+#include "MakeChild.h"
+
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QStyleHints>
+
+namespace routing {
+
+EntryChipList::EntryChipList(const settings::AppLocalizations& texts, QWidget* parent)
+    : QListView(parent), m_model(ui::makeChild<EntryChipModel>(this)), m_texts(texts) {
+    setModel(m_model);
+    setItemDelegate(ui::makeChild<EntryChipDelegate>(this));
+    setViewMode(QListView::ListMode);
+    setFlow(QListView::LeftToRight);
+    setWrapping(true);
+    setResizeMode(QListView::Adjust);
+    setMovement(QListView::Static);
+    // Laid out in batches, so a set of a hundred thousand entries shows its first chips at once.
+    setLayoutMode(QListView::Batched);
+    setBatchSize(500);
+    setSelectionMode(QAbstractItemView::NoSelection);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setFrameShape(QFrame::NoFrame);
+    setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    viewport()->setAutoFillBackground(false);
+
+    m_longPress.setSingleShot(true);
+    m_longPress.setInterval(QApplication::styleHints()->mousePressAndHoldInterval());
+    connect(&m_longPress, &QTimer::timeout, this, [this] {
+        const int row = deletableRowAt(m_pressPos);
+        if (row >= 0) openMenu(row, viewport()->mapToGlobal(m_pressPos));
+    });
+}
+
+void EntryChipList::setChips(QList<EntryChip> chips) { m_model->setChips(std::move(chips)); }
+
+int EntryChipList::deletableRowAt(const QPoint& viewportPos) const {
+    const QModelIndex index = indexAt(viewportPos);
+    if (!index.isValid()) return -1;
+    return m_model->chips().at(index.row()).deletable ? index.row() : -1;
+}
+
+void EntryChipList::mousePressEvent(QMouseEvent* event) {
+    if (event->button() == Qt::LeftButton) {
+        m_pressPos = event->position().toPoint();
+        m_longPress.start();
+    }
+    QListView::mousePressEvent(event);
+}
+
+void EntryChipList::mouseMoveEvent(QMouseEvent* event) {
+    // A drag is a scroll, not a long press.
+    if ((event->position().toPoint() - m_pressPos).manhattanLength() > QApplication::startDragDistance()) {
+        m_longPress.stop();
+    }
+    QListView::mouseMoveEvent(event);
+}
+
+void EntryChipList::mouseReleaseEvent(QMouseEvent* event) {
+    m_longPress.stop();
+    QListView::mouseReleaseEvent(event);
+}
+
+void EntryChipList::mouseDoubleClickEvent(QMouseEvent* event) {
+    m_longPress.stop();
+    if (event->button() == Qt::LeftButton) {
+        const int row = deletableRowAt(event->position().toPoint());
+        if (row >= 0) {
+            emit deleteRequested(row);
+            return;
+        }
+    }
+    QListView::mouseDoubleClickEvent(event);
+}
+
+void EntryChipList::contextMenuEvent(QContextMenuEvent* event) {
+    const int row = deletableRowAt(viewport()->mapFromGlobal(event->globalPos()));
+    if (row >= 0) openMenu(row, event->globalPos());
+    event->accept();
+}
+
+void EntryChipList::openMenu(int row, const QPoint& globalPos) {
+    // Owned by this list and gone when it closes.
+    auto* menu = ui::makeChild<QMenu>(this);
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->addAction(m_texts.text(QStringLiteral("删除"), QStringLiteral("Delete")), this,
+                    [this, row] { emit deleteRequested(row); });
+    menu->popup(globalPos);
+    emit menuShown();
+}
+
+} // namespace routing

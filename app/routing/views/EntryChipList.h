@@ -1,0 +1,47 @@
+#pragma once
+
+#include "AppLocalizations.h"
+#include "EntryChip.h"
+
+#include <QListView>
+#include <QTimer>
+
+namespace routing {
+
+class EntryChipModel;
+
+// An entry list as chips that wrap like text, painted by one view however many there are. A
+// deletable chip gives the menu with "Delete" on a secondary click or long press and deletes
+// on a double click; a label chip does neither. The list itself deletes nothing: it asks.
+class EntryChipList final : public QListView {
+    Q_OBJECT
+public:
+    explicit EntryChipList(const settings::AppLocalizations& texts, QWidget* parent = nullptr);
+
+    void setChips(QList<EntryChip> chips);
+    void retranslate(const settings::AppLocalizations& texts) { m_texts = texts; }
+
+signals:
+    void deleteRequested(int row);
+    // The menu has opened at the pointer, as this list's child until it closes.
+    void menuShown();
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+
+private:
+    // The row of a deletable chip under a viewport point, else -1.
+    int deletableRowAt(const QPoint& viewportPos) const;
+    void openMenu(int row, const QPoint& globalPos);
+
+    EntryChipModel* m_model;
+    settings::AppLocalizations m_texts;
+    QTimer m_longPress;
+    QPoint m_pressPos;
+};
+
+} // namespace routing

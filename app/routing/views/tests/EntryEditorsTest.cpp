@@ -1,0 +1,100 @@
+#include "DomainListEditor.h"
+#include "IpListEditor.h"
+#include "EntryChipList.h"
+
+#include "RoutingStackFixture.h"
+
+#include "BuiltInNames.h"
+#include "TableOps.h"
+#include "TestSupport.h"
+
+#include <QAbstractItemModel>
+#include <QCoroTask>
+#include <QTest>
+
+#include <memory>
+
+namespace routing {
+namespace {
+
+using engine::testing::processEventsUntil;
+
+class EntryEditorsTest : public testing::RoutingStackFixture {
+protected:
+    std::unique_ptr<DomainListEditor> open() {
+        auto editor = std::make_unique<DomainListEditor>(database(), *m_entries, set, true,
+                                                         settings::AppLocalizations(settings::Language::en));
+        editor->resize(600, 400);
+        editor->show();
+        return editor;
+    }
+    static int chipCount(const DomainListEditor& editor) { return editor.chips()->model()->rowCount(); }
+    static QString chipText(const DomainListEditor& editor, int row) {
+        return editor.chips()->model()->index(row, 0).data().toString();
+    }
+    static void doubleClick(DomainListEditor& editor, int row) {
+        const QPoint at = editor.chips()->visualRect(editor.chips()->model()->index(row, 0)).center();
+        QTest::mouseDClick(editor.chips()->viewport(), Qt::LeftButton, {}, at);
+    }
+
+    const QString set = QString::fromUtf8(core::names::kCustomProxySet);
+};
+
+TEST_F(EntryEditorsTest, GroupsByTypeAndDoubleClickDeletesAnEntryButNotALabel) {
+    using x::common::geo::Domain;
+    ASSERT_TRUE(QCoro::waitFor(m_entries->addDomain(set, Domain::Full, QStringLiteral("exact.example"))).stored);
+    ASSERT_TRUE(QCoro::waitFor(m_entries->addDomain(set, Domain::Plain, QStringLiteral("keyword"))).stored);
+    auto editor = open();
+    ASSERT_TRUE(processEventsUntil([&] { return chipCount(*editor) == 6; }));
+    const QStringList expected{QStringLiteral("Keyword"), QStringLiteral("keyword"), QStringLiteral("Root Domain"),
+                               QStringLiteral("Exact"), QStringLiteral("exact.example"),
+                               QStringLiteral("Regular Expression")};
+    for (int row = 0; row < 6; ++row) EXPECT_EQ(chipText(*editor, row), expected[row]) << row;
+
+    doubleClick(*editor, 0);  // the label chip
+    EXPECT_TRUE(engine::testing::holdsFor([&] { return chipCount(*editor) == 6; }));
+
+    doubleClick(*editor, 1);
+    ASSERT_TRUE(processEventsUntil([&] { return chipCount(*editor) == 5; }));
+    EXPECT_EQ(chipText(*editor, 1), QStringLiteral("Root Domain"));
+}
+
+TEST_F(EntryEditorsTest, AHundredThousandEntrySetIsOneViewOfChips) {
+    // Domain{type: Full, value: "d000001.com"...} in its wire form, written straight to the table.
+    execSql(QStringLiteral(
+        "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 100000) "
+        "INSERT INTO geo_domains (geo_domain, domain_set_name) "
+        "SELECT CAST(X'0803120B' || ('d' || printf('%06d', i) || '.com') AS BLOB), '%1' FROM n")
+               .arg(set));
+    auto editor = open();
+    ASSERT_TRUE(processEventsUntil([&] { return chipCount(*editor) == 100004; }, std::chrono::seconds(30)));
+    EXPECT_LT(editor->findChildren<QWidget*>().size(), 200);
+    EXPECT_EQ(chipText(*editor, 3), QStringLiteral("d000001.com"));  // after the three leading labels
+}
+
+TEST_F(EntryEditorsTest, IpEditorShowsRangesInRowOrderAndDoubleClickDeletes) {
+    x::common::geo::CIDR v4;
+    v4.set_ip(std::string("\x0a\x00\x00\x00", 4));
+    v4.set_prefix(24);
+    x::common::geo::CIDR v6;
+    std::string loopback(16, '\0');
+    loopback[15] = '\x01';
+    v6.set_ip(loopback);
+    v6.set_prefix(128);
+    ASSERT_TRUE(QCoro::waitFor(m_entries->addCidrs(set, {v4, v6})));
+    IpListEditor editor(database(), *m_entries, set, true, settings::AppLocalizations(settings::Language::en));
+    editor.resize(600, 300);
+    editor.show();
+    const auto count = [&] { return editor.chips()->model()->rowCount(); };
+    const auto text = [&](int row) { return editor.chips()->model()->index(row, 0).data().toString(); };
+    ASSERT_TRUE(processEventsUntil([&] { return count() == 2; }));
+    EXPECT_EQ(text(0), QStringLiteral("10.0.0.0/24"));
+
+    const QPoint at = editor.chips()->visualRect(editor.chips()->model()->index(0, 0)).center();
+    QTest::mouseDClick(editor.chips()->viewport(), Qt::LeftButton, {}, at);
+    ASSERT_TRUE(processEventsUntil([&] { return count() == 1; }));
+    EXPECT_NE(text(0), QStringLiteral("10.0.0.0/24"));
+}
+
+} // namespace
+} // namespace routing
