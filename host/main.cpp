@@ -2,6 +2,7 @@
 #include "ConnectionController.h"
 #include "DeepLinkSource.h"
 #include "DesktopApp.h"
+#include "FirstPaintMark.h"
 #include "InstanceGate.h"
 #include "LoggingService.h"
 #include "ProgramPlugins.h"
@@ -78,6 +79,9 @@ int main(int argc, char** argv) {
     const QtMessageHandler previousHandler = qInstallMessageHandler(windowSystemMessage);
     QApplication app(argc, argv);
     qInstallMessageHandler(previousHandler);
+    // Only the start-up benchmark asks for it.
+    std::unique_ptr<host::FirstPaintMark> paintMark;
+    if (host::FirstPaintMark::requested()) paintMark = std::make_unique<host::FirstPaintMark>();
     QApplication::setApplicationName(QStringLiteral("ombrix"));
     QApplication::setQuitOnLastWindowClosed(false);
 

@@ -1,0 +1,58 @@
+#include "SeededHome.h"
+
+#include "NodeFixtures.h"
+
+#include "AppDatabase.h"
+#include "DatabaseEnvironment.h"
+#include "OutboundRepository.h"
+#include "RunTask.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+
+#include <stdexcept>
+
+namespace bench {
+
+PrivateHome::PrivateHome() {
+    if (!m_dir.isValid()) throw std::runtime_error("no temporary folder");
+    for (const char* sub : {"data", "config", "cache", "runtime"}) QDir(m_dir.path()).mkpath(QString::fromLatin1(sub));
+    // The runtime folder must be private, or Qt takes another.
+    QFile(m_dir.filePath(QStringLiteral("runtime"))).setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+}
+
+QString PrivateHome::dataHome() const { return m_dir.filePath(QStringLiteral("data")); }
+QString PrivateHome::cacheHome() const { return m_dir.filePath(QStringLiteral("cache")); }
+QString PrivateHome::supportDirectory() const { return QDir(dataHome()).filePath(QStringLiteral("ombrix")); }
+
+void seedNodes(const PrivateHome& home, int count) {
+    const QString support = home.supportDirectory();
+    QDir().mkpath(support);
+    db::DatabaseEnvironment environment = db::standardEnvironment(support);
+    const QString cache = home.cacheHome();
+    environment.cacheDirectory = [cache] { return cache; };
+    db::AppDatabase database(support, environment);
+    db::OutboundRepository repository(database);
+    if (count > 0) {
+        QList<db::OutboundHandler> rows;
+        for (db::OutboundHandler& node : makeMixedNodes(count)) rows.push_back(std::move(node));
+        engine::testing::runTask(repository.addHandlersToGroup(std::move(rows), QStringLiteral("default")));
+    }
+    // Also opens the database when nothing was stored, and checks what was.
+    const auto stored = engine::testing::runTask(repository.getHandlers());
+    if (stored.size() != count) throw std::runtime_error("the seeded database holds another number of nodes");
+}
+
+void copySupportFolder(const PrivateHome& from, const PrivateHome& to) {
+    const QDir source(from.supportDirectory());
+    QDirIterator files(source.path(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (files.hasNext()) {
+        const QString file = files.next();
+        const QString target = QDir(to.supportDirectory()).filePath(source.relativeFilePath(file));
+        QDir().mkpath(QFileInfo(target).path());
+        if (!QFile::copy(file, target)) throw std::runtime_error("could not copy the seeded support folder");
+    }
+}
+
+} // namespace bench

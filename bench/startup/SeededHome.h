@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QString>
+#include <QTemporaryDir>
+
+namespace bench {
+
+// A private home for one start of the program: HOME and the XDG folders inside a temporary
+// folder, so the single-instance lock and the support folder are its own.
+class PrivateHome {
+public:
+    PrivateHome();
+    QString path() const { return m_dir.path(); }
+    QString dataHome() const;
+    QString cacheHome() const;
+    // Where the program keeps its database: its application folder in the data home.
+    QString supportDirectory() const;
+
+private:
+    QTemporaryDir m_dir;
+};
+
+// Stores `count` mixed nodes through the repository in the home's support folder and closes the
+// database; with 0 the database is only made.
+void seedNodes(const PrivateHome& home, int count);
+
+// Copies the template's support folder into a fresh home.
+void copySupportFolder(const PrivateHome& from, const PrivateHome& to);
+
+} // namespace bench

@@ -1,0 +1,100 @@
+// The program's start with 20,000 stored nodes beside the same start with an empty database:
+// exec to the first painted nodes page, offscreen, each start in a private home, the two sides
+// taking turns at going first. Prints the medians, the spread and the goals; never fails on them.
+
+#include "NodeFixtures.h"
+#include "SeededHome.h"
+#include "StartRun.h"
+
+#include <QCoreApplication>
+
+#include <algorithm>
+#include <cstdio>
+#include <exception>
+#include <vector>
+
+namespace {
+
+constexpr int kRounds = 10;
+constexpr double kRatioGoal = 1.2;
+constexpr double kSecondsGoal = 0.5;
+
+struct Side {
+    const char* name;
+    int nodes;
+    bench::PrivateHome seeded;
+    std::vector<bench::StartTime> starts;
+};
+
+double median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    const std::size_t middle = values.size() / 2;
+    return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
+}
+
+std::vector<double> seconds(const Side& side) {
+    std::vector<double> values;
+    for (const auto& start : side.starts) values.push_back(start.seconds);
+    return values;
+}
+
+void runOnce(Side& side) {
+    bench::PrivateHome home;
+    bench::copySupportFolder(side.seeded, home);
+    if (auto start = bench::startOnce(QStringLiteral(OMBRIX_PROGRAM_PATH), home, side.nodes)) {
+        std::printf("%-7s %6.3f s (program's mark %lld ms, %d rows)\n", side.name, start->seconds,
+                    static_cast<long long>(start->programMilliseconds), start->rows);
+        side.starts.push_back(*start);
+    } else {
+        std::printf("%-7s no mark\n", side.name);
+    }
+    std::fflush(stdout);
+}
+
+void report(const Side& side) {
+    const std::vector<double> values = seconds(side);
+    const auto [low, high] = std::minmax_element(values.begin(), values.end());
+    std::printf("%-7s median %.3f s over %zu starts, spread %.3f .. %.3f s\n", side.name, median(values),
+                values.size(), *low, *high);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    try {
+        Side empty{"empty", 0, {}, {}};
+        Side full{"20000", bench::kNodeCount, {}, {}};
+        bench::seedNodes(empty.seeded, 0);
+        bench::seedNodes(full.seeded, full.nodes);
+        for (int round = 0; round < kRounds; ++round) {
+            if (round % 2 == 0) {
+                runOnce(full);
+                runOnce(empty);
+            } else {
+                runOnce(empty);
+                runOnce(full);
+            }
+        }
+        if (empty.starts.empty() || full.starts.empty()) {
+            std::puts("too few starts were marked to compare");
+            return 1;
+        }
+        report(empty);
+        report(full);
+        const double fullMedian = median(seconds(full));
+        const double ratio = fullMedian / median(seconds(empty));
+        std::vector<double> roundRatios;
+        for (std::size_t i = 0; i < std::min(full.starts.size(), empty.starts.size()); ++i)
+            roundRatios.push_back(full.starts[i].seconds / empty.starts[i].seconds);
+        const auto [low, high] = std::minmax_element(roundRatios.begin(), roundRatios.end());
+        std::printf("ratio 20000/empty %.2f (rounds %.2f .. %.2f), goal within %.1fx: %s\n", ratio, *low, *high,
+                    kRatioGoal, ratio <= kRatioGoal ? "met" : "not met");
+        std::printf("20000-node start %.3f s, goal under %.1f s: %s\n", fullMedian, kSecondsGoal,
+                    fullMedian < kSecondsGoal ? "met" : "not met");
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "%s\n", error.what());
+        return 1;
+    }
+    return 0;
+}
