@@ -110,6 +110,29 @@ QCoro::Task<x::api::GeoIPResponse> XApiClient::lookupGeoIp(x::api::GeoIPRequest 
     co_return co_await m_api->geoIP(std::move(request));
 }
 
+core_api::ApiClient& XApiClient::existingApi() const {
+    if (!m_api) throw engine::AppError(QStringLiteral("The core's API client is not started"));
+    return *m_api;
+}
+
+core_api::ServerStream<x::api::MonitorServerResponse> XApiClient::monitorServer(
+    x::api::MonitorServerRequest request) {
+    return existingApi().monitorServer(request);
+}
+
+QCoro::Task<QByteArray> XApiClient::getServerPublicKey(x::api::ServerSshConfig config) {
+    core_api::ApiClient& api = existingApi();
+    x::api::GetServerPublicKeyRequest request;
+    *request.mutable_sshconfig() = std::move(config);
+    const auto response = co_await api.getServerPublicKey(request);
+    co_return QByteArray::fromStdString(response.publickey());
+}
+
+QCoro::Task<> XApiClient::serverAction(x::api::ServerActionRequest request) {
+    co_await m_ready.wait();
+    co_await m_api->serverAction(request);
+}
+
 QCoro::Task<> XApiClient::fetchMissingGeoData() {
     if (m_notices) m_notices->geoDataDownloading();
     std::optional<engine::AppError> failure;

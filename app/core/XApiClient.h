@@ -69,12 +69,21 @@ public:
     // Fetches the geo files first when geoip.dat is missing.
     QCoro::Task<x::api::GeoIPResponse> lookupGeoIp(x::api::GeoIPRequest request);
 
+    // The live status of a server, opened at once: fails when the client does not exist yet.
+    core_api::ServerStream<x::api::MonitorServerResponse> monitorServer(x::api::MonitorServerRequest request);
+    // The server's host key, asked for at once: fails when the client does not exist yet.
+    QCoro::Task<QByteArray> getServerPublicKey(x::api::ServerSshConfig config);
+    // Restart or shut down a server; waits for the client like the other operations.
+    QCoro::Task<> serverAction(x::api::ServerActionRequest request);
+
     // Tells the API server whether the tunnel runs: connected and disconnected only, once the
     // client is ready. Not awaited; the pushes reach the server in order and replies are ignored.
     void pushTunnelStatusToApi(const CoreStatusEvent& event);
 
 private:
     QCoro::Task<> fetchMissingGeoData();
+    // The RPC client, or an error while it does not exist.
+    core_api::ApiClient& existingApi() const;
 
     GeoFilePaths m_geoFiles;
     XApiClientNotices* m_notices = nullptr;

@@ -84,6 +84,17 @@ public:
     AtomicIpSetsFilterComposer cidrIpSetFilter() const { return AtomicIpSetsFilterComposer(QStringLiteral("ip_set_name")); }
 };
 
+class SshServersFilterComposer {
+public:
+    Condition sshServerIdFilter(std::int64_t id) const { return Condition::equals(QStringLiteral("id"), id); }
+};
+
+class CommonSshKeysFilterComposer {
+public:
+    Condition commonSshKeyNameFilter(const QString& name) const { return Condition::equals(QStringLiteral("name"), name); }
+    Condition commonSshKeyIdFilter(std::int64_t id) const { return Condition::equals(QStringLiteral("id"), id); }
+};
+
 // Tables whose managers no caller filters.
 class NoFilterComposer {};
 

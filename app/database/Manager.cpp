@@ -86,5 +86,7 @@ template class Manager<GreatDomainSetsTable, GreatDomainSetsFilterComposer>;
 template class Manager<AtomicIpSetsTable, AtomicIpSetsFilterComposer>;
 template class Manager<CidrsTable, CidrsFilterComposer>;
 template class Manager<GreatIpSetsTable, GreatIpSetsFilterComposer>;
+template class Manager<SshServersTable, SshServersFilterComposer>;
+template class Manager<CommonSshKeysTable, CommonSshKeysFilterComposer>;
 
 } // namespace db

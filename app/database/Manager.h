@@ -62,6 +62,8 @@ using GreatDomainSetsManager = Manager<GreatDomainSetsTable, GreatDomainSetsFilt
 using AtomicIpSetsManager = Manager<AtomicIpSetsTable, AtomicIpSetsFilterComposer>;
 using CidrsManager = Manager<CidrsTable, CidrsFilterComposer>;
 using GreatIpSetsManager = Manager<GreatIpSetsTable, GreatIpSetsFilterComposer>;
+using SshServersManager = Manager<SshServersTable, SshServersFilterComposer>;
+using CommonSshKeysManager = Manager<CommonSshKeysTable, CommonSshKeysFilterComposer>;
 
 extern template class Manager<OutboundHandlersTable, OutboundHandlersFilterComposer>;
 extern template class Manager<OutboundHandlerGroupRelationsTable, NoFilterComposer>;
@@ -79,6 +81,8 @@ extern template class Manager<GreatDomainSetsTable, GreatDomainSetsFilterCompose
 extern template class Manager<AtomicIpSetsTable, AtomicIpSetsFilterComposer>;
 extern template class Manager<CidrsTable, CidrsFilterComposer>;
 extern template class Manager<GreatIpSetsTable, GreatIpSetsFilterComposer>;
+extern template class Manager<SshServersTable, SshServersFilterComposer>;
+extern template class Manager<CommonSshKeysTable, CommonSshKeysFilterComposer>;
 
 // A fresh manager per table over one database; nothing is cached.
 class AppDatabaseManagers {
@@ -96,6 +100,8 @@ public:
     AtomicIpSetsManager atomicIpSets() const { return AtomicIpSetsManager(m_database); }
     CidrsManager cidrs() const { return CidrsManager(m_database); }
     GreatIpSetsManager greatIpSets() const { return GreatIpSetsManager(m_database); }
+    SshServersManager sshServers() const { return SshServersManager(m_database); }
+    CommonSshKeysManager commonSshKeys() const { return CommonSshKeysManager(m_database); }
 
 private:
     AppDatabase& m_database;

@@ -76,6 +76,7 @@ protected:
         failures << failure;
         resultOf(client.lookupGeoIp({}), failure);
         failures << failure;
+        failures << failureOf(client.serverAction({}));
         return failures;
     }
 
@@ -136,7 +137,7 @@ TEST_F(XApiClientTest, FiveRefusedPortsFailTheClientForGood) {
     EXPECT_EQ(start(), QString::fromLatin1(kNoPortError));
     EXPECT_EQ(m_ports.handedOut.size(), 5u);
     EXPECT_EQ(m_notices.shown, QStringList{QStringLiteral("init failed: ") + kNoPortError});
-    EXPECT_EQ(everyOperationFails(m_client), QStringList(9, QString::fromLatin1(kNoPortError)));
+    EXPECT_EQ(everyOperationFails(m_client), QStringList(10, QString::fromLatin1(kNoPortError)));
 }
 
 TEST_F(XApiClientTest, MissingLibraryGivesOneInitErrorThatEveryOperationReports) {
@@ -148,7 +149,7 @@ TEST_F(XApiClientTest, MissingLibraryGivesOneInitErrorThatEveryOperationReports)
     EXPECT_TRUE(error.contains(QStringLiteral("No such file or directory"))) << error.toStdString();
     EXPECT_EQ(notices.shown, QStringList{QStringLiteral("init failed: ") + error});
     EXPECT_TRUE(m_ports.handedOut.empty());
-    EXPECT_EQ(everyOperationFails(client), QStringList(9, error));
+    EXPECT_EQ(everyOperationFails(client), QStringList(10, error));
 }
 
 TEST_F(XApiClientTest, CertificateErrorIsTheInitErrorAndIsGivenBack) {
@@ -275,6 +276,40 @@ TEST_F(XApiClientTest, LookupWithoutGeoFilesDownloadsFirstAndGoesOnWhenThatFails
         EXPECT_EQ(m_notices.shown, c.shown);
         m_client.setGeoDataDownloader(nullptr);
     }
+}
+
+} // namespace
+} // namespace core
+
+namespace core {
+namespace {
+
+TEST_F(XApiClientTest, ServerStatusAndHostKeyFailAtOnceBeforeTheClientExists) {
+    EXPECT_THROW(m_client.monitorServer({}), engine::AppError);
+    QString failure;
+    EXPECT_FALSE(resultOf(m_client.getServerPublicKey({}), failure));
+    EXPECT_EQ(failure, QStringLiteral("The core's API client is not started"));
+}
+
+TEST_F(XApiClientTest, ServerCallsReachTheCoreOnceStarted) {
+    auto earlyAction = m_client.serverAction({});
+    drainEvents();
+    ASSERT_EQ(start(), QString());
+    // The development core answers each with "<method> is not implemented" so far: every call
+    // got through to its own method.
+    EXPECT_EQ(failureOf(std::move(earlyAction)), QStringLiteral("ServerAction is not implemented by the development core"));
+    QString keyFailure;
+    EXPECT_FALSE(resultOf(m_client.getServerPublicKey({}), keyFailure));
+    EXPECT_EQ(keyFailure, QStringLiteral("GetServerPublicKey is not implemented by the development core"));
+
+    auto stream = m_client.monitorServer({});
+    bool ended = false;
+    QString streamError;
+    const auto subscription = stream.messages().subscribe(
+        [](const x::api::MonitorServerResponse&) {}, [&](const engine::AppError& e) { streamError = e.text(); ended = true; },
+        [&] { ended = true; });
+    EXPECT_TRUE(processEventsUntil([&] { return ended; }));
+    EXPECT_EQ(streamError, QStringLiteral("MonitorServer is not implemented by the development core"));
 }
 
 } // namespace

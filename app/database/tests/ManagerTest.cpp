@@ -137,3 +137,34 @@ TEST_F(Managers, RenamingASetThroughItsManagerMovesItsEntries) {
 }
 
 } // namespace
+
+TEST_F(Managers, ServerRowsKeepTheirStorageKeyCountryAndLoginMethod) {
+    auto servers = managers().sshServers();
+    const auto id = wait(servers.managerCreate(SshServersCompanion::insert("box", "10.0.0.1", "server_box_7", AuthMethod::sshKey)));
+    const auto one = servers.where([id](const auto& f) { return f.sshServerIdFilter(id); });
+    SshServer row = wait(one.fetchSingle());
+    EXPECT_EQ(row.storageKey, "server_box_7");
+    EXPECT_EQ(row.authMethod, AuthMethod::sshKey);
+    EXPECT_FALSE(row.country.has_value()) << "no country until one is found";
+
+    EXPECT_EQ(wait(one.updateMatching({.name = QString("renamed"), .country = std::optional<QString>("JP")})), 1);
+    row = wait(one.fetchSingle());
+    EXPECT_EQ(row.name, "renamed");
+    EXPECT_EQ(row.storageKey, "server_box_7") << "a rename keeps the storage key";
+    EXPECT_EQ(row.country, std::optional<QString>("JP"));
+    EXPECT_EQ(wait(one.deleteMatching()), 1);
+    EXPECT_TRUE(wait(servers.fetchAll()).isEmpty());
+}
+
+TEST_F(Managers, CommonKeyNamesAreUnique) {
+    auto keys = managers().commonSshKeys();
+    wait(keys.managerCreate({.name = QString("deploy"), .remark = std::optional<QString>("laptop")}));
+    try {
+        wait(keys.managerCreate(CommonSshKeysCompanion::insert("deploy")));
+        FAIL();
+    } catch (const AppError& e) {
+        EXPECT_EQ(e.code(), kConstraintUnique);
+    }
+    const auto byName = keys.where([](const auto& f) { return f.commonSshKeyNameFilter("deploy"); });
+    EXPECT_EQ(wait(byName.fetchSingle()).remark, std::optional<QString>("laptop"));
+}
