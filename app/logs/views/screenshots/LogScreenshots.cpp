@@ -17,6 +17,8 @@
 #include "TestSupport.h"
 #include "Theme.h"
 
+#include "SavePicture.h"
+
 #include <QApplication>
 #include <QDir>
 #include <QTemporaryDir>
@@ -72,9 +74,7 @@ std::int64_t storeNode(db::AppDatabase& database, const char* name) {
 
 bool save(QWidget& widget, const QString& file) {
     engine::testing::processEventsFor(std::chrono::milliseconds(150));
-    if (widget.grab().save(file)) return true;
-    std::fprintf(stderr, "could not write %s\n", file.toLocal8Bit().constData());
-    return false;
+    return engine::testing::savePicture(widget.grab(), file);
 }
 
 } // namespace

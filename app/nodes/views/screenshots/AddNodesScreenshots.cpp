@@ -17,6 +17,8 @@
 #include "Theme.h"
 #include "WindowWidthModel.h"
 
+#include "SavePicture.h"
+
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDialog>
@@ -26,7 +28,6 @@
 #include <QTabWidget>
 #include <QTemporaryDir>
 
-#include <cstdio>
 
 namespace {
 
@@ -67,9 +68,7 @@ struct Window {
 
 bool save(const QPixmap& picture, const QString& folder, const QString& name, int width, const char* language) {
     const QString file = QDir(folder).filePath(QStringLiteral("%1-%2-%3.png").arg(name).arg(width).arg(language));
-    if (picture.save(file)) return true;
-    std::fprintf(stderr, "could not write %s\n", file.toLocal8Bit().constData());
-    return false;
+    return engine::testing::savePicture(picture, file);
 }
 
 } // namespace

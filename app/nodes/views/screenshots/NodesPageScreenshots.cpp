@@ -21,6 +21,8 @@
 
 #include "x/handler.pb.h"
 
+#include "SavePicture.h"
+
 #include <google/protobuf/text_format.h>
 
 #include <QApplication>
@@ -139,9 +141,7 @@ nodes::NodeListState pictureState() {
 
 bool save(const QPixmap& picture, const QString& folder, int width, const char* language) {
     const QString file = QDir(folder).filePath(QStringLiteral("%1-%2.png").arg(width).arg(language));
-    if (picture.save(file)) return true;
-    std::fprintf(stderr, "could not write %s\n", file.toLocal8Bit().constData());
-    return false;
+    return engine::testing::savePicture(picture, file);
 }
 
 } // namespace

@@ -19,6 +19,8 @@
 
 #include "x/handler.pb.h"
 
+#include "SavePicture.h"
+
 #include <google/protobuf/text_format.h>
 
 #include <QAbstractButton>
@@ -152,9 +154,7 @@ struct Window {
 
 bool save(const QPixmap& picture, const QString& folder, const QString& name, int width, const char* language) {
     const QString file = QDir(folder).filePath(QStringLiteral("%1-%2-%3.png").arg(name).arg(width).arg(language));
-    if (picture.save(file)) return true;
-    std::fprintf(stderr, "could not write %s\n", file.toLocal8Bit().constData());
-    return false;
+    return engine::testing::savePicture(picture, file);
 }
 
 } // namespace

@@ -20,6 +20,8 @@
 #include "fakes/RecordingClipboard.h"
 #include "fakes/RecordingUrlLauncher.h"
 
+#include "SavePicture.h"
+
 #include <QApplication>
 #include <QDir>
 #include <QTemporaryDir>
@@ -81,9 +83,7 @@ bool takeShot(const shell::screenshots::Shot& shot, int width, const LanguageCho
     const QString file =
         QDir(folder).filePath((shot.file.isEmpty() ? stem : shot.file + QLatin1Char('-') + stem) + QStringLiteral(".png"));
     const QPixmap picture = shot.take ? shot.take(root) : root.grab();
-    if (picture.save(file)) return true;
-    std::fprintf(stderr, "could not write %s\n", file.toLocal8Bit().constData());
-    return false;
+    return engine::testing::savePicture(picture, file);
 }
 
 } // namespace
