@@ -72,13 +72,13 @@ TEST_F(LogPageTest, TheBadgeSaysHowTheEntryWent) {
 
     controller().add(ShowHandlerChanged{true});
     ASSERT_TRUE(processEventsUntil([this] { return controller().state().showHandler; }));
-    // Entries made while names were off have none: the list asks for them.
+    // Entries made while names were off have none: the list asks for them, each on its own, so
+    // the wait covers every row that gets a name.
     ASSERT_TRUE(processEventsUntil([&] {
         m_page->renderNow();
-        return badgeOf(3) == landingMark() + QStringLiteral("jp");
-    }));
+        return badgeOf(3) == landingMark() + QStringLiteral("jp") && badgeOf(1) == QStringLiteral("hk");
+    })) << badgeOf(1).toStdString() << " / " << badgeOf(3).toStdString();
     EXPECT_EQ(badgeOf(0), QStringLiteral("Direct"));
-    EXPECT_EQ(badgeOf(1), QStringLiteral("hk"));
 }
 
 TEST_F(LogPageTest, ARejectRowWithoutADomainShowsItsDestination) {
