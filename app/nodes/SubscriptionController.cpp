@@ -33,19 +33,31 @@ QCoro::Task<> SubscriptionController::add(AddSubscription event) {
     // Deep links reach here without the form: only an http(s) link is ever fetched.
     const std::optional<QString> link = cleanSubscriptionLink(event.url);
     if (!link) {
-        if (const auto texts = m_messages.localizations())
-            m_messages.showSnackBar(invalidSubscriptionAddressText(*texts));
+        showInvalidLink();
         co_return;
     }
     db::SubscriptionsCompanion row = db::SubscriptionsCompanion::insert(event.name, *link, 0, 0);
     row.website = QString();
     row.description = QString();
+    co_await storeThenUpdate(m_repository.insertSubscription(std::move(row)));
+}
+
+QCoro::Task<> SubscriptionController::edit(EditSubscription event) {
+    const std::optional<QString> link = cleanSubscriptionLink(event.link);
+    if (!link) {
+        showInvalidLink();
+        co_return;
+    }
+    co_await storeThenUpdate(m_repository.editSubscription(event.id, *link, event.name));
+}
+
+// The write decides: a stored row is updated at once, a failed one says why and is not fetched.
+QCoro::Task<> SubscriptionController::storeThenUpdate(QCoro::Task<db::Subscription> write) {
     std::optional<std::int64_t> id;
     QString error;
     bool duplicate = false;
     try {
-        const db::Subscription stored = co_await m_repository.insertSubscription(std::move(row));
-        id = stored.id;
+        id = (co_await std::move(write)).id;
     } catch (const engine::AppError& failure) {
         duplicate = db::isDuplicateKey(failure);
         error = failure.text();
@@ -58,30 +70,8 @@ QCoro::Task<> SubscriptionController::add(AddSubscription event) {
     co_await updateMarked(*id);
 }
 
-QCoro::Task<> SubscriptionController::edit(EditSubscription event) {
-    const std::optional<QString> link = cleanSubscriptionLink(event.link);
-    if (!link) {
-        if (const auto texts = m_messages.localizations())
-            m_messages.showSnackBar(invalidSubscriptionAddressText(*texts));
-        co_return;
-    }
-    std::optional<std::int64_t> id;
-    QString error;
-    bool duplicate = false;
-    try {
-        const db::Subscription stored =
-            co_await m_repository.editSubscription(event.id, *link, event.name);
-        id = stored.id;
-    } catch (const engine::AppError& failure) {
-        duplicate = db::isDuplicateKey(failure);
-        error = failure.text();
-    }
-    if (!id) {
-        if (duplicate) showDuplicate();
-        else showFailure(error);
-        co_return;
-    }
-    co_await updateMarked(*id);
+void SubscriptionController::showInvalidLink() {
+    if (const auto texts = m_messages.localizations()) m_messages.showSnackBar(invalidSubscriptionAddressText(*texts));
 }
 
 QCoro::Task<> SubscriptionController::refresh(std::int64_t id) { co_await updateMarked(id); }

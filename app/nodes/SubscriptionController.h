@@ -15,6 +15,7 @@ class MessageHost;
 }
 namespace db {
 class OutboundRepository;
+struct Subscription;
 }
 
 namespace nodes {
@@ -54,6 +55,8 @@ public:
 private:
     QCoro::Task<> add(AddSubscription event);
     QCoro::Task<> edit(EditSubscription event);
+    QCoro::Task<> storeThenUpdate(QCoro::Task<db::Subscription> write);
+    void showInvalidLink();
     QCoro::Task<> refresh(std::int64_t id);
     QCoro::Task<> refreshAll();
     QCoro::Task<> updateMarked(std::int64_t id);
