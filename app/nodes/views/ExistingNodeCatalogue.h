@@ -40,6 +40,7 @@ public:
         const x::OutboundHandlerConfig& node(qsizetype index) const;
         // The node's tag, as stored.
         QString name(qsizetype index) const;
+        std::int64_t id(qsizetype index) const { return m_rows[m_nodes[index]].id; }
 
     private:
         QList<db::OutboundHandler> m_rows;
