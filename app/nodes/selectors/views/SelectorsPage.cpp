@@ -28,11 +28,13 @@ SelectorsPage::SelectorsPage(SelectorsPageServices services, QWidget* parent)
     page->setContentsMargins(0, 0, 0, 0);
     m_scroll = ui::makeChild<QScrollArea>(this);
     m_scroll->setWidgetResizable(true);
+    m_scroll->setFrameShape(QFrame::NoFrame);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     auto* content = ui::makeChild<QWidget>(m_scroll);
     content->setObjectName(QStringLiteral("selectorsContent"));
     auto column = std::make_unique<QVBoxLayout>();
-    column->setContentsMargins(12, 12, 12, 0);
+    // The grid gets the page's whole width: its columns are counted from it.
+    column->setContentsMargins(0, 12, 0, 0);
     column->setSpacing(12);
     m_add = ui::makeChild<QPushButton>(content);
     m_add->setObjectName(QStringLiteral("addSelector"));
