@@ -26,9 +26,9 @@ SelectorNodeList::SelectorNodeList(SelectorNodeMenu::Sources sources, const sett
     m_flow = ui::makeChild<FlowLayout>(this, kChipGap);
     m_add = ui::makeChild<QToolButton>(this);
     m_add->setObjectName(QStringLiteral("selectorNodeAdd"));
-    m_add->setProperty("filled", true);
-    m_add->setIcon(nodeViewIcon(QStringLiteral("add"), palette().color(QPalette::HighlightedText)));
-    m_add->setAutoRaise(false);
+    m_add->setProperty("flat", true);
+    m_add->setIcon(nodeViewIcon(QStringLiteral("add"), palette().color(QPalette::Highlight)));
+    m_add->setStyleSheet(QStringLiteral("QToolButton::menu-indicator { image: none; width: 0px; }"));
     m_add->setPopupMode(QToolButton::InstantPopup);
     m_menu = ui::makeChild<QMenu>(this);
     m_menu->setObjectName(QStringLiteral("selectorNodeAddMenu"));

@@ -12,6 +12,7 @@
 #include "MakeChild.h"
 #include "PromptTextDialog.h"
 
+#include <QHBoxLayout>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QVBoxLayout>
@@ -39,7 +40,11 @@ SelectorsPage::SelectorsPage(SelectorsPageServices services, QWidget* parent)
     m_add = ui::makeChild<QPushButton>(content);
     m_add->setObjectName(QStringLiteral("addSelector"));
     m_add->setProperty("tonal", true);
-    column->addWidget(m_add, 0, Qt::AlignLeft);
+    auto addRow = std::make_unique<QHBoxLayout>();
+    addRow->setContentsMargins(12, 0, 12, 0);
+    addRow->addWidget(m_add);
+    addRow->addStretch(1);
+    column->addLayout(addRow.release());
     m_grid = ui::makeChild<SelectorGrid>(content);
     column->addWidget(m_grid);
     column->addStretch(1);
