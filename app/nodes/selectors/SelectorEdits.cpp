@@ -70,7 +70,7 @@ QCoro::Task<> SelectorEdits::saveSelectorSubscriptions(std::int64_t id, bool sel
 }
 
 QCoro::Task<> SelectorEdits::storedChange(Change change, SelectorChangeKind kind) {
-    const auto self = shared_from_this();  // a card may close while its change runs
+    const auto self = shared_from_this(); // a card may close while its change runs
     const auto previous = std::exchange(m_lastTurn, std::make_shared<engine::SharedPromise<>>());
     const Turn turn(m_lastTurn);
     if (previous) co_await previous->wait();
@@ -93,7 +93,8 @@ QCoro::Task<> SelectorEdits::relationChange(RelationChange change) {
     case Relation::handler: {
         co_await m_store.setHandlerRelation(tag, change.id, change.selected);
         apply = [change](x::SelectorConfig& c) {
-            setMember(*c.mutable_filter()->mutable_handlerids(), static_cast<std::uint32_t>(change.id), change.selected);
+            setMember(*c.mutable_filter()->mutable_handlerids(), static_cast<std::uint32_t>(change.id),
+                      change.selected);
         };
         break;
     }

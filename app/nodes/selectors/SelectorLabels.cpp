@@ -7,7 +7,8 @@ QString selectStrategyLabel(x::SelectorConfig::SelectingStrategy strategy, const
     case x::SelectorConfig::ALL: return texts.text(QStringLiteral("全部"), QStringLiteral("All"));
     case x::SelectorConfig::ALL_OK: return texts.text(QStringLiteral("可用"), QStringLiteral("Usable"));
     case x::SelectorConfig::LEAST_PING: return texts.text(QStringLiteral("最低延迟"), QStringLiteral("Lowest Latency"));
-    case x::SelectorConfig::MOST_THROUGHPUT: return texts.text(QStringLiteral("最高速度"), QStringLiteral("Speed Highest"));
+    case x::SelectorConfig::MOST_THROUGHPUT:
+        return texts.text(QStringLiteral("最高速度"), QStringLiteral("Speed Highest"));
     default: return {};
     }
 }

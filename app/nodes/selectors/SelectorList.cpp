@@ -11,14 +11,13 @@
 
 namespace nodes {
 
-SelectorList::SelectorList(SelectorListServices services, QObject* parent)
-    : QObject(parent), m_services(services) {}
+SelectorList::SelectorList(SelectorListServices services, QObject* parent) : QObject(parent), m_services(services) {}
 
 QCoro::Task<> SelectorList::load() {
     const quint64 ticket = ++m_loadTicket;
     QPointer<SelectorList> self(this);
     QList<db::HandlerSelector> rows = co_await m_services.store.loadSelectors();
-    if (!self || ticket != m_loadTicket) co_return;  // gone, or a newer read won
+    if (!self || ticket != m_loadTicket) co_return; // gone, or a newer read won
     std::vector<std::shared_ptr<SelectorEdits>> selectors;
     selectors.reserve(static_cast<std::size_t>(rows.size()));
     for (db::HandlerSelector& row : rows) {
@@ -88,7 +87,8 @@ std::shared_ptr<SelectorEdits> SelectorList::makeEdits(x::SelectorConfig config)
 }
 
 void SelectorList::showDuplicateName() {
-    m_services.messages.showLocalized(QStringLiteral("选择器名称不能重复"), QStringLiteral("Selector name cannot be duplicated"));
+    m_services.messages.showLocalized(QStringLiteral("选择器名称不能重复"),
+                                      QStringLiteral("Selector name cannot be duplicated"));
 }
 
 } // namespace nodes

@@ -21,8 +21,8 @@ class SelectorStore;
 
 struct SelectorListServices {
     SelectorStore& store;
-    core::CoreController& core;   // the running core hears of each change, when it uses the selector
-    core::MessageHost& messages;  // the duplicate-name message
+    core::CoreController& core;  // the running core hears of each change, when it uses the selector
+    core::MessageHost& messages; // the duplicate-name message
 };
 
 // The selectors page's list: the rows read when it opened, in stored order, each with its

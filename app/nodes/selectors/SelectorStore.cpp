@@ -14,8 +14,10 @@ db::Condition selectorIs(const QString& selector) { return db::Condition::equals
 // Inserts or deletes one relation row; the relation's primary key keeps a second insert out.
 template <typename Table>
 void setRelation(db::Connection& c, const typename Table::Companion& row, const db::Condition& match, bool selected) {
-    if (selected) db::insertInto<Table>(c, row, db::InsertMode::OrIgnore);
-    else db::deleteWhere<Table>(c, match);
+    if (selected)
+        db::insertInto<Table>(c, row, db::InsertMode::OrIgnore);
+    else
+        db::deleteWhere<Table>(c, match);
 }
 
 } // namespace
@@ -26,9 +28,10 @@ QCoro::Task<QList<db::HandlerSelector>> SelectorStore::loadSelectors() {
 }
 
 QCoro::Task<bool> SelectorStore::insertSelector(QString name, x::SelectorConfig config) {
-    const auto insert = [row = db::HandlerSelectorsCompanion::insert(std::move(name), std::move(config))](db::Connection& c) {
-        return db::insertInto<db::HandlerSelectorsTable>(c, row, db::InsertMode::OrIgnore) != 0;
-    };
+    const auto insert =
+        [row = db::HandlerSelectorsCompanion::insert(std::move(name), std::move(config))](db::Connection& c) {
+            return db::insertInto<db::HandlerSelectorsTable>(c, row, db::InsertMode::OrIgnore) != 0;
+        };
     co_return co_await m_database.run(insert);
 }
 

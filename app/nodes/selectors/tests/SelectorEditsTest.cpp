@@ -9,15 +9,14 @@
 namespace nodes::testing {
 namespace {
 
-using ::testing::ElementsAre;
 using engine::testing::failureOf;
 using engine::testing::runTask;
+using ::testing::ElementsAre;
 
 const QString kName = QStringLiteral("streaming");
 const QString kHandlerRelations = QStringLiteral("selector_handler_relations");
 const QString kGroupRelations = QStringLiteral("selector_handler_group_relations");
 const QString kSubscriptionRelations = QStringLiteral("selector_subscription_relations");
-
 
 class SelectorEditsTest : public SelectorsFixture {};
 
@@ -61,7 +60,7 @@ TEST_F(SelectorEditsTest, OverlappingChangesOfOneSelectorBothStay) {
     EXPECT_EQ(stored->strategy(), x::SelectorConfig::ALL_OK);
     EXPECT_EQ(stored->balancestrategy(), x::SelectorConfig::MEMORY);
     EXPECT_THAT(chainOf(*stored), ElementsAre(3u));
-    ASSERT_EQ(calls.size(), 3u);  // in the order asked
+    ASSERT_EQ(calls.size(), 3u); // in the order asked
     EXPECT_EQ(calls[0].kind, SelectorChangeKind::selector);
     EXPECT_EQ(calls[1].kind, SelectorChangeKind::balancer);
     EXPECT_EQ(calls[2].config.SerializeAsString(), stored->SerializeAsString());
@@ -71,15 +70,16 @@ TEST_F(SelectorEditsTest, OverlappingChangesOfOneSelectorBothStay) {
 // still runs.
 TEST_F(SelectorEditsTest, AFailedWriteChangesNothingShownAndTheNextChangeRuns) {
     const auto edits = editsOf(storeSelector(kName));
-    execSql(QStringLiteral("CREATE TRIGGER refuse BEFORE UPDATE ON handler_selectors "
-                           "BEGIN SELECT RAISE(ABORT, 'disk is full'); END"));
+    execSql(
+        QStringLiteral("CREATE TRIGGER refuse BEFORE UPDATE ON handler_selectors "
+                       "BEGIN SELECT RAISE(ABORT, 'disk is full'); END"));
     const auto failure = failureOf(edits->setStrategy(x::SelectorConfig::ALL_OK));
     ASSERT_TRUE(failure);
     EXPECT_THAT(failure->text().toStdString(), ::testing::HasSubstr("disk is full"));
     EXPECT_EQ(edits->config().strategy(), x::SelectorConfig::ALL);
     EXPECT_TRUE(calls.empty());
     execSql(QStringLiteral("DROP TRIGGER refuse"));
-    runTask(edits->setBalanceStrategy(x::SelectorConfig::MEMORY));  // the refused change holds no turn
+    runTask(edits->setBalanceStrategy(x::SelectorConfig::MEMORY)); // the refused change holds no turn
     EXPECT_EQ(storedConfig(kName)->balancestrategy(), x::SelectorConfig::MEMORY);
     EXPECT_EQ(storedConfig(kName)->strategy(), x::SelectorConfig::ALL);
 }
@@ -89,7 +89,7 @@ TEST_F(SelectorEditsTest, RemovingFromTheChainTakesTheFirstOccurrenceOnly) {
     for (const std::int64_t id : {4, 5, 4}) runTask(edits->addLandHandler(id));
     runTask(edits->removeLandHandler(4));
     EXPECT_THAT(chainOf(edits->config()), ElementsAre(5u, 4u));
-    runTask(edits->removeLandHandler(99));  // not in the chain: stored as it is
+    runTask(edits->removeLandHandler(99)); // not in the chain: stored as it is
     EXPECT_THAT(chainOf(*storedConfig(kName)), ElementsAre(5u, 4u));
 }
 
@@ -102,7 +102,7 @@ TEST_F(SelectorEditsTest, RelationWritersKeepRowsAndListsTogether) {
     const auto edits = editsOf(storeSelector(kName));
 
     runTask(edits->saveSelectorHandlers(nodes[0].id, true));
-    runTask(edits->saveSelectorHandlers(nodes[0].id, true));  // twice: one row, one entry
+    runTask(edits->saveSelectorHandlers(nodes[0].id, true)); // twice: one row, one entry
     runTask(edits->saveSelectorHandlers(nodes[1].id, true));
     runTask(edits->saveSelectorGroups(QStringLiteral("work"), true));
     runTask(edits->saveSelectorSubscriptions(subscription, true));

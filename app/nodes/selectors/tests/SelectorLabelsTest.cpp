@@ -44,7 +44,7 @@ TEST(SelectorLabels, BalanceStrategiesInBothLanguagesAndEmptyForOthers) {
 }
 
 TEST(SelectorGridColumns, WholeMultiplesOf300AndOneBelow) {
-    const std::pair<int, int> cases[] = {{0, 1}, {120, 1}, {299, 1}, {300, 1}, {599, 1},
+    const std::pair<int, int> cases[] = {{0, 1},   {120, 1}, {299, 1}, {300, 1}, {599, 1},
                                          {600, 2}, {899, 2}, {900, 3}, {1250, 4}};
     for (const auto& [width, columns] : cases) EXPECT_EQ(selectorGridColumns(width), columns) << width;
 }

@@ -12,9 +12,9 @@
 namespace nodes::testing {
 namespace {
 
-using ::testing::ElementsAre;
 using engine::testing::failureOf;
 using engine::testing::runTask;
+using ::testing::ElementsAre;
 
 const QStringList kSelectorRpcs{QStringLiteral("ChangeSelector"), QStringLiteral("UpdateSelectorFilter"),
                                 QStringLiteral("UpdateSelectorBalancer")};
@@ -136,9 +136,9 @@ TEST_F(SelectorListTest, ConnectedChangesReachTheCoreOnlyForSelectorsInUse) {
     runTask(unused->setStrategy(x::SelectorConfig::ALL_OK));
     runTask(unused->setAll(false));
 
-    EXPECT_THAT(selectorCalls(), ElementsAre(QStringLiteral("ChangeSelector"), QStringLiteral("ChangeSelector"),
-                                             QStringLiteral("UpdateSelectorBalancer"),
-                                             QStringLiteral("UpdateSelectorFilter")));
+    EXPECT_THAT(selectorCalls(),
+                ElementsAre(QStringLiteral("ChangeSelector"), QStringLiteral("ChangeSelector"),
+                            QStringLiteral("UpdateSelectorBalancer"), QStringLiteral("UpdateSelectorFilter")));
     const auto changes = m_stack->devcore().requests(QStringLiteral("ChangeSelector"));
     EXPECT_EQ(changes[1][QStringLiteral("selectorsToAdd")][0][QStringLiteral("strategy")].toString(),
               QStringLiteral("ALL_OK"));

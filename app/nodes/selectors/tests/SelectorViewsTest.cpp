@@ -28,10 +28,9 @@
 namespace nodes::testing {
 namespace {
 
-using ::testing::ElementsAre;
 using engine::testing::processEventsUntil;
 using engine::testing::runTask;
-
+using ::testing::ElementsAre;
 
 class SelectorViewsTest : public SelectorsFixture {
 protected:
@@ -43,7 +42,8 @@ protected:
 
     // The page as the routing page shows it, once its list is read.
     SelectorsPage& openPage(int width = 900) {
-        m_language = std::make_unique<settings::LanguageController>(m_stack->settings(), QStringList{QStringLiteral("en")});
+        m_language =
+            std::make_unique<settings::LanguageController>(m_stack->settings(), QStringList{QStringLiteral("en")});
         m_page = std::make_unique<SelectorsPage>(SelectorsPageServices{
             m_stack->database(), *m_repository, controller(), m_stack->coreController(), m_stack->messages, *m_language,
             [this](QWidget&, QString, QString) -> QCoro::Task<std::optional<QString>> { co_return m_nextName; }});
@@ -140,6 +140,9 @@ TEST_F(SelectorViewsTest, ADeletedChainNodeShowsAsSuchAndCanBeRemoved) {
 
 TEST_F(SelectorViewsTest, TheChainAddMenuListsPlainNodesPerViewAndAppends) {
     const auto nodes = storeNodes({QStringLiteral("Tokyo"), QStringLiteral("Osaka")});
+    x::HandlerConfig chainNode;
+    chainNode.mutable_chain()->set_tag("a chain is never a hop");
+    storeNode(db::newOutboundHandler(chainNode));
     storeSelector(QStringLiteral("video"));
     loadViews(1);
     openPage();
@@ -148,11 +151,12 @@ TEST_F(SelectorViewsTest, TheChainAddMenuListsPlainNodesPerViewAndAppends) {
     menu.listViews();
     ASSERT_EQ(menu.viewCount(), 1);
     EXPECT_EQ(menu.viewMenu(0)->title(), QStringLiteral("Default"));
-    EXPECT_TRUE(menu.viewMenu(0)->isEmpty());  // nothing read before it opens
+    EXPECT_TRUE(menu.viewMenu(0)->isEmpty()); // nothing read before it opens
     menu.openView(0);
-    ASSERT_TRUE(processEventsUntil([&] { return menu.viewMenu(0)->actions().size() == 2 && menu.viewMenu(0)->actions()[0]->isEnabled(); }));
+    ASSERT_TRUE(processEventsUntil(
+        [&] { return menu.viewMenu(0)->actions().size() == 2 && menu.viewMenu(0)->actions()[0]->isEnabled(); }));
     menu.viewMenu(0)->actions()[1]->trigger();
-    menu.viewMenu(0)->actions()[1]->trigger();  // nothing stops the same node twice
+    menu.viewMenu(0)->actions()[1]->trigger(); // nothing stops the same node twice
     ASSERT_TRUE(processEventsUntil([&] { return chainOf(*storedConfig(QStringLiteral("video"))).size() == 2; }));
     EXPECT_THAT(chainOf(*storedConfig(QStringLiteral("video"))), ElementsAre(nodes[1].id, nodes[1].id));
 }
@@ -173,15 +177,20 @@ TEST_F(SelectorViewsTest, TheGroupPickerTicksGroupsAndSubscriptions) {
     EXPECT_EQ(entries[0]->text(), QStringLiteral("Default"));
     EXPECT_EQ(entries[1]->text(), QStringLiteral("paid"));
     entries[0]->trigger();
-    ASSERT_TRUE(processEventsUntil([&] { return relationRows(QStringLiteral("selector_handler_group_relations"), QStringLiteral("video")) == 1; }));
+    ASSERT_TRUE(processEventsUntil([&] {
+        return relationRows(QStringLiteral("selector_handler_group_relations"), QStringLiteral("video")) == 1;
+    }));
     entries[1]->trigger();
-    ASSERT_TRUE(processEventsUntil([&] { return relationRows(QStringLiteral("selector_subscription_relations"), QStringLiteral("video")) == 1; }));
+    ASSERT_TRUE(processEventsUntil(
+        [&] { return relationRows(QStringLiteral("selector_subscription_relations"), QStringLiteral("video")) == 1; }));
     EXPECT_TRUE(processEventsUntil([&] { return entries[0]->isChecked() && entries[1]->isChecked(); }));
     const auto& filter = m_page->list().find(QStringLiteral("video"))->config().filter();
     EXPECT_EQ(filter.grouptags(0), "default");
     EXPECT_EQ(filter.subids(0), static_cast<std::uint32_t>(subscription));
-    entries[0]->trigger();  // ticked: now it goes
-    ASSERT_TRUE(processEventsUntil([&] { return relationRows(QStringLiteral("selector_handler_group_relations"), QStringLiteral("video")) == 0; }));
+    entries[0]->trigger(); // ticked: now it goes
+    ASSERT_TRUE(processEventsUntil([&] {
+        return relationRows(QStringLiteral("selector_handler_group_relations"), QStringLiteral("video")) == 0;
+    }));
 }
 
 // A view of more than 200 nodes is a searchable list; ticking a node there stores it and keeps
@@ -201,20 +210,45 @@ TEST_F(SelectorViewsTest, TheNodePickerOfALongViewIsSearchableAndTicks) {
     const qsizetype big = picker.viewMenu(0)->title() == QStringLiteral("big") ? 0 : 1;
     picker.openView(1 - big);
     ASSERT_TRUE(processEventsUntil([&] { return picker.viewMenu(1 - big)->actions().value(0)->isCheckable(); }));
-    EXPECT_EQ(picker.longList(1 - big), nullptr);  // a short view stays a menu of ticks
+    EXPECT_EQ(picker.longList(1 - big), nullptr); // a short view stays a menu of ticks
     picker.openView(big);
     ASSERT_TRUE(processEventsUntil([&] { return picker.longList(big) != nullptr; }));
     ExistingNodeList& list = *picker.longList(big);
     EXPECT_EQ(list.shownCount(), 201);
     QTest::keyClicks(&list.search(), QStringLiteral("node 20"));
-    ASSERT_EQ(list.shownCount(), 2);  // "node 20" and "node 200"
+    ASSERT_EQ(list.shownCount(), 2); // "node 20" and "node 200"
     list.choose(1);
-    ASSERT_TRUE(processEventsUntil([&] { return relationRows(QStringLiteral("selector_handler_relations"), QStringLiteral("video")) == 1; }));
+    ASSERT_TRUE(processEventsUntil(
+        [&] { return relationRows(QStringLiteral("selector_handler_relations"), QStringLiteral("video")) == 1; }));
     const QModelIndex row = list.list().model()->index(1, 0);
     EXPECT_TRUE(processEventsUntil([&] { return row.data(Qt::CheckStateRole).toInt() == Qt::Checked; }));
     EXPECT_EQ(list.list().model()->index(0, 0).data(Qt::CheckStateRole).toInt(), Qt::Unchecked);
     list.choose(1);
-    ASSERT_TRUE(processEventsUntil([&] { return relationRows(QStringLiteral("selector_handler_relations"), QStringLiteral("video")) == 0; }));
+    ASSERT_TRUE(processEventsUntil(
+        [&] { return relationRows(QStringLiteral("selector_handler_relations"), QStringLiteral("video")) == 0; }));
+}
+
+// A refused write says so in the language, and the card goes on showing what is stored.
+TEST_F(SelectorViewsTest, AFailedChangeIsShownInTheLanguageAndChangesNothing) {
+    storeSelector(QStringLiteral("video"));
+    openPage();
+    SelectorEditor& editor = cardOf(QStringLiteral("video")).editor();
+    execSql(
+        QStringLiteral("CREATE TRIGGER refuse BEFORE UPDATE ON handler_selectors "
+                       "BEGIN SELECT RAISE(ABORT, 'disk is full'); END"));
+    click(editor.strategyChips(), QStringLiteral("2"));
+    ASSERT_TRUE(processEventsUntil([this] { return !m_stack->messages.shown.isEmpty(); }));
+    EXPECT_THAT(
+        m_stack->messages.shown.back().toStdString(),
+        ::testing::AllOf(::testing::StartsWith("Selector action failed: "), ::testing::HasSubstr("disk is full")));
+    EXPECT_TRUE(isChosen(editor.strategyChips(), QStringLiteral("0")));
+    EXPECT_FALSE(editor.balanceSection().isHidden());
+    m_stack->messages.language = settings::Language::zh;
+    click(editor.balanceChips(), QStringLiteral("1"));
+    ASSERT_TRUE(processEventsUntil([this] { return m_stack->messages.shown.size() == 2; }));
+    EXPECT_TRUE(m_stack->messages.shown.back().startsWith(QString::fromUtf8("选择器操作失败：")));
+    EXPECT_TRUE(isChosen(editor.balanceChips(), QStringLiteral("0")));
+    EXPECT_EQ(storedConfig(QStringLiteral("video"))->strategy(), x::SelectorConfig::ALL);
 }
 
 TEST_F(SelectorViewsTest, DeletingACardRemovesItAndItsRow) {
@@ -231,7 +265,7 @@ TEST_F(SelectorViewsTest, TheGridHasOneColumnBelow300AndOnePer300Above) {
     for (const auto* name : {"a", "b", "c", "d"}) storeSelector(QString::fromLatin1(name));
     openPage(299);
     for (const auto& [width, columns] : std::vector<std::pair<int, int>>{{299, 1}, {600, 2}, {900, 3}, {250, 1}}) {
-        m_page->resize(width, 4000);  // tall enough for no scroll bar
+        m_page->resize(width, 4000); // tall enough for no scroll bar
         ASSERT_TRUE(processEventsUntil([&] { return m_page->grid().columnCount() == columns; }))
             << width << " gives " << m_page->grid().columnCount();
     }

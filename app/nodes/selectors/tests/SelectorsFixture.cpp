@@ -62,7 +62,8 @@ std::shared_ptr<SelectorEdits> SelectorsFixture::editsOf(const x::SelectorConfig
         Call call{kind, shown, std::nullopt};
         const QList<db::HandlerSelector> rows = co_await m_store->loadSelectors();
         for (const auto& row : rows) {
-            if (row.config.tag() == call.config.tag() || row.name.toStdString() == call.config.tag()) call.storedThen = row.config;
+            if (row.config.tag() == call.config.tag() || row.name.toStdString() == call.config.tag())
+                call.storedThen = row.config;
         }
         calls.push_back(std::move(call));
     };

@@ -37,7 +37,7 @@ protected:
     struct Call {
         SelectorChangeKind kind;
         x::SelectorConfig config;
-        std::optional<x::SelectorConfig> storedThen;  // what the database held when it was called
+        std::optional<x::SelectorConfig> storedThen; // what the database held when it was called
     };
     std::vector<Call> calls;
     std::unique_ptr<SelectorStore> m_store;

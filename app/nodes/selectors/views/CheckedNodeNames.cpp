@@ -2,8 +2,8 @@
 
 namespace nodes {
 
-CheckedNodeNames::CheckedNodeNames(std::function<std::int64_t(int)> idOfRow, std::function<bool(std::int64_t)> isChecked,
-                                   QObject* parent)
+CheckedNodeNames::CheckedNodeNames(std::function<std::int64_t(int)> idOfRow,
+                                   std::function<bool(std::int64_t)> isChecked, QObject* parent)
     : QIdentityProxyModel(parent), m_idOfRow(std::move(idOfRow)), m_isChecked(std::move(isChecked)) {}
 
 QVariant CheckedNodeNames::data(const QModelIndex& index, int role) const {

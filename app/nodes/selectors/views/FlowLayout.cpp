@@ -40,7 +40,7 @@ int FlowLayout::arrange(const QRect& rect, bool place) const {
     int y = area.y();
     int rowHeight = 0;
     for (QLayoutItem* item : m_items) {
-        if (item->isEmpty()) continue;  // a hidden widget takes no space
+        if (item->isEmpty()) continue; // a hidden widget takes no space
         const QSize hint = item->sizeHint();
         if (x > area.x() && x + hint.width() > area.right() + 1) {
             x = area.x();

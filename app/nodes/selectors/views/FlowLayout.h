@@ -26,7 +26,7 @@ public:
 
 private:
     int arrange(const QRect& rect, bool place) const;
-    QList<QLayoutItem*> m_items;  // owned: a layout deletes the items it holds
+    QList<QLayoutItem*> m_items; // owned: a layout deletes the items it holds
     int m_gap;
 };
 

@@ -23,7 +23,7 @@ SelectorCard::SelectorCard(std::shared_ptr<SelectorEdits> edits, SelectorEditorS
     QFont bold = titleLabel()->font();
     bold.setBold(true);
     titleLabel()->setFont(bold);
-    titleLabel()->setText(m_edits->name());  // outside text; the label is plain
+    titleLabel()->setText(m_edits->name()); // outside text; the label is plain
     // The name keeps clear of the delete button.
     titleLabel()->setContentsMargins(0, 0, 36, 0);
     m_editor = ui::makeChild<SelectorEditor>(this, m_edits, services, texts);

@@ -2,6 +2,7 @@
 
 #include "MenuText.h"
 #include "NodeListPort.h"
+#include "SelectorAction.h"
 #include "SelectorEdits.h"
 #include "SelectorIcons.h"
 #include "SelectorLabels.h"
@@ -11,7 +12,6 @@
 #include "WrappingChips.h"
 
 #include "Card.h"
-#include "Detach.h"
 #include "MakeChild.h"
 
 #include <QHBoxLayout>
@@ -91,7 +91,7 @@ void SelectorEditor::buildWidgets() {
     connect(m_range, &WrappingChips::chipClicked, this, [this](const QString& key) {
         const bool all = key == kAll;
         if (all == m_edits->config().filter().all()) return;
-        engine::detach(m_edits->setAll(all), QStringLiteral("SelectorRangeChange"));
+        runSelectorAction(m_edits->setAll(all), m_services.messages, QStringLiteral("SelectorRangeChange"));
     });
 
     m_pickers = ui::makeChild<QWidget>(this);
@@ -112,7 +112,8 @@ void SelectorEditor::buildWidgets() {
         return holds(m_edits->config().filter().handlerids(), static_cast<std::uint32_t>(id));
     });
     connect(m_nodePicker, &SelectorNodeMenu::toggled, this, [this](std::int64_t id, bool checked) {
-        engine::detach(m_edits->saveSelectorHandlers(id, checked), QStringLiteral("SelectorNodeToggle"));
+        runSelectorAction(m_edits->saveSelectorHandlers(id, checked), m_services.messages,
+                          QStringLiteral("SelectorNodeToggle"));
     });
     pickerRow->addWidget(m_nodeButton);
     m_groupButton = ui::makeChild<QToolButton>(m_pickers);
@@ -136,7 +137,8 @@ void SelectorEditor::buildWidgets() {
     connect(m_strategy, &WrappingChips::chipClicked, this, [this](const QString& key) {
         const auto strategy = static_cast<x::SelectorConfig::SelectingStrategy>(key.toInt());
         if (strategy == m_edits->config().strategy()) return;
-        engine::detach(m_edits->setStrategy(strategy), QStringLiteral("SelectorStrategyChange"));
+        runSelectorAction(m_edits->setStrategy(strategy), m_services.messages,
+                          QStringLiteral("SelectorStrategyChange"));
     });
 
     m_balanceSection = ui::makeChild<QWidget>(this);
@@ -154,7 +156,8 @@ void SelectorEditor::buildWidgets() {
     connect(m_balance, &WrappingChips::chipClicked, this, [this](const QString& key) {
         const auto balance = static_cast<x::SelectorConfig::BalanceStrategy>(key.toInt());
         if (balance == m_edits->config().balancestrategy()) return;
-        engine::detach(m_edits->setBalanceStrategy(balance), QStringLiteral("SelectorBalanceChange"));
+        runSelectorAction(m_edits->setBalanceStrategy(balance), m_services.messages,
+                          QStringLiteral("SelectorBalanceChange"));
     });
 
     m_chainHeading = ui::makeChild<NoteHeading>(this);
@@ -164,10 +167,10 @@ void SelectorEditor::buildWidgets() {
     m_chain = ui::makeChild<SelectorNodeList>(this, SelectorNodeMenu::Sources{m_services.repository, views}, m_texts);
     column->addWidget(m_chain);
     connect(m_chain, &SelectorNodeList::addRequested, this, [this](std::int64_t id) {
-        engine::detach(m_edits->addLandHandler(id), QStringLiteral("SelectorChainAdd"));
+        runSelectorAction(m_edits->addLandHandler(id), m_services.messages, QStringLiteral("SelectorChainAdd"));
     });
     connect(m_chain, &SelectorNodeList::removeRequested, this, [this](std::int64_t id) {
-        engine::detach(m_edits->removeLandHandler(id), QStringLiteral("SelectorChainRemove"));
+        runSelectorAction(m_edits->removeLandHandler(id), m_services.messages, QStringLiteral("SelectorChainRemove"));
     });
     setLayout(column.release());
 }
@@ -182,7 +185,8 @@ void SelectorEditor::retranslate(const settings::AppLocalizations& texts) {
     m_nodePicker->retranslate(texts);
     m_groupMenu->clear();
     m_strategyHeading->setText(texts.text(QStringLiteral("选择策略"), QStringLiteral("Select Strategy")));
-    for (const auto strategy : kOfferedStrategies) m_strategy->setChip(strategyKey(strategy), selectStrategyLabel(strategy, texts));
+    for (const auto strategy : kOfferedStrategies)
+        m_strategy->setChip(strategyKey(strategy), selectStrategyLabel(strategy, texts));
     m_balanceHeading->setText(texts.text(QStringLiteral("负载均衡"), QStringLiteral("Balance Strategy")));
     for (const auto balance : {x::SelectorConfig::RANDOM, x::SelectorConfig::MEMORY})
         m_balance->setChip(balanceKey(balance), balanceStrategyLabel(balance, texts));
@@ -201,9 +205,11 @@ void SelectorEditor::applyConfig() {
     m_range->setSelected(filter.all() ? kAll : kPartial);
     m_pickers->setVisible(!filter.all());
     const QColor iconColor = palette().color(QPalette::Text);
-    m_nodeButton->setIcon(selectorIcon(filter.handlerids().empty() ? QStringLiteral("filter_outline") : QStringLiteral("filter"), iconColor));
+    m_nodeButton->setIcon(selectorIcon(
+        filter.handlerids().empty() ? QStringLiteral("filter_outline") : QStringLiteral("filter"), iconColor));
     const bool hasGroups = !filter.grouptags().empty() || !filter.subids().empty();
-    m_groupButton->setIcon(selectorIcon(hasGroups ? QStringLiteral("filter") : QStringLiteral("filter_outline"), iconColor));
+    m_groupButton->setIcon(
+        selectorIcon(hasGroups ? QStringLiteral("filter") : QStringLiteral("filter_outline"), iconColor));
     m_strategy->setSelected(strategyKey(config.strategy()));
     m_balanceSection->setVisible(strategyBalances(config.strategy()));
     m_balance->setSelected(balanceKey(config.balancestrategy()));
@@ -218,7 +224,8 @@ void SelectorEditor::listGroups() {
     m_groupMenu->clear();
     const QList<NodeView> views = pickerViews(m_services.nodeList);
     if (views.isEmpty()) {
-        m_groupMenu->addAction(m_texts.text(QStringLiteral("没有分组或订阅"), QStringLiteral("No groups or subscriptions")))
+        m_groupMenu
+            ->addAction(m_texts.text(QStringLiteral("没有分组或订阅"), QStringLiteral("No groups or subscriptions")))
             ->setEnabled(false);
         return;
     }
@@ -229,13 +236,15 @@ void SelectorEditor::listGroups() {
             const QString name = group->name;
             entry->setData(QStringList{QStringLiteral("group"), name});
             connect(entry, &QAction::triggered, this, [this, name](bool checked) {
-                engine::detach(m_edits->saveSelectorGroups(name, checked), QStringLiteral("SelectorGroupToggle"));
+                runSelectorAction(m_edits->saveSelectorGroups(name, checked), m_services.messages,
+                                  QStringLiteral("SelectorGroupToggle"));
             });
         } else if (const auto* subscription = std::get_if<db::SubscriptionInfo>(&view)) {
             const std::int64_t id = subscription->id;
             entry->setData(QStringList{QStringLiteral("subscription"), QString::number(id)});
             connect(entry, &QAction::triggered, this, [this, id](bool checked) {
-                engine::detach(m_edits->saveSelectorSubscriptions(id, checked), QStringLiteral("SelectorSubscriptionToggle"));
+                runSelectorAction(m_edits->saveSelectorSubscriptions(id, checked), m_services.messages,
+                                  QStringLiteral("SelectorSubscriptionToggle"));
             });
         }
     }

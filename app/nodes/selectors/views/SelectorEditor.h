@@ -10,6 +10,10 @@ class QLabel;
 class QMenu;
 class QToolButton;
 
+namespace core {
+class MessageHost;
+}
+
 namespace db {
 class OutboundRepository;
 }
@@ -24,7 +28,8 @@ class WrappingChips;
 
 struct SelectorEditorServices {
     db::OutboundRepository& repository;
-    NodeListPort& nodeList;  // its views (the node groups, then the subscriptions) feed the pickers
+    NodeListPort& nodeList;      // its views (the node groups, then the subscriptions) feed the pickers
+    core::MessageHost& messages; // where a failed change says so
 };
 
 // One selector's range, selection and balancing strategies and node chain, always over the

@@ -66,7 +66,7 @@ void SelectorGrid::arrange(int columns) {
     int index = 0;
     for (const QPointer<QWidget>& card : m_cards) {
         if (!card) continue;
-        stacks[static_cast<std::size_t>(index++ % columns)]->addWidget(card);  // takes the card into its column
+        stacks[static_cast<std::size_t>(index++ % columns)]->addWidget(card); // takes the card into its column
         card->show();
     }
     for (QVBoxLayout* stack : stacks) stack->addStretch(1);

@@ -28,7 +28,7 @@ const QColor kErrorColor(0xba, 0x1a, 0x1a);
 QCoro::Task<> readNode(QPointer<SelectorNodeChip> chip, db::OutboundRepository& repository, std::int64_t id,
                        std::function<void(const std::optional<db::OutboundHandler>&)> show) {
     std::optional<db::OutboundHandler> row = co_await repository.getHandler(id);
-    if (chip) show(row);  // the chip may have gone while the row was read
+    if (chip) show(row); // the chip may have gone while the row was read
 }
 
 } // namespace
@@ -44,7 +44,7 @@ SelectorNodeChip::SelectorNodeChip(std::int64_t id, db::OutboundRepository& repo
     m_name = ui::makePlainLabel(this, QStringLiteral("selectorNodeName"));
     row->addWidget(m_name);
     setLayout(row.release());
-    setVisible(false);  // no space until the node is read
+    setVisible(false); // no space until the node is read
 
     m_longPress.setSingleShot(true);
     m_longPress.setInterval(QApplication::styleHints()->mousePressAndHoldInterval());
@@ -56,8 +56,10 @@ QString SelectorNodeChip::text() const { return m_name->text(); }
 
 void SelectorNodeChip::load(db::OutboundRepository& repository) {
     const auto show = [this](const std::optional<db::OutboundHandler>& row) {
-        if (row) showNode(db::rowHandlerTag(*row), row->countryCode);
-        else showDeleted();
+        if (row)
+            showNode(db::rowHandlerTag(*row), row->countryCode);
+        else
+            showDeleted();
     };
     engine::detach(readNode(this, repository, m_id, show), QStringLiteral("LoadChainNode"));
 }

@@ -64,7 +64,9 @@ void SelectorNodeList::setIds(const QList<std::int64_t>& ids) {
     m_ids = ids;
 }
 
-QList<SelectorNodeChip*> SelectorNodeList::chips() const { return QList<SelectorNodeChip*>(m_chips.begin(), m_chips.end()); }
+QList<SelectorNodeChip*> SelectorNodeList::chips() const {
+    return QList<SelectorNodeChip*>(m_chips.begin(), m_chips.end());
+}
 
 void SelectorNodeList::retranslate(const settings::AppLocalizations& texts) {
     m_texts = texts;

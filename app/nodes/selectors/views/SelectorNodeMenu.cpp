@@ -31,7 +31,7 @@ SelectorNodeMenu::~SelectorNodeMenu() = default;
 
 void SelectorNodeMenu::retranslate(const settings::AppLocalizations& texts) {
     m_texts = texts;
-    m_shownViews.clear();  // the entries are made again in the language when the menu next opens
+    m_shownViews.clear(); // the entries are made again in the language when the menu next opens
     clearViews();
     m_catalogue.reset();
 }
@@ -88,13 +88,15 @@ void SelectorNodeMenu::openView(qsizetype view) {
     QMenu* menu = viewMenu(view);
     if (!menu) return;
     if (m_catalogue->nodesOf(view) != nullptr) {
-        if (menu->isEmpty()) showView(view);
-        else refreshChecks();
+        if (menu->isEmpty())
+            showView(view);
+        else
+            refreshChecks();
         return;
     }
     menu->clear();
     addNote(*menu, m_texts.text(QStringLiteral("加载中…"), QStringLiteral("Loading…")));
-    m_catalogue->load(view);  // read on the database's thread meanwhile
+    m_catalogue->load(view); // read on the database's thread meanwhile
 }
 
 void SelectorNodeMenu::showView(qsizetype view) {
@@ -102,7 +104,7 @@ void SelectorNodeMenu::showView(qsizetype view) {
     menu.clear();
     const ExistingNodeCatalogue::ViewNodes* nodes = m_catalogue->nodesOf(view);
     if (nodes == nullptr) {
-        addNote(menu, m_catalogue->errorOf(view));  // read again when the menu next opens
+        addNote(menu, m_catalogue->errorOf(view)); // read again when the menu next opens
         return;
     }
     if (nodes->count() == 0) {
@@ -159,8 +161,10 @@ void SelectorNodeMenu::refreshChecks() {
 }
 
 void SelectorNodeMenu::entryChosen(std::int64_t id) {
-    if (m_mode == Mode::pick) emit chosen(id);
-    else emit toggled(id, !isChecked(id));
+    if (m_mode == Mode::pick)
+        emit chosen(id);
+    else
+        emit toggled(id, !isChecked(id));
 }
 
 } // namespace nodes

@@ -34,7 +34,7 @@ public:
 
     struct Sources {
         db::OutboundRepository& repository;
-        std::function<QList<NodeView>()> views;  // the node groups, then the subscriptions
+        std::function<QList<NodeView>()> views; // the node groups, then the subscriptions
     };
 
     // The menu must outlive this object, which fills it.

@@ -1,5 +1,6 @@
 #include "SelectorsPage.h"
 
+#include "SelectorAction.h"
 #include "SelectorCard.h"
 #include "SelectorEdits.h"
 #include "SelectorGrid.h"
@@ -7,7 +8,6 @@
 #include "SelectorStore.h"
 
 #include "CoreController.h"
-#include "Detach.h"
 #include "LanguageController.h"
 #include "MakeChild.h"
 #include "PromptTextDialog.h"
@@ -53,21 +53,23 @@ SelectorsPage::SelectorsPage(SelectorsPageServices services, QWidget* parent)
     page->addWidget(m_scroll);
     setLayout(page.release());
 
-    connect(m_add, &QPushButton::clicked, this, [this] { engine::detach(addSelector(), QStringLiteral("AddSelector")); });
+    connect(m_add, &QPushButton::clicked, this,
+            [this] { runSelectorAction(addSelector(), m_services.messages, QStringLiteral("AddSelector")); });
     connect(m_list, &SelectorList::listChanged, this, &SelectorsPage::showList);
     m_languageSubscription = m_services.language.changes().subscribe([this](settings::Language language) {
         m_texts = settings::AppLocalizations(language);
         retranslate();
     });
     retranslate();
-    engine::detach(m_list->load(), QStringLiteral("LoadSelectors"));
+    runSelectorAction(m_list->load(), m_services.messages, QStringLiteral("LoadSelectors"));
 }
 
 SelectorsPage::~SelectorsPage() = default;
 
 QCoro::Task<> SelectorsPage::addSelector() {
     const QString title = m_texts.text(QStringLiteral("添加选择器"), QStringLiteral("Add Selector"));
-    const QString note = m_texts.text(QStringLiteral("选择器名称不能重复"), QStringLiteral("Selector name cannot be duplicated"));
+    const QString note =
+        m_texts.text(QStringLiteral("选择器名称不能重复"), QStringLiteral("Selector name cannot be duplicated"));
     QPointer<SelectorsPage> self(this);
     std::optional<QString> name;
     if (m_services.promptText) {
@@ -107,10 +109,11 @@ void SelectorsPage::showList() {
         }
         QPointer<SelectorCard> card = m_cards.value(edits.get());
         if (!card) {
-            card = ui::makeChild<SelectorCard>(m_grid, edits, SelectorEditorServices{m_services.repository, m_services.nodeList},
-                                               m_texts);
+            card = ui::makeChild<SelectorCard>(
+                m_grid, edits, SelectorEditorServices{m_services.repository, m_services.nodeList, m_services.messages},
+                m_texts);
             connect(card.data(), &SelectorCard::deleteRequested, this, [this](const QString& name) {
-                engine::detach(m_list->deleteSelector(name), QStringLiteral("DeleteSelector"));
+                runSelectorAction(m_list->deleteSelector(name), m_services.messages, QStringLiteral("DeleteSelector"));
             });
         }
         kept.insert(edits.get(), card);

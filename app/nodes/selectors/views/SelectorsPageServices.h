@@ -29,8 +29,8 @@ class NodeListPort;
 // What the selectors page works with; all of it outlives the page.
 struct SelectorsPageServices {
     db::AppDatabase& database;
-    db::OutboundRepository& repository;  // the pickers and the chain read nodes through it
-    NodeListPort& nodeList;              // its views: the node groups, then the subscriptions
+    db::OutboundRepository& repository; // the pickers and the chain read nodes through it
+    NodeListPort& nodeList;             // its views: the node groups, then the subscriptions
     core::CoreController& core;
     core::MessageHost& messages;
     const settings::LanguageController& language;

@@ -56,7 +56,8 @@ x::SelectorConfig selector(const char* name) {
 }
 
 void storeSamples(nodes::SelectorStore& store, db::OutboundRepository& repository) {
-    const db::OutboundHandler tokyo = engine::testing::runTask(repository.addHandlerToDefaultGroup(node("Tokyo 01", "JP")));
+    const db::OutboundHandler tokyo =
+        engine::testing::runTask(repository.addHandlerToDefaultGroup(node("Tokyo 01", "JP")));
     const db::OutboundHandler frankfurt =
         engine::testing::runTask(repository.addHandlerToDefaultGroup(node("Frankfurt landing", "DE")));
     x::SelectorConfig streaming = selector("Streaming");
@@ -64,7 +65,7 @@ void storeSamples(nodes::SelectorStore& store, db::OutboundRepository& repositor
     streaming.mutable_filter()->add_grouptags("default");
     streaming.set_strategy(x::SelectorConfig::LEAST_PING);
     streaming.add_landhandlers(static_cast<std::uint32_t>(tokyo.id));
-    streaming.add_landhandlers(9001);  // a node deleted since
+    streaming.add_landhandlers(9001); // a node deleted since
     streaming.add_landhandlers(static_cast<std::uint32_t>(frankfurt.id));
     x::SelectorConfig games = selector("Games");
     games.set_strategy(x::SelectorConfig::ALL_OK);
@@ -96,7 +97,8 @@ int main(int argc, char** argv) {
     QApplication::setPalette(palette);
     int failures = 0;
     for (const int width : {299, 600, 900}) {
-        for (const auto& [name, language] : {std::pair{"en", settings::Language::en}, std::pair{"zh", settings::Language::zh}}) {
+        for (const auto& [name, language] :
+             {std::pair{"en", settings::Language::en}, std::pair{"zh", settings::Language::zh}}) {
             settings::LanguageController languages(stack.settings(), {QStringLiteral("en")});
             languages.chooseLanguage(language);
             QWidget root;
