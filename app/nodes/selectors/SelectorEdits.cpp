@@ -19,7 +19,7 @@ void setMember(List& list, const Value& value, bool present) {
 
 } // namespace
 
-SelectorEdits::SelectorEdits(SelectorStore& store, x::SelectorConfig config, SelectorChanged changed)
+SelectorEdits::SelectorEdits(SelectorStore store, x::SelectorConfig config, SelectorChanged changed)
     : m_store(store), m_config(std::move(config)), m_changed(std::move(changed)) {}
 
 QCoro::Task<> SelectorEdits::setAll(bool all) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "SelectorStore.h"
+
 #include "SharedPromise.h"
 
 #include "x/router.pb.h"
@@ -13,8 +15,6 @@
 #include <memory>
 
 namespace nodes {
-
-class SelectorStore;
 
 // Which of the core's selector calls a stored change asks for.
 enum class SelectorChangeKind { selector, filter, balancer };
@@ -30,7 +30,7 @@ using SelectorChanged = std::function<QCoro::Task<>(const x::SelectorConfig& con
 class SelectorEdits final : public QObject, public std::enable_shared_from_this<SelectorEdits> {
     Q_OBJECT
 public:
-    SelectorEdits(SelectorStore& store, x::SelectorConfig config, SelectorChanged changed);
+    SelectorEdits(SelectorStore store, x::SelectorConfig config, SelectorChanged changed);
 
     const x::SelectorConfig& config() const { return m_config; }
     QString name() const { return QString::fromStdString(m_config.tag()); }
@@ -77,7 +77,7 @@ private:
     QCoro::Task<> relationChange(RelationChange change);
     void show(const Change& change);
 
-    SelectorStore& m_store;
+    SelectorStore m_store;  // a handle on the database, kept for changes that outlive their card
     x::SelectorConfig m_config;
     SelectorChanged m_changed;
     std::shared_ptr<engine::SharedPromise<>> m_lastTurn;

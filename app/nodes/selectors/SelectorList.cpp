@@ -62,6 +62,7 @@ QCoro::Task<> SelectorList::addSelector(QString name) {
 
 QCoro::Task<> SelectorList::deleteSelector(QString name) {
     QPointer<SelectorList> self(this);
+    core::CoreController& core = m_services.core;  // the core outlives the page
     co_await m_services.store.deleteSelector(name);
     if (self) {
         const auto gone = std::remove_if(m_selectors.begin(), m_selectors.end(),
@@ -69,7 +70,7 @@ QCoro::Task<> SelectorList::deleteSelector(QString name) {
         m_selectors.erase(gone, m_selectors.end());
         emit listChanged();
     }
-    co_await m_services.core.removeSelector(name);
+    co_await core.removeSelector(name);
 }
 
 std::shared_ptr<SelectorEdits> SelectorList::makeEdits(x::SelectorConfig config) {

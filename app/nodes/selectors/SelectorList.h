@@ -1,6 +1,7 @@
 #pragma once
 
 #include "SelectorEdits.h"
+#include "SelectorStore.h"
 
 #include <QCoroTask>
 #include <QObject>
@@ -17,10 +18,8 @@ class MessageHost;
 
 namespace nodes {
 
-class SelectorStore;
-
 struct SelectorListServices {
-    SelectorStore& store;
+    SelectorStore store;
     core::CoreController& core;  // the running core hears of each change, when it uses the selector
     core::MessageHost& messages; // the duplicate-name message
 };

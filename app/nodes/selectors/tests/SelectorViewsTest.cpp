@@ -13,12 +13,14 @@
 #include "ExistingNodeList.h"
 
 #include "LanguageController.h"
+#include "MakeChild.h"
 #include "RunTask.h"
 #include "TestSupport.h"
 
 #include <QLineEdit>
 #include <QListView>
 #include <QMenu>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
 #include <QToolButton>
@@ -41,12 +43,13 @@ protected:
     }
 
     // The page as the routing page shows it, once its list is read.
-    SelectorsPage& openPage(int width = 900) {
+    SelectorsPage& openPage(int width = 900, std::function<QWidget*(QWidget&)> proxyCard = {}) {
         m_language =
             std::make_unique<settings::LanguageController>(m_stack->settings(), QStringList{QStringLiteral("en")});
         m_page = std::make_unique<SelectorsPage>(SelectorsPageServices{
             m_stack->database(), *m_repository, controller(), m_stack->coreController(), m_stack->messages, *m_language,
-            [this](QWidget&, QString, QString) -> QCoro::Task<std::optional<QString>> { co_return m_nextName; }});
+            [this](QWidget&, QString, QString) -> QCoro::Task<std::optional<QString>> { co_return m_nextName; },
+            std::move(proxyCard)});
         m_page->resize(width, 800);
         m_page->show();
         EXPECT_TRUE(processEventsUntil([this] { return m_page->list().isLoaded(); }));
@@ -277,6 +280,23 @@ TEST_F(SelectorViewsTest, TheGridHasOneColumnBelow300AndOnePer300Above) {
     EXPECT_EQ(m_page->grid().columnOf(cards[0]), 0);
     EXPECT_EQ(m_page->grid().columnOf(cards[2]), 2);
     EXPECT_EQ(m_page->grid().columnOf(cards[3]), 0);
+}
+
+// The proxy selector has no card of its own: the home page's card stands first in its place.
+TEST_F(SelectorViewsTest, TheHomeCardStandsForTheProxySelector) {
+    storeSelector(QStringLiteral("video"));
+    QPointer<QWidget> home;
+    openPage(900, [&home](QWidget& parent) {
+        home = ui::makeChild<QWidget>(&parent);
+        return home.data();
+    });
+    cardOf(QStringLiteral("video"));
+    ASSERT_TRUE(home);
+    EXPECT_EQ(m_page->card(QString::fromUtf8("代理")), nullptr);
+    EXPECT_EQ(m_page->cards().size(), 1);
+    EXPECT_EQ(m_page->grid().columnOf(home), 0);
+    EXPECT_EQ(m_page->grid().columnOf(m_page->card(QStringLiteral("video"))), 1);
+    EXPECT_TRUE(home->isVisible());
 }
 
 TEST_F(SelectorViewsTest, TheLanguageChangesTheOpenPage) {

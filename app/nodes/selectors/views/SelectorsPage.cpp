@@ -20,10 +20,9 @@
 namespace nodes {
 
 SelectorsPage::SelectorsPage(SelectorsPageServices services, QWidget* parent)
-    : QWidget(parent), m_services(std::move(services)), m_texts(m_services.language.localizations()),
-      m_store(std::make_unique<SelectorStore>(m_services.database)) {
+    : QWidget(parent), m_services(std::move(services)), m_texts(m_services.language.localizations()) {
     setObjectName(QStringLiteral("selectorsPage"));
-    m_list = ui::makeChild<SelectorList>(this, SelectorListServices{*m_store, m_services.core, m_services.messages});
+    m_list = ui::makeChild<SelectorList>(this, SelectorListServices{SelectorStore(m_services.database), m_services.core, m_services.messages});
 
     auto page = std::make_unique<QVBoxLayout>();
     page->setContentsMargins(0, 0, 0, 0);

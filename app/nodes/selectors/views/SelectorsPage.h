@@ -21,7 +21,6 @@ class SelectorCard;
 class SelectorEdits;
 class SelectorGrid;
 class SelectorList;
-class SelectorStore;
 
 // The selectors as cards: "Add Selector", then a card per selector in stored order, the proxy
 // selector's place taken by the home page's node selection card. Reads the selectors once, when
@@ -48,7 +47,6 @@ private:
 
     SelectorsPageServices m_services;
     settings::AppLocalizations m_texts;
-    std::unique_ptr<SelectorStore> m_store;
     SelectorList* m_list;
     QPushButton* m_add;
     QScrollArea* m_scroll;
