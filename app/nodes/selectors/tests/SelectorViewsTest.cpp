@@ -254,6 +254,21 @@ TEST_F(SelectorViewsTest, AFailedChangeIsShownInTheLanguageAndChangesNothing) {
     EXPECT_EQ(storedConfig(QStringLiteral("video"))->strategy(), x::SelectorConfig::ALL);
 }
 
+// Changes still waiting for their turn when the page closes are stored all the same.
+TEST_F(SelectorViewsTest, ChangesQueuedWhenThePageClosesAreStillStored) {
+    storeSelector(QStringLiteral("video"));
+    openPage();
+    cardOf(QStringLiteral("video"));
+    QCoro::Task<> strategy = m_page->list().find(QStringLiteral("video"))->setStrategy(x::SelectorConfig::ALL_OK);
+    QCoro::Task<> balance = m_page->list().find(QStringLiteral("video"))->setBalanceStrategy(x::SelectorConfig::MEMORY);
+    m_page.reset();
+    runTask(std::move(balance));
+    runTask(std::move(strategy));
+    const auto stored = storedConfig(QStringLiteral("video"));
+    EXPECT_EQ(stored->strategy(), x::SelectorConfig::ALL_OK);
+    EXPECT_EQ(stored->balancestrategy(), x::SelectorConfig::MEMORY);
+}
+
 TEST_F(SelectorViewsTest, DeletingACardRemovesItAndItsRow) {
     storeSelector(QStringLiteral("video"));
     storeSelector(QStringLiteral("games"));
