@@ -30,7 +30,7 @@ QCoro::Task<QList<db::HandlerSelector>> SelectorStore::loadSelectors() {
 QCoro::Task<bool> SelectorStore::insertSelector(QString name, x::SelectorConfig config) {
     const auto insert =
         [row = db::HandlerSelectorsCompanion::insert(std::move(name), std::move(config))](db::Connection& c) {
-            return db::insertInto<db::HandlerSelectorsTable>(c, row, db::InsertMode::OrIgnore) != 0;
+            return db::insertReturning<db::HandlerSelectorsTable>(c, row, db::InsertMode::OrIgnore).has_value();
         };
     co_return co_await m_database.run(insert);
 }
