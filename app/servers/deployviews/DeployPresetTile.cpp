@@ -39,4 +39,11 @@ DeployPresetTile::DeployPresetTile(const QuickDeployPreset& preset, QWidget* par
     setLayout(column.release());
 }
 
+QSize DeployPresetTile::sizeHint() const {
+    const QSize natural = QWidget::sizeHint();
+    if (m_preferredWidth <= natural.width()) return natural;
+    const int height = hasHeightForWidth() ? heightForWidth(m_preferredWidth) : natural.height();
+    return {m_preferredWidth, height};
+}
+
 } // namespace servers

@@ -11,6 +11,13 @@ class DeployPresetTile final : public QWidget {
     Q_OBJECT
 public:
     explicit DeployPresetTile(const QuickDeployPreset& preset, QWidget* parent = nullptr);
+
+    // The width the tile asks for, such as a dialog's content width; none by default.
+    void setPreferredWidth(int width) { m_preferredWidth = width; }
+    QSize sizeHint() const override;
+
+private:
+    int m_preferredWidth = 0;
 };
 
 } // namespace servers

@@ -14,21 +14,22 @@ namespace {
 
 const QString kDefaultGroup = QStringLiteral("default");
 
-// Any way out of the confirmation but its Deploy counts as no.
-QCoro::Task<bool> confirmDeployment(const QuickDeployContext& context, const QuickDeployPreset& preset,
-                                    const settings::AppLocalizations& texts) {
+} // namespace
+
+QCoro::Task<bool> confirmDeployment(QWidget& window, const ui::WindowWidthModel& width, ui::EditorPageHost& pages,
+                                    const QuickDeployPreset& preset, const settings::AppLocalizations& texts) {
+    constexpr int kDialogAbove = 600;
     ui::EditorOptions options;
     options.showSave = true;
     options.onSave = [] { return true; };
     options.maxDialogWidth = 500;
     options.saveLabel = texts.text(QStringLiteral("部署"), QStringLiteral("Deploy"));
     options.cancelLabel = texts.text(QStringLiteral("关闭"), QStringLiteral("Close"));
-    options.dialogAboveWidth = 600;
-    co_return co_await ui::showEditor(context.window, context.width, context.pages,
-                                      std::make_unique<DeployPresetTile>(preset), std::move(options), texts);
+    options.dialogAboveWidth = kDialogAbove;
+    auto tile = std::make_unique<DeployPresetTile>(preset);
+    if (width.width() && *width.width() > kDialogAbove) tile->setPreferredWidth(options.maxDialogWidth);
+    co_return co_await ui::showEditor(window, width, pages, std::move(tile), std::move(options), texts);
 }
-
-} // namespace
 
 QString deploySucceededText(const settings::AppLocalizations& texts, const QString& serverName,
                             const QuickDeployPreset& preset) {
@@ -50,7 +51,9 @@ QString deployFailedText(const settings::AppLocalizations& texts, const std::exc
 }
 
 QCoro::Task<> runQuickDeploy(QuickDeployContext context, db::SshServer server, QuickDeployPreset preset) {
-    if (!co_await confirmDeployment(context, preset, context.language.localizations())) co_return;
+    if (!co_await confirmDeployment(context.window, context.width, context.pages, preset,
+                                    context.language.localizations()))
+        co_return;
     std::optional<QString> failure;
     try {
         QList<db::OutboundHandler> nodes = co_await deployPreset(context.tracker, server, preset, context.services);

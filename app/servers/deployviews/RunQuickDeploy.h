@@ -35,6 +35,11 @@ struct QuickDeployContext {
     std::function<void(QList<db::OutboundHandler> nodes, QString group)> addNodes;
 };
 
+// Asks once: a dialog above a window width of 600, a page up to it. Any way out but its Deploy
+// is a no.
+QCoro::Task<bool> confirmDeployment(QWidget& window, const ui::WindowWidthModel& width, ui::EditorPageHost& pages,
+                                    const QuickDeployPreset& preset, const settings::AppLocalizations& texts);
+
 QString deploySucceededText(const settings::AppLocalizations& texts, const QString& serverName,
                             const QuickDeployPreset& preset);
 QString deployFailedText(const settings::AppLocalizations& texts, const std::exception& error);
