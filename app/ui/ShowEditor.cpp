@@ -42,7 +42,8 @@ public:
         scroll->setWidget(editor.release());
         QPushButton* save = nullptr;
         if (options.showSave) {
-            save = makeChild<QPushButton>(this, texts.text(QStringLiteral("保存"), QStringLiteral("Save")));
+            save = makeChild<QPushButton>(this, options.saveLabel.value_or(
+                                                    texts.text(QStringLiteral("保存"), QStringLiteral("Save"))));
             save->setObjectName(QStringLiteral("editorSave"));
             connect(save, &QPushButton::clicked, this, &EditorFrame::trySave);
         }
@@ -55,6 +56,13 @@ public:
             titleBar->retranslate(texts);
             connect(titleBar, &PageTitleBar::backRequested, this, [this] { emit closed(false); });
             top->addWidget(titleBar, 1);
+            if (options.cancelLabel) {
+                auto* cancel = makeChild<QPushButton>(this, *options.cancelLabel);
+                cancel->setObjectName(QStringLiteral("editorCancel"));
+                cancel->setProperty("flat", true);
+                connect(cancel, &QPushButton::clicked, this, [this] { emit closed(false); });
+                top->addWidget(cancel);
+            }
             if (save) {
                 save->setProperty("flat", true);
                 top->addWidget(save);
@@ -70,7 +78,8 @@ public:
             auto actions = std::make_unique<QHBoxLayout>();
             actions->setSpacing(10);
             actions->addStretch(1);
-            auto* cancel = makeChild<QPushButton>(this, texts.text(QStringLiteral("取消"), QStringLiteral("Cancel")));
+            auto* cancel = makeChild<QPushButton>(
+                this, options.cancelLabel.value_or(texts.text(QStringLiteral("取消"), QStringLiteral("Cancel"))));
             cancel->setObjectName(QStringLiteral("editorCancel"));
             cancel->setMinimumSize(kButtonMinimum);
             connect(cancel, &QPushButton::clicked, this, [this] { emit closed(false); });
@@ -167,7 +176,8 @@ bool closeEditorOf(QWidget& content, bool saved) {
 QCoro::Task<bool> showEditor(QWidget& window, const WindowWidthModel& width, EditorPageHost& pages,
                              std::unique_ptr<QWidget> editor, EditorOptions options,
                              const settings::AppLocalizations& texts) {
-    const bool asPage = width.isNarrowLayout();
+    const bool asPage = options.dialogAboveWidth ? !width.width() || *width.width() <= *options.dialogAboveWidth
+                                                 : width.isNarrowLayout();
     auto frame = std::make_unique<EditorFrame>(std::move(editor), options, asPage, texts);
     EditorFrame* shown = frame.get();
     QPointer<QDialog> dialog;

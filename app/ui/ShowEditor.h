@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QWidget;
 
@@ -25,6 +26,13 @@ struct EditorOptions {
     std::function<bool()> onSave;
     // The widest the editor's content gets in the dialog form.
     int maxDialogWidth = 450;
+    // Other words for the two actions, such as a confirmation's; the page form then offers the
+    // cancel action beside the save.
+    std::optional<QString> saveLabel{};
+    std::optional<QString> cancelLabel{};
+    // The dialog form only above this width, for a confirmation that wants the page up to it;
+    // otherwise the dialog from a width of 600.
+    std::optional<int> dialogAboveWidth{};
 };
 
 // Shows an editor as a window-modal dialog over `window` when the window is wide (600 or more),

@@ -35,7 +35,7 @@ protected:
     }
 
     // Opens a line-edit editor; saving succeeds once the text is not empty.
-    void open(std::optional<double> width, bool showSave = true) {
+    void open(std::optional<double> width, bool showSave = true, std::optional<int> dialogAboveWidth = {}) {
         if (width) widthModel.setWidth(*width);
         auto editor = std::make_unique<QLineEdit>();
         editor->setObjectName(QStringLiteral("field"));
@@ -44,6 +44,11 @@ protected:
                                   saved = field->text();
                                   return !field->text().isEmpty();
                               }};
+        if (dialogAboveWidth) {
+            options.saveLabel = QStringLiteral("Deploy");
+            options.cancelLabel = QStringLiteral("Close");
+            options.dialogAboveWidth = dialogAboveWidth;
+        }
         engine::detach(run(std::move(editor), std::move(options)), QStringLiteral("showEditor"));
         drainEvents();
     }
@@ -149,6 +154,25 @@ TEST_F(ShowEditorTest, WithoutSaveOnlyClosingIsOffered) {
     open(800, false);
     EXPECT_EQ(dialog()->findChild<QPushButton*>(QStringLiteral("editorSave")), nullptr);
     EXPECT_NE(dialog()->findChild<QPushButton*>(QStringLiteral("editorCancel")), nullptr);
+}
+
+// A confirmation wants the page up to a width of its own and names both actions.
+TEST_F(ShowEditorTest, AConfirmationNamesItsActionsAndTakesThePageUpToItsWidth) {
+    open(600, true, 600);
+    ASSERT_EQ(dialog(), nullptr);
+    QWidget* page = stack->currentWidget();
+    ASSERT_NE(page, home);
+    EXPECT_EQ(page->findChild<QPushButton*>(QStringLiteral("editorSave"))->text(), QStringLiteral("Deploy"));
+    QTest::mouseClick(page->findChild<QPushButton*>(QStringLiteral("editorCancel")), Qt::LeftButton);
+    drainEvents();
+    EXPECT_EQ(result, false);
+    EXPECT_EQ(stack->currentWidget(), home);
+
+    result.reset();
+    open(601, true, 600);
+    ASSERT_NE(dialog(), nullptr);
+    EXPECT_EQ(dialog()->findChild<QPushButton*>(QStringLiteral("editorCancel"))->text(), QStringLiteral("Close"));
+    EXPECT_EQ(dialog()->findChild<QPushButton*>(QStringLiteral("editorSave"))->text(), QStringLiteral("Deploy"));
 }
 
 TEST_F(ShowEditorTest, APageClosedUnderANewerOneLeavesTheNewerOneGoingBackHome) {

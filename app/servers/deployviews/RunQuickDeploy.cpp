@@ -1,0 +1,69 @@
+#include "RunQuickDeploy.h"
+
+#include "AppError.h"
+#include "DeployPresetTile.h"
+#include "ErrorDisplay.h"
+#include "LanguageController.h"
+#include "ShowEditor.h"
+#include "SnackBarQueue.h"
+
+#include <memory>
+
+namespace servers {
+namespace {
+
+const QString kDefaultGroup = QStringLiteral("default");
+
+} // namespace
+
+QCoro::Task<bool> confirmDeployment(QWidget& window, const ui::WindowWidthModel& width, ui::EditorPageHost& pages,
+                                    const QuickDeployPreset& preset, const settings::AppLocalizations& texts) {
+    constexpr int kDialogAbove = 600;
+    ui::EditorOptions options;
+    options.showSave = true;
+    options.onSave = [] { return true; };
+    options.maxDialogWidth = 500;
+    options.saveLabel = texts.text(QStringLiteral("部署"), QStringLiteral("Deploy"));
+    options.cancelLabel = texts.text(QStringLiteral("关闭"), QStringLiteral("Close"));
+    options.dialogAboveWidth = kDialogAbove;
+    auto tile = std::make_unique<DeployPresetTile>(preset);
+    if (width.width() && *width.width() > kDialogAbove) tile->setPreferredWidth(options.maxDialogWidth);
+    co_return co_await ui::showEditor(window, width, pages, std::move(tile), std::move(options), texts);
+}
+
+QString deploySucceededText(const settings::AppLocalizations& texts, const QString& serverName,
+                            const QuickDeployPreset& preset) {
+    return texts.isChinese() ? QStringLiteral("服务器") + serverName + QStringLiteral(" ") + preset.title +
+                                   QStringLiteral(" 部署成功")
+                             : preset.title + QStringLiteral(" on Server-") + serverName + QStringLiteral(" succeeded");
+}
+
+QString deployFailedText(const settings::AppLocalizations& texts, const std::exception& error) {
+    QString reason;
+    if (const auto* appError = dynamic_cast<const engine::AppError*>(&error)) {
+        reason = appError->codeName() == QLatin1String(kInvalidSshUserCode)
+                     ? texts.text(QStringLiteral("SSH用户名无效"), QStringLiteral("Invalid SSH user name"))
+                     : core::displayText(appError->text());
+    } else {
+        reason = core::displayText(QString::fromUtf8(error.what()));
+    }
+    return texts.text(QStringLiteral("部署失败: "), QStringLiteral("Failed to deploy: ")) + reason;
+}
+
+QCoro::Task<> runQuickDeploy(QuickDeployContext context, db::SshServer server, QuickDeployPreset preset) {
+    if (!co_await confirmDeployment(context.window, context.width, context.pages, preset,
+                                    context.language.localizations()))
+        co_return;
+    std::optional<QString> failure;
+    try {
+        QList<db::OutboundHandler> nodes = co_await deployPreset(context.tracker, server, preset, context.services);
+        if (context.addNodes) context.addNodes(std::move(nodes), kDefaultGroup);
+    } catch (const std::exception& error) {
+        failure = deployFailedText(context.language.localizations(), error);
+    }
+    // The language of the moment the deployment ended, which may be minutes later.
+    const settings::AppLocalizations texts = context.language.localizations();
+    context.snackBars.showSnackBar(failure ? *failure : deploySucceededText(texts, server.name, preset));
+}
+
+} // namespace servers
