@@ -49,6 +49,7 @@ DefaultDnsRulesView::DefaultDnsRulesView(settings::DefaultRouteMode mode, const 
 }
 
 void DefaultDnsRulesView::setMode(settings::DefaultRouteMode mode) {
+    if (mode == m_mode && m_box) return;
     m_mode = mode;
     rebuild();
 }

@@ -11,6 +11,7 @@
 #include "RuleLists.h"
 
 #include "Card.h"
+#include "MessageBytes.h"
 #include "Detach.h"
 #include "MakeChild.h"
 
@@ -38,6 +39,7 @@ DefaultRouterRulesView::DefaultRouterRulesView(db::AppDatabase& database, settin
 }
 
 void DefaultRouterRulesView::setMode(settings::DefaultRouteMode mode) {
+    if (mode == m_mode && m_box) return;  // keeps the rows as the user opened them
     m_mode = mode;
     m_dns->setMode(mode);
     rebuild();
@@ -104,6 +106,9 @@ CustomRouterRulesEditor::CustomRouterRulesEditor(db::AppDatabase& database, cons
 }
 
 void CustomRouterRulesEditor::setRow(db::CustomRouteMode row) {
+    if (row.id == m_row.id && core_api::messagesEqual(row.routerConfig, m_row.routerConfig) &&
+        core_api::messagesEqual(row.dnsRules, m_row.dnsRules))
+        return;
     m_row = std::move(row);
     m_dns->setRules(m_row.dnsRules);
     rebuild();
