@@ -165,6 +165,7 @@ void DnsServersView::placeCards() {
         columns.push_back(layout.get());
         holder->setLayout(layout.release());
         m_columns->addWidget(holder, 1);
+        holder->show();  // a child made under a shown parent stays hidden until asked
     }
     // Each card goes to the shortest column, so columns fill evenly without aligned rows.
     for (DnsServerCard* card : m_cards) {
