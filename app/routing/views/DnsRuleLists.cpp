@@ -67,7 +67,10 @@ void DefaultDnsRulesView::retranslate(const settings::AppLocalizations& texts) {
 }
 
 void DefaultDnsRulesView::rebuild() {
-    if (m_box) m_box->deleteLater();
+    if (m_box) {
+        m_box->hide();  // at once: the delete waits for the event loop
+        m_box->deleteLater();
+    }
     m_box = makeRuleBox(this);
     const bool compact = isCompact(m_place);
     for (const x::DnsRuleConfig& rule : defaultRouteModeDnsPresets(m_mode)) {

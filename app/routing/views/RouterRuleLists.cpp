@@ -58,7 +58,10 @@ void DefaultRouterRulesView::retranslate(const settings::AppLocalizations& texts
 }
 
 void DefaultRouterRulesView::rebuild() {
-    if (m_box) m_box->deleteLater();
+    if (m_box) {
+        m_box->hide();  // at once: the delete waits for the event loop
+        m_box->deleteLater();
+    }
     m_box = makeRuleBox(this);
     for (const x::RuleConfig& rule : defaultRouteModeRouterRules(m_mode)) {
         auto* chip = ui::makeChild<RuleTargetChip>(m_box, m_database, rule, m_texts);
