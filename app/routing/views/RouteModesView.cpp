@@ -13,6 +13,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QStackedWidget>
@@ -48,12 +49,19 @@ RouteModesView::RouteModesView(db::AppDatabase& database, RouteModeActions& acti
     auto outer = std::make_unique<QVBoxLayout>();
     outer->setContentsMargins(0, 0, 0, 0);
     m_faces = ui::makeChild<QStackedWidget>(this);
+    m_loading = ui::makeChild<QProgressBar>(m_faces);
+    m_loading->setObjectName(QStringLiteral("routeModesLoading"));
+    m_loading->setRange(0, 0);  // busy, with no end known
+    m_loading->setTextVisible(false);
+    m_loading->setMaximumWidth(160);
+    m_faces->addWidget(m_loading);
     m_message = ui::makePlainLabel(m_faces, QStringLiteral("routeModesMessage"));
     m_message->setAlignment(Qt::AlignCenter);
     m_message->setWordWrap(true);
     m_faces->addWidget(m_message);
 
-    auto* content = ui::makeChild<QWidget>(m_faces);
+    m_content = ui::makeChild<QWidget>(m_faces);
+    QWidget* content = m_content;
     auto column = std::make_unique<QVBoxLayout>();
     column->setContentsMargins(0, 0, 0, 0);
     auto chipRow = std::make_unique<QHBoxLayout>();
@@ -141,13 +149,16 @@ void RouteModesView::openMenu(const QString& key, const QPoint& globalPos) {
 }
 
 void RouteModesView::applyState(const RouteModeListState& state) {
-    if (state.isLoading || !state.error.isEmpty()) {
-        m_message->setText(state.isLoading ? m_texts.text(QStringLiteral("加载中…"), QStringLiteral("Loading…"))
-                                           : state.error);
+    if (state.isLoading) {
+        m_faces->setCurrentWidget(m_loading);
+        return;
+    }
+    if (!state.error.isEmpty()) {
+        m_message->setText(state.error);
         m_faces->setCurrentWidget(m_message);
         return;
     }
-    m_faces->setCurrentIndex(1);
+    m_faces->setCurrentWidget(m_content);
     QStringList keys;
     for (settings::DefaultRouteMode mode : kBuiltIn) {
         const QString key = chipKey(mode);

@@ -9,6 +9,7 @@
 #include <QTimer>
 
 class QLabel;
+class QProgressBar;
 class QScrollArea;
 class QStackedWidget;
 class QToolButton;
@@ -54,7 +55,9 @@ private:
     settings::AppLocalizations m_texts;
     RouteModeListModel m_model;
     QStackedWidget* m_faces;
+    QProgressBar* m_loading;
     QLabel* m_message;
+    QWidget* m_content;
     ui::ChoiceChips* m_chips;
     QToolButton* m_add;
     QScrollArea* m_rulesScroll;
