@@ -86,7 +86,7 @@ TEST_F(RuleFormsTest, NewModeDialogNeedsANameKeepsItAsTypedAndCancelGivesNothing
 TEST_F(RuleFormsTest, AnAddedModeJoinsLastUnchosenAndItsMenuDeletesIt) {
     RouteModesView view(database(), *m_routeModes, place(), en, &window);
     view.show();
-    ASSERT_TRUE(processEventsUntil([&] { return !view.model().state().isLoading; }));
+    ASSERT_TRUE(processEventsUntil([&] { return view.chips()->keys().size() == 3; }));
     QTest::mouseClick(view.addButton(), Qt::LeftButton);
     ASSERT_TRUE(processEventsUntil([&] { return modeDialog() && modeDialog()->isVisible(); }));
     QTest::keyClicks(modeDialog()->nameInput(), QStringLiteral("Work"));

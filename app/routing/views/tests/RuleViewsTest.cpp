@@ -142,8 +142,7 @@ TEST_F(RuleViewsTest, DraggingTheFirstOfThreeRulesBelowTheLastStoresItLast) {
     RouteModesView view(database(), *m_routeModes, place(), en, &window);
     view.resize(800, 600);
     view.show();
-    ASSERT_TRUE(processEventsUntil([&] { return !view.model().state().isLoading; }));
-    EXPECT_EQ(view.chips()->keys().size(), 4);
+    ASSERT_TRUE(processEventsUntil([&] { return view.chips()->keys().size() == 4; }));
     view.chips()->chip(RouteModesView::chipKey(row.id))->click();
     ASSERT_TRUE(processEventsUntil([&] { return view.customRules() && view.shownRules() == view.customRules(); }));
     ReorderableRuleList* list = view.customRules()->list();
