@@ -121,13 +121,14 @@ void SetTagsField::refresh() {
     m_add = nullptr;
     for (const std::string& tag : m_tags) {
         const QString name = QString::fromStdString(tag);
+        // A set chip's menu item reads "删除" in both languages.
         addChip(*m_flow, this, name, kSetColour,
                 [this, name] {
                     removeFirstEqual(m_tags, name);
                     refresh();
                     m_changed();
                 },
-                m_texts);
+                settings::AppLocalizations(settings::Language::zh));
     }
     // The add button waits for the first table read.
     if (m_groups.isEmpty()) return;

@@ -6,6 +6,8 @@
 #include "DnsRuleLists.h"
 #include "DnsServersView.h"
 #include "RouteModesView.h"
+#include "CollapsibleSection.h"
+#include "RouterRuleFormView.h"
 #include "RouterRuleLists.h"
 
 #include "RoutingPorts.h"
@@ -32,6 +34,8 @@
 #include <QDialog>
 #include <QDir>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QStackedWidget>
 #include <QTemporaryDir>
 #include <QToolButton>
@@ -76,6 +80,12 @@ struct Window {
             }
         }
         return root.grab();
+    }
+    void scrollTo(QWidget* field) {
+        processEventsFor(std::chrono::milliseconds(100));
+        auto* scroll = root.findChild<QScrollArea*>(QStringLiteral("editorScroll"));
+        if (!scroll || !field) return;
+        scroll->verticalScrollBar()->setValue(field->mapTo(scroll->widget(), QPoint(0, 0)).y() - 10);
     }
     void close() {
         for (const char* name : {"editorCancel", "backButton", "routeModeCancel"}) {
@@ -166,6 +176,12 @@ int main(int argc, char** argv) {
                     save(window.grab(), "mode-custom", width, language.name, theme);
                     engine::detach(modes->customRules()->editRouterRule(0), QStringLiteral("screenshot"));
                     save(window.grab(), "router-rule-form", width, language.name, theme);
+                    if (auto* form = window.root.findChild<routing::RouterRuleFormView*>()) {
+                        for (auto section : {routing::ConditionSection::inbound, routing::ConditionSection::domain})
+                            form->section(section)->titleButton()->click();
+                        window.scrollTo(form->section(routing::ConditionSection::inbound));
+                        save(window.grab(), "router-rule-form-conditions", width, language.name, theme);
+                    }
                     window.close();
                     engine::detach(modes->customRules()->dnsRules()->editDnsRule(0), QStringLiteral("screenshot"));
                     save(window.grab(), "dns-rule-form", width, language.name, theme);

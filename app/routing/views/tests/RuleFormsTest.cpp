@@ -6,11 +6,14 @@
 #include "NewRouteModeDialog.h"
 #include "RouteModesView.h"
 #include "RouterRuleLists.h"
+#include "RuleChips.h"
 #include "RuleRows.h"
+#include "RouterRuleFormView.h"
 
 #include "RoutingStackFixture.h"
 
 #include "ChoiceChips.h"
+#include "OutboundRepository.h"
 #include "Detach.h"
 #include "EditorPageHost.h"
 #include "MakeChild.h"
@@ -227,6 +230,42 @@ TEST_F(RuleFormsTest, TheServerChipMovesUnderTheTitleBelowSixHundred) {
     EXPECT_TRUE(chipIsBeside());
     width.setWidth(599);
     EXPECT_FALSE(chipIsBeside());
+}
+
+TEST_F(RuleFormsTest, TargetChipsNameTheirNodeOnceReadAndAnEditedRuleChoosesIt) {
+    db::OutboundHandler node;
+    node.config.mutable_outbound()->set_tag("Tokyo 01");
+    const db::OutboundHandler stored = QCoro::waitFor(db::OutboundRepository(database()).addHandlerToDefaultGroup(node));
+    const auto rule = [](std::string outbound, std::string selector) {
+        x::RuleConfig r;
+        r.set_outboundtag(outbound);
+        r.set_selectortag(selector);
+        return r;
+    };
+    const struct {
+        const char* name;
+        x::RuleConfig rule;
+        QString text;
+    } cases[] = {{"direct", rule("direct", ""), QStringLiteral("Direct")},
+                 {"block", rule("", ""), QStringLiteral("Block")},
+                 {"proxy selector", rule("", "代理"), QStringLiteral("Proxy")},
+                 {"other selector", rule("", "Streaming"), QStringLiteral("Streaming")},
+                 {"node", rule(std::to_string(stored.id), ""), QStringLiteral("Tokyo 01")},
+                 {"gone node", rule("999", ""), QString()},
+                 {"not a number", rule("abc", ""), QString()}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        RuleTargetChip chip(database(), c.rule, en);
+        EXPECT_TRUE(processEventsUntil([&] { return chip.text() == c.text; }));
+        EXPECT_TRUE(engine::testing::holdsFor([&] { return chip.text() == c.text; }));
+    }
+
+    RouterRuleFormView form(database(), rule(std::to_string(stored.id), ""), en);
+    ASSERT_TRUE(processEventsUntil([&] { return form.nodeChoice()->currentText() == QStringLiteral("Tokyo 01"); }));
+    QTest::keyClicks(form.nameInput(), QStringLiteral("n"));
+    const std::optional<x::RuleConfig> built = form.buildRouterRule();
+    ASSERT_TRUE(built);
+    EXPECT_EQ(built->outboundtag(), std::to_string(stored.id));
 }
 
 } // namespace
