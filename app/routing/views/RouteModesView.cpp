@@ -186,7 +186,7 @@ void RouteModesView::applyState(const RouteModeListState& state) {
 
     if (const auto* builtIn = std::get_if<settings::DefaultRouteMode>(&state.chosen)) {
         m_defaultRules->setMode(*builtIn);
-        m_rules->setCurrentWidget(m_defaultRules);
+        showRules(m_defaultRules);
         return;
     }
     const std::int64_t id = std::get<std::int64_t>(state.chosen);
@@ -204,7 +204,18 @@ void RouteModesView::applyState(const RouteModeListState& state) {
     } else {
         m_customRules->setRow(*row);
     }
-    m_rules->setCurrentWidget(m_customRules);
+    showRules(m_customRules);
+}
+
+void RouteModesView::showRules(QWidget* rules) {
+    // The hidden list must not keep the scroll area as tall as itself.
+    for (int i = 0; i < m_rules->count(); ++i) {
+        QWidget* page = m_rules->widget(i);
+        const QSizePolicy::Policy vertical = page == rules ? QSizePolicy::Preferred : QSizePolicy::Ignored;
+        page->setSizePolicy(QSizePolicy::Preferred, vertical);
+    }
+    m_rules->setCurrentWidget(rules);
+    m_rules->adjustSize();
 }
 
 } // namespace routing

@@ -49,6 +49,7 @@ private:
     void applyState(const RouteModeListState& state);
     void chipClicked(const QString& key);
     void openMenu(const QString& key, const QPoint& globalPos);
+    void showRules(QWidget* rules);
 
     db::AppDatabase& m_database;
     RoutingEditorPlace m_place;

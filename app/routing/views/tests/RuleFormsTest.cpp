@@ -113,6 +113,20 @@ TEST_F(RuleFormsTest, AnAddedModeJoinsLastUnchosenAndItsMenuDeletesIt) {
     EXPECT_TRUE(QCoro::waitFor(m_routeModes->loadAll()).isEmpty());
 }
 
+TEST_F(RuleFormsTest, ALanguageChangeRetextsTheOpenTabs) {
+    RouteModesView modes(database(), *m_routeModes, place(), en, &window);
+    DnsServersView dns(*m_dnsServers, place(), en, &window);
+    ASSERT_TRUE(processEventsUntil([&] { return modes.chips()->keys().size() == 3; }));
+    const QString white = RouteModesView::chipKey(settings::DefaultRouteMode::white);
+    EXPECT_EQ(modes.chips()->chip(white)->text(), QStringLiteral("While List"));
+    EXPECT_EQ(dns.addButton()->text(), QStringLiteral("Add DNS Server"));
+    modes.retranslate(zh);
+    dns.retranslate(zh);
+    EXPECT_EQ(modes.chips()->chip(white)->text(), QStringLiteral("白名单"));
+    EXPECT_EQ(modes.defaultRules()->heading()->text(), QStringLiteral("路由规则"));
+    EXPECT_EQ(dns.addButton()->text(), QStringLiteral("添加DNS服务器"));
+}
+
 TEST_F(RuleFormsTest, DnsRuleFormCountsEnabledConditionsAndKeepsTheTickOrder) {
     DnsRuleFormView form(database(), std::nullopt, en);
     form.show();
