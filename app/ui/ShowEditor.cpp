@@ -10,6 +10,8 @@
 #include <QDialog>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
@@ -82,10 +84,12 @@ public:
                 this, options.cancelLabel.value_or(texts.text(QStringLiteral("取消"), QStringLiteral("Cancel"))));
             cancel->setObjectName(QStringLiteral("editorCancel"));
             cancel->setMinimumSize(kButtonMinimum);
+            cancel->setProperty("tonal", true);
             connect(cancel, &QPushButton::clicked, this, [this] { emit closed(false); });
             actions->addWidget(cancel);
             if (save) {
                 save->setMinimumSize(kButtonMinimum);
+                save->setProperty("filled", true);
                 actions->addWidget(save);
             }
             column->addLayout(actions.release());
@@ -161,6 +165,30 @@ private:
     QMetaObject::Connection m_destroyed;
 };
 
+// Dims the window under an editor dialog and takes every click, so a tap beside the dialog
+// neither reaches the page nor closes the dialog.
+class EditorBarrier final : public QWidget {
+public:
+    EditorBarrier(const QString& label, QWidget* parent) : QWidget(parent) {
+        setObjectName(QStringLiteral("editorBarrier"));
+        setAccessibleName(label);
+        setAttribute(Qt::WA_NoSystemBackground);
+        parent->installEventFilter(this);
+        setGeometry(parent->rect());
+        raise();
+        show();
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override { QPainter(this).fillRect(rect(), QColor(0, 0, 0, 128)); }
+    void mousePressEvent(QMouseEvent* event) override { event->accept(); }
+    void mouseReleaseEvent(QMouseEvent* event) override { event->accept(); }
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == parentWidget() && event->type() == QEvent::Resize) setGeometry(parentWidget()->rect());
+        return false;
+    }
+};
+
 } // namespace
 
 bool closeEditorOf(QWidget& content, bool saved) {
@@ -181,9 +209,11 @@ QCoro::Task<bool> showEditor(QWidget& window, const WindowWidthModel& width, Edi
     auto frame = std::make_unique<EditorFrame>(std::move(editor), options, asPage, texts);
     EditorFrame* shown = frame.get();
     QPointer<QDialog> dialog;
+    QPointer<QWidget> barrier;
     if (asPage) {
         pages.showPage(std::move(frame));
     } else {
+        barrier = makeChild<EditorBarrier>(&window, texts.text(QStringLiteral("编辑"), QStringLiteral("Edit")));
         dialog = makeChild<QDialog>(&window);
         dialog->setObjectName(QStringLiteral("editorDialog"));
         dialog->setWindowTitle(options.title);
@@ -198,6 +228,7 @@ QCoro::Task<bool> showEditor(QWidget& window, const WindowWidthModel& width, Edi
     }
     FrameEnding closing(*shown);
     const Ending ending = co_await closing.wait();
+    if (barrier) barrier->deleteLater();
     if (ending.isGone) co_return false;
     if (asPage) {
         pages.closePage(*shown);
@@ -205,6 +236,7 @@ QCoro::Task<bool> showEditor(QWidget& window, const WindowWidthModel& width, Edi
         dialog->hide();
         dialog->deleteLater();  // the frame's slot is still on the stack
     }
+
     co_return ending.isSaved;
 }
 

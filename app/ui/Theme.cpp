@@ -48,6 +48,9 @@ QPushButton[chip="true"] { background: @base; border: 1px solid @mid; border-rad
     padding: 5px 12px; color: @text; }
 QPushButton[chip="true"]:checked { background: @light; border-color: @highlight; }
 QPushButton[chip="true"]:disabled { color: @muted; border-style: dashed; }
+QPushButton[tonal="true"] { background: @light; border: none; border-radius: 8px; padding: 6px 16px; color: @text; }
+QPushButton[filled="true"] { background: @highlight; border: none; border-radius: 8px; padding: 6px 16px;
+    color: @window; }
 QToolButton[nav="true"] { border: none; border-radius: 14px; padding: 6px; color: @text; }
 QToolButton[nav="true"]:checked { background: @light; font-weight: 600; }
 QToolButton[flat="true"] { border: none; border-radius: 6px; padding: 4px; }
