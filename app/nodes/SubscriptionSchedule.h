@@ -6,12 +6,11 @@ namespace nodes {
 class SubscriptionSchedule {
 public:
     virtual ~SubscriptionSchedule() = default;
-    virtual bool hasTimer() const = 0;
     // Schedules the next update unless a timer is held.
     virtual void startIfIdle() = 0;
     virtual void cancelTimer() = 0;
-    // Sets the timer for the next due update, counted from the oldest last update.
-    virtual void scheduleNextUpdate() = 0;
+    // A held timer is replaced by one counted anew from the oldest last update; none stays none.
+    virtual void rescheduleIfHeld() = 0;
 };
 
 } // namespace nodes

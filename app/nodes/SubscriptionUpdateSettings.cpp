@@ -29,9 +29,7 @@ QCoro::Task<> SubscriptionUpdateSettings::setIntervalStep(int step) {
     const int minutes = intervalStepMinutes(step);
     m_settings.setUpdateInterval(minutes);
     co_await m_core.setSubscriptionInterval(minutes);
-    if (!m_schedule.hasTimer()) co_return;
-    m_schedule.cancelTimer();
-    m_schedule.scheduleNextUpdate();
+    m_schedule.rescheduleIfHeld();
 }
 
 } // namespace nodes

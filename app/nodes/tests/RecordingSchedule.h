@@ -6,25 +6,14 @@
 
 namespace nodes::testing {
 
-// Stands in for the automatic updater's timer: records each call and holds a timer as told.
+// Stands in for the automatic updater's timer: records each call.
 class RecordingSchedule final : public SubscriptionSchedule {
 public:
-    bool hasTimer() const override { return isHeld; }
-    void startIfIdle() override {
-        calls << QStringLiteral("startIfIdle");
-        isHeld = true;
-    }
-    void cancelTimer() override {
-        calls << QStringLiteral("cancelTimer");
-        isHeld = false;
-    }
-    void scheduleNextUpdate() override {
-        calls << QStringLiteral("scheduleNextUpdate");
-        isHeld = true;
-    }
+    void startIfIdle() override { calls << QStringLiteral("startIfIdle"); }
+    void cancelTimer() override { calls << QStringLiteral("cancelTimer"); }
+    void rescheduleIfHeld() override { calls << QStringLiteral("rescheduleIfHeld"); }
 
     QStringList calls;
-    bool isHeld = false;
 };
 
 } // namespace nodes::testing

@@ -15,7 +15,6 @@ namespace nodes::testing {
 namespace {
 
 using ::testing::ElementsAre;
-using ::testing::IsEmpty;
 
 const QStringList kSubscriptionRpcs{QStringLiteral("SetAutoSubscriptionUpdate"),
                                     QStringLiteral("SetSubscriptionInterval")};
@@ -56,7 +55,8 @@ TEST_F(SubscriptionUpdateSettingsTest, TheSwitchStartsAndCancelsTheTimerWhileDis
     EXPECT_TRUE(engine::testing::holdsFor([this] { return coreCalls().isEmpty(); }));
 }
 
-// A running core updates by itself: it is told, and the updater is left alone.
+// A running core updates by itself: it is told, and the switch leaves the updater alone (which
+// holds no timer then, so nothing is rescheduled either).
 TEST_F(SubscriptionUpdateSettingsTest, WhileConnectedTheCoreIsToldAndTheTimerIsLeft) {
     connectCore();
     engine::testing::runTask(subject().setAutoUpdate(false));
@@ -66,20 +66,19 @@ TEST_F(SubscriptionUpdateSettingsTest, WhileConnectedTheCoreIsToldAndTheTimerIsL
     EXPECT_TRUE(engine::testing::processEventsUntil([this] { return coreCalls().size() == 2; }));
     EXPECT_THAT(coreCalls(), ElementsAre(QStringLiteral("SetAutoSubscriptionUpdate"),
                                          QStringLiteral("SetSubscriptionInterval")));
-    EXPECT_THAT(m_schedule.calls, IsEmpty());
+    EXPECT_THAT(m_schedule.calls, ElementsAre(QStringLiteral("rescheduleIfHeld")));
 }
 
-// A new interval counts from the oldest last update: a held timer is set anew, none is not made.
-TEST_F(SubscriptionUpdateSettingsTest, ANewIntervalReschedulesOnlyAHeldTimer) {
-    engine::testing::runTask(subject().setIntervalStep(0));
-    EXPECT_EQ(m_stack->settings().updateInterval(), 10);
-    EXPECT_THAT(m_schedule.calls, IsEmpty());
-
-    m_schedule.isHeld = true;
-    engine::testing::runTask(subject().setIntervalStep(26));
-    EXPECT_EQ(m_stack->settings().updateInterval(), 1440);
-    EXPECT_THAT(m_schedule.calls, ElementsAre(QStringLiteral("cancelTimer"), QStringLiteral("scheduleNextUpdate")));
-    EXPECT_TRUE(m_schedule.isHeld);
+// A new interval counts from the oldest last update: the updater is asked to set its timer anew.
+TEST_F(SubscriptionUpdateSettingsTest, ANewIntervalIsStoredAsItsStepAndReschedules) {
+    for (const auto& [step, minutes] : {std::pair{0, 10}, std::pair{26, 1440}, std::pair{40, 1440}}) {
+        SCOPED_TRACE(step);
+        m_schedule.calls.clear();
+        engine::testing::runTask(subject().setIntervalStep(step));
+        EXPECT_EQ(m_stack->settings().updateInterval(), minutes);
+        EXPECT_THAT(m_schedule.calls, ElementsAre(QStringLiteral("rescheduleIfHeld")));
+    }
+    EXPECT_TRUE(engine::testing::holdsFor([this] { return coreCalls().isEmpty(); }));
 }
 
 } // namespace
