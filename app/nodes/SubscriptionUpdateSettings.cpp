@@ -19,9 +19,10 @@ int SubscriptionUpdateSettings::intervalStep() const { return intervalStepIndex(
 QCoro::Task<> SubscriptionUpdateSettings::setAutoUpdate(bool on) {
     m_settings.setAutoUpdate(on);
     co_await m_core.setAutoSubscriptionUpdate(on);
-    // Read after the wait: a start that was connecting has ended by now.
+    // Both read after the wait: a start that was connecting has ended by now, and of quick
+    // flips the last one stored decides, whichever wait ends first.
     if (m_core.status() != core::YxStatus::disconnected) co_return;
-    if (on) m_schedule.startIfIdle();
+    if (m_settings.autoUpdate()) m_schedule.startIfIdle();
     else m_schedule.cancelTimer();
 }
 

@@ -15,6 +15,7 @@ namespace nodes::testing {
 namespace {
 
 using ::testing::ElementsAre;
+using ::testing::UnorderedElementsAre;
 
 const QStringList kSubscriptionRpcs{QStringLiteral("SetAutoSubscriptionUpdate"),
                                     QStringLiteral("SetSubscriptionInterval")};
@@ -64,8 +65,9 @@ TEST_F(SubscriptionUpdateSettingsTest, WhileConnectedTheCoreIsToldAndTheTimerIsL
     EXPECT_FALSE(m_stack->settings().autoUpdate());
     EXPECT_EQ(m_stack->settings().updateInterval(), 60);
     EXPECT_TRUE(engine::testing::processEventsUntil([this] { return coreCalls().size() == 2; }));
-    EXPECT_THAT(coreCalls(), ElementsAre(QStringLiteral("SetAutoSubscriptionUpdate"),
-                                         QStringLiteral("SetSubscriptionInterval")));
+    // Sent without waiting for the answers, so in either order.
+    EXPECT_THAT(coreCalls(), UnorderedElementsAre(QStringLiteral("SetAutoSubscriptionUpdate"),
+                                                  QStringLiteral("SetSubscriptionInterval")));
     EXPECT_THAT(m_schedule.calls, ElementsAre(QStringLiteral("rescheduleIfHeld")));
 }
 

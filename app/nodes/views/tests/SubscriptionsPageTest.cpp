@@ -273,6 +273,19 @@ TEST_F(SubscriptionsPageTest, TheSliderShowsTheNearestStepAndStoresTheChosenOne)
     ASSERT_TRUE(processEventsUntil([&] { return m_stack->settings().updateInterval() == 60; }));
 }
 
+// A change of language re-texts the open page, its rows included.
+TEST_F(SubscriptionsPageTest, ALanguageChangeRetextsThePage) {
+    store(QStringLiteral("a"), QStringLiteral("https://a.example/s"));
+    openSubscriptions(900);
+    ASSERT_TRUE(waitForRows(1));
+    EXPECT_EQ(row(0).updatedLabel().text(), QStringLiteral("Never updated"));
+    page->retranslate(settings::AppLocalizations(settings::Language::zh));
+    ASSERT_EQ(shown().rows().size(), 1u);
+    EXPECT_EQ(row(0).updatedLabel().text(), QStringLiteral("从未更新"));
+    EXPECT_EQ(shown().updateAllButton().label(), QStringLiteral("更新"));
+    EXPECT_EQ(shown().updateControls().intervalValue().text(), QStringLiteral("5小时"));
+}
+
 // The top bar of the node table carries the refresh button of the subscription it shows.
 TEST_F(SubscriptionsPageTest, TheNodeTableOfASubscriptionHasItsRefreshButton) {
     const auto a = store(QStringLiteral("a"), QStringLiteral("https://a.example/s"));
