@@ -21,6 +21,14 @@ class OutboundRepository;
 namespace nodes {
 
 class NodeListPort;
+class SubscriptionController;
+class SubscriptionUpdateSettings;
+
+// What the subscriptions segment works with besides the node list.
+struct SubscriptionsPageServices {
+    SubscriptionController& controller;
+    SubscriptionUpdateSettings& settings;
+};
 
 // What the nodes page works with; all of it outlives the page.
 struct NodesPageServices {
@@ -34,6 +42,8 @@ struct NodesPageServices {
     std::function<void(QWidget& anchor, bool compact)> addNodes{};
     // Asks for a line of text under `title`, none when cancelled; empty: "Add Group" is disabled.
     std::function<QCoro::Task<std::optional<QString>>(QWidget& parent, QString title)> promptText{};
+    // None: the subscriptions segment stays empty and no refresh button joins the top bar.
+    std::optional<SubscriptionsPageServices> subscriptions{};
 };
 
 } // namespace nodes

@@ -8,6 +8,7 @@
 #include "NodeTaps.h"
 #include "NodeViewIcons.h"
 #include "NodesToolbar.h"
+#include "SubscriptionRefreshButton.h"
 
 #include "NodeColumns.h"
 #include "NodeListPort.h"
@@ -57,7 +58,7 @@ NodesPane::NodesPane(NodesPageServices services, const settings::AppLocalization
     top->setContentsMargins(8, 4, 8, 4);
     top->setSpacing(4);
     top->addWidget(m_groupBar, 1);
-    // A subscription's refresh button joins the bar with the subscriptions page.
+    m_top = top.get();  // the shown subscription's refresh button goes after the view choice
     top->addWidget(m_test);
     top->addWidget(m_speedTest);
     top->addWidget(m_add);
@@ -156,9 +157,24 @@ void NodesPane::render() {
     m_table->setRowLook(std::move(look), windowWidth, m_texts.isChinese());
 
     m_groupBar->setViews(state.views, state.view, !narrowLayout, m_texts.language());
+    showSubscriptionRefresh(state.view);
     m_toolbar->setState(state, m_texts, static_cast<bool>(m_services.promptText));
     m_multiBar->setVisible(state.multiSelect);
     m_multiBar->setViews(state.views, m_texts);
+}
+
+void NodesPane::showSubscriptionRefresh(const std::optional<NodeView>& view) {
+    const auto* subscription = view ? std::get_if<db::SubscriptionInfo>(&*view) : nullptr;
+    if (!m_services.subscriptions) subscription = nullptr;
+    if (m_subscriptionRefresh && subscription && m_subscriptionRefresh->subscription() == *subscription) return;
+    if (m_subscriptionRefresh) {
+        std::unique_ptr<SubscriptionRefreshButton> gone(m_subscriptionRefresh);
+        m_subscriptionRefresh = nullptr;
+    }
+    if (!subscription) return;
+    m_subscriptionRefresh =
+        ui::makeChild<SubscriptionRefreshButton>(this, *subscription, m_services.subscriptions->controller);
+    m_top->insertWidget(m_top->indexOf(m_groupBar) + 1, m_subscriptionRefresh);
 }
 
 void NodesPane::cellTapped(const NodeRowPtr& row, Col column) {

@@ -11,6 +11,7 @@
 #include <QPointer>
 #include <QWidget>
 
+class QHBoxLayout;
 class QToolButton;
 
 namespace nodes {
@@ -20,6 +21,7 @@ class NodeGroupBar;
 class NodeTable;
 class NodeTableModel;
 class NodesToolbar;
+class SubscriptionRefreshButton;
 
 // The nodes segment of the nodes page: the top bar (view choice, tests, add, the menu), the node
 // table and, while multi-select is on, the bar of bulk actions. Holds no node data: it renders
@@ -43,6 +45,8 @@ public:
     QToolButton& testButton() const { return *m_test; }
     QToolButton& speedTestButton() const { return *m_speedTest; }
     QToolButton& addButton() const { return *m_add; }
+    // The shown subscription's refresh button, or null while no subscription is shown.
+    SubscriptionRefreshButton* subscriptionRefresh() const { return m_subscriptionRefresh; }
     // The open row menu, or null.
     QMenu* rowMenu() const { return m_rowMenu; }
     void openRowMenu(const NodeRowPtr& row, QPoint globalPosition);
@@ -58,6 +62,7 @@ private:
     void deleteChecked();
     void askForGroup();
     void applyIcons();
+    void showSubscriptionRefresh(const std::optional<NodeView>& view);
     int layoutWidth() const;
 
     NodesPageServices m_services;
@@ -69,6 +74,8 @@ private:
     QToolButton* m_test;
     QToolButton* m_speedTest;
     QToolButton* m_add;
+    QHBoxLayout* m_top;
+    SubscriptionRefreshButton* m_subscriptionRefresh = nullptr;
     NodesToolbar* m_toolbar;
     NodeTable* m_table;
     MultiSelectBar* m_multiBar;

@@ -1,6 +1,7 @@
 #include "OutboundPage.h"
 
 #include "NodesPane.h"
+#include "SubscriptionsPage.h"
 
 #include "MakeChild.h"
 
@@ -16,10 +17,14 @@ OutboundPage::OutboundPage(NodesPageServices services, const settings::AppLocali
     : Page(parent), m_nodesButton(ui::makeChild<QPushButton>(this)),
       m_subscriptionsButton(ui::makeChild<QPushButton>(this)), m_body(ui::makeChild<QStackedWidget>(this)) {
     setObjectName(QStringLiteral("outboundPage"));
-    m_nodes = ui::makeChild<NodesPane>(m_body, std::move(services), texts);
-    // The subscriptions list comes with its own page; until then the segment is empty.
-    m_subscriptions = ui::makeChild<QWidget>(m_body);
-    m_subscriptions->setObjectName(QStringLiteral("subscriptionsSegment"));
+    m_nodes = ui::makeChild<NodesPane>(m_body, services, texts);
+    if (services.subscriptions) {
+        m_subscriptionsPage = ui::makeChild<SubscriptionsPage>(m_body, services, *services.subscriptions, texts);
+        m_subscriptions = m_subscriptionsPage;
+    } else {
+        m_subscriptions = ui::makeChild<QWidget>(m_body);
+        m_subscriptions->setObjectName(QStringLiteral("subscriptionsSegment"));
+    }
     m_body->addWidget(m_nodes);
     m_body->addWidget(m_subscriptions);
 
@@ -61,6 +66,7 @@ void OutboundPage::retranslate(const settings::AppLocalizations& texts) {
     m_nodesButton->setText(texts.text(QStringLiteral("节点"), QStringLiteral("Node")));
     m_subscriptionsButton->setText(texts.text(QStringLiteral("订阅"), QStringLiteral("Subscription")));
     m_nodes->retranslate(texts);
+    if (m_subscriptionsPage) m_subscriptionsPage->retranslate(texts);
 }
 
 void OutboundPage::showSegment(OutboundPageSegment segment) {

@@ -10,6 +10,7 @@ class QStackedWidget;
 namespace nodes {
 
 class NodesPane;
+class SubscriptionsPage;
 
 // The segments of the nodes page.
 enum class OutboundPageSegment { nodes, subscriptions };
@@ -27,6 +28,8 @@ public:
     OutboundPageSegment segment() const { return m_segment; }
     void showSegment(OutboundPageSegment segment);
     NodesPane& nodesPane() const { return *m_nodes; }
+    // Null when the page was made without the subscriptions' services.
+    SubscriptionsPage* subscriptionsPage() const { return m_subscriptionsPage; }
     QPushButton& segmentButton(OutboundPageSegment segment) const;
 
 private:
@@ -36,6 +39,7 @@ private:
     QStackedWidget* m_body;
     NodesPane* m_nodes;
     QWidget* m_subscriptions;
+    SubscriptionsPage* m_subscriptionsPage = nullptr;
 };
 
 } // namespace nodes

@@ -54,7 +54,8 @@ OutboundPage& NodesPageTest::openPage(int windowWidth, settings::Language langua
     NodesPageServices services{controller(), connection, *m_repository, [this, language] {
                                    return std::optional<EditorPlace>(EditorPlace{
                                        window, width, *pages, *snackBars, settings::AppLocalizations(language)});
-                               }};
+                               },
+                               {}, {}, subscriptionServices};
     ownedPage = std::make_unique<OutboundPage>(services, settings::AppLocalizations(language));
     page = ownedPage.get();
     stack->addWidget(page);

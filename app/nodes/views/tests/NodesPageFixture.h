@@ -47,6 +47,8 @@ protected:
     std::unique_ptr<ui::StackedEditorPageHost> pages;
     std::unique_ptr<settings::SnackBarQueue> snackBars;
     engine::ReplayStream<core::ConnectionControllerState> connection{core::ConnectionControllerState{}};
+    // Given to the page when set before openPage.
+    std::optional<SubscriptionsPageServices> subscriptionServices;
     std::unique_ptr<OutboundPage> ownedPage;
     OutboundPage* page = nullptr;
 };
