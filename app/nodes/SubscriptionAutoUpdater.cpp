@@ -88,8 +88,20 @@ void SubscriptionAutoUpdater::rescheduleIfHeld() {
 QCoro::Task<> SubscriptionAutoUpdater::scheduleNextUpdate(std::uint64_t generation) {
     const std::weak_ptr<int> life = m_life;
     const auto read = [](db::Connection& connection) { return oldestLastUpdate(connection); };
-    const std::optional<std::int64_t> oldest = co_await m_services.database.run(read);
+    std::optional<std::int64_t> oldest;
+    std::optional<QString> error;
+    try {
+        oldest = co_await m_services.database.run(read);
+    } catch (const std::exception& failure) {
+        error = engine::errorText(failure);
+    }
     if (life.expired() || generation != m_generation) co_return;
+    if (error) {
+        // Held no longer, so the next disconnect or switch tries again.
+        engine::reportError(QStringLiteral("scheduleNextUpdate error"), *error);
+        cancelTimer();
+        co_return;
+    }
     const QDateTime now = m_services.clock.now();
     const QDateTime base = oldest ? QDateTime::fromSecsSinceEpoch(*oldest) : now;
     const QDateTime due = base.addSecs(std::chrono::duration_cast<std::chrono::seconds>(timerInterval()).count());
@@ -123,8 +135,8 @@ QCoro::Task<> SubscriptionAutoUpdater::updateAllSubscriptions() {
     std::optional<QString> error;
     try {
         co_await runSubscriptionUpdate(true, 0);
-    } catch (const engine::AppError& failure) {
-        error = failure.text();
+    } catch (const std::exception& failure) {
+        error = engine::errorText(failure);
     }
     if (life.expired()) co_return;
     if (error) {

@@ -210,6 +210,17 @@ TEST_F(SubscriptionAutoUpdaterTest, ATimerThatFallsDueWhileConnectedSendsNothing
     EXPECT_EQ(m_updater->timer(), Timer::none);
 }
 
+TEST_F(SubscriptionAutoUpdaterTest, AScheduleThatCannotReadTheSubscriptionsHoldsNoTimerAndTriesAgainLater) {
+    execSql(QStringLiteral("ALTER TABLE subscriptions RENAME TO subscriptions_away"));
+    follow();
+    ASSERT_TRUE(processEventsUntil([&] { return m_updater->timer() == Timer::none; }));
+    execSql(QStringLiteral("ALTER TABLE subscriptions_away RENAME TO subscriptions"));
+    setStatus(YxStatus::connected);
+    setStatus(YxStatus::disconnected);
+    EXPECT_EQ(m_updater->timer(), Timer::oneShot);
+    waitForSleeper();
+}
+
 TEST_F(SubscriptionAutoUpdaterTest, AnIntervalOfZeroOrLessRunsTheTimerAtTenMinutes) {
     follow();
     for (const int stored : {0, -5}) {
