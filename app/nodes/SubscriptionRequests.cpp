@@ -13,6 +13,7 @@ SubscriptionRequests::SubscriptionRequests(core::XApiClient& api, db::OutboundRe
     : m_api(api), m_repository(repository), m_results(results), m_changed(std::move(changed)) {}
 
 QCoro::Task<> SubscriptionRequests::run(bool all, std::int64_t id) {
+    const std::weak_ptr<int> life = m_life;
     x::api::UpdateSubscriptionRequest request;
     if (all) request.set_all(true);
     else request.set_id(static_cast<std::int32_t>(id));
@@ -22,9 +23,11 @@ QCoro::Task<> SubscriptionRequests::run(bool all, std::int64_t id) {
     filter.orderBySpeed = true;
     filter.limit = kMaxNodes;
     const QList<db::OutboundHandler> nodes = co_await m_repository.getHandlers(filter);
+    if (life.expired()) co_return;
     for (const auto& node : nodes) *request.add_handlers() = db::handlerConfigOfRow(node);
 
     const x::api::UpdateSubscriptionResponse reply = co_await m_api.updateSubscription(std::move(request));
+    if (life.expired()) co_return;
     if (const auto texts = m_results.localizations()) {
         SubscriptionFailures failures = failuresOf(reply);
         const QString label = failureDetailLabel(failures, *texts);

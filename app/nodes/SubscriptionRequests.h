@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 
 namespace core {
 class XApiClient;
@@ -34,6 +35,8 @@ private:
     db::OutboundRepository& m_repository;
     SubscriptionResults& m_results;
     std::function<void()> m_changed;
+    // A request may be answered after its owner went; it looks here first.
+    std::shared_ptr<int> m_life = std::make_shared<int>(0);
 };
 
 } // namespace nodes

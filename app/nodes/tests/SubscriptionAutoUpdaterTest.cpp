@@ -1,6 +1,7 @@
 #include "SubscriptionAutoUpdater.h"
 
 #include "AppDatabase.h"
+#include "Detach.h"
 #include "DevcoreControls.h"
 #include "LocalHttpServer.h"
 #include "NodesFixture.h"
@@ -303,6 +304,18 @@ TEST_F(SubscriptionAutoUpdaterTest, WithoutARootViewNothingIsShownButListenersHe
     listening.reset();
     m_updater->notifySubscriptionsChanged();
     EXPECT_EQ(heard, 1);
+}
+
+TEST_F(SubscriptionAutoUpdaterTest, AnAnswerThatArrivesAfterTheUpdaterWentIsDropped) {
+    m_stack->devcore().configure(QStringLiteral(R"({"delaysMs": {"UpdateSubscription": 300}})"));
+    int heard = 0;
+    engine::Subscription listening = m_updater->listen([&] { ++heard; });
+    engine::detach(m_updater->updateOneSubscription(9), QStringLiteral("updateOneSubscription"));
+    ASSERT_TRUE(processEventsUntil([&] { return requests() == 1; }));
+    m_updater.reset();
+    engine::testing::processEventsFor(600ms);
+    EXPECT_TRUE(m_results.results.empty());
+    EXPECT_EQ(heard, 0);
 }
 
 TEST_F(SubscriptionAutoUpdaterTest, ChangesReachTheListenersThenEveryLiveQueryOverSubscriptions) {
