@@ -43,12 +43,15 @@
 #include "PortFinder.h"
 #include "PrivateFiles.h"
 #include "RepositoryFallbackNodes.h"
+#include "RootSubscriptionResults.h"
 #include "RunConfigBuilder.h"
 #include "SettingsStore.h"
 #include "SnackBarMessageHost.h"
 #include "SnackBarQueue.h"
 #include "StoreConfigSettings.h"
 #include "StoreCoreFileSettings.h"
+#include "SubscriptionAutoUpdater.h"
+#include "SubscriptionController.h"
 #include "SystemProxyHostApi.h"
 #include "SystemProxyPlugin.h"
 #include "TimerClock.h"
@@ -257,8 +260,15 @@ QCoro::Task<> ClientServices::prepareCoreFiles() {
     co_return;
 }
 
-// No subscription auto-updater in this build: nothing announces updates.
-void ClientServices::createSubscriptionAutoUpdater() {}
+// Before the core controller, which listens to it; it follows the tunnel once that exists.
+void ClientServices::createSubscriptionAutoUpdater() {
+    m_nodeRepository = std::make_unique<db::OutboundRepository>(database());
+    m_subscriptionResults = std::make_unique<nodes::RootSubscriptionResults>(*m_snackBars, *m_language);
+    m_autoUpdater = std::make_unique<nodes::SubscriptionAutoUpdater>(nodes::SubscriptionAutoUpdaterServices{
+        *m_xApi, database(), *m_nodeRepository, *m_settings, *m_clock, *m_subscriptionResults});
+    m_subscriptionController =
+        std::make_unique<nodes::SubscriptionController>(*m_nodeRepository, *m_autoUpdater, *m_messages);
+}
 
 void ClientServices::createCoreController() {
     m_tunnel = std::make_unique<core::CoreTunnel>(std::make_unique<core::CoreTunnelWindows>(m_library));
@@ -287,20 +297,20 @@ void ClientServices::createCoreController() {
     };
     m_configBuilder = std::make_unique<core::CoreConfigBuilder>(std::move(deps));
     m_runConfig = std::make_unique<core::CoreConfigRunBuilder>(*m_configBuilder);
-    m_nodeRepository = std::make_unique<db::OutboundRepository>(database());
     m_usabilityPool = std::make_unique<nodes::UsabilityPool>(*m_xApi);
     m_handlerUsability =
         std::make_unique<nodes::HandlerUsability>(*m_nodeRepository, *m_usabilityPool, *m_settings, *m_clock);
     m_coreController = std::make_unique<core::CoreController>(core::CoreControllerServices{
         *m_tunnel, *m_library, *m_runConfig, *m_settings, database(), *m_systemProxyClient, *m_dns, *m_messages,
-        m_subscriptions, *m_handlerUsability, QDir(m_supportDirectory).filePath(QStringLiteral("tunnel_logs"))});
+        *m_autoUpdater, *m_handlerUsability, QDir(m_supportDirectory).filePath(QStringLiteral("tunnel_logs"))});
+    m_autoUpdater->followTunnel(m_coreController->statusStream(), [this] { return m_coreController->status(); });
     m_shutdownState = std::make_unique<CoreShutdownState>(*m_coreController);
     m_connection = std::make_unique<core::ConnectionController>(*m_settings, *m_coreController, database(),
                                                                 *m_messages, m_elevated);
     m_connection->add(core::ConnectionControllerStarted{});
     m_holder = std::make_unique<shell::ConnectionControllerHolder>(*m_connection);
     m_nodeList = std::make_unique<nodes::NodeListController>(nodes::NodeListServices{
-        *m_nodeRepository, *m_coreController, m_subscriptions, *m_settings, *m_messages, *m_xApi, *m_usabilityPool,
+        *m_nodeRepository, *m_coreController, *m_autoUpdater, *m_settings, *m_messages, *m_xApi, *m_usabilityPool,
         *m_handlerUsability, *m_clock});
     m_nodeList->add(nodes::LoadNodes{});
     m_connectionLog = std::make_unique<logs::ConnectionLog>(*m_settings, *m_coreController, database(), *m_clock);

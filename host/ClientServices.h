@@ -5,7 +5,6 @@
 #include "guard/FilterPlatform.h"
 #include "DatabaseSlot.h"
 #include "ExitCleanup.h"
-#include "NoSubscriptionUpdates.h"
 #include "StartUpServices.h"
 #include "SecureStore.h"
 #include "SystemProxy.h"
@@ -50,6 +49,9 @@ class ConnectionLog;
 namespace nodes {
 class HandlerUsability;
 class NodeListController;
+class RootSubscriptionResults;
+class SubscriptionAutoUpdater;
+class SubscriptionController;
 class UsabilityPool;
 }
 namespace platform {
@@ -170,6 +172,10 @@ public:
     shell::ConnectionHolder& connectionHolder();
     shell::NodeSelectionEvents& nodeSelection();
     nodes::NodeListController& nodeList() { return *m_nodeList; }
+    nodes::SubscriptionAutoUpdater& subscriptionAutoUpdater() { return *m_autoUpdater; }
+    nodes::SubscriptionController& subscriptionController() { return *m_subscriptionController; }
+    // Where update results are shown; the failure detail opens over the window it is given.
+    nodes::RootSubscriptionResults& subscriptionResults() { return *m_subscriptionResults; }
     logs::ConnectionLog& connectionLog() { return *m_connectionLog; }
     db::OutboundRepository& nodeRepository() { return *m_nodeRepository; }
     logging::LoggingService& loggingService() { return *m_logging; }
@@ -225,7 +231,6 @@ private:
     std::unique_ptr<platform::NetworkInterfaces> m_interfaces;
     std::unique_ptr<hostapi::DefaultDnsBlock> m_dnsBlock;
     std::unique_ptr<ChannelDnsBlocking> m_dns;
-    core::NoSubscriptionUpdates m_subscriptions;
 
     std::unique_ptr<settings::SettingsStore> m_settings;
     std::unique_ptr<settings::LanguageController> m_language;
@@ -245,6 +250,10 @@ private:
     std::unique_ptr<core::CoreConfigBuilder> m_configBuilder;
     std::unique_ptr<core::RunConfigBuilder> m_runConfig;
     std::unique_ptr<db::OutboundRepository> m_nodeRepository;
+    // Listened to by the core controller and the node list, so it goes after them.
+    std::unique_ptr<nodes::RootSubscriptionResults> m_subscriptionResults;
+    std::unique_ptr<nodes::SubscriptionAutoUpdater> m_autoUpdater;
+    std::unique_ptr<nodes::SubscriptionController> m_subscriptionController;
     std::unique_ptr<nodes::UsabilityPool> m_usabilityPool;
     std::unique_ptr<nodes::HandlerUsability> m_handlerUsability;
     std::unique_ptr<core::CoreController> m_coreController;

@@ -5,6 +5,7 @@
 #include "AuthUserStore.h"
 #include "MakeChild.h"
 #include "PromptTextDialog.h"
+#include "RootSubscriptionResults.h"
 #include "NodeListController.h"
 #include "NodePages.h"
 #include "PageFactory.h"
@@ -118,7 +119,8 @@ void DesktopApp::runRoot() {
                              m_services.runningAsAdministrator());
 
     m_confirmation = std::make_unique<shell::SubscriptionConfirmDialog>(*m_root, m_services.language());
-    m_subscriptions = std::make_unique<SubscriptionLinkAdder>(m_services.database(), m_services.messages());
+    m_services.subscriptionResults().setWindow(*m_root);
+    m_subscriptions = std::make_unique<SubscriptionLinkAdder>(m_services.subscriptionController());
     m_linkHandler = std::make_unique<shell::DeepLinkHandler>(*m_confirmation, *m_subscriptions, m_services.auth());
     m_linkSubscription = m_links.listen([this](QString link) { return m_linkHandler->handleDeepLink(std::move(link)); });
 

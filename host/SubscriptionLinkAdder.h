@@ -3,29 +3,23 @@
 #include "DeepLinkHandler.h"
 #include "NodeImport.h"
 
-namespace core {
-class MessageHost;
-}
-namespace db {
-class AppDatabase;
+namespace nodes {
+class SubscriptionController;
 }
 
 namespace host {
 
-// Stores a subscription a confirmed link, the clipboard or the add dialog brought. A link already
-// stored is told to the user; other failures are logged. Fetching its nodes waits for the
-// subscription updater.
+// Adds a subscription a confirmed link, the clipboard or the add dialog brought, through the
+// subscription controller: stored, then fetched at once. A link already stored, one that is not
+// http(s) and a failed update are told to the user there.
 class SubscriptionLinkAdder final : public shell::SubscriptionLinkTarget, public nodes::SubscriptionSink {
 public:
-    SubscriptionLinkAdder(db::AppDatabase& database, core::MessageHost& messages)
-        : m_database(database), m_messages(messages) {}
+    explicit SubscriptionLinkAdder(nodes::SubscriptionController& controller) : m_controller(controller) {}
 
     void addSubscription(const QString& name, const QString& url) override;
-    QCoro::Task<> add(QString name, QString url);
 
 private:
-    db::AppDatabase& m_database;
-    core::MessageHost& m_messages;
+    nodes::SubscriptionController& m_controller;
 };
 
 } // namespace host

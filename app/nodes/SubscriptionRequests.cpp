@@ -2,17 +2,18 @@
 
 #include "DirectHandler.h"
 #include "HandlerRows.h"
-#include "MessageHost.h"
 #include "OutboundRepository.h"
+#include "SubscriptionResults.h"
 #include "XApiClient.h"
 
 namespace nodes {
 
 SubscriptionRequests::SubscriptionRequests(core::XApiClient& api, db::OutboundRepository& repository,
-                                           core::MessageHost& messages, std::function<void()> changed)
-    : m_api(api), m_repository(repository), m_messages(messages), m_changed(std::move(changed)) {}
+                                           SubscriptionResults& results, std::function<void()> changed)
+    : m_api(api), m_repository(repository), m_results(results), m_changed(std::move(changed)) {}
 
 QCoro::Task<> SubscriptionRequests::run(bool all, std::int64_t id) {
+    const std::weak_ptr<int> life = m_life;
     x::api::UpdateSubscriptionRequest request;
     if (all) request.set_all(true);
     else request.set_id(static_cast<std::int32_t>(id));
@@ -22,14 +23,17 @@ QCoro::Task<> SubscriptionRequests::run(bool all, std::int64_t id) {
     filter.orderBySpeed = true;
     filter.limit = kMaxNodes;
     const QList<db::OutboundHandler> nodes = co_await m_repository.getHandlers(filter);
+    if (life.expired()) co_return;
     for (const auto& node : nodes) *request.add_handlers() = db::handlerConfigOfRow(node);
 
     const x::api::UpdateSubscriptionResponse reply = co_await m_api.updateSubscription(std::move(request));
-    if (const auto texts = m_messages.localizations())
-        m_messages.showSnackBar(texts->subscriptionsUpdateResult(reply.success(), reply.fail(),
-                                                                 reply.successnodes(),
-                                                                 reply.failednodes_size()),
-                                std::chrono::seconds(4));
+    if (life.expired()) co_return;
+    if (const auto texts = m_results.localizations()) {
+        SubscriptionFailures failures = failuresOf(reply);
+        const QString label = failureDetailLabel(failures, *texts);
+        m_results.showResult(subscriptionResultText(reply, *texts), label, std::move(failures),
+                             SubscriptionResults::kResultDuration);
+    }
     if (m_changed) m_changed();
 }
 

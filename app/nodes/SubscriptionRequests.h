@@ -4,9 +4,9 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 
 namespace core {
-class MessageHost;
 class XApiClient;
 }
 namespace db {
@@ -15,14 +15,17 @@ class OutboundRepository;
 
 namespace nodes {
 
+class SubscriptionResults;
+
 // One update request to the core: fetched through the direct outbound first, then through at most
-// kMaxNodes usable nodes, fastest first. The outcome is shown as a snack bar, then changed runs.
+// kMaxNodes usable nodes, fastest first. The outcome is shown as a snack bar whose action opens
+// the failures, then changed runs.
 class SubscriptionRequests {
 public:
     static constexpr int kMaxNodes = 5;
 
     SubscriptionRequests(core::XApiClient& api, db::OutboundRepository& repository,
-                         core::MessageHost& messages, std::function<void()> changed);
+                         SubscriptionResults& results, std::function<void()> changed);
 
     // Fails with the request's error; nothing is shown then.
     QCoro::Task<> run(bool all, std::int64_t id);
@@ -30,8 +33,10 @@ public:
 private:
     core::XApiClient& m_api;
     db::OutboundRepository& m_repository;
-    core::MessageHost& m_messages;
+    SubscriptionResults& m_results;
     std::function<void()> m_changed;
+    // A request may be answered after its owner went; it looks here first.
+    std::shared_ptr<int> m_life = std::make_shared<int>(0);
 };
 
 } // namespace nodes

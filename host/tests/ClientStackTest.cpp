@@ -20,6 +20,7 @@
 #include "SettingsStore.h"
 #include "SnackBarQueue.h"
 #include "StartUp.h"
+#include "SubscriptionAutoUpdater.h"
 #include "ToggleSwitch.h"
 #include "TrayIcon.h"
 #include "WindowsHostApi.h"
@@ -34,6 +35,8 @@
 #include "CapturedLog.h"
 #include "Clock.h"
 #include "FileMode.h"
+#include "LanguageController.h"
+#include "LocalHttpServer.h"
 #include "RunTask.h"
 #include "TestSupport.h"
 
@@ -253,6 +256,41 @@ TEST_F(ClientStackTest, ALinkAddsItsSubscriptionOnlyOnceConfirmed) {
             QStringLiteral("Failed to add subscription, there is an existing subscription with the same link"));
     }, 5s));
     EXPECT_EQ(engine::testing::runTask(repository.findSubscriptionsByName(QStringLiteral("Mine"))).size(), 1);
+}
+
+TEST_F(ClientStackTest, AConfirmedLinkIsFetchedAtOnceAndItsResultShown) {
+    engine::testing::LocalHttpServer server;
+    server.serve(QStringLiteral("/sub"), {200, QByteArray("trojan://secret@127.0.0.1:8443#first\n"
+                                                          "trojan://secret@127.0.0.1:8444#second\n")});
+    const QByteArray url = QUrl::toPercentEncoding(server.url(QStringLiteral("/sub")).toString());
+    acceptLink(QStringLiteral("ombrix://install-config?url=%1&name=Fetched").arg(QString::fromLatin1(url)));
+
+    db::OutboundRepository repository(services->database());
+    int nodes = 0;
+    ASSERT_TRUE(processEventsUntil([&] {
+        const auto stored = engine::testing::runTask(repository.findSubscriptionsByName(QStringLiteral("Fetched")));
+        if (stored.isEmpty()) return false;
+        db::HandlerFilter filter;
+        filter.subId = stored.first().id;
+        nodes = static_cast<int>(engine::testing::runTask(repository.getHandlers(filter)).size());
+        return nodes > 0;
+    }, 10s));
+    EXPECT_EQ(nodes, 2);
+    const QString result = settings::AppLocalizations(services->language().language()).subscriptionsUpdateResult(1, 0, 2, 0);
+    EXPECT_TRUE(processEventsUntil([&] { return shownTexts.contains(result); }, 5s)) << shownTexts.join(" | ").toStdString();
+}
+
+// Automatic updates wait while the core runs: it updates subscriptions itself.
+TEST_F(ClientStackTest, TheAutoUpdaterHoldsItsTimerOnlyWhileTheCoreIsDisconnected) {
+    using Timer = nodes::SubscriptionAutoUpdater::Timer;
+    nodes::SubscriptionAutoUpdater& updater = services->subscriptionAutoUpdater();
+    ASSERT_TRUE(processEventsUntil([&] { return updater.timer() == Timer::oneShot; }, 5s));
+    services->connectionController().add(core::ConnectRequested{});
+    ASSERT_TRUE(processEventsUntil([&] { return status() == core::XStatus::connected; }, 20s)) << shownTexts.join(" | ").toStdString();
+    EXPECT_TRUE(processEventsUntil([&] { return updater.timer() == Timer::none; }, 5s));
+    services->connectionController().add(core::DisconnectRequested{});
+    ASSERT_TRUE(processEventsUntil([&] { return status() == core::XStatus::disconnected; }, 20s));
+    EXPECT_TRUE(processEventsUntil([&] { return updater.timer() == Timer::oneShot; }, 5s));
 }
 
 TEST_F(ClientStackTest, TheRouteModeSourceReadsTheStoredModesInOrder) {

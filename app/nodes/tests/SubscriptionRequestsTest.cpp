@@ -3,6 +3,7 @@
 #include "DevcoreControls.h"
 #include "LocalHttpServer.h"
 #include "NodesFixture.h"
+#include "RecordingSubscriptionResults.h"
 #include "RunTask.h"
 
 #include <QJsonArray>
@@ -13,7 +14,6 @@
 namespace nodes::testing {
 namespace {
 
-using ::testing::ElementsAre;
 
 class SubscriptionRequestsTest : public NodesFixture {
 protected:
@@ -37,6 +37,7 @@ protected:
             tags << handler.toObject().value("outbound").toObject().value("tag").toString();
         return tags;
     }
+    RecordingSubscriptionResults m_results;
 };
 
 TEST_F(SubscriptionRequestsTest, FetchesDirectFirstThenTheFiveFastestUsableNodes) {
@@ -51,7 +52,7 @@ TEST_F(SubscriptionRequestsTest, FetchesDirectFirstThenTheFiveFastestUsableNodes
     std::vector<std::int64_t> fast;
     for (int i = 0; i < 5; ++i) fast.push_back(storeTested(QStringLiteral("n%1").arg(i), 100 - i, 1));
     int changed = 0;
-    SubscriptionRequests requests(m_stack->apiClient(), *m_repository, m_stack->messages, [&] { ++changed; });
+    SubscriptionRequests requests(m_stack->apiClient(), *m_repository, m_results, [&] { ++changed; });
 
     engine::testing::runTask(requests.run(false, 4));
 
@@ -65,15 +66,18 @@ TEST_F(SubscriptionRequestsTest, FetchesDirectFirstThenTheFiveFastestUsableNodes
 
     EXPECT_EQ(storedNodes({.subId = 4}).size(), 2);
     EXPECT_EQ(changed, 1);
-    EXPECT_THAT(m_stack->messages.shown,
-                ElementsAre(settings::AppLocalizations(settings::Language::en)
-                                .subscriptionsUpdateResult(1, 0, 2, 1)));
+    ASSERT_EQ(m_results.results.size(), 1u);
+    const auto& shown = m_results.results.front();
+    EXPECT_EQ(shown.text, settings::AppLocalizations(settings::Language::en).subscriptionsUpdateResult(1, 0, 2, 1));
+    EXPECT_EQ(shown.actionLabel, QStringLiteral("Failure detail"));
+    EXPECT_EQ(shown.failures.nodes, QStringList{QStringLiteral("broken")});
+    EXPECT_EQ(shown.duration, std::chrono::seconds(4));
 }
 
 TEST_F(SubscriptionRequestsTest, WithoutUsableNodesOnlyDirectIsSentAndAllIsSet) {
     storeTested(QStringLiteral("broken"), 900, -1);
     int changed = 0;
-    SubscriptionRequests requests(m_stack->apiClient(), *m_repository, m_stack->messages, [&] { ++changed; });
+    SubscriptionRequests requests(m_stack->apiClient(), *m_repository, m_results, [&] { ++changed; });
 
     engine::testing::runTask(requests.run(true, 0));
 

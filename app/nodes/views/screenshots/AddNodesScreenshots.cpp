@@ -1,9 +1,11 @@
-// Renders the add dialog on each of its three tabs and the failed-nodes list offscreen, over a
+// Renders the add dialog on each of its three tabs, the failed-nodes list and a subscription
+// update's failure detail offscreen, over a
 // window 1000 wide (the dialog) and 500 wide (the page), in both languages, and saves each as
 // <folder>/<name>-<width>-<language>.png.
 
 #include "AddDialog.h"
 #include "FailedNodesDialog.h"
+#include "FailureDetailDialog.h"
 
 #include "AppDatabase.h"
 #include "OutboundRepository.h"
@@ -124,6 +126,16 @@ int main(int argc, char** argv) {
             QDialog& failed = nodes::showFailedNodesDialog(window.root, lines, settings::AppLocalizations(language.language));
             if (!save(window.grab(&failed), folder, QStringLiteral("failed-nodes"), width, language.name)) ++failures;
             failed.close();
+            engine::testing::processEventsFor(std::chrono::milliseconds(20));
+            nodes::SubscriptionFailures detail;
+            detail.subscriptions = {
+                {QStringLiteral("https://sub.example.com/api/v1/client/subscribe?token=3f9c"),
+                 QStringLiteral("HTTP 404 Not Found")},
+                {QStringLiteral("https://mirror.example.net/s/<b>team</b>"), QStringLiteral("no node in the body")}};
+            detail.nodes = lines;
+            QDialog& failure = nodes::showFailureDetailDialog(window.root, detail, settings::AppLocalizations(language.language));
+            if (!save(window.grab(&failure), folder, QStringLiteral("failure-detail"), width, language.name)) ++failures;
+            failure.close();
             engine::testing::processEventsFor(std::chrono::milliseconds(20));
         }
     }

@@ -1,0 +1,32 @@
+#include "SubscriptionResults.h"
+
+#include "x/api/api.pb.h"
+
+#include <algorithm>
+
+namespace nodes {
+
+SubscriptionFailures failuresOf(const x::api::UpdateSubscriptionResponse& reply) {
+    SubscriptionFailures failures;
+    for (const auto& [link, reason] : reply.errorreasons())
+        failures.subscriptions.append({QString::fromStdString(link), QString::fromStdString(reason)});
+    std::sort(failures.subscriptions.begin(), failures.subscriptions.end());
+    failures.nodes.reserve(reply.failednodes_size());
+    for (const auto& line : reply.failednodes()) failures.nodes.append(QString::fromStdString(line));
+    return failures;
+}
+
+QString subscriptionResultText(const x::api::UpdateSubscriptionResponse& reply, const settings::AppLocalizations& texts) {
+    return texts.subscriptionsUpdateResult(reply.success(), reply.fail(), reply.successnodes(), reply.failednodes_size());
+}
+
+QString failureDetailLabel(const SubscriptionFailures& failures, const settings::AppLocalizations& texts) {
+    if (failures.isEmpty()) return QString();
+    return texts.text(QStringLiteral("失败详情"), QStringLiteral("Failure detail"));
+}
+
+QString subscriptionFailedText(const QString& error, const settings::AppLocalizations& texts) {
+    return texts.text(QStringLiteral("订阅更新失败："), QStringLiteral("Failed to update subscription: ")) + error;
+}
+
+} // namespace nodes

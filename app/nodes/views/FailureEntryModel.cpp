@@ -1,0 +1,20 @@
+#include "FailureEntryModel.h"
+
+namespace nodes {
+
+FailureEntryModel::FailureEntryModel(QList<std::pair<QString, QString>> entries, QObject* parent)
+    : QAbstractListModel(parent), m_entries(std::move(entries)) {}
+
+int FailureEntryModel::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : static_cast<int>(m_entries.size());
+}
+
+QVariant FailureEntryModel::data(const QModelIndex& index, int role) const {
+    if (!index.isValid() || index.row() >= m_entries.size()) return {};
+    const auto& [title, subtitle] = m_entries.at(index.row());
+    if (role == Qt::DisplayRole) return QStringLiteral("%1. %2").arg(index.row() + 1).arg(title);
+    if (role == kSubtitleRole) return subtitle;
+    return {};
+}
+
+} // namespace nodes

@@ -1,0 +1,119 @@
+#include "FailureDetailDialog.h"
+#include "RootSubscriptionResults.h"
+
+#include "FakeClock.h"
+#include "LanguageController.h"
+#include "SettingsStore.h"
+#include "SnackBarQueue.h"
+#include "TestSupport.h"
+
+#include <QLabel>
+#include <QListView>
+#include <QPointer>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace nodes::testing {
+namespace {
+
+using engine::testing::drainEvents;
+
+class FailureDetailDialogTest : public ::testing::Test {
+protected:
+    FailureDetailDialogTest() {
+        window.resize(1000, 700);
+        window.show();
+    }
+    static QString label(QDialog& dialog, const char* name) {
+        auto* found = dialog.findChild<QLabel*>(QString::fromLatin1(name));
+        return found ? found->text() : QStringLiteral("<none>");
+    }
+    static QListView* list(QDialog& dialog, const char* name) {
+        return dialog.findChild<QListView*>(QString::fromLatin1(name));
+    }
+
+    QWidget window;
+};
+
+TEST_F(FailureDetailDialogTest, FailedSubscriptionsAloneShowThemAndAnEmptyNodeListInEitherLanguage) {
+    struct Case { settings::Language language; QString title; QString heading; };
+    const Case cases[] = {{settings::Language::en, QStringLiteral("Failure detail"), QStringLiteral("Failed subscriptions")},
+                          {settings::Language::zh, QStringLiteral("失败详情"), QStringLiteral("失败订阅")}};
+    SubscriptionFailures failures;
+    failures.subscriptions = {{QStringLiteral("https://a.example/sub"), QStringLiteral("HTTP 404")},
+                              {QStringLiteral("https://b.example/sub"), QStringLiteral("no node in the body")}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.title.toStdString());
+        QDialog& shown = showFailureDetailDialog(window, failures, settings::AppLocalizations(c.language));
+        drainEvents();
+        EXPECT_EQ(label(shown, "failureDetailTitle"), c.title);
+        EXPECT_EQ(label(shown, "failedSubscriptionsHeading"), c.heading);
+        EXPECT_EQ(label(shown, "failedNodesHeading"), QStringLiteral("失败的节点"));
+        QAbstractItemModel* subscriptions = list(shown, "failedSubscriptionsList")->model();
+        ASSERT_EQ(subscriptions->rowCount(), 2);
+        EXPECT_EQ(subscriptions->index(1, 0).data().toString(), QStringLiteral("2. https://b.example/sub"));
+        EXPECT_EQ(subscriptions->index(1, 0).data(Qt::UserRole + 1).toString(), QStringLiteral("no node in the body"));
+        EXPECT_EQ(list(shown, "failedNodesList")->model()->rowCount(), 0);
+        shown.close();
+        drainEvents();
+    }
+}
+
+TEST_F(FailureDetailDialogTest, TenThousandFailedNodesOpenAtOnceAsPlainElidedNumberedLines) {
+    SubscriptionFailures failures;
+    failures.nodes << QStringLiteral("<b>x</b><img src=x>");
+    for (int i = 0; i < 10000; ++i) failures.nodes << QStringLiteral("vmess://%1").arg(QString(1000, QLatin1Char('A')));
+    QDialog& shown = showFailureDetailDialog(window, failures, settings::AppLocalizations(settings::Language::en));
+    drainEvents();
+    EXPECT_EQ(shown.findChild<QLabel*>(QStringLiteral("failedSubscriptionsHeading")), nullptr);
+    EXPECT_EQ(list(shown, "failedSubscriptionsList"), nullptr);
+    QListView* nodes = list(shown, "failedNodesList");
+    ASSERT_EQ(nodes->model()->rowCount(), 10001);
+    EXPECT_EQ(nodes->model()->index(0, 0).data().toString(), QStringLiteral("1. <b>x</b><img src=x>"));
+    EXPECT_EQ(nodes->model()->index(10000, 0).data().toString().left(12), QStringLiteral("10001. vmess"));
+    EXPECT_TRUE(nodes->uniformItemSizes()) << "rows are laid out only when shown";
+    EXPECT_LT(nodes->visualRect(nodes->model()->index(1, 0)).height(), 2 * nodes->fontMetrics().height());
+    QPointer<QDialog> guard(&shown);
+    QTest::keyClick(&shown, Qt::Key_Escape);
+    drainEvents();
+    EXPECT_TRUE(guard.isNull()) << "Escape closes it and it goes";
+}
+
+// The updater's results on the root's snack bars: the action opens the detail over the window.
+TEST_F(FailureDetailDialogTest, TheResultsActionOpensTheDetailAndNoFailuresGiveNoAction) {
+    QTemporaryDir dir;
+    settings::SettingsStore store(dir.path());
+    settings::LanguageController language(store, {QStringLiteral("en-US")});
+    engine::testing::FakeClock clock;
+    settings::SnackBarQueue snackBars(clock);
+    RootSubscriptionResults results(snackBars, language);
+    EXPECT_FALSE(results.localizations()) << "nothing is shown before the root view";
+    snackBars.attachHost();
+    results.setWindow(window);
+    ASSERT_TRUE(results.localizations());
+
+    results.showResult(QStringLiteral("all went well"), QString(), {}, std::chrono::seconds(4));
+    ASSERT_TRUE(snackBars.current());
+    EXPECT_EQ(snackBars.current()->text, QStringLiteral("all went well"));
+    EXPECT_FALSE(snackBars.current()->action);
+    snackBars.hideCurrent();
+
+    SubscriptionFailures failures;
+    failures.nodes << QStringLiteral("broken");
+    results.showResult(QStringLiteral("one failed"), QStringLiteral("Failure detail"), failures, std::chrono::seconds(4));
+    ASSERT_TRUE(snackBars.current());
+    ASSERT_TRUE(snackBars.current()->action);
+    EXPECT_EQ(snackBars.current()->action->label, QStringLiteral("Failure detail"));
+    (*snackBars.current()->action->run)();
+    drainEvents();
+    auto* shown = window.findChild<QDialog*>(QStringLiteral("failureDetailDialog"));
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(list(*shown, "failedNodesList")->model()->index(0, 0).data().toString(), QStringLiteral("1. broken"));
+    shown->close();
+    drainEvents();
+}
+
+} // namespace
+} // namespace nodes::testing
