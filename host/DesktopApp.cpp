@@ -21,6 +21,9 @@
 #include "Log.h"
 #include "LogPages.h"
 #include "SubscriptionConfirmDialog.h"
+#include "SubscriptionController.h"
+#include "SubscriptionAutoUpdater.h"
+#include "SubscriptionUpdateSettings.h"
 #include "TrayIcon.h"
 #include "UrlSchemeRegistration.h"
 #include "WindowGeometry.h"
@@ -70,6 +73,8 @@ shell::SettingsPageServices DesktopApp::settingsServices() {
 }
 
 nodes::NodesPageServices DesktopApp::nodePageServices() {
+    m_subscriptionSettings = std::make_unique<nodes::SubscriptionUpdateSettings>(
+        m_services.settings(), m_services.coreController(), m_services.subscriptionAutoUpdater());
     // The pages are made after the root, but the place is asked for at each use.
     return nodes::NodesPageServices{
         m_services.nodeList(), m_services.connectionController().states(), m_services.nodeRepository(),
@@ -81,7 +86,8 @@ nodes::NodesPageServices DesktopApp::nodePageServices() {
         [this](QWidget& anchor, bool compact) { showAddNodesMenu(anchor, compact); },
         [this](QWidget& parent, QString title) -> QCoro::Task<std::optional<QString>> {
             return ui::promptTextDialog(parent, std::move(title), std::nullopt, m_root->texts());
-        }};
+        },
+        nodes::SubscriptionsPageServices{m_services.subscriptionController(), *m_subscriptionSettings}};
 }
 
 // The menu is made at its first use, when the root and the subscription store exist; the page's

@@ -28,6 +28,10 @@ class SubscriptionConfirmDialog;
 class TrayIcon;
 } // namespace shell
 
+namespace nodes {
+class SubscriptionUpdateSettings;
+}
+
 namespace host {
 
 class ClientServices;
@@ -79,6 +83,7 @@ private:
     std::unique_ptr<shell::TrayIcon> m_tray;
     std::unique_ptr<shell::SubscriptionConfirmDialog> m_confirmation;
     std::unique_ptr<SubscriptionLinkAdder> m_subscriptions;
+    std::unique_ptr<nodes::SubscriptionUpdateSettings> m_subscriptionSettings;
     std::unique_ptr<shell::DeepLinkHandler> m_linkHandler;
     engine::Subscription m_linkSubscription;
 };

@@ -3,6 +3,7 @@
 #include "CoreEventSinks.h"
 #include "Stream.h"
 #include "SubscriptionRequests.h"
+#include "SubscriptionSchedule.h"
 #include "SubscriptionUpdater.h"
 #include "YxStatus.h"
 
@@ -45,7 +46,9 @@ struct SubscriptionAutoUpdaterServices {
 // while the tunnel is disconnected and automatic updates are on (the running core updates them
 // itself). The first automatic update falls due an interval after the least recently updated
 // subscription's last update, later ones an interval after the previous one. UI thread only.
-class SubscriptionAutoUpdater final : public SubscriptionUpdater, public core::SubscriptionUpdates {
+class SubscriptionAutoUpdater final : public SubscriptionUpdater,
+                                      public core::SubscriptionUpdates,
+                                      public SubscriptionSchedule {
 public:
     enum class Timer { none, oneShot, periodic };
     // The shortest interval the timer runs at, whatever the preferences say.
@@ -62,10 +65,10 @@ public:
 
     // Schedules the next update when no timer is held, automatic updates are on and the tunnel
     // is disconnected; otherwise nothing.
-    void startIfIdle();
-    void cancelTimer();
+    void startIfIdle() override;
+    void cancelTimer() override;
     // After a change of the interval: a held timer is replaced by one scheduled anew.
-    void rescheduleIfHeld();
+    void rescheduleIfHeld() override;
     Timer timer() const { return m_timer; }
 
     // Updates all subscriptions now; a failure is shown and reported, never thrown. Afterwards
