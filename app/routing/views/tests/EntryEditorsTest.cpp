@@ -22,7 +22,7 @@ using engine::testing::processEventsUntil;
 class EntryEditorsTest : public testing::RoutingStackFixture {
 protected:
     std::unique_ptr<DomainListEditor> open() {
-        auto editor = std::make_unique<DomainListEditor>(database(), *m_entries, set, true,
+        auto editor = std::make_unique<DomainListEditor>(database(), *m_entries, set, EntryEditorOptions{true, false},
                                                          settings::AppLocalizations(settings::Language::en));
         editor->resize(600, 400);
         editor->show();
@@ -82,7 +82,7 @@ TEST_F(EntryEditorsTest, IpEditorShowsRangesInRowOrderAndDoubleClickDeletes) {
     v6.set_ip(loopback);
     v6.set_prefix(128);
     ASSERT_TRUE(QCoro::waitFor(m_entries->addCidrs(set, {v4, v6})));
-    IpListEditor editor(database(), *m_entries, set, true, settings::AppLocalizations(settings::Language::en));
+    IpListEditor editor(database(), *m_entries, set, EntryEditorOptions{true, false}, settings::AppLocalizations(settings::Language::en));
     editor.resize(600, 300);
     editor.show();
     const auto count = [&] { return editor.chips()->model()->rowCount(); };
