@@ -89,7 +89,7 @@ QCoro::Task<> saveAppSet(AppSetsPage::AskName askName, QWidget& parent, std::sha
                          std::optional<QString> oldName, settings::AppLocalizations texts) {
     const QString title = oldName ? texts.text(QStringLiteral("编辑应用集合"), QStringLiteral("Edit App Set"))
                                   : texts.text(QStringLiteral("添加应用集合"), QStringLiteral("Add App Set"));
-    const std::optional<QString> name = co_await askName(parent, title);
+    const std::optional<QString> name = co_await askName(parent, title, texts);
     // The page may have gone meanwhile; the model it shared has not.
     if (!name || name->isEmpty()) co_return;
     const QString chosen = *name;

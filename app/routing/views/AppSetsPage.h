@@ -9,7 +9,9 @@
 #include <QCoroTask>
 #include <QWidget>
 
+#include <functional>
 #include <memory>
+#include <optional>
 
 class QPushButton;
 class QVBoxLayout;
@@ -25,7 +27,8 @@ class AppSetsPage final : public QWidget {
     Q_OBJECT
 public:
     // Asks for a set name under a title; none when cancelled.
-    using AskName = std::function<QCoro::Task<std::optional<QString>>(QWidget& parent, QString title)>;
+    using AskName = std::function<QCoro::Task<std::optional<QString>>(QWidget& parent, QString title,
+                                                                      settings::AppLocalizations texts)>;
 
     AppSetsPage(RoutingViewServices services, AskName askName, const settings::AppLocalizations& texts,
                 QWidget* parent = nullptr);
