@@ -1,4 +1,8 @@
+#include "AppListEditor.h"
 #include "AppSetsPage.h"
+#include "IpListEditor.h"
+#include "RoutingPage.h"
+#include "RoutingPages.h"
 #include "DomainListEditor.h"
 #include "GeoSetsPage.h"
 #include "GreatDomainSetDialog.h"
@@ -170,6 +174,27 @@ TEST_F(SetPagesTest, SetsTabSwitchesPagesAndReloadsThemWhenShownAgain) {
     ASSERT_TRUE(processEventsUntil([&] {
         return chipTexts(*tab->domainPage()->smallChips()).contains(QStringLiteral("elsewhere"));
     }));
+}
+
+TEST_F(SetPagesTest, RoutingPagesHostTheRealEditorsAndTheSetTabAndRetextThem) {
+    RoutingPages routing = routingPages(RoutingPageServices{
+        database(), stack().coreController(), stack().messages, stack().settings(),
+        [this]() -> std::optional<RoutingEditorPlace> { return RoutingEditorPlace{window, width, pages}; }});
+    std::unique_ptr<ui::Page> page = routing.page(en);
+    auto* routingPage = qobject_cast<RoutingPage*>(page.get());
+    ASSERT_NE(routingPage, nullptr);
+    page->resize(800, 600);
+    page->show();
+    QWidget* body = routingPage->shownBody();
+    EXPECT_EQ(body->findChildren<DomainListEditor*>().size(), 1);
+    EXPECT_EQ(body->findChildren<AppListEditor*>().size(), 1);
+    EXPECT_EQ(body->findChildren<IpListEditor*>().size(), 1);
+    auto* tab = page->findChild<SetsTab*>();
+    ASSERT_NE(tab, nullptr);
+    EXPECT_EQ(tab->chips()->chip(QStringLiteral("0"))->text(), QStringLiteral("Domain"));
+    page->retranslate(zh);
+    EXPECT_EQ(tab->chips()->chip(QStringLiteral("0"))->text(), QStringLiteral("域名"));
+    EXPECT_EQ(tab->appPage()->addButton()->text(), QStringLiteral("添加应用集合"));
 }
 
 TEST(GreatDomainSetDialogTest, ChoosingUnderOneListMovesTheNameFromTheOther) {
