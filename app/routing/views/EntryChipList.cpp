@@ -95,4 +95,10 @@ void EntryChipList::openMenu(int row, const QPoint& globalPos) {
     emit menuShown();
 }
 
+void EntryChipList::changeEvent(QEvent* event) {
+    QListView::changeEvent(event);
+    // A style sheet sets the font when the list is polished, after the chips were first measured.
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange) scheduleDelayedItemsLayout();
+}
+
 } // namespace routing

@@ -104,4 +104,10 @@ void SetChipList::openMenu(int row, const QPoint& globalPos) {
     emit menuShown();
 }
 
+void SetChipList::changeEvent(QEvent* event) {
+    QListView::changeEvent(event);
+    // A style sheet sets the font when the list is polished, after the chips were first measured.
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange) scheduleDelayedItemsLayout();
+}
+
 } // namespace routing
