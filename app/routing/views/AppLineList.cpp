@@ -1,5 +1,6 @@
 #include "AppLineList.h"
 
+#include "EntryChipModel.h"
 #include "MakeChild.h"
 
 #include <QMouseEvent>
@@ -32,7 +33,8 @@ int AppLineModel::rowCount(const QModelIndex& parent) const {
 QVariant AppLineModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || index.row() >= m_lines.size()) return {};
     const AppLine& line = m_lines.at(index.row());
-    if (role == Qt::DisplayRole || role == Qt::ToolTipRole) return line.title;
+    if (role == Qt::DisplayRole) return line.title;
+    if (role == Qt::ToolTipRole) return plainToolTip(line.title);
     if (role == SubtitleRole) return line.subtitle;
     return {};
 }
