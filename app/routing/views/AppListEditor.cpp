@@ -59,13 +59,16 @@ AppListEditor::AppListEditor(db::AppDatabase& database, EntryActions& actions, Q
     }
     layout->addWidget(m_faces, 1);
     if (options.inlineAdd) {
-        layout->addWidget(m_add, 0, Qt::AlignLeft);
+        // After the last chip when wide, "Add App" under the lines when narrow.
+        m_add->hide();
+        m_chips->setTrailingAdd(true);
         layout->addWidget(m_addApp, 0, Qt::AlignLeft);
     }
     m_addApp->hide();
     const auto startAdd = [this] { engine::detach(add(), QStringLiteral("add app")); };
     connect(m_add, &QPushButton::clicked, this, startAdd);
     connect(m_addApp, &QPushButton::clicked, this, startAdd);
+    connect(m_chips, &EntryChipList::addRequested, this, startAdd);
     connect(m_chips, &EntryChipList::deleteRequested, this, [this](int chip) { deleteChip(chip); });
     connect(m_lines, &AppLineList::deleteRequested, this, [this](int row) { deleteRow(row); });
     m_stateSub = m_model.states().subscribe([this](const AppEntriesModel::State& state) { applyState(state); });
@@ -85,7 +88,7 @@ void AppListEditor::retranslate(const settings::AppLocalizations& texts) {
     applyState(m_model.state());
 }
 
-QPushButton* AppListEditor::addButton() const { return m_options.inlineAdd && m_narrow ? m_addApp : m_add; }
+QPushButton* AppListEditor::addButton() const { return m_options.inlineAdd ? m_addApp : m_add; }
 
 void AppListEditor::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
@@ -97,10 +100,7 @@ void AppListEditor::applyWidth() {
     const bool narrow = testAttribute(Qt::WA_Resized) && width() < kNarrowBelow;
     m_narrow = narrow;
     m_faces->setCurrentWidget(narrow ? static_cast<QWidget*>(m_lines) : m_chips);
-    if (m_options.inlineAdd) {
-        m_add->setVisible(!narrow);
-        m_addApp->setVisible(narrow);
-    }
+    if (m_options.inlineAdd) m_addApp->setVisible(narrow);
 }
 
 void AppListEditor::applyState(const AppEntriesModel::State& state) {

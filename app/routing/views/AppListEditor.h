@@ -37,7 +37,8 @@ public:
     bool isNarrow() const { return m_narrow; }
     EntryChipList* chips() const { return m_chips; }
     AppLineList* lines() const { return m_lines; }
-    // The add button in use now: the header's, the one after the chips, or "Add App" under the list.
+    // The header's add button, or with inlineAdd "Add App" under the narrow list (when wide, the
+    // chips end with an add chip instead).
     QPushButton* addButton() const;
 
 protected:

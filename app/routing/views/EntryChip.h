@@ -14,6 +14,7 @@ struct EntryChip {
     QColor background;
     std::optional<QColor> textColor;  // the theme's text colour when none
     bool deletable = true;
+    bool isAdd = false;  // the add button after the last chip
     bool operator==(const EntryChip&) const = default;
 };
 

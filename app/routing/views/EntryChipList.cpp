@@ -38,7 +38,17 @@ EntryChipList::EntryChipList(const settings::AppLocalizations& texts, QWidget* p
     });
 }
 
-void EntryChipList::setChips(QList<EntryChip> chips) { m_model->setChips(std::move(chips)); }
+void EntryChipList::setChips(QList<EntryChip> chips) {
+    m_chips = std::move(chips);
+    QList<EntryChip> shown = m_chips;
+    if (m_trailingAdd) shown.append({QStringLiteral("+"), palette().color(QPalette::Button), std::nullopt, false, true});
+    m_model->setChips(std::move(shown));
+}
+
+void EntryChipList::setTrailingAdd(bool on) {
+    m_trailingAdd = on;
+    setChips(m_chips);
+}
 
 int EntryChipList::deletableRowAt(const QPoint& viewportPos) const {
     const QModelIndex index = indexAt(viewportPos);
@@ -64,6 +74,14 @@ void EntryChipList::mouseMoveEvent(QMouseEvent* event) {
 
 void EntryChipList::mouseReleaseEvent(QMouseEvent* event) {
     m_longPress.stop();
+    if (event->button() == Qt::LeftButton) {
+        const QModelIndex index = indexAt(event->position().toPoint());
+        if (index.isValid() && m_model->chips().at(index.row()).isAdd) {
+            emit addRequested();
+            event->accept();
+            return;
+        }
+    }
     QListView::mouseReleaseEvent(event);
 }
 

@@ -19,10 +19,14 @@ public:
     explicit EntryChipList(const settings::AppLocalizations& texts, QWidget* parent = nullptr);
 
     void setChips(QList<EntryChip> chips);
+    // Ends the chips with an add button, which asks through addRequested.
+    void setTrailingAdd(bool on);
+    bool hasTrailingAdd() const { return m_trailingAdd; }
     void retranslate(const settings::AppLocalizations& texts) { m_texts = texts; }
 
 signals:
     void deleteRequested(int row);
+    void addRequested();
     // The menu has opened at the pointer, as this list's child until it closes.
     void menuShown();
 
@@ -43,6 +47,8 @@ private:
     settings::AppLocalizations m_texts;
     QTimer m_longPress;
     QPoint m_pressPos;
+    QList<EntryChip> m_chips;  // without the add chip
+    bool m_trailingAdd = false;
 };
 
 } // namespace routing

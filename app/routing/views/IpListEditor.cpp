@@ -43,9 +43,14 @@ IpListEditor::IpListEditor(db::AppDatabase& database, EntryActions& actions, QSt
         layout->addLayout(header.release());
     }
     layout->addWidget(m_chips, 1);
-    if (options.inlineAdd) layout->addWidget(m_add, 0, Qt::AlignLeft);
+    if (options.inlineAdd) {
+        m_add->hide();
+        m_chips->setTrailingAdd(true);
+    }
     connect(m_chips, &EntryChipList::deleteRequested, this, [this](int row) { deleteAt(row); });
-    connect(m_add, &QPushButton::clicked, this, [this] { engine::detach(add(), QStringLiteral("add cidrs")); });
+    const auto startAdd = [this] { engine::detach(add(), QStringLiteral("add cidrs")); };
+    connect(m_add, &QPushButton::clicked, this, startAdd);
+    connect(m_chips, &EntryChipList::addRequested, this, startAdd);
     m_stateSub = m_model.states().subscribe([this](const CidrEntriesModel::State& state) { applyState(state); });
     m_model.showSet(std::move(setName));
 }

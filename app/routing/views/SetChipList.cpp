@@ -25,7 +25,7 @@ SetChipList::SetChipList(const settings::AppLocalizations& texts, QWidget* paren
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setFrameShape(QFrame::NoFrame);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     viewport()->setAutoFillBackground(false);
     m_longPress.setSingleShot(true);
     m_longPress.setInterval(QApplication::styleHints()->mousePressAndHoldInterval());
@@ -64,6 +64,16 @@ QSize SetChipList::sizeHint() const {
 void SetChipList::resizeEvent(QResizeEvent* event) {
     QListView::resizeEvent(event);
     updateGeometry();
+}
+
+void SetChipList::updateGeometries() {
+    QListView::updateGeometries();
+    // The chips are laid out now: the height they need is known.
+    const int height = sizeHint().height();
+    if (height != m_height) {
+        m_height = height;
+        updateGeometry();
+    }
 }
 
 void SetChipList::mousePressEvent(QMouseEvent* event) {

@@ -43,6 +43,7 @@ protected:
     void contextMenuEvent(QContextMenuEvent* event) override;
     void changeEvent(QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void updateGeometries() override;
 
 private:
     void openMenu(int row, const QPoint& globalPos);
@@ -53,6 +54,7 @@ private:
     QTimer m_longPress;
     QPoint m_pressPos;
     bool m_longPressed = false;
+    int m_height = -1;
 };
 
 } // namespace routing

@@ -201,9 +201,15 @@ TEST_F(AppListEditorTest, InlineAddOnANarrowWidthIsTheAddAppButtonUnderTheList) 
     ASSERT_TRUE(processEventsUntil([&] { return editor->lines()->model()->rowCount() == 1; }));
     EXPECT_EQ(editor->lines()->model()->index(0, 0).data().toString(), QStringLiteral("Firefox"));
 
+    // Wide, the add button follows the last chip.
     editor->resize(800, 400);
-    EXPECT_NE(editor->addButton()->text(), QStringLiteral("Add App"));
-    EXPECT_TRUE(editor->addButton()->isVisible());
+    EXPECT_FALSE(editor->addButton()->isVisible());
+    const QAbstractItemModel* chips = editor->chips()->model();
+    ASSERT_TRUE(processEventsUntil([&] { return chips->rowCount() == 5; }));  // three labels, Firefox, add
+    EXPECT_EQ(chips->index(1, 0).data().toString(), QStringLiteral("Firefox"));
+    const QPoint last = editor->chips()->visualRect(chips->index(4, 0)).center();
+    QTest::mouseClick(editor->chips()->viewport(), Qt::LeftButton, {}, last);
+    EXPECT_NE(openedDialog<AddAppDialog>(*editor), nullptr);
 }
 
 } // namespace
