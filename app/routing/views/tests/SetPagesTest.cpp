@@ -140,6 +140,31 @@ TEST_F(SetPagesTest, ABuiltInSmallSetOpensWithoutSaveAndATakenNameIsRefused) {
     EXPECT_EQ(QCoro::waitFor(m_sets->loadIpSets()), before);
 }
 
+TEST_F(SetPagesTest, AUserLargeSetOpensOnATapAndItsDeleteButtonRemovesIt) {
+    auto* page = show<IpSetsPage>(en);
+    ASSERT_TRUE(processEventsUntil([&] { return page->largeRows().size() == 3; }));
+    x::GreatIPSetConfig config;
+    config.set_name("office");
+    config.add_innames("CN");
+    ASSERT_TRUE(QCoro::waitFor(page->model().saveLargeIpSet(std::nullopt, config)));
+    ASSERT_TRUE(processEventsUntil([&] { return page->largeRows().size() == 4; }));
+    LargeSetRow* office = page->largeRows().back();
+    EXPECT_EQ(office->title(), QStringLiteral("office"));
+    EXPECT_EQ(office->includeLine(), QStringLiteral("Include：CN"));
+
+    QTest::mouseClick(office, Qt::LeftButton, {}, QPoint(10, 10));
+    QDialog* dialog = editorDialog();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->windowTitle(), QStringLiteral("Edit Great IP Set"));
+    click(dialog, "editorCancel");
+    ASSERT_TRUE(processEventsUntil([&] { return !window.findChild<QDialog*>(QStringLiteral("editorDialog")); }));
+
+    ASSERT_TRUE(office->deleteButton()->isEnabled());
+    QTest::mouseClick(office->deleteButton(), Qt::LeftButton);
+    ASSERT_TRUE(processEventsUntil([&] { return page->largeRows().size() == 3; }));
+    EXPECT_EQ(QCoro::waitFor(m_sets->loadIpSets()).large.size(), 3);
+}
+
 TEST_F(SetPagesTest, AppSetsAddWithAUniqueNameAndShowTheirEditor) {
     QStringList answers{QStringLiteral("Work"), QStringLiteral("Work")};
     AppSetsPage::AskName ask = [&answers](QWidget&, QString, settings::AppLocalizations)
