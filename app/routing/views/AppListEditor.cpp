@@ -128,11 +128,11 @@ void AppListEditor::applyState(const AppEntriesModel::State& state) {
     QList<EntryChip> chips;
     std::vector<int> rowOfChip;
     for (std::size_t g = 0; g < std::size(kAppGroups); ++g) {
-        chips.append({appIdTypeLabel(kAppGroups[g].type, m_texts), kAppGroups[g].colour, std::nullopt, false});
+        chips.append({appIdTypeLabel(kAppGroups[g].type, m_texts), kAppGroups[g].colour, chipTextOnLight(), false});
         rowOfChip.push_back(-1);
         const QColor entryColour = kAppGroups[g].colour.lighter(125);
         for (const int i : grouped[g]) {
-            chips.append({QString::fromStdString(state.rows.at(i).appId.value()), entryColour, std::nullopt, true});
+            chips.append({QString::fromStdString(state.rows.at(i).appId.value()), entryColour, chipTextOnLight(), true});
             rowOfChip.push_back(i);
         }
     }

@@ -51,7 +51,7 @@ AtomicIpSetDialog::AtomicIpSetDialog(std::optional<db::AtomicIpSet> set, db::App
     });
     m_entriesSub = m_entries.states().subscribe([this](const CidrEntriesModel::State& state) {
         QList<EntryChip> chips;
-        for (const db::Cidr& row : state.rows) chips.append({cidrToText(row.cidr), kRangeChip, std::nullopt, false});
+        for (const db::Cidr& row : state.rows) chips.append({cidrToText(row.cidr), kRangeChip, chipTextOnLight(), false});
         m_ranges->setChips(std::move(chips));
     });
     if (set) m_entries.showSet(set->name);

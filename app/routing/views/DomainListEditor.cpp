@@ -93,11 +93,11 @@ void DomainListEditor::applyState(const DomainEntriesModel::State& state) {
     for (std::size_t g = 0; g < std::size(kGroups); ++g) {
         const Group& group = kGroups[g];
         // Shown even when the group is empty.
-        chips.append({domainTypeLabel(group.type, m_texts), group.colour, std::nullopt, false});
+        chips.append({domainTypeLabel(group.type, m_texts), group.colour, chipTextOnLight(), false});
         entries.push_back(-1);
         const QColor entryColour = group.colour.lighter(125);
         for (const int i : grouped[g]) {
-            chips.append({QString::fromStdString(state.rows.at(i).geoDomain.value()), entryColour, std::nullopt, true});
+            chips.append({QString::fromStdString(state.rows.at(i).geoDomain.value()), entryColour, chipTextOnLight(), true});
             entries.push_back(i);
         }
     }

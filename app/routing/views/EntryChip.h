@@ -18,4 +18,7 @@ struct EntryChip {
     bool operator==(const EntryChip&) const = default;
 };
 
+// The text colour on the fixed light chip colours, dark in both themes so it stays readable.
+inline QColor chipTextOnLight() { return QColor(0x1f, 0x23, 0x28); }
+
 } // namespace routing

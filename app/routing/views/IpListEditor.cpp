@@ -66,7 +66,7 @@ void IpListEditor::retranslate(const settings::AppLocalizations& texts) {
 void IpListEditor::applyState(const CidrEntriesModel::State& state) {
     QList<EntryChip> chips;
     chips.reserve(state.rows.size());
-    for (const db::Cidr& row : state.rows) chips.append({cidrToText(row.cidr), kChipColour, std::nullopt, true});
+    for (const db::Cidr& row : state.rows) chips.append({cidrToText(row.cidr), kChipColour, chipTextOnLight(), true});
     m_rows = state.rows;
     m_chips->setChips(std::move(chips));
 }

@@ -30,6 +30,8 @@ public:
     void setChips(const std::vector<SetChip>& chips);
     void retranslate(const settings::AppLocalizations& texts) { m_texts = texts; }
     QSize sizeHint() const override;
+    // A scroll area's own minimum would leave a gap under a single line of chips.
+    QSize minimumSizeHint() const override { return {0, sizeHint().height()}; }
 
 signals:
     void chosen(int row);

@@ -12,7 +12,7 @@ const QColor kLabelChip(0x90, 0xca, 0xf9);
 
 QList<EntryChip> nameChips(const QStringList& names) {
     QList<EntryChip> chips;
-    for (const QString& name : names) chips.append({name, kNameChip, std::nullopt, true});
+    for (const QString& name : names) chips.append({name, kNameChip, chipTextOnLight(), true});
     return chips;
 }
 
@@ -20,16 +20,16 @@ QList<EntryChip> setNameChips(const google::protobuf::RepeatedPtrField<std::stri
                               const settings::AppLocalizations& texts) {
     QList<EntryChip> chips;
     for (const std::string& name : names)
-        chips.append({displayNameOfSet(QString::fromStdString(name), texts), kNameChip, std::nullopt, true});
+        chips.append({displayNameOfSet(QString::fromStdString(name), texts), kNameChip, chipTextOnLight(), true});
     return chips;
 }
 
 QList<EntryChip> readOnlyDomainChips(const QList<db::GeoDomain>& rows, const settings::AppLocalizations& texts) {
     QList<EntryChip> chips;
     for (const DomainChipGroup& group : domainChipsByType(rows, texts)) {
-        chips.append({group.label, kLabelChip, std::nullopt, false});
+        chips.append({group.label, kLabelChip, chipTextOnLight(), false});
         for (const qsizetype at : group.positions)
-            chips.append({QString::fromStdString(rows.at(at).geoDomain.value()), kLabelChip.lighter(125), std::nullopt,
+            chips.append({QString::fromStdString(rows.at(at).geoDomain.value()), kLabelChip.lighter(125), chipTextOnLight(),
                           false});
     }
     return chips;
