@@ -109,7 +109,8 @@ TEST_F(SetPagesTest, NewSmallDomainSetNeedsANameAndKeepsTheCodeLeftInItsField) {
     name->setText(QStringLiteral("games"));
     dialog->findChildren<NameListField*>().front()->field()->setText(QStringLiteral("category-games"));
     click(dialog, "editorSave");
-    ASSERT_TRUE(processEventsUntil([&] { return page->model().state().domainSets.small.size() == before + 1; }));
+    // The view follows the page's state through its stream: wait for what it shows.
+    ASSERT_TRUE(processEventsUntil([&] { return chipTexts(*page->smallChips()).size() == before + 1; }));
     EXPECT_EQ(chipTexts(*page->smallChips()).back(), QStringLiteral("games"));
     const DomainSetLists stored = QCoro::waitFor(m_sets->loadDomainSets());
     const db::AtomicDomainSet& saved = stored.small.back();
@@ -173,11 +174,13 @@ TEST_F(SetPagesTest, AppSetsAddWithAUniqueNameAndShowTheirEditor) {
     ASSERT_TRUE(processEventsUntil([&] { return page->model().state().appSets.size() == 2; }));
     EXPECT_EQ(page->addButton()->text(), QStringLiteral("Add App Set"));
     QTest::mouseClick(page->addButton(), Qt::LeftButton);
-    ASSERT_TRUE(processEventsUntil([&] { return page->model().state().appSets.size() == 3; }));
+    ASSERT_TRUE(processEventsUntil([&] { return chipTexts(*page->chips()).size() == 3; }));
     EXPECT_EQ(chipTexts(*page->chips()).back(), QStringLiteral("Work"));
     emit page->chips()->chosen(2);
-    ASSERT_TRUE(processEventsUntil([&] { return page->model().state().selected == QStringLiteral("Work"); }));
-    EXPECT_TRUE(page->entryEditor()->isVisible());
+    ASSERT_TRUE(processEventsUntil([&] {
+        return page->model().state().selected == QStringLiteral("Work") && page->entryEditor() &&
+               page->entryEditor()->isVisible();
+    }));
 
     QTest::mouseClick(page->addButton(), Qt::LeftButton);
     ASSERT_TRUE(processEventsUntil([&] { return shown().contains(QStringLiteral("Set name cannot be duplicated")); }));
