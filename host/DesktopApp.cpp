@@ -8,6 +8,7 @@
 #include "RootSubscriptionResults.h"
 #include "NodeListController.h"
 #include "NodePages.h"
+#include "RoutingPages.h"
 #include "PageFactory.h"
 #include "SettingsPageServices.h"
 #include "SnackBarQueue.h"
@@ -36,11 +37,12 @@ namespace host {
 namespace {
 // The root's pages: one call per module that has pages; the other branches show placeholders.
 shell::PageFactory rootPages(shell::SettingsPageServices settingsServices, nodes::NodesPageServices nodeServices,
-                              logs::ConnectionLog& connectionLog) {
+                              logs::ConnectionLog& connectionLog, routing::RoutingPageServices routingServices) {
     shell::PageFactory pages;
     pages.setBranch(shell::NaviDestination::outbound, nodes::nodePages(std::move(nodeServices)));
     pages.setBranch(shell::NaviDestination::settings, shell::settingsPages(std::move(settingsServices)));
     pages.setBranch(shell::NaviDestination::log, logs::logPages(connectionLog));
+    pages.setBranch(shell::NaviDestination::route, routing::routingPages(std::move(routingServices)));
     return pages;
 }
 } // namespace
@@ -90,6 +92,15 @@ nodes::NodesPageServices DesktopApp::nodePageServices() {
         nodes::SubscriptionsPageServices{m_services.subscriptionController(), *m_subscriptionSettings}};
 }
 
+routing::RoutingPageServices DesktopApp::routingPageServices() {
+    return routing::RoutingPageServices{
+        m_services.database(), m_services.coreController(), m_services.messages(), m_services.settings(),
+        [this]() -> std::optional<routing::RoutingEditorPlace> {
+            if (!m_root) return std::nullopt;
+            return routing::RoutingEditorPlace{*m_root, m_root->windowWidth(), m_root->editorPages()};
+        }};
+}
+
 // The menu is made at its first use, when the root and the subscription store exist; the page's
 // own button only asks for it.
 void DesktopApp::showAddNodesMenu(QWidget& anchor, bool compact) {
@@ -114,7 +125,8 @@ void DesktopApp::runRoot() {
                                        m_services.customRouteModes(), m_services.runningAsAdministrator(),
                                        [window] { window->hideToTray(); }, &m_services.snackBars()});
     auto root = std::make_unique<shell::AppRoot>(m_services.settings(), m_services.language(), *m_home,
-                                                 rootPages(settingsServices(), nodePageServices(), m_services.connectionLog()));
+                                                 rootPages(settingsServices(), nodePageServices(), m_services.connectionLog(),
+                                                           routingPageServices()));
     m_root = root.get();
     window->setRoot(std::move(root));
     window->setBeforeHide([this] { return beforeHide(); });

@@ -7,6 +7,7 @@
 #include "ControllerSettingsCore.h"
 #include "LogSharing.h"
 #include "NodesPageServices.h"
+#include "RoutingPages.h"
 #include "AddNodesMenu.h"
 #include "linux/DesktopUrlLauncher.h"
 #include "linux/QtClipboard.h"
@@ -61,6 +62,7 @@ public:
 private:
     shell::SettingsPageServices settingsServices();
     nodes::NodesPageServices nodePageServices();
+    routing::RoutingPageServices routingPageServices();
     void showAddNodesMenu(QWidget& anchor, bool compact);
     void createTray();
     QCoro::Task<> beforeHide();

@@ -94,7 +94,7 @@ int main(int argc, char** argv) {
         sides, "DomainSetOf100000", kRounds, kIterations,
         [&](benchmark::State& state) {
             for (auto _ : state) {
-                routing::DomainListEditor editor(stack.database(), entries, kSet, true, texts);
+                routing::DomainListEditor editor(stack.database(), entries, kSet, routing::EntryEditorOptions{true, false}, texts);
                 editor.resize(800, 600);
                 editor.show();
                 const QAbstractItemModel& chips = *editor.chips()->model();

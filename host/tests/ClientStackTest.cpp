@@ -9,6 +9,9 @@
 #include "CustomRouteModeSource.h"
 #include "DeepLinkSource.h"
 #include "DesktopApp.h"
+#include "DomainListEditor.h"
+#include "EntryChipList.h"
+#include "RoutingPage.h"
 #include "DesktopWindow.h"
 #include "Manager.h"
 #include "Navigator.h"
@@ -401,6 +404,17 @@ TEST_F(ClientStackTest, TheLogLocationShowsTheConnectionLogOfTheRunningCore) {
     QTest::mouseClick(page->logSwitch(), Qt::LeftButton);
     EXPECT_TRUE(processEventsUntil([&] { return journalNames().contains("UserLogStream"); }, 5s));
     EXPECT_TRUE(services->settings().enableLog());
+}
+
+// "/route" shows the routing page with the program's editors over its own database.
+TEST_F(ClientStackTest, TheRouteLocationShowsTheRoutingPageOverTheDatabase) {
+    ASSERT_TRUE(desktop->root()->navigator().go(QStringLiteral("/route")));
+    auto* page = qobject_cast<routing::RoutingPage*>(desktop->root()->navigator().currentPage());
+    ASSERT_NE(page, nullptr);
+    auto* domains = page->findChild<routing::DomainListEditor*>();
+    ASSERT_NE(domains, nullptr);
+    // The four label chips of the empty custom proxy set.
+    EXPECT_TRUE(processEventsUntil([&] { return domains->chips()->model()->rowCount() == 4; }, 5s));
 }
 
 TEST_F(ClientStackTest, AnUnprivilegedRunWritesItsLinkHandlerEntry) {

@@ -1,5 +1,6 @@
 #include "DomainListEditor.h"
 
+#include "AddEntryDialog.h"
 #include "EntryActions.h"
 #include "EntryChipList.h"
 #include "EntryLabels.h"
@@ -9,7 +10,11 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPointer>
+#include <QPushButton>
 #include <QVBoxLayout>
+
+#include <memory>
 
 namespace routing {
 namespace {
@@ -29,18 +34,33 @@ const Group kGroups[] = {{x::common::geo::Domain::Plain, QColor(0x90, 0xca, 0xf9
 } // namespace
 
 DomainListEditor::DomainListEditor(db::AppDatabase& database, EntryActions& actions, QString setName,
-                                   bool labelled, const settings::AppLocalizations& texts, QWidget* parent)
-    : QWidget(parent), m_actions(actions), m_texts(texts), m_chips(ui::makeChild<EntryChipList>(this, texts)),
-      m_model(database) {
+                                   EntryEditorOptions options, const settings::AppLocalizations& texts,
+                                   QWidget* parent)
+    : QWidget(parent), m_actions(actions), m_texts(texts), m_add(makeEntryAddButton(this, texts)),
+      m_chips(ui::makeChild<EntryChipList>(this, texts)), m_model(database) {
     auto* layout = ui::makeChild<QVBoxLayout>(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(10);
-    if (labelled) {
-        m_kindLabel = ui::makeChild<QLabel>(this);
-        layout->addWidget(m_kindLabel, 0, Qt::AlignLeft);
+    if (!options.inlineAdd) {
+        auto header = std::make_unique<QHBoxLayout>();
+        if (options.labelled) {
+            m_kindLabel = ui::makeChild<QLabel>(this);
+            m_kindLabel->setProperty("kindChip", true);
+            header->addWidget(m_kindLabel);
+        }
+        header->addWidget(m_add);
+        header->addStretch(1);
+        layout->addLayout(header.release());
     }
     layout->addWidget(m_chips, 1);
+    if (options.inlineAdd) {
+        m_add->hide();
+        m_chips->setTrailingAdd(true);
+    }
     connect(m_chips, &EntryChipList::deleteRequested, this, [this](int row) { deleteAt(row); });
+    const auto startAdd = [this] { engine::detach(add(), QStringLiteral("add domain")); };
+    connect(m_add, &QPushButton::clicked, this, startAdd);
+    connect(m_chips, &EntryChipList::addRequested, this, startAdd);
     m_stateSub = m_model.states().subscribe([this](const DomainEntriesModel::State& state) { applyState(state); });
     retranslate(texts);
     m_model.showSet(std::move(setName));
@@ -73,11 +93,11 @@ void DomainListEditor::applyState(const DomainEntriesModel::State& state) {
     for (std::size_t g = 0; g < std::size(kGroups); ++g) {
         const Group& group = kGroups[g];
         // Shown even when the group is empty.
-        chips.append({domainTypeLabel(group.type, m_texts), group.colour, std::nullopt, false});
+        chips.append({domainTypeLabel(group.type, m_texts), group.colour, chipTextOnLight(), false});
         entries.push_back(-1);
         const QColor entryColour = group.colour.lighter(125);
         for (const int i : grouped[g]) {
-            chips.append({QString::fromStdString(state.rows.at(i).geoDomain.value()), entryColour, std::nullopt, true});
+            chips.append({QString::fromStdString(state.rows.at(i).geoDomain.value()), entryColour, chipTextOnLight(), true});
             entries.push_back(i);
         }
     }
@@ -89,6 +109,16 @@ void DomainListEditor::applyState(const DomainEntriesModel::State& state) {
 void DomainListEditor::deleteAt(int row) {
     if (row < 0 || row >= static_cast<int>(m_rowOfChip.size()) || m_rowOfChip[row] < 0) return;
     engine::detach(m_actions.deleteDomain(m_rows.at(m_rowOfChip[row])), QStringLiteral("delete domain"));
+}
+
+QCoro::Task<> DomainListEditor::add() {
+    const QString setName = m_model.state().setName;
+    EntryActions& actions = m_actions;
+    QPointer<DomainListEditor> self(this);
+    const std::optional<x::common::geo::Domain> domain = co_await askDomainEntry(*window(), m_texts);
+    // The live list shows the new row; this editor may have gone meanwhile.
+    if (!domain || !self) co_return;
+    co_await actions.addDomain(setName, domain->type(), QString::fromStdString(domain->value()));
 }
 
 } // namespace routing

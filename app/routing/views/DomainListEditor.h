@@ -1,15 +1,18 @@
 #pragma once
 
+#include "EntryEditorParts.h"
 #include "SetEntriesModel.h"
 
 #include "AppLocalizations.h"
 #include "Subscription.h"
 
+#include <QCoroTask>
 #include <QWidget>
 
 #include <vector>
 
 class QLabel;
+class QPushButton;
 
 namespace routing {
 
@@ -21,20 +24,23 @@ class EntryChipList;
 class DomainListEditor final : public QWidget {
     Q_OBJECT
 public:
-    DomainListEditor(db::AppDatabase& database, EntryActions& actions, QString setName, bool labelled,
+    DomainListEditor(db::AppDatabase& database, EntryActions& actions, QString setName, EntryEditorOptions options,
                      const settings::AppLocalizations& texts, QWidget* parent = nullptr);
 
     void showSet(QString setName);
     void retranslate(const settings::AppLocalizations& texts);
     EntryChipList* chips() const { return m_chips; }
+    QPushButton* addButton() const { return m_add; }
 
 private:
     void applyState(const DomainEntriesModel::State& state);
     void deleteAt(int row);
+    QCoro::Task<> add();
 
     EntryActions& m_actions;
     settings::AppLocalizations m_texts;
     QLabel* m_kindLabel = nullptr;
+    QPushButton* m_add;
     EntryChipList* m_chips;
     QList<db::GeoDomain> m_rows;
     // Beside each chip, its row in m_rows; -1 for a label chip.

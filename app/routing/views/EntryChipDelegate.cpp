@@ -5,6 +5,8 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include <cmath>
+
 namespace routing {
 namespace {
 
@@ -39,7 +41,9 @@ void EntryChipDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opt
 
 QSize EntryChipDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const {
     const QString text = index.data(Qt::DisplayRole).toString();
-    const int textWidth = std::min(option.fontMetrics.horizontalAdvance(text), kMaxTextWidth);
+    // Rounded up with a pixel to spare: a width measured in whole pixels elides a text that fits.
+    const int measured = static_cast<int>(std::ceil(QFontMetricsF(option.font).horizontalAdvance(text))) + 1;
+    const int textWidth = std::min(measured, kMaxTextWidth);
     return {textWidth + 2 * (kPadX + kSpacing), option.fontMetrics.height() + 2 * (kPadY + kSpacing)};
 }
 

@@ -38,7 +38,17 @@ EntryChipList::EntryChipList(const settings::AppLocalizations& texts, QWidget* p
     });
 }
 
-void EntryChipList::setChips(QList<EntryChip> chips) { m_model->setChips(std::move(chips)); }
+void EntryChipList::setChips(QList<EntryChip> chips) {
+    m_chips = std::move(chips);
+    QList<EntryChip> shown = m_chips;
+    if (m_trailingAdd) shown.append({QStringLiteral("+"), palette().color(QPalette::Button), std::nullopt, false, true});
+    m_model->setChips(std::move(shown));
+}
+
+void EntryChipList::setTrailingAdd(bool on) {
+    m_trailingAdd = on;
+    setChips(m_chips);
+}
 
 int EntryChipList::deletableRowAt(const QPoint& viewportPos) const {
     const QModelIndex index = indexAt(viewportPos);
@@ -64,6 +74,14 @@ void EntryChipList::mouseMoveEvent(QMouseEvent* event) {
 
 void EntryChipList::mouseReleaseEvent(QMouseEvent* event) {
     m_longPress.stop();
+    if (event->button() == Qt::LeftButton) {
+        const QModelIndex index = indexAt(event->position().toPoint());
+        if (index.isValid() && m_model->chips().at(index.row()).isAdd) {
+            emit addRequested();
+            event->accept();
+            return;
+        }
+    }
     QListView::mouseReleaseEvent(event);
 }
 
@@ -93,6 +111,12 @@ void EntryChipList::openMenu(int row, const QPoint& globalPos) {
                     [this, row] { emit deleteRequested(row); });
     menu->popup(globalPos);
     emit menuShown();
+}
+
+void EntryChipList::changeEvent(QEvent* event) {
+    QListView::changeEvent(event);
+    // A style sheet sets the font when the list is polished, after the chips were first measured.
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange) scheduleDelayedItemsLayout();
 }
 
 } // namespace routing

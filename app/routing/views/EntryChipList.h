@@ -19,10 +19,14 @@ public:
     explicit EntryChipList(const settings::AppLocalizations& texts, QWidget* parent = nullptr);
 
     void setChips(QList<EntryChip> chips);
+    // Ends the chips with an add button, which asks through addRequested.
+    void setTrailingAdd(bool on);
+    bool hasTrailingAdd() const { return m_trailingAdd; }
     void retranslate(const settings::AppLocalizations& texts) { m_texts = texts; }
 
 signals:
     void deleteRequested(int row);
+    void addRequested();
     // The menu has opened at the pointer, as this list's child until it closes.
     void menuShown();
 
@@ -32,6 +36,7 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
     // The row of a deletable chip under a viewport point, else -1.
@@ -42,6 +47,8 @@ private:
     settings::AppLocalizations m_texts;
     QTimer m_longPress;
     QPoint m_pressPos;
+    QList<EntryChip> m_chips;  // without the add chip
+    bool m_trailingAdd = false;
 };
 
 } // namespace routing

@@ -2,6 +2,10 @@
 
 namespace routing {
 
+QString plainToolTip(const QString& text) {
+    return QStringLiteral("<span style=\"white-space: pre-wrap\">%1</span>").arg(text.toHtmlEscaped());
+}
+
 EntryChipModel::EntryChipModel(QObject* parent) : QAbstractListModel(parent) {}
 
 void EntryChipModel::setChips(QList<EntryChip> chips) {
@@ -20,8 +24,10 @@ QVariant EntryChipModel::data(const QModelIndex& index, int role) const {
     const EntryChip& chip = m_chips.at(index.row());
     switch (role) {
     case Qt::DisplayRole:
-    case Qt::ToolTipRole:
         return chip.text;
+    case Qt::ToolTipRole:
+        // Escaped inside markup of our own: a tooltip would read a bare entry as rich text.
+        return plainToolTip(chip.text);
     case ChipRole:
         return QVariant::fromValue(chip);
     default:

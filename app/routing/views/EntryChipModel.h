@@ -26,6 +26,9 @@ private:
     QList<EntryChip> m_chips;
 };
 
+// A tooltip that shows outside text as it is, never as markup.
+QString plainToolTip(const QString& text);
+
 } // namespace routing
 
 Q_DECLARE_METATYPE(routing::EntryChip)

@@ -64,6 +64,7 @@ void RoutingPage::retranslate(const settings::AppLocalizations& texts) {
     for (auto& [key, body] : m_simpleBodies) {
         if (auto* simple = qobject_cast<SimpleRoutingView*>(body)) simple->retranslate(texts);
     }
+    if (m_views.retranslateViews) m_views.retranslateViews(*this, texts);
 }
 
 QWidget* RoutingPage::shownBody() const { return m_body->currentWidget(); }

@@ -26,6 +26,8 @@ struct RoutingPageViews {
     // The entry editor of one category of a set; labelled in the wide stack, not in the narrow view.
     std::function<QWidget*(RouteCategory category, const QString& setName, bool labelled, QWidget* parent)> entryEditor;
     std::function<QWidget*(AdvancedRoutePageSegment tab, QWidget* parent)> advancedView;
+    // Re-texts the views made above, which live inside `page`; empty: they keep their texts.
+    std::function<void(QWidget& page, const settings::AppLocalizations& texts)> retranslateViews{};
 };
 
 // The routing branch's page: the simple face edits the custom proxy or direct entries, the

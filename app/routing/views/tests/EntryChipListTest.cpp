@@ -110,6 +110,9 @@ TEST_F(ChineseEntryChipListTest, MenuReadsInChineseAndFollowsALanguageChange) {
 TEST_F(EntryChipListTest, EntryTextIsNotMarkup) {
     show({{QStringLiteral("<img src=x>"), QColor(Qt::white), std::nullopt, true}});
     EXPECT_EQ(list.model()->index(0, 0).data().toString(), QStringLiteral("<img src=x>"));
+    const QString tip = list.model()->index(0, 0).data(Qt::ToolTipRole).toString();
+    EXPECT_FALSE(tip.contains(QStringLiteral("<img"))) << tip.toStdString();
+    EXPECT_TRUE(tip.contains(QStringLiteral("&lt;img src=x&gt;"))) << tip.toStdString();
     EXPECT_TRUE(list.visualRect(list.model()->index(0, 0)).isValid());
 }
 

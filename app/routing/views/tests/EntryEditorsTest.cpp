@@ -1,3 +1,7 @@
+#include "AddAppDialog.h"
+#include "AddEntryDialog.h"
+#include "AppLineList.h"
+#include "AppListEditor.h"
 #include "DomainListEditor.h"
 #include "IpListEditor.h"
 #include "EntryChipList.h"
@@ -9,6 +13,10 @@
 #include "TestSupport.h"
 
 #include <QAbstractItemModel>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
 #include <QCoroTask>
 #include <QTest>
 
@@ -22,7 +30,7 @@ using engine::testing::processEventsUntil;
 class EntryEditorsTest : public testing::RoutingStackFixture {
 protected:
     std::unique_ptr<DomainListEditor> open() {
-        auto editor = std::make_unique<DomainListEditor>(database(), *m_entries, set, true,
+        auto editor = std::make_unique<DomainListEditor>(database(), *m_entries, set, EntryEditorOptions{true, false},
                                                          settings::AppLocalizations(settings::Language::en));
         editor->resize(600, 400);
         editor->show();
@@ -82,7 +90,7 @@ TEST_F(EntryEditorsTest, IpEditorShowsRangesInRowOrderAndDoubleClickDeletes) {
     v6.set_ip(loopback);
     v6.set_prefix(128);
     ASSERT_TRUE(QCoro::waitFor(m_entries->addCidrs(set, {v4, v6})));
-    IpListEditor editor(database(), *m_entries, set, true, settings::AppLocalizations(settings::Language::en));
+    IpListEditor editor(database(), *m_entries, set, EntryEditorOptions{true, false}, settings::AppLocalizations(settings::Language::en));
     editor.resize(600, 300);
     editor.show();
     const auto count = [&] { return editor.chips()->model()->rowCount(); };
@@ -94,6 +102,114 @@ TEST_F(EntryEditorsTest, IpEditorShowsRangesInRowOrderAndDoubleClickDeletes) {
     QTest::mouseDClick(editor.chips()->viewport(), Qt::LeftButton, {}, at);
     ASSERT_TRUE(processEventsUntil([&] { return count() == 1; }));
     EXPECT_NE(text(0), QStringLiteral("10.0.0.0/24"));
+}
+
+// The add dialog the editor opened over itself, once it shows.
+template <typename Dialog>
+Dialog* openedDialog(QWidget& editor) {
+    Dialog* dialog = nullptr;
+    processEventsUntil([&] {
+        dialog = editor.window()->findChild<Dialog*>();
+        return dialog && dialog->isVisible();
+    });
+    return dialog;
+}
+
+TEST_F(EntryEditorsTest, AddButtonsStoreWhatTheirDialogsCloseWith) {
+    auto domains = open();
+    ASSERT_TRUE(processEventsUntil([&] { return chipCount(*domains) == 4; }));
+    QTest::mouseClick(domains->addButton(), Qt::LeftButton);
+    auto* domainDialog = openedDialog<AddEntryDialog>(*domains);
+    ASSERT_NE(domainDialog, nullptr);
+    domainDialog->domainField()->setText(QStringLiteral("example.org"));
+    QTest::mouseClick(domainDialog->findChild<QPushButton*>(QStringLiteral("entryDialogAdd")), Qt::LeftButton);
+    ASSERT_TRUE(processEventsUntil([&] { return chipCount(*domains) == 5; }));
+    EXPECT_EQ(chipText(*domains, 1), QStringLiteral("example.org"));
+
+    IpListEditor ranges(database(), *m_entries, set, EntryEditorOptions{true, false},
+                        settings::AppLocalizations(settings::Language::en));
+    ranges.show();
+    QTest::mouseClick(ranges.addButton(), Qt::LeftButton);
+    auto* ipDialog = openedDialog<AddEntryDialog>(ranges);
+    ASSERT_NE(ipDialog, nullptr);
+    ipDialog->ipField()->setPlainText(QStringLiteral("10.0.0.1\n10.1.0.0/16"));
+    QTest::mouseClick(ipDialog->findChild<QPushButton*>(QStringLiteral("entryDialogAdd")), Qt::LeftButton);
+    ASSERT_TRUE(processEventsUntil([&] { return ranges.chips()->model()->rowCount() == 2; }));
+
+    // Cancel stores nothing.
+    QTest::mouseClick(ranges.addButton(), Qt::LeftButton);
+    ipDialog = openedDialog<AddEntryDialog>(ranges);
+    ASSERT_NE(ipDialog, nullptr);
+    ipDialog->ipField()->setPlainText(QStringLiteral("10.2.0.0/16"));
+    QTest::mouseClick(ipDialog->findChild<QPushButton*>(QStringLiteral("entryDialogCancel")), Qt::LeftButton);
+    EXPECT_TRUE(engine::testing::holdsFor([&] { return ranges.chips()->model()->rowCount() == 2; }));
+}
+
+class AppListEditorTest : public EntryEditorsTest {
+protected:
+    std::unique_ptr<AppListEditor> openApps(EntryEditorOptions options, int width) {
+        auto editor = std::make_unique<AppListEditor>(database(), *m_entries, appSet, options,
+                                                      settings::AppLocalizations(settings::Language::en));
+        editor->resize(width, 400);
+        editor->show();
+        return editor;
+    }
+    const QString appSet = QString::fromUtf8(core::names::kProxyAppSet);
+};
+
+TEST_F(AppListEditorTest, WideShowsGroupedChipsAndNarrowALineList) {
+    ASSERT_TRUE(QCoro::waitFor(m_entries->addApp(appSet, x::AppId::Exact, QStringLiteral("C:\\a.exe"))));
+    ASSERT_TRUE(QCoro::waitFor(m_entries->addApp(appSet, x::AppId::Keyword, QStringLiteral("chrome"))));
+    auto editor = openApps({true, false}, 600);
+    const auto chipTexts = [&] {
+        QStringList texts;
+        for (int row = 0; row < editor->chips()->model()->rowCount(); ++row)
+            texts << editor->chips()->model()->index(row, 0).data().toString();
+        return texts;
+    };
+    ASSERT_TRUE(processEventsUntil([&] { return chipTexts().size() == 5; }));
+    EXPECT_FALSE(editor->isNarrow());
+    EXPECT_EQ(chipTexts(), (QStringList{"Keyword", "chrome", "Prefix", "Exact", "C:\\a.exe"}));
+
+    editor->resize(599, 400);
+    ASSERT_TRUE(editor->isNarrow());
+    ASSERT_TRUE(editor->lines()->isVisible());
+    const QAbstractItemModel* lines = editor->lines()->model();
+    ASSERT_EQ(lines->rowCount(), 2);
+    EXPECT_EQ(lines->index(0, 0).data().toString(), QStringLiteral("C:\\a.exe"));  // row order, not grouped
+    EXPECT_EQ(lines->index(0, 0).data(AppLineModel::SubtitleRole).toString(), QStringLiteral("Exact"));
+
+    QTest::mouseClick(editor->lines()->viewport(), Qt::LeftButton, {}, editor->lines()->deleteButtonRect(0).center());
+    ASSERT_TRUE(processEventsUntil([&] { return lines->rowCount() == 1; }));
+    EXPECT_EQ(lines->index(0, 0).data().toString(), QStringLiteral("chrome"));
+    // A click on the line elsewhere deletes nothing.
+    QTest::mouseClick(editor->lines()->viewport(), Qt::LeftButton, {}, QPoint(20, 10));
+    EXPECT_TRUE(engine::testing::holdsFor([&] { return lines->rowCount() == 1; }));
+}
+
+TEST_F(AppListEditorTest, InlineAddOnANarrowWidthIsTheAddAppButtonUnderTheList) {
+    auto editor = openApps({true, true}, 500);
+    ASSERT_TRUE(editor->isNarrow());
+    QPushButton* add = editor->addButton();
+    EXPECT_EQ(add->text(), QStringLiteral("Add App"));
+    EXPECT_TRUE(add->isVisible());
+    QTest::mouseClick(add, Qt::LeftButton);
+    auto* dialog = openedDialog<AddAppDialog>(*editor);
+    ASSERT_NE(dialog, nullptr);
+    dialog->field()->setText(QStringLiteral("Firefox"));
+    QTest::mouseClick(dialog->findChild<QPushButton*>(QStringLiteral("entryDialogAdd")), Qt::LeftButton);
+    ASSERT_TRUE(processEventsUntil([&] { return editor->lines()->model()->rowCount() == 1; }));
+    EXPECT_EQ(editor->lines()->model()->index(0, 0).data().toString(), QStringLiteral("Firefox"));
+
+    // Wide, the add button follows the last chip.
+    editor->resize(800, 400);
+    EXPECT_FALSE(editor->addButton()->isVisible());
+    const QAbstractItemModel* chips = editor->chips()->model();
+    ASSERT_TRUE(processEventsUntil([&] { return chips->rowCount() == 5; }));  // three labels, Firefox, add
+    EXPECT_EQ(chips->index(1, 0).data().toString(), QStringLiteral("Firefox"));
+    const QPoint last = editor->chips()->visualRect(chips->index(4, 0)).center();
+    QTest::mouseClick(editor->chips()->viewport(), Qt::LeftButton, {}, last);
+    EXPECT_NE(openedDialog<AddAppDialog>(*editor), nullptr);
 }
 
 } // namespace

@@ -1,0 +1,121 @@
+#include "AddAppDialog.h"
+#include "AddEntryDialog.h"
+
+#include "CidrText.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace routing {
+namespace {
+
+const settings::AppLocalizations kEnglish(settings::Language::en);
+
+void pressAdd(QDialog& dialog) {
+    QTest::mouseClick(dialog.findChild<QPushButton*>(QStringLiteral("entryDialogAdd")), Qt::LeftButton);
+}
+
+struct IpCase {
+    const char* name;
+    QString text;
+    bool closes;
+    QString message;       // under the field while it stays open
+    QStringList ranges;   // shown as the editor shows them, when it closes
+};
+
+class AddEntryDialogIp : public ::testing::TestWithParam<IpCase> {};
+
+TEST_P(AddEntryDialogIp, ChecksEveryLineBeforeClosing) {
+    const IpCase& c = GetParam();
+    AddEntryDialog dialog(false, kEnglish);
+    dialog.show();
+    dialog.ipField()->setPlainText(c.text);
+    pressAdd(dialog);
+    EXPECT_EQ(dialog.result() == QDialog::Accepted, c.closes);
+    EXPECT_EQ(dialog.isVisible(), !c.closes);
+    if (!c.closes) {
+        EXPECT_EQ(dialog.message()->isVisible(), !c.message.isEmpty());
+        if (!c.message.isEmpty()) {
+            EXPECT_EQ(dialog.message()->text(), c.message);
+        }
+        EXPECT_FALSE(dialog.cidrs());
+        return;
+    }
+    const auto cidrs = dialog.cidrs();
+    ASSERT_TRUE(cidrs);
+    QStringList shown;
+    for (const auto& cidr : *cidrs) shown << cidrToText(cidr);
+    EXPECT_EQ(shown, c.ranges);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lines, AddEntryDialogIp,
+    ::testing::Values(
+        IpCase{"address_then_junk", "10.0.0.1\nnot-an-ip", false, "Invalid IP", {}},
+        IpCase{"prefix_too_long", "10.0.0.0/33", false, "Invalid CIDR", {}},
+        IpCase{"two_slashes", "1.2.3.4/24/5", false, "Invalid CIDR", {}},
+        IpCase{"spaces_around", " 10.0.0.1", false, "Invalid IP", {}},
+        IpCase{"empty_field", "", false, "", {}},
+        IpCase{"only_line_feeds", "\n\n", true, "", {}},
+        IpCase{"mixed_with_gaps", "10.0.0.1\n\n10.0.0.0/24\n::1\n2001:db8::/32", true, "",
+               {"10.0.0.1", "10.0.0.0/24", "::1", "2001:db8::/32"}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(AddEntryDialogDomain, OffersTheTypesInEnumerationOrderAndClosesWithTheChosenOne) {
+    AddEntryDialog dialog(true, kEnglish);
+    dialog.show();
+    QStringList types;
+    for (int i = 0; i < dialog.typeBox()->count(); ++i) types << dialog.typeBox()->itemText(i);
+    EXPECT_EQ(types, (QStringList{"Keyword", "Regular Expression", "Root Domain", "Exact"}));
+    EXPECT_EQ(dialog.typeBox()->currentText(), QStringLiteral("Keyword"));
+
+    pressAdd(dialog);  // empty: nothing happens
+    EXPECT_TRUE(dialog.isVisible());
+
+    dialog.typeBox()->setCurrentIndex(1);
+    dialog.domainField()->setText(QStringLiteral("(unclosed"));
+    pressAdd(dialog);
+    EXPECT_TRUE(dialog.isVisible()) << "a regex the core would refuse stays in the dialog";
+    EXPECT_TRUE(dialog.message()->isVisible());
+
+    dialog.typeBox()->setCurrentIndex(2);
+    dialog.domainField()->setText(QStringLiteral("example.com"));
+    pressAdd(dialog);
+    ASSERT_TRUE(dialog.domain());
+    EXPECT_EQ(dialog.domain()->type(), x::common::geo::Domain::RootDomain);
+    EXPECT_EQ(dialog.domain()->value(), "example.com");
+}
+
+TEST(AddAppDialogTest, HintFollowsTheTypeAndAnEmptyFieldAddsNothing) {
+    AddAppDialog dialog(kEnglish);
+    dialog.show();
+    EXPECT_EQ(dialog.field()->placeholderText(), QStringLiteral("chrome"));
+    dialog.typeBox()->setCurrentIndex(2);
+    EXPECT_EQ(dialog.field()->placeholderText(), QStringLiteral("C:\\Program Files\\Docker\\Docker\\Docker Desktop.exe"));
+    pressAdd(dialog);
+    EXPECT_TRUE(dialog.isVisible());
+
+    dialog.typeBox()->setCurrentIndex(1);
+    dialog.field()->setText(QStringLiteral("C:\\Tools"));
+    pressAdd(dialog);
+    ASSERT_TRUE(dialog.appId());
+    EXPECT_EQ(dialog.appId()->type(), x::AppId::Prefix);
+    EXPECT_EQ(dialog.appId()->value(), "C:\\Tools");
+    EXPECT_FALSE(dialog.isVisible());
+}
+
+TEST(AddAppDialogTest, ChineseTexts) {
+    AddAppDialog dialog((settings::AppLocalizations(settings::Language::zh)));
+    EXPECT_EQ(dialog.windowTitle(), QStringLiteral("添加"));
+    EXPECT_EQ(dialog.typeBox()->itemText(0), QStringLiteral("关键字"));
+    EXPECT_EQ(dialog.findChild<QPushButton*>(QStringLiteral("entryDialogCancel"))->text(), QStringLiteral("取消"));
+}
+
+} // namespace
+} // namespace routing
