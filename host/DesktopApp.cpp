@@ -10,10 +10,12 @@
 #include "NodePages.h"
 #include "RoutingPages.h"
 #include "PageFactory.h"
+#include "SelectorsPage.h"
 #include "SettingsPageServices.h"
 #include "SnackBarQueue.h"
 #include "ClientServices.h"
 #include "ConnectionController.h"
+#include "CoreRoutingPorts.h"
 #include "ConnectionLog.h"
 #include "CoreController.h"
 #include "DeepLinkSource.h"
@@ -93,11 +95,20 @@ nodes::NodesPageServices DesktopApp::nodePageServices() {
 }
 
 routing::RoutingPageServices DesktopApp::routingPageServices() {
+    m_routeModeNotices = std::make_unique<routing::ConnectionRouteModeNotices>(m_services.connectionController());
     return routing::RoutingPageServices{
         m_services.database(), m_services.coreController(), m_services.messages(), m_services.settings(),
         [this]() -> std::optional<routing::RoutingEditorPlace> {
             if (!m_root) return std::nullopt;
             return routing::RoutingEditorPlace{*m_root, m_root->windowWidth(), m_root->editorPages()};
+        },
+        {},
+        m_routeModeNotices.get(),
+        [this](QWidget& parent) -> QWidget* {
+            return ui::makeChild<nodes::SelectorsPage>(
+                &parent, nodes::SelectorsPageServices{m_services.database(), m_services.nodeRepository(),
+                                                      m_services.nodeList(), m_services.coreController(),
+                                                      m_services.messages(), m_services.language()});
         }};
 }
 

@@ -32,6 +32,9 @@ class TrayIcon;
 namespace nodes {
 class SubscriptionUpdateSettings;
 }
+namespace routing {
+class ConnectionRouteModeNotices;
+}
 
 namespace host {
 
@@ -86,6 +89,7 @@ private:
     std::unique_ptr<shell::SubscriptionConfirmDialog> m_confirmation;
     std::unique_ptr<SubscriptionLinkAdder> m_subscriptions;
     std::unique_ptr<nodes::SubscriptionUpdateSettings> m_subscriptionSettings;
+    std::unique_ptr<routing::ConnectionRouteModeNotices> m_routeModeNotices;
     std::unique_ptr<shell::DeepLinkHandler> m_linkHandler;
     engine::Subscription m_linkSubscription;
 };

@@ -18,7 +18,7 @@ namespace {
 constexpr SimpleRoutePageSegment kSides[] = {SimpleRoutePageSegment::proxy, SimpleRoutePageSegment::direct};
 // The selector tab joins once the selectors page exists.
 constexpr AdvancedRoutePageSegment kTabs[] = {AdvancedRoutePageSegment::mode, AdvancedRoutePageSegment::set,
-                                              AdvancedRoutePageSegment::dns};
+                                              AdvancedRoutePageSegment::selector, AdvancedRoutePageSegment::dns};
 
 template <typename E>
 QString keyOf(E value) {

@@ -19,6 +19,8 @@ class SettingsStore;
 
 namespace routing {
 
+class RouteModeNotices;
+
 // What the routing branch works with; all of it outlives its pages.
 struct RoutingPageServices {
     db::AppDatabase& database;
@@ -29,6 +31,10 @@ struct RoutingPageServices {
     std::function<std::optional<RoutingEditorPlace>()> place;
     // Asks for an app set's name; empty: the set name dialog over the page.
     AppSetsPage::AskName askName{};
+    // Tells a running tunnel that a custom route mode changed or went; empty: nothing is told.
+    RouteModeNotices* routeModeNotices = nullptr;
+    // The Selector tab's view, which belongs to the nodes module; empty: a placeholder.
+    std::function<QWidget*(QWidget& parent)> selectorsView{};
 };
 
 // The routing branch's pages for the root's page factory: every location of the branch shows
