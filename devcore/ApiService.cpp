@@ -6,6 +6,8 @@
 #include "HttpFetch.h"
 #include "MessageJson.h"
 #include "RpcGate.h"
+#include "ServerOperations.h"
+#include "SshError.h"
 #include "ShareLinkDecoder.h"
 #include "SubscriptionStore.h"
 #include "SubscriptionUpdate.h"
@@ -13,6 +15,8 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <chrono>
+#include <cstdint>
 #include <system_error>
 
 namespace devcore {
@@ -20,6 +24,17 @@ namespace {
 
 using grpc::Status;
 using grpc::StatusCode;
+
+// Runs an SSH operation, answering its failure with the status it carries.
+template <typename Body>
+Status overSsh(Body&& body) {
+    try {
+        body();
+    } catch (const SshError& error) {
+        return Status(error.code(), error.what());
+    }
+    return Status::OK;
+}
 
 } // namespace
 
@@ -144,20 +159,28 @@ Status ApiService::GeoIP(grpc::ServerContext* context, const x::api::GeoIPReques
 
 Status ApiService::MonitorServer(grpc::ServerContext* context,
                                  const x::api::MonitorServerRequest* request,
-                                 grpc::ServerWriter<x::api::MonitorServerResponse>*) {
-    return unimplemented(*context, "MonitorServer", *request);
+                                 grpc::ServerWriter<x::api::MonitorServerResponse>* writer) {
+    return m_gate.run(*context, "MonitorServer", MessageJson::redacted(*request), [&] {
+        const auto interval = m_controls.monitorInterval().value_or(
+            std::chrono::seconds(std::max<std::uint32_t>(request->interval(), 1)));
+        return overSsh([&] { ServerOperations::monitor(*context, request->sshconfig(), interval, *writer); });
+    });
 }
 
 Status ApiService::GetServerPublicKey(grpc::ServerContext* context,
                                       const x::api::GetServerPublicKeyRequest* request,
-                                      x::api::GetServerPublicKeyResponse*) {
-    return unimplemented(*context, "GetServerPublicKey", *request);
+                                      x::api::GetServerPublicKeyResponse* reply) {
+    return m_gate.run(*context, "GetServerPublicKey", MessageJson::redacted(*request), [&] {
+        return overSsh([&] { reply->set_publickey(ServerOperations::hostKeyOf(request->sshconfig())); });
+    });
 }
 
 Status ApiService::ServerAction(grpc::ServerContext* context,
                                 const x::api::ServerActionRequest* request,
                                 x::api::ServerActionResponse*) {
-    return unimplemented(*context, "ServerAction", *request);
+    return m_gate.run(*context, "ServerAction", MessageJson::redacted(*request), [&] {
+        return overSsh([&] { ServerOperations::runAction(request->sshconfig(), request->action()); });
+    });
 }
 
 Status ApiService::Deploy(grpc::ServerContext* context, const x::api::DeployRequest* request,
