@@ -295,12 +295,12 @@ TEST_F(XApiClientTest, ServerCallsReachTheCoreOnceStarted) {
     auto earlyAction = m_client.serverAction({});
     drainEvents();
     ASSERT_EQ(start(), QString());
-    // The development core answers each with "<method> is not implemented" so far: every call
-    // got through to its own method.
-    EXPECT_EQ(failureOf(std::move(earlyAction)), QStringLiteral("ServerAction is not implemented by the development core"));
+    // An empty configuration names no server: the core refuses it in each of the three methods.
+    const QString noServer = QStringLiteral("invalid server address");
+    EXPECT_EQ(failureOf(std::move(earlyAction)), noServer);
     QString keyFailure;
     EXPECT_FALSE(resultOf(m_client.getServerPublicKey({}), keyFailure));
-    EXPECT_EQ(keyFailure, QStringLiteral("GetServerPublicKey is not implemented by the development core"));
+    EXPECT_EQ(keyFailure, noServer);
 
     auto stream = m_client.monitorServer({});
     bool ended = false;
@@ -309,7 +309,11 @@ TEST_F(XApiClientTest, ServerCallsReachTheCoreOnceStarted) {
         [](const x::api::MonitorServerResponse&) {}, [&](const engine::AppError& e) { streamError = e.text(); ended = true; },
         [&] { ended = true; });
     EXPECT_TRUE(processEventsUntil([&] { return ended; }));
-    EXPECT_EQ(streamError, QStringLiteral("MonitorServer is not implemented by the development core"));
+    EXPECT_EQ(streamError, noServer);
+    EXPECT_EQ(m_controls.calls({QStringLiteral("ServerAction"), QStringLiteral("GetServerPublicKey"),
+                                QStringLiteral("MonitorServer")}),
+              (QStringList{QStringLiteral("ServerAction"), QStringLiteral("GetServerPublicKey"),
+                           QStringLiteral("MonitorServer")}));
 }
 
 } // namespace
