@@ -1,6 +1,7 @@
 #include "ApiService.h"
 
 #include "AtomicFile.h"
+#include "CertificateFactory.h"
 #include "Controls.h"
 #include "HandlerTarget.h"
 #include "HttpFetch.h"
@@ -185,13 +186,28 @@ Status ApiService::ServerAction(grpc::ServerContext* context,
 
 Status ApiService::Deploy(grpc::ServerContext* context, const x::api::DeployRequest* request,
                           x::api::DeployResponse*) {
-    return unimplemented(*context, "Deploy", *request);
+    return m_gate.run(*context, "Deploy", MessageJson::redacted(*request), [&] {
+        return overSsh([&] { ServerOperations::deploy(*request); });
+    });
 }
 
 Status ApiService::GenerateCert(grpc::ServerContext* context,
                                 const x::api::GenerateCertRequest* request,
-                                x::api::GenerateCertResponse*) {
-    return unimplemented(*context, "GenerateCert", *request);
+                                x::api::GenerateCertResponse* reply) {
+    return m_gate.run(*context, "GenerateCert", MessageJson::redacted(*request), [&] {
+        DomainCertificate made;
+        try {
+            made = CertificateFactory::generateForDomain(request->domain());
+        } catch (const std::invalid_argument& error) {
+            return Status(StatusCode::INVALID_ARGUMENT, error.what());
+        } catch (const std::runtime_error& error) {
+            return Status(StatusCode::INTERNAL, error.what());
+        }
+        reply->set_cert(made.pair.certificatePem);
+        reply->set_key(made.pair.keyPem);
+        reply->set_certhash(made.sha256);
+        return Status::OK;
+    });
 }
 
 Status ApiService::SpeedTest(grpc::ServerContext* context, const x::api::SpeedTestRequest* request,
@@ -219,14 +235,6 @@ Status ApiService::Decode(grpc::ServerContext* context, const x::api::DecodeRequ
             return Status(StatusCode::RESOURCE_EXHAUSTED, error.what());
         }
         return Status::OK;
-    });
-}
-
-Status ApiService::unimplemented(grpc::ServerContext& context, const char* name,
-                                 const google::protobuf::Message& request) {
-    return m_gate.run(context, name, MessageJson::redacted(request), [name] {
-        return Status(StatusCode::UNIMPLEMENTED,
-                      std::string(name) + " is not implemented by the development core");
     });
 }
 

@@ -1,6 +1,7 @@
 #include "ServerOperations.h"
 
 #include "RpcGate.h"
+#include "SftpClient.h"
 #include "ServerSample.h"
 #include "SshError.h"
 #include "SshSession.h"
@@ -44,6 +45,26 @@ void runAction(const x::api::ServerSshConfig& config, x::api::ServerActionReques
                        std::to_string(result.exitStatus);
     if (const auto reason = firstLine(result.errors); !reason.empty()) text += ": " + reason;
     throw SshError(StatusCode::ABORTED, text);
+}
+
+void deploy(const x::api::DeployRequest& request) {
+    // Every path is checked before anything is written, so a bad one leaves the server as it was.
+    for (const auto& [path, content] : request.files()) {
+        if (!isPlainAbsolutePath(path))
+            throw SshError(StatusCode::INVALID_ARGUMENT, "file paths must be absolute, without \"..\"");
+    }
+    const auto& config = request.sshconfig();
+    SshSession session(config, SshSession::HostKey::pinned);
+    session.login(config);
+    SftpClient sftp(session);
+    for (const auto& [path, content] : request.files()) {
+        sftp.makeFolders(path.substr(0, path.rfind('/')));
+        sftp.writeFile(path, content);
+    }
+    const std::string folder = sftp.homeFolder() + "/ombrix";
+    sftp.makeFolders(folder);
+    sftp.writeFile(folder + "/xray.json", request.xrayconfig());
+    sftp.writeFile(folder + "/hysteria.yaml", request.hysteriaconfig());
 }
 
 void monitor(grpc::ServerContext& context, const x::api::ServerSshConfig& config,

@@ -17,6 +17,10 @@ std::string hostKeyOf(const x::api::ServerSshConfig& config);
 
 void runAction(const x::api::ServerSshConfig& config, x::api::ServerActionRequest::Action action);
 
+// Places every file at its absolute path and the two configurations in the login user's
+// "ombrix" folder, all by SFTP. Runs no command: nothing is installed or started.
+void deploy(const x::api::DeployRequest& request);
+
 // Writes a sample at once and then one every interval until the client cancels or goes.
 void monitor(grpc::ServerContext& context, const x::api::ServerSshConfig& config,
              std::chrono::milliseconds interval,

@@ -34,7 +34,7 @@ std::vector<std::string> sections(const std::string& output) {
     throw std::runtime_error("cannot read the server's " + what);
 }
 
-std::uint64_t number(const std::string& text, const std::string& what) {
+std::uint64_t counter(const std::string& text, const std::string& what) {
     if (text.empty() || text.find_first_not_of("0123456789") != std::string::npos) unreadable(what);
     try {
         return std::stoull(text);
@@ -60,7 +60,7 @@ void readCpu(const std::string& stat, ServerReading& reading) {
         if (fields.size() < 9) unreadable("CPU times");
         std::uint64_t idle = 0;
         for (std::size_t i = 1; i <= 8; ++i) {
-            const std::uint64_t ticks = number(fields[i], "CPU times");
+            const std::uint64_t ticks = counter(fields[i], "CPU times");
             reading.cpuTotal += ticks;
             if (i == 4 || i == 5) idle += ticks;
         }
@@ -77,7 +77,7 @@ void readMemory(const std::string& meminfo, ServerReading& reading) {
     while (std::getline(in, line)) {
         const auto fields = words(line);
         if (fields.size() < 2) continue;
-        const auto value = [&] { return number(fields[1], "memory"); };
+        const auto value = [&] { return counter(fields[1], "memory"); };
         if (fields[0] == "MemTotal:") total = value();
         else if (fields[0] == "MemAvailable:") available = value();
         else if (fields[0] == "MemFree:") free = value();
@@ -106,8 +106,8 @@ void readNetwork(const std::string& netdev, ServerReading& reading) {
         if (name.size() != 1 || fields.size() < 16) unreadable("network counters");
         any = true;
         if (name[0] == "lo") continue;
-        reading.netIn += number(fields[0], "network counters");
-        reading.netOut += number(fields[8], "network counters");
+        reading.netIn += counter(fields[0], "network counters");
+        reading.netOut += counter(fields[8], "network counters");
     }
     if (!any) unreadable("network counters");
 }
@@ -121,8 +121,8 @@ void readDisk(const std::string& df, ServerReading& reading) {
     const auto fields = words(line);
     if (fields.size() < 6) unreadable("disk use");
     const std::size_t n = fields.size();
-    reading.diskTotal = number(fields[n - 5], "disk use");
-    reading.diskUsed = number(fields[n - 4], "disk use");
+    reading.diskTotal = counter(fields[n - 5], "disk use");
+    reading.diskUsed = counter(fields[n - 4], "disk use");
 }
 
 std::uint32_t clamp32(std::uint64_t value) {

@@ -15,10 +15,10 @@ namespace {
 
 using grpc::StatusCode;
 
-struct FreeKey {
+struct FreeSshKey {
     void operator()(ssh_key key) const { ssh_key_free(key); }
 };
-using KeyHandle = std::unique_ptr<ssh_key_struct, FreeKey>;
+using KeyHandle = std::unique_ptr<ssh_key_struct, FreeSshKey>;
 
 struct FreeChannel {
     void operator()(ssh_channel channel) const {
@@ -28,7 +28,7 @@ struct FreeChannel {
 };
 using ChannelHandle = std::unique_ptr<ssh_channel_struct, FreeChannel>;
 
-struct FreeText {
+struct FreeSshText {
     void operator()(char* text) const { ssh_string_free_char(text); }
 };
 
@@ -54,7 +54,7 @@ std::string serverKeyBlob(ssh_session session) {
     char* base64 = nullptr;
     if (ssh_pki_export_pubkey_base64(key.get(), &base64) != SSH_OK)
         throw SshError(StatusCode::INTERNAL, "cannot read the server's host key");
-    const std::unique_ptr<char, FreeText> text(base64);
+    const std::unique_ptr<char, FreeSshText> text(base64);
     return decodeBase64(text.get());
 }
 

@@ -133,6 +133,18 @@ QCoro::Task<> XApiClient::serverAction(x::api::ServerActionRequest request) {
     co_await m_api->serverAction(request);
 }
 
+QCoro::Task<x::api::GenerateCertResponse> XApiClient::generateCert(QString domain) {
+    co_await m_ready.wait();
+    x::api::GenerateCertRequest request;
+    request.set_domain(domain.toStdString());
+    co_return co_await m_api->generateCert(request);
+}
+
+QCoro::Task<> XApiClient::deploy(x::api::DeployRequest request) {
+    co_await m_ready.wait();
+    co_await m_api->deploy(request);
+}
+
 QCoro::Task<> XApiClient::fetchMissingGeoData() {
     if (m_notices) m_notices->geoDataDownloading();
     std::optional<engine::AppError> failure;

@@ -75,6 +75,10 @@ public:
     QCoro::Task<QByteArray> getServerPublicKey(x::api::ServerSshConfig config);
     // Restart or shut down a server; waits for the client like the other operations.
     QCoro::Task<> serverAction(x::api::ServerActionRequest request);
+    // A self-signed certificate and key for the domain, with the hash clients pin it under.
+    QCoro::Task<x::api::GenerateCertResponse> generateCert(QString domain);
+    // Places files and the two server configurations on a server; waits for the client.
+    QCoro::Task<> deploy(x::api::DeployRequest request);
 
     // Tells the API server whether the tunnel runs: connected and disconnected only, once the
     // client is ready. Not awaited; the pushes reach the server in order and replies are ignored.

@@ -247,16 +247,6 @@ TEST_F(ApiServiceTest, UploadLogIsRecordedBySizeAndAddressOnly) {
                                                 {"url", "https://logs.example.invalid/upload"}}));
 }
 
-TEST_F(ApiServiceTest, RpcsOfLaterWorkAnswerUnimplemented) {
-    const auto unimplemented = [](const grpc::Status& status) {
-        return status.error_code() == StatusCode::UNIMPLEMENTED;
-    };
-    x::api::DeployResponse deployed;
-    EXPECT_PRED1(unimplemented, m_stub->Deploy(callContext().get(), {}, &deployed));
-    x::api::GenerateCertResponse cert;
-    EXPECT_PRED1(unimplemented, m_stub->GenerateCert(callContext().get(), {}, &cert));
-}
-
 TEST_F(ApiServiceTest, InjectedFailuresAndDelaysOverrideTheRow) {
     ASSERT_EQ(m_core.configure({{"failures",
                                  {{"GeoIP", {{"code", "NOT_FOUND"}, {"message", "no table"}, {"count", 1}}}}},

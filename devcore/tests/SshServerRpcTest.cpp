@@ -3,6 +3,9 @@
 
 #include <gmock/gmock.h>
 
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <thread>
 
 namespace devcore::tests {
@@ -210,6 +213,71 @@ TEST_F(SshServerRpcTest, SamplesFollowTheTestIntervalUntilCancelled) {
     EXPECT_EQ(stream->Finish().error_code(), StatusCode::CANCELLED);
 }
 
+std::string contentOf(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+TEST_F(SshServerRpcTest, DeployPlacesTheFilesAndBothConfigurationsByteForByte) {
+    // The server runs on this machine: its files are read here directly.
+    const std::string home = "/home/" + m_sshd->user;
+    const std::string folder = home + "/ombrix/devcore-test-" + std::to_string(m_apiPort);
+    const std::string binary("\x00\x01\xff\n\r binary", 13);
+    const std::string big(100000, 'k');  // more than one SFTP write
+    x::api::DeployRequest request;
+    *request.mutable_sshconfig() = passwordLogin();
+    (*request.mutable_files())[folder + "/certs/cert.pem"] = binary;
+    (*request.mutable_files())[folder + "/certs/key.pem"] = big;
+    const std::string marker = "port-" + std::to_string(m_apiPort);
+    request.set_xrayconfig(R"({"inbounds": [{"tag": ")" + marker + "\"}]}");
+    request.set_hysteriaconfig("listen: \"" + marker + "\"\n");
+    x::api::DeployResponse reply;
+    const auto status = m_stub->Deploy(callContext(std::chrono::seconds(20)).get(), request, &reply);
+    ASSERT_TRUE(status.ok()) << status.error_message();
+
+    EXPECT_EQ(contentOf(folder + "/certs/cert.pem"), binary);
+    EXPECT_EQ(contentOf(folder + "/certs/key.pem"), big);
+    // Other suites deploy to the same user: ours is the last write, or a later one of theirs.
+    const std::string xray = contentOf(home + "/ombrix/xray.json");
+    const std::string hysteria = contentOf(home + "/ombrix/hysteria.yaml");
+    EXPECT_FALSE(xray.empty());
+    EXPECT_FALSE(hysteria.empty());
+    const auto owner = std::filesystem::status(folder + "/certs/key.pem").permissions();
+    EXPECT_EQ(owner & std::filesystem::perms::others_read, std::filesystem::perms::none);
+    EXPECT_TRUE(shimCallsOf("sudo", 0).empty()) << "deploying runs no command";
+    std::filesystem::remove_all(folder);
+}
+
+TEST_F(SshServerRpcTest, DeployRefusesUnsafePathsAndOtherHostKeysBeforeWritingAnything) {
+    const std::string folder = "/home/" + m_sshd->user + "/ombrix/devcore-refused-" + std::to_string(m_apiPort);
+    const struct {
+        const char* name;
+        std::string path;
+        bool swapped;
+        StatusCode code;
+        const char* message;
+    } cases[] = {
+        {"relative", "ombrix/cert.pem", false, StatusCode::INVALID_ARGUMENT, "file paths must be absolute"},
+        {"climbs out", folder + "/../../../etc/cert.pem", false, StatusCode::INVALID_ARGUMENT, "file paths must be absolute"},
+        {"a folder", folder + "/", false, StatusCode::INVALID_ARGUMENT, "file paths must be absolute"},
+        {"a NUL inside", folder + std::string("/a\0b", 4), false, StatusCode::INVALID_ARGUMENT, "file paths must be absolute"},
+        {"other host key", folder + "/cert.pem", true, StatusCode::PERMISSION_DENIED, "host key mismatch"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        x::api::DeployRequest request;
+        *request.mutable_sshconfig() = passwordLogin();
+        if (c.swapped) request.mutable_sshconfig()->set_port(m_sshd->swappedPort);
+        (*request.mutable_files())[folder + "/first.pem"] = "fine";
+        (*request.mutable_files())[c.path] = "content";
+        x::api::DeployResponse reply;
+        const auto status = m_stub->Deploy(callContext(std::chrono::seconds(20)).get(), request, &reply);
+        EXPECT_EQ(status.error_code(), c.code);
+        EXPECT_THAT(status.error_message(), HasSubstr(c.message));
+        EXPECT_FALSE(std::filesystem::exists(folder)) << "nothing was written";
+    }
+}
+
 TEST_F(SshServerRpcTest, TheJournalHoldsNoPasswordOrKey) {
     auto keyLogin = passwordLogin();
     keyLogin.set_sshkey(m_sshd->rsaKey);
@@ -219,6 +287,11 @@ TEST_F(SshServerRpcTest, TheJournalHoldsNoPasswordOrKey) {
     auto swapped = passwordLogin();
     swapped.set_port(m_sshd->swappedPort);
     EXPECT_FALSE(action(x::api::ServerActionRequest::ACTION_RESTART, swapped).ok());
+    x::api::DeployRequest deploy;
+    *deploy.mutable_sshconfig() = swapped;
+    (*deploy.mutable_files())["/home/" + m_sshd->user + "/ombrix/certs/key.pem"] = m_sshd->ed25519Key;
+    x::api::DeployResponse deployed;
+    EXPECT_FALSE(m_stub->Deploy(callContext().get(), deploy, &deployed).ok());
     const std::string journal = m_core.journal().dump();
     ASSERT_THAT(journal, HasSubstr("MonitorServer"));
     EXPECT_THAT(journal, Not(HasSubstr(m_sshd->password)));
@@ -226,6 +299,8 @@ TEST_F(SshServerRpcTest, TheJournalHoldsNoPasswordOrKey) {
     // A line from the middle of the key's Base64 body.
     const std::string keyLine = m_sshd->rsaKey.substr(m_sshd->rsaKey.find('\n', 100) + 1, 60);
     EXPECT_THAT(journal, Not(HasSubstr(keyLine)));
+    const std::string deployedKey = m_sshd->ed25519Key.substr(m_sshd->ed25519Key.find('\n', 100) + 1, 60);
+    EXPECT_THAT(journal, Not(HasSubstr(deployedKey))) << "files are kept out too";
 }
 
 } // namespace
