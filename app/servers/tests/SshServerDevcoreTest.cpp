@@ -15,7 +15,11 @@
 #include "XApiClientStart.h"
 #include "fakes/MemorySecureStore.h"
 
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
 #include <QJsonDocument>
+#include <QSslCertificate>
 #include <QTemporaryDir>
 
 #include <gmock/gmock.h>
@@ -257,6 +261,54 @@ TEST_F(SshServerDevcoreTest, AWrongPasswordFailsWithTheCoreTextAlone) {
     const auto failure = act(x::api::ServerActionRequest::ACTION_RESTART);
     ASSERT_TRUE(failure);
     EXPECT_EQ(failure->text(), QStringLiteral("authentication failed"));
+}
+
+} // namespace
+
+namespace {
+
+QByteArray contentOf(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+TEST_F(SshServerDevcoreTest, TheClientDeploysTheCertificateTheCoreMadeForItsDomain) {
+    storePasswordLogin();
+    const auto made = runTask(m_client.generateCert(QStringLiteral("q7v2.example.net")));
+    const QSslCertificate certificate(QByteArray::fromStdString(made.cert()));
+    ASSERT_FALSE(certificate.isNull());
+    EXPECT_EQ(certificate.subjectAlternativeNames().values(QSsl::DnsEntry), QStringList{"q7v2.example.net"});
+    EXPECT_EQ(QByteArray::fromStdString(made.certhash()), certificate.digest(QCryptographicHash::Sha256));
+
+    // The server is this machine: what landed there is read here.
+    const QString folder = QStringLiteral("/home/%1/ombrix/client-test-%2")
+                               .arg(text(m_sshd->user))
+                               .arg(QCoreApplication::applicationPid());
+    x::api::DeployRequest request;
+    *request.mutable_sshconfig() = build();
+    (*request.mutable_files())[(folder + "/certs/cert.pem").toStdString()] = made.cert();
+    (*request.mutable_files())[(folder + "/certs/key.pem").toStdString()] = made.key();
+    request.set_xrayconfig("{}");
+    request.set_hysteriaconfig("{}");
+    const auto failure = failureOf(m_client.deploy(request));
+    EXPECT_FALSE(failure) << failure->text().toStdString();
+    EXPECT_EQ(contentOf(folder + "/certs/cert.pem"), QByteArray::fromStdString(made.cert()));
+    EXPECT_EQ(contentOf(folder + "/certs/key.pem"), QByteArray::fromStdString(made.key()));
+    QFile::remove(folder + "/certs/cert.pem");
+    QFile::remove(folder + "/certs/key.pem");
+
+    // Once the server answers with other host keys, nothing more is placed there.
+    request.mutable_sshconfig()->set_port(m_sshd->swappedPort);
+    (*request.mutable_files())[(folder + "/certs/cert.pem").toStdString()] = "after the swap";
+    const auto swapped = failureOf(m_client.deploy(request));
+    ASSERT_TRUE(swapped);
+    EXPECT_EQ(swapped->text(), QStringLiteral("host key mismatch"));
+    EXPECT_FALSE(QFile::exists(folder + "/certs/cert.pem"));
+    QDir(folder).removeRecursively();
+
+    const std::string journal = QJsonDocument(m_controls.journal()).toJson().toStdString();
+    const std::string keyBody = made.key().substr(made.key().find('\n') + 1, 40);
+    EXPECT_THAT(journal, Not(HasSubstr(keyBody))) << "the certificate's key stays out of the journal";
 }
 
 } // namespace
