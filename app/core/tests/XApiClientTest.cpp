@@ -77,6 +77,9 @@ protected:
         resultOf(client.lookupGeoIp({}), failure);
         failures << failure;
         failures << failureOf(client.serverAction({}));
+        resultOf(client.generateCert(QStringLiteral("a.example.com")), failure);
+        failures << failure;
+        failures << failureOf(client.deploy({}));
         return failures;
     }
 
@@ -137,7 +140,7 @@ TEST_F(XApiClientTest, FiveRefusedPortsFailTheClientForGood) {
     EXPECT_EQ(start(), QString::fromLatin1(kNoPortError));
     EXPECT_EQ(m_ports.handedOut.size(), 5u);
     EXPECT_EQ(m_notices.shown, QStringList{QStringLiteral("init failed: ") + kNoPortError});
-    EXPECT_EQ(everyOperationFails(m_client), QStringList(10, QString::fromLatin1(kNoPortError)));
+    EXPECT_EQ(everyOperationFails(m_client), QStringList(12, QString::fromLatin1(kNoPortError)));
 }
 
 TEST_F(XApiClientTest, MissingLibraryGivesOneInitErrorThatEveryOperationReports) {
@@ -149,7 +152,7 @@ TEST_F(XApiClientTest, MissingLibraryGivesOneInitErrorThatEveryOperationReports)
     EXPECT_TRUE(error.contains(QStringLiteral("No such file or directory"))) << error.toStdString();
     EXPECT_EQ(notices.shown, QStringList{QStringLiteral("init failed: ") + error});
     EXPECT_TRUE(m_ports.handedOut.empty());
-    EXPECT_EQ(everyOperationFails(client), QStringList(10, error));
+    EXPECT_EQ(everyOperationFails(client), QStringList(12, error));
 }
 
 TEST_F(XApiClientTest, CertificateErrorIsTheInitErrorAndIsGivenBack) {
