@@ -1,11 +1,14 @@
 #include "ApiService.h"
 
 #include "AtomicFile.h"
+#include "CertificateFactory.h"
 #include "Controls.h"
 #include "HandlerTarget.h"
 #include "HttpFetch.h"
 #include "MessageJson.h"
 #include "RpcGate.h"
+#include "ServerOperations.h"
+#include "SshError.h"
 #include "ShareLinkDecoder.h"
 #include "SubscriptionStore.h"
 #include "SubscriptionUpdate.h"
@@ -13,6 +16,8 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <chrono>
+#include <cstdint>
 #include <system_error>
 
 namespace devcore {
@@ -20,6 +25,17 @@ namespace {
 
 using grpc::Status;
 using grpc::StatusCode;
+
+// Runs an SSH operation, answering its failure with the status it carries.
+template <typename Body>
+Status overSsh(Body&& body) {
+    try {
+        body();
+    } catch (const SshError& error) {
+        return Status(error.code(), error.what());
+    }
+    return Status::OK;
+}
 
 } // namespace
 
@@ -144,31 +160,54 @@ Status ApiService::GeoIP(grpc::ServerContext* context, const x::api::GeoIPReques
 
 Status ApiService::MonitorServer(grpc::ServerContext* context,
                                  const x::api::MonitorServerRequest* request,
-                                 grpc::ServerWriter<x::api::MonitorServerResponse>*) {
-    return unimplemented(*context, "MonitorServer", *request);
+                                 grpc::ServerWriter<x::api::MonitorServerResponse>* writer) {
+    return m_gate.run(*context, "MonitorServer", MessageJson::redacted(*request), [&] {
+        const auto interval = m_controls.monitorInterval().value_or(
+            std::chrono::seconds(std::max<std::uint32_t>(request->interval(), 1)));
+        return overSsh([&] { ServerOperations::monitor(*context, request->sshconfig(), interval, *writer); });
+    });
 }
 
 Status ApiService::GetServerPublicKey(grpc::ServerContext* context,
                                       const x::api::GetServerPublicKeyRequest* request,
-                                      x::api::GetServerPublicKeyResponse*) {
-    return unimplemented(*context, "GetServerPublicKey", *request);
+                                      x::api::GetServerPublicKeyResponse* reply) {
+    return m_gate.run(*context, "GetServerPublicKey", MessageJson::redacted(*request), [&] {
+        return overSsh([&] { reply->set_publickey(ServerOperations::hostKeyOf(request->sshconfig())); });
+    });
 }
 
 Status ApiService::ServerAction(grpc::ServerContext* context,
                                 const x::api::ServerActionRequest* request,
                                 x::api::ServerActionResponse*) {
-    return unimplemented(*context, "ServerAction", *request);
+    return m_gate.run(*context, "ServerAction", MessageJson::redacted(*request), [&] {
+        return overSsh([&] { ServerOperations::runAction(request->sshconfig(), request->action()); });
+    });
 }
 
 Status ApiService::Deploy(grpc::ServerContext* context, const x::api::DeployRequest* request,
                           x::api::DeployResponse*) {
-    return unimplemented(*context, "Deploy", *request);
+    return m_gate.run(*context, "Deploy", MessageJson::redacted(*request), [&] {
+        return overSsh([&] { ServerOperations::deploy(*request); });
+    });
 }
 
 Status ApiService::GenerateCert(grpc::ServerContext* context,
                                 const x::api::GenerateCertRequest* request,
-                                x::api::GenerateCertResponse*) {
-    return unimplemented(*context, "GenerateCert", *request);
+                                x::api::GenerateCertResponse* reply) {
+    return m_gate.run(*context, "GenerateCert", MessageJson::redacted(*request), [&] {
+        DomainCertificate made;
+        try {
+            made = CertificateFactory::generateForDomain(request->domain());
+        } catch (const std::invalid_argument& error) {
+            return Status(StatusCode::INVALID_ARGUMENT, error.what());
+        } catch (const std::runtime_error& error) {
+            return Status(StatusCode::INTERNAL, error.what());
+        }
+        reply->set_cert(made.pair.certificatePem);
+        reply->set_key(made.pair.keyPem);
+        reply->set_certhash(made.sha256);
+        return Status::OK;
+    });
 }
 
 Status ApiService::SpeedTest(grpc::ServerContext* context, const x::api::SpeedTestRequest* request,
@@ -196,14 +235,6 @@ Status ApiService::Decode(grpc::ServerContext* context, const x::api::DecodeRequ
             return Status(StatusCode::RESOURCE_EXHAUSTED, error.what());
         }
         return Status::OK;
-    });
-}
-
-Status ApiService::unimplemented(grpc::ServerContext& context, const char* name,
-                                 const google::protobuf::Message& request) {
-    return m_gate.run(context, name, MessageJson::redacted(request), [name] {
-        return Status(StatusCode::UNIMPLEMENTED,
-                      std::string(name) + " is not implemented by the development core");
     });
 }
 

@@ -63,9 +63,6 @@ public:
                         x::api::DecodeResponse* reply) override;
 
 private:
-    grpc::Status unimplemented(grpc::ServerContext& context, const char* name,
-                               const google::protobuf::Message& request);
-
     Controls& m_controls;
     RpcGate& m_gate;
     const std::string m_dbPath;

@@ -24,7 +24,7 @@ struct FreeExtension { void operator()(X509_EXTENSION* ext) const { X509_EXTENSI
 [[noreturn]] void fail(const char* step) {
     char buffer[256] = {};
     ERR_error_string_n(ERR_get_error(), buffer, sizeof buffer);
-    throw std::runtime_error(std::string("GenerateTls ") + step + ": " + buffer);
+    throw std::runtime_error(std::string("certificate ") + step + ": " + buffer);
 }
 
 void check(int result, const char* step) {
@@ -49,10 +49,16 @@ std::string bioText(BIO* bio) {
 
 } // namespace
 
-TlsPair CertificateFactory::generate(std::chrono::hours validity) {
-    std::unique_ptr<EVP_PKEY, FreeKey> key(EVP_EC_gen("P-256"));
-    if (!key) fail("key");
+namespace {
 
+struct Profile {
+    std::string commonName;
+    std::string altNames;
+    bool authority = false;  // its own trust root, for the loopback servers
+};
+
+std::unique_ptr<X509, FreeX509> makeCertificate(EVP_PKEY* key, const Profile& profile,
+                                                std::chrono::hours validity) {
     std::unique_ptr<X509, FreeX509> cert(X509_new());
     if (!cert) fail("certificate");
     check(X509_set_version(cert.get(), 2), "version");
@@ -71,26 +77,72 @@ TlsPair CertificateFactory::generate(std::chrono::hours validity) {
 
     X509_NAME* name = X509_get_subject_name(cert.get());
     check(X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC,
-                                     reinterpret_cast<const unsigned char*>("localhost"), -1, -1, 0),
+                                     reinterpret_cast<const unsigned char*>(profile.commonName.c_str()), -1, -1, 0),
           "subject");
     check(X509_set_issuer_name(cert.get(), name), "issuer");
-    check(X509_set_pubkey(cert.get(), key.get()), "public key");
+    check(X509_set_pubkey(cert.get(), key), "public key");
 
-    // The same certificate is the server's, the client's and the only trusted root.
-    addExtension(cert.get(), NID_basic_constraints, "critical,CA:TRUE");
-    addExtension(cert.get(), NID_key_usage, "critical,digitalSignature,keyCertSign");
-    addExtension(cert.get(), NID_ext_key_usage, "serverAuth,clientAuth");
-    addExtension(cert.get(), NID_subject_alt_name, "IP:127.0.0.1,DNS:localhost");
+    if (profile.authority) {
+        // The same certificate is the server's, the client's and the only trusted root.
+        addExtension(cert.get(), NID_basic_constraints, "critical,CA:TRUE");
+        addExtension(cert.get(), NID_key_usage, "critical,digitalSignature,keyCertSign");
+        addExtension(cert.get(), NID_ext_key_usage, "serverAuth,clientAuth");
+    } else {
+        addExtension(cert.get(), NID_basic_constraints, "critical,CA:FALSE");
+        addExtension(cert.get(), NID_key_usage, "critical,digitalSignature");
+        addExtension(cert.get(), NID_ext_key_usage, "serverAuth");
+    }
+    addExtension(cert.get(), NID_subject_alt_name, profile.altNames.c_str());
     addExtension(cert.get(), NID_subject_key_identifier, "hash");
-    if (X509_sign(cert.get(), key.get(), EVP_sha256()) == 0) fail("sign");
+    if (X509_sign(cert.get(), key, EVP_sha256()) == 0) fail("sign");
+    return cert;
+}
 
+TlsPair pemPair(X509* cert, EVP_PKEY* key) {
     std::unique_ptr<BIO, FreeBio> certBio(BIO_new(BIO_s_mem()));
     std::unique_ptr<BIO, FreeBio> keyBio(BIO_new(BIO_s_mem()));
     if (!certBio || !keyBio) fail("buffer");
-    check(PEM_write_bio_X509(certBio.get(), cert.get()), "write certificate");
-    check(PEM_write_bio_PrivateKey(keyBio.get(), key.get(), nullptr, nullptr, 0, nullptr, nullptr),
+    check(PEM_write_bio_X509(certBio.get(), cert), "write certificate");
+    check(PEM_write_bio_PrivateKey(keyBio.get(), key, nullptr, nullptr, 0, nullptr, nullptr),
           "write key");
     return TlsPair{bioText(certBio.get()), bioText(keyBio.get())};
+}
+
+// A host name of letters, digits, "-" and "." only: the name also goes into OpenSSL's
+// extension syntax, where a "," or ":" would add names of its own.
+bool isHostName(const std::string& domain) {
+    if (domain.empty() || domain.size() > 253 || domain.front() == '.' || domain.back() == '.')
+        return false;
+    if (domain.find("..") != std::string::npos) return false;
+    for (const char c : domain) {
+        const bool allowed = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+                             c == '-' || c == '.';
+        if (!allowed) return false;
+    }
+    return true;
+}
+
+} // namespace
+
+TlsPair CertificateFactory::generate(std::chrono::hours validity) {
+    std::unique_ptr<EVP_PKEY, FreeKey> key(EVP_EC_gen("P-256"));
+    if (!key) fail("key");
+    const auto cert = makeCertificate(key.get(), {"localhost", "IP:127.0.0.1,DNS:localhost", true}, validity);
+    return pemPair(cert.get(), key.get());
+}
+
+DomainCertificate CertificateFactory::generateForDomain(const std::string& domain, std::chrono::hours validity) {
+    if (!isHostName(domain)) throw std::invalid_argument("invalid domain");
+    std::unique_ptr<EVP_PKEY, FreeKey> key(EVP_EC_gen("P-256"));
+    if (!key) fail("key");
+    const auto cert = makeCertificate(key.get(), {domain, "DNS:" + domain, false}, validity);
+    DomainCertificate out;
+    out.pair = pemPair(cert.get(), key.get());
+    unsigned char digest[32];
+    unsigned int length = 0;
+    check(X509_digest(cert.get(), EVP_sha256(), digest, &length), "hash");
+    out.sha256 = std::string(reinterpret_cast<const char*>(digest), length);
+    return out;
 }
 
 } // namespace devcore

@@ -219,6 +219,14 @@ void Controls::apply(const std::string& jsonText) {
             const int ms = typed<int>(value, key);
             if (ms <= 0) bad(key + " must be positive");
             next.subscriptionTimeout = std::chrono::milliseconds(ms);
+        } else if (key == "monitorIntervalMs") {
+            if (value.is_null()) {
+                next.monitorInterval.reset();
+            } else {
+                const int ms = typed<int>(value, key);
+                if (ms <= 0) bad(key + " must be positive");
+                next.monitorInterval = std::chrono::milliseconds(ms);
+            }
         } else if (key == "exitDuringStop") {
             next.exitDuringStop = typed<std::string>(value, key);
         } else {
@@ -303,6 +311,11 @@ bool Controls::strictReferences() const {
 std::chrono::milliseconds Controls::subscriptionTimeout() const {
     std::lock_guard lock(m_mutex);
     return m_values.subscriptionTimeout;
+}
+
+std::optional<std::chrono::milliseconds> Controls::monitorInterval() const {
+    std::lock_guard lock(m_mutex);
+    return m_values.monitorInterval;
 }
 
 bool Controls::checkWintun() const {

@@ -71,6 +71,7 @@ public:
     //               (removes),
     //   "strictReferences": bool, "checkWintun": bool,
     //   "subscriptionTimeoutMs": n (60000; each subscription fetch ends after it),
+    //   "monitorIntervalMs": n | null (MonitorServer samples every n ms, not the request's seconds),
     //   "exitDuringStop": "<text>" (the next Stop of a running core calls its onExit with the
     //               text from a thread of its own and goes on once that call has returned)
     // Throws std::invalid_argument naming the first bad entry; nothing changes then.
@@ -92,6 +93,7 @@ public:
     bool strictReferences() const;
     bool checkWintun() const;
     std::chrono::milliseconds subscriptionTimeout() const;
+    std::optional<std::chrono::milliseconds> monitorInterval() const;
     // Consumes the exit text set for the next Stop.
     std::optional<std::string> takeExitDuringStop();
 
@@ -114,6 +116,7 @@ private:
         bool strictReferences = false;
         bool checkWintun = false;
         std::chrono::milliseconds subscriptionTimeout{60000};
+        std::optional<std::chrono::milliseconds> monitorInterval;
         std::optional<std::string> exitDuringStop;
     };
 

@@ -75,7 +75,7 @@ public:
     QCoro::Task<QByteArray> getServerPublicKey(x::api::ServerSshConfig config);
     // Restart or shut down a server; waits for the client like the other operations.
     QCoro::Task<> serverAction(x::api::ServerActionRequest request);
-    // A self-signed certificate for a domain; waits for the client.
+    // A self-signed certificate and key for the domain, with the hash clients pin it under.
     QCoro::Task<x::api::GenerateCertResponse> generateCert(QString domain);
     // Places files and the two server configurations on a server; waits for the client.
     QCoro::Task<> deploy(x::api::DeployRequest request);

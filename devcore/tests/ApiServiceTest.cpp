@@ -247,25 +247,6 @@ TEST_F(ApiServiceTest, UploadLogIsRecordedBySizeAndAddressOnly) {
                                                 {"url", "https://logs.example.invalid/upload"}}));
 }
 
-TEST_F(ApiServiceTest, RpcsOfLaterWorkAnswerUnimplemented) {
-    const auto unimplemented = [](const grpc::Status& status) {
-        return status.error_code() == StatusCode::UNIMPLEMENTED;
-    };
-    x::api::GetServerPublicKeyResponse key;
-    EXPECT_PRED1(unimplemented, m_stub->GetServerPublicKey(callContext().get(), {}, &key));
-    x::api::ServerActionResponse action;
-    EXPECT_PRED1(unimplemented, m_stub->ServerAction(callContext().get(), {}, &action));
-    x::api::DeployResponse deployed;
-    EXPECT_PRED1(unimplemented, m_stub->Deploy(callContext().get(), {}, &deployed));
-    x::api::GenerateCertResponse cert;
-    EXPECT_PRED1(unimplemented, m_stub->GenerateCert(callContext().get(), {}, &cert));
-    auto context = callContext();
-    auto monitor = m_stub->MonitorServer(context.get(), {});
-    x::api::MonitorServerResponse report;
-    EXPECT_FALSE(monitor->Read(&report));
-    EXPECT_PRED1(unimplemented, monitor->Finish());
-}
-
 TEST_F(ApiServiceTest, InjectedFailuresAndDelaysOverrideTheRow) {
     ASSERT_EQ(m_core.configure({{"failures",
                                  {{"GeoIP", {{"code", "NOT_FOUND"}, {"message", "no table"}, {"count", 1}}}}},

@@ -77,6 +77,9 @@ protected:
         resultOf(client.lookupGeoIp({}), failure);
         failures << failure;
         failures << failureOf(client.serverAction({}));
+        resultOf(client.generateCert(QStringLiteral("a.example.com")), failure);
+        failures << failure;
+        failures << failureOf(client.deploy({}));
         return failures;
     }
 
@@ -137,7 +140,7 @@ TEST_F(XApiClientTest, FiveRefusedPortsFailTheClientForGood) {
     EXPECT_EQ(start(), QString::fromLatin1(kNoPortError));
     EXPECT_EQ(m_ports.handedOut.size(), 5u);
     EXPECT_EQ(m_notices.shown, QStringList{QStringLiteral("init failed: ") + kNoPortError});
-    EXPECT_EQ(everyOperationFails(m_client), QStringList(10, QString::fromLatin1(kNoPortError)));
+    EXPECT_EQ(everyOperationFails(m_client), QStringList(12, QString::fromLatin1(kNoPortError)));
 }
 
 TEST_F(XApiClientTest, MissingLibraryGivesOneInitErrorThatEveryOperationReports) {
@@ -149,7 +152,7 @@ TEST_F(XApiClientTest, MissingLibraryGivesOneInitErrorThatEveryOperationReports)
     EXPECT_TRUE(error.contains(QStringLiteral("No such file or directory"))) << error.toStdString();
     EXPECT_EQ(notices.shown, QStringList{QStringLiteral("init failed: ") + error});
     EXPECT_TRUE(m_ports.handedOut.empty());
-    EXPECT_EQ(everyOperationFails(client), QStringList(10, error));
+    EXPECT_EQ(everyOperationFails(client), QStringList(12, error));
 }
 
 TEST_F(XApiClientTest, CertificateErrorIsTheInitErrorAndIsGivenBack) {
@@ -295,12 +298,12 @@ TEST_F(XApiClientTest, ServerCallsReachTheCoreOnceStarted) {
     auto earlyAction = m_client.serverAction({});
     drainEvents();
     ASSERT_EQ(start(), QString());
-    // The development core answers each with "<method> is not implemented" so far: every call
-    // got through to its own method.
-    EXPECT_EQ(failureOf(std::move(earlyAction)), QStringLiteral("ServerAction is not implemented by the development core"));
+    // An empty configuration names no server: the core refuses it in each of the three methods.
+    const QString noServer = QStringLiteral("invalid server address");
+    EXPECT_EQ(failureOf(std::move(earlyAction)), noServer);
     QString keyFailure;
     EXPECT_FALSE(resultOf(m_client.getServerPublicKey({}), keyFailure));
-    EXPECT_EQ(keyFailure, QStringLiteral("GetServerPublicKey is not implemented by the development core"));
+    EXPECT_EQ(keyFailure, noServer);
 
     auto stream = m_client.monitorServer({});
     bool ended = false;
@@ -309,7 +312,11 @@ TEST_F(XApiClientTest, ServerCallsReachTheCoreOnceStarted) {
         [](const x::api::MonitorServerResponse&) {}, [&](const engine::AppError& e) { streamError = e.text(); ended = true; },
         [&] { ended = true; });
     EXPECT_TRUE(processEventsUntil([&] { return ended; }));
-    EXPECT_EQ(streamError, QStringLiteral("MonitorServer is not implemented by the development core"));
+    EXPECT_EQ(streamError, noServer);
+    EXPECT_EQ(m_controls.calls({QStringLiteral("ServerAction"), QStringLiteral("GetServerPublicKey"),
+                                QStringLiteral("MonitorServer")}),
+              (QStringList{QStringLiteral("ServerAction"), QStringLiteral("GetServerPublicKey"),
+                           QStringLiteral("MonitorServer")}));
 }
 
 } // namespace

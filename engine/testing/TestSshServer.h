@@ -1,0 +1,38 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace engine::testing {
+
+// The throwaway OpenSSH servers that scripts/with-test-sshd starts for a test run, read from
+// the environment it exports. Tests that need them skip with absentReason() when run alone.
+struct TestSshServer {
+    static std::optional<TestSshServer> fromEnvironment();
+    static const char* absentReason();
+
+    // One call of a recording shim (sudo, shutdown, reboot, systemctl) on the server.
+    struct ShimCall {
+        std::string program;
+        std::vector<std::string> arguments;
+        std::string input;
+    };
+    // The finished shim calls, oldest first.
+    std::vector<ShimCall> shimCalls() const;
+    void clearShimCalls() const;
+
+    std::uint16_t port = 0;
+    std::uint16_t swappedPort = 0;  // same user and keys, other host keys
+    std::string user;
+    std::string password;
+    std::string ed25519Key;     // private key text, no passphrase
+    std::string rsaKey;         // private key text, protected by rsaPassphrase
+    std::string rsaPassphrase;
+    std::string hostKey;        // blob of the server's Ed25519 host key
+    std::string hostRsaKey;     // blob of its RSA host key
+    std::string recordsDir;
+};
+
+} // namespace engine::testing
