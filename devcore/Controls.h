@@ -72,7 +72,8 @@ public:
     //   "strictReferences": bool, "checkWintun": bool,
     //   "subscriptionTimeoutMs": n (60000; each subscription fetch ends after it),
     //   "exitDuringStop": "<text>" (the next Stop of a running core calls its onExit with the
-    //               text from a thread of its own and goes on once that call has returned)
+    //               text from a thread of its own and goes on once that call has returned),
+    //   "uploadLogKey": "<text>" | null (UploadLog checks each signature with this key)
     // Throws std::invalid_argument naming the first bad entry; nothing changes then.
     void apply(const std::string& jsonText);
     void clear();
@@ -94,6 +95,7 @@ public:
     std::chrono::milliseconds subscriptionTimeout() const;
     // Consumes the exit text set for the next Stop.
     std::optional<std::string> takeExitDuringStop();
+    std::optional<std::string> uploadLogKey() const;
 
 private:
     struct Failure {
@@ -115,6 +117,7 @@ private:
         bool checkWintun = false;
         std::chrono::milliseconds subscriptionTimeout{60000};
         std::optional<std::string> exitDuringStop;
+        std::optional<std::string> uploadLogKey;
     };
 
     mutable std::mutex m_mutex;
