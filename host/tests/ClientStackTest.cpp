@@ -87,20 +87,27 @@ QStringList journalNames() {
     return names;
 }
 
-// Merges test controls into the development core, loading it when no one has yet.
-void configureDevcore(const QByteArray& json) {
+// Merges test controls into the development core. Answers the library's handle: the controls
+// live only as long as the library stays loaded.
+void* configureDevcore(const QByteArray& json) {
     void* handle = ::dlopen(DEVCORE_LIBRARY_PATH, RTLD_NOW);
-    ASSERT_NE(handle, nullptr);
+    if (!handle) {
+        ADD_FAILURE() << "cannot load the development core";
+        return nullptr;
+    }
     using ConfigureFn = char* (*)(const char*);
     using FreeFn = void (*)(char*);
     auto configure = reinterpret_cast<ConfigureFn>(::dlsym(handle, "XDevcoreConfigure"));
     auto release = reinterpret_cast<FreeFn>(::dlsym(handle, "FreeString"));
-    ASSERT_TRUE(configure && release);
+    if (!configure || !release) {
+        ADD_FAILURE() << "the development core has no test controls";
+        return handle;
+    }
     char* error = configure(json.constData());
     const QByteArray text(error ? error : "");
     if (error) release(error);
     EXPECT_TRUE(text.isEmpty()) << text.toStdString();
-    ::dlclose(handle);
+    return handle;
 }
 
 // Stops whatever the development core runs (its API server above all), so the next test of
@@ -472,8 +479,8 @@ protected:
         ASSERT_TRUE(deployment.open(QIODevice::WriteOnly));
         deployment.write(QJsonDocument(QJsonObject{{QStringLiteral("logUpload"), upload}}).toJson());
         deployment.close();
-        configureDevcore(QJsonDocument(QJsonObject{{QStringLiteral("uploadLogKey"), QString::fromLatin1(key)}})
-                             .toJson(QJsonDocument::Compact));
+        m_devcore = configureDevcore(QJsonDocument(QJsonObject{{QStringLiteral("uploadLogKey"), QString::fromLatin1(key)}})
+                                         .toJson(QJsonDocument::Compact));
         ASSERT_TRUE(root.mkpath("support/tunnel_logs"));
         QFile upload_(root.filePath("support/tunnel_logs/upload.txt"));
         ASSERT_TRUE(upload_.open(QIODevice::WriteOnly));
@@ -486,7 +493,12 @@ protected:
         return out;
     }
 
+    ~LogUploadStackTest() override {
+        if (m_devcore) ::dlclose(m_devcore);
+    }
+
     QByteArray key = QUuid::createUuid().toByteArray(QUuid::WithoutBraces).left(34);
+    void* m_devcore = nullptr;  // held from before the start to the end, so the key stays set
 };
 
 TEST_F(LogUploadStackTest, SharingUploadsTheLogsAtStartSignedWithTheDeploymentsKey) {
