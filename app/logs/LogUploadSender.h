@@ -41,6 +41,11 @@ public:
     bool hasSigningKey() const { return !m_target.signingKey.isEmpty(); }
     const LogUploadTarget& target() const { return m_target; }
 
+    // One periodic upload at a time across services: the service made when sharing is switched
+    // off and on again must not pack the files an older one is still sending.
+    bool isUploadRunning() const { return m_uploadRunning; }
+    void setUploadRunning(bool running) { m_uploadRunning = running; }
+
     // Throws AppError when there is no key, when the API client is not ready within 30 seconds,
     // or with the RPC's error.
     QCoro::Task<> sendLogUpload(LogUploadPayload record);
@@ -51,6 +56,7 @@ private:
     LogUploadTarget m_target;
     LogUploadApi& m_api;
     engine::Clock& m_clock;
+    bool m_uploadRunning = false;
 };
 
 // The one error line of an upload that has no key to sign with.

@@ -56,6 +56,13 @@ QCoro::Task<> uploadOnce(std::shared_ptr<LogUploadService::State> state) {
         engine::logError(missingSigningKeyText());
         co_return;
     }
+    LogUploadSender& sender = state->deps.sender;
+    if (sender.isUploadRunning()) co_return;
+    sender.setUploadRunning(true);
+    struct Done {
+        LogUploadSender& sender;
+        ~Done() { sender.setUploadRunning(false); }
+    } done{sender};
     co_await state->run->uploadLogs();
 }
 

@@ -194,6 +194,24 @@ TEST_F(LogUploadServiceTest, TwoCollectionsAtOncePackOnce) {
     EXPECT_EQ(flushes, 1);
 }
 
+// Sharing switched off and on while a send waits: the new service does not pack the same files.
+TEST_F(LogUploadServiceTest, ANewServiceWaitsOutTheUploadAnOlderOneStillSends) {
+    writeLogs();
+    api.ready = false;
+    LogUploadSender sender(target(), api, clock);
+    auto older = makeService(sender);
+    QCoro::Task<> sending = older->uploadLogs();
+    auto newer = makeService(sender);
+    engine::testing::runTask(newer->uploadLogs());
+    EXPECT_EQ(flushes, 1);
+    api.ready = true;
+    clock.advance(1s);
+    engine::testing::runTask(std::move(sending));
+    EXPECT_EQ(api.requests.size(), 1u);
+    engine::testing::runTask(newer->uploadLogs());
+    EXPECT_EQ(flushes, 2);
+}
+
 TEST_F(LogUploadServiceTest, AnOversizedArchiveIsDroppedAndTheOtherFolderStillGoes) {
     writeLogs();
     QByteArray noise(10'000'000, '\0');
