@@ -12,6 +12,7 @@
 #include "ShareLinkDecoder.h"
 #include "SubscriptionStore.h"
 #include "SubscriptionUpdate.h"
+#include "UploadLogCheck.h"
 
 #include <nlohmann/json.hpp>
 
@@ -142,8 +143,8 @@ Status ApiService::UpdateSubscription(grpc::ServerContext* context,
 
 Status ApiService::UploadLog(grpc::ServerContext* context, const x::api::UploadLogRequest* request,
                              x::api::UploadLogResponse*) {
-    // Only the size and the address: the body and its signature stay out of the journal.
-    const nlohmann::json summary = {{"size", request->ByteSizeLong()}, {"url", request->url()}};
+    // The packed logs and the signature stay out of the journal.
+    const nlohmann::json summary = uploadLogSummary(*request, m_controls.uploadLogKey());
     return m_gate.run(*context, "UploadLog", summary, [] { return Status::OK; });
 }
 

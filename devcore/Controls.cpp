@@ -229,6 +229,9 @@ void Controls::apply(const std::string& jsonText) {
             }
         } else if (key == "exitDuringStop") {
             next.exitDuringStop = typed<std::string>(value, key);
+        } else if (key == "uploadLogKey") {
+            if (value.is_null()) next.uploadLogKey.reset();
+            else next.uploadLogKey = typed<std::string>(value, key);
         } else {
             bad("unknown key \"" + key + "\"");
         }
@@ -326,6 +329,11 @@ bool Controls::checkWintun() const {
 std::optional<std::string> Controls::takeExitDuringStop() {
     std::lock_guard lock(m_mutex);
     return std::exchange(m_values.exitDuringStop, std::nullopt);
+}
+
+std::optional<std::string> Controls::uploadLogKey() const {
+    std::lock_guard lock(m_mutex);
+    return m_values.uploadLogKey;
 }
 
 } // namespace devcore

@@ -73,7 +73,8 @@ public:
     //   "subscriptionTimeoutMs": n (60000; each subscription fetch ends after it),
     //   "monitorIntervalMs": n | null (MonitorServer samples every n ms, not the request's seconds),
     //   "exitDuringStop": "<text>" (the next Stop of a running core calls its onExit with the
-    //               text from a thread of its own and goes on once that call has returned)
+    //               text from a thread of its own and goes on once that call has returned),
+    //   "uploadLogKey": "<text>" | null (UploadLog checks each signature with this key)
     // Throws std::invalid_argument naming the first bad entry; nothing changes then.
     void apply(const std::string& jsonText);
     void clear();
@@ -96,6 +97,7 @@ public:
     std::optional<std::chrono::milliseconds> monitorInterval() const;
     // Consumes the exit text set for the next Stop.
     std::optional<std::string> takeExitDuringStop();
+    std::optional<std::string> uploadLogKey() const;
 
 private:
     struct Failure {
@@ -118,6 +120,7 @@ private:
         std::chrono::milliseconds subscriptionTimeout{60000};
         std::optional<std::chrono::milliseconds> monitorInterval;
         std::optional<std::string> exitDuringStop;
+        std::optional<std::string> uploadLogKey;
     };
 
     mutable std::mutex m_mutex;

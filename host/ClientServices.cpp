@@ -13,6 +13,13 @@
 #include "AuthController.h"
 #include "AuthUserStore.h"
 #include "Deployment.h"
+#include "DebugLogService.h"
+#include "LogUploadDeployment.h"
+#include "LogUploadSender.h"
+#include "LogUploadService.h"
+#include "XApiLogUploadApi.h"
+#include "linux/LinuxDeviceInformation.h"
+#include "linux/XdgDownloadsFolder.h"
 #include "SignInSnackBars.h"
 #include "AppDatabase.h"
 #include "AppError.h"
@@ -180,13 +187,47 @@ QCoro::Task<> ClientServices::initSettingsStore() {
     co_return;
 }
 
+// The collection service comes from the deployment file; without it the upload stays off and
+// says so once per attempt.
+logs::LogUploadTarget ClientServices::logUploadTarget() const {
+    logs::LogUploadTarget target{{}, {}, {}, QStringLiteral(OMBRIX_APP_VERSION), QStringLiteral(OMBRIX_APP_BUILD_NUMBER)};
+    try {
+        if (const auto deployment = account::readLogUploadDeployment(m_deploymentFile)) {
+            target.url = account::logUploadUrl(*deployment);
+            target.signingKey = deployment->signingKey;
+            target.caCertificate = deployment->caCertificate;
+        }
+    } catch (const engine::AppError& e) {
+        engine::logError(QStringLiteral("The deployment's log upload section cannot be used"), e);
+    }
+    return target;
+}
+
 QCoro::Task<> ClientServices::configureLogging() {
+    m_deviceInfo = std::make_unique<platform::linux::LinuxDeviceInformation>();
+    m_downloads = std::make_unique<platform::linux::XdgDownloadsFolder>();
+    m_logUploadApi = std::make_unique<logs::XApiLogUploadApi>([this] { return m_xApi.get(); });
+    m_logUploadSender = std::make_unique<logs::LogUploadSender>(logUploadTarget(), *m_logUploadApi, *m_clock);
     m_logging = std::make_unique<logging::LoggingService>(logging::LoggingService::Dependencies{
         m_supportDirectory,
         [this](const QString& key) { return m_settings->storedBool(key); },
-        {},  // the signed log upload is not part of this build
+        [this](const QString& appLogs, const QString& tunnelLogs) -> std::unique_ptr<logging::PeriodicLogUpload> {
+            return std::make_unique<logs::LogUploadService>(logs::LogUploadService::Dependencies{
+                appLogs, tunnelLogs, *m_logUploadSender, *m_deviceInfo,
+                [this] { return m_logging->flushFileLogger(); }, [this] { return m_logging->createFileLogger(); },
+                *m_clock});
+        },
         *m_clock,
     });
+    m_debugLogs = std::make_unique<logs::DebugLogService>(logs::DebugLogService::Dependencies{
+        m_logging->folders(), *m_settings,
+        [this]() -> QCoro::Task<> {
+            if (m_coreController) co_await m_coreController->restartCore();
+        },
+        *m_logUploadSender, *m_deviceInfo, *m_downloads,
+        [this](const QString& text, std::chrono::milliseconds shownFor) {
+            if (m_snackBars->hasHost()) m_snackBars->showSnackBar(text, shownFor);
+        }});
     co_await m_logging->configureLogging();
 }
 
@@ -302,7 +343,8 @@ void ClientServices::createCoreController() {
         std::make_unique<nodes::HandlerUsability>(*m_nodeRepository, *m_usabilityPool, *m_settings, *m_clock);
     m_coreController = std::make_unique<core::CoreController>(core::CoreControllerServices{
         *m_tunnel, *m_library, *m_runConfig, *m_settings, database(), *m_systemProxyClient, *m_dns, *m_messages,
-        *m_autoUpdater, *m_handlerUsability, QDir(m_supportDirectory).filePath(QStringLiteral("tunnel_logs"))});
+        *m_autoUpdater, *m_handlerUsability,
+        QDir(m_supportDirectory).filePath(QLatin1String(logging::LogFolders::kTunnelLogs))});
     m_autoUpdater->followTunnel(m_coreController->statusStream(), [this] { return m_coreController->status(); });
     m_shutdownState = std::make_unique<CoreShutdownState>(*m_coreController);
     m_connection = std::make_unique<core::ConnectionController>(*m_settings, *m_coreController, database(),

@@ -10,6 +10,7 @@
 #include "SystemProxy.h"
 #include "UrlLauncher.h"
 #include "UrlSchemeRegistrar.h"
+#include "LogUploadSender.h"
 
 #include "channels/InProcessMessenger.h"
 #include "geo/GeoSources.h"
@@ -45,7 +46,10 @@ class LoggingService;
 }
 namespace logs {
 class ConnectionLog;
-}
+class DebugLogService;
+class LogUploadSender;
+class XApiLogUploadApi;
+} // namespace logs
 namespace nodes {
 class HandlerUsability;
 class NodeListController;
@@ -55,6 +59,8 @@ class SubscriptionController;
 class UsabilityPool;
 }
 namespace platform {
+class DeviceInformation;
+class DownloadsFolder;
 class NetworkInterfaces;
 class SecureStore;
 class SystemProxyPlugin;
@@ -179,6 +185,8 @@ public:
     logs::ConnectionLog& connectionLog() { return *m_connectionLog; }
     db::OutboundRepository& nodeRepository() { return *m_nodeRepository; }
     logging::LoggingService& loggingService() { return *m_logging; }
+    // Valid once configureLogging ran.
+    logs::DebugLogService& debugLogs() { return *m_debugLogs; }
     shell::CustomRouteModeSource& customRouteModes();
     hostapi::SystemProxyHostApi& systemProxy() { return *m_systemProxyClient; }
     platform::UrlSchemeRegistrar& urlSchemeRegistrar() { return *m_urlSchemeRegistrar; }
@@ -192,6 +200,8 @@ public:
     ExitCleanup* exitCleanup() { return m_exitCleanup.get(); }
 
 private:
+    logs::LogUploadTarget logUploadTarget() const;
+
     QString m_supportDirectory;
     QString m_assetRoot;
     QString m_coreLibraryPath;
@@ -236,7 +246,13 @@ private:
     std::unique_ptr<settings::LanguageController> m_language;
     std::unique_ptr<core::SnackBarMessageHost> m_messages;
     std::unique_ptr<core::ApiClientSnackBarNotices> m_apiNotices;
+    // The log upload's parts, made before the logging that keeps the upload service.
+    std::unique_ptr<platform::DeviceInformation> m_deviceInfo;
+    std::unique_ptr<platform::DownloadsFolder> m_downloads;
+    std::unique_ptr<logs::XApiLogUploadApi> m_logUploadApi;
+    std::unique_ptr<logs::LogUploadSender> m_logUploadSender;
     std::unique_ptr<logging::LoggingService> m_logging;
+    std::unique_ptr<logs::DebugLogService> m_debugLogs;
     db::DatabaseSlot m_database;
     std::unique_ptr<DatabaseCustomRouteModes> m_customRouteModes;
     std::unique_ptr<core::XApiClient> m_xApi;

@@ -18,6 +18,7 @@
 #include "CoreRoutingPorts.h"
 #include "ConnectionLog.h"
 #include "CoreController.h"
+#include "DebugLogPageActions.h"
 #include "DeepLinkSource.h"
 #include "DesktopWindow.h"
 #include "Detach.h"
@@ -69,10 +70,14 @@ QCoro::Task<> DesktopApp::initWindow() {
 shell::SettingsPageServices DesktopApp::settingsServices() {
     m_settingsCore = std::make_unique<shell::ControllerSettingsCore>(m_services.coreController(), m_services.settings());
     m_logSharing = std::make_unique<shell::ServiceLogSharing>(m_services.loggingService());
+    m_debugLogActions = std::make_unique<DebugLogPageActions>(m_services.debugLogs(), [this] {
+        return ui::promptTextDialog(*m_window, DebugLogPageActions::reasonDialogTitle(), std::nullopt, m_root->texts(),
+                                    ui::EmptyText::Accepted);
+    });
     const shell::AccountPageServices account{&m_services.auth(), &m_services.authController(), &m_services.clock(),
                                              m_services.runningAsAdministrator()};
     return shell::SettingsPageServices{m_services.settings(), m_services.language(), *m_settingsCore, *m_logSharing,
-                                       m_urls, m_clipboard, nullptr, &m_services.snackBars(), {}, QStringLiteral(":/"),
+                                       m_urls, m_clipboard, m_debugLogActions.get(), &m_services.snackBars(), {}, QStringLiteral(":/"),
                                        account};
 }
 

@@ -39,6 +39,7 @@ class ConnectionRouteModeNotices;
 namespace host {
 
 class ClientServices;
+class DebugLogPageActions;
 
 // The program's window, root view and tray over the services of the run, with the links
 // that reach the running program.
@@ -79,6 +80,7 @@ private:
     // What the settings pages work with, made with the root.
     std::unique_ptr<shell::ControllerSettingsCore> m_settingsCore;
     std::unique_ptr<shell::ServiceLogSharing> m_logSharing;
+    std::unique_ptr<DebugLogPageActions> m_debugLogActions;
     platform::linux::DesktopUrlLauncher m_urls;
     platform::linux::QtClipboard m_clipboard;
     std::optional<shell::HomeServices> m_home;

@@ -18,7 +18,7 @@ namespace ui {
 namespace {
 
 QDialog* makePromptDialog(QWidget& window, const QString& title, const std::optional<QString>& note,
-                          const settings::AppLocalizations& texts) {
+                          const settings::AppLocalizations& texts, EmptyText empty) {
     auto* dialog = makeChild<QDialog>(&window);
     dialog->setObjectName(QStringLiteral("promptTextDialog"));
     dialog->setWindowTitle(title);
@@ -52,8 +52,8 @@ QDialog* makePromptDialog(QWidget& window, const QString& title, const std::opti
     auto* confirm = makeChild<QPushButton>(dialog, texts.text(QStringLiteral("确定"), QStringLiteral("Confirm")));
     confirm->setObjectName(QStringLiteral("promptConfirm"));
     confirm->setDefault(true);
-    QObject::connect(confirm, &QPushButton::clicked, dialog, [dialog, field] {
-        if (!field->text().isEmpty()) dialog->accept();
+    QObject::connect(confirm, &QPushButton::clicked, dialog, [dialog, field, empty] {
+        if (empty == EmptyText::Accepted || !field->text().isEmpty()) dialog->accept();
     });
     actions->addWidget(confirm);
     column->addLayout(actions.release());
@@ -65,8 +65,8 @@ QDialog* makePromptDialog(QWidget& window, const QString& title, const std::opti
 } // namespace
 
 QCoro::Task<std::optional<QString>> promptTextDialog(QWidget& window, QString title, std::optional<QString> note,
-                                                     const settings::AppLocalizations& texts) {
-    QPointer<QDialog> dialog = makePromptDialog(window, title, note, texts);
+                                                     const settings::AppLocalizations& texts, EmptyText empty) {
+    QPointer<QDialog> dialog = makePromptDialog(window, title, note, texts, empty);
     dialog->open();
     const std::optional<int> result = co_await qCoro(dialog.data(), &QDialog::finished);
     if (!dialog) co_return std::nullopt;  // the window went away with it

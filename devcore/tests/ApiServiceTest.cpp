@@ -3,6 +3,7 @@
 #include "AtomicFile.h"
 #include "LoopbackHttpServer.h"
 #include "TcpListener.h"
+#include "UploadLogCheck.h"
 
 #include <gmock/gmock.h>
 
@@ -234,17 +235,67 @@ TEST_F(ApiServiceTest, SpeedTestAnswersOncePerHandlerInOrderThenEnds) {
                                      std::pair<std::string, int>{"30", 123456}));
 }
 
-TEST_F(ApiServiceTest, UploadLogIsRecordedBySizeAndAddressOnly) {
+// The journal keeps whether the signature matched, the member order and the reason, never the
+// packed logs nor the signature.
+TEST_F(ApiServiceTest, UploadLogChecksTheSignatureAndRecordsOnlyTheRecordsShape) {
     x::api::UploadLogRequest request;
-    request.set_body("{\"log\": \"private lines\"}");
-    request.set_secret("signature-value");
     request.set_version("1.0.0");
     request.set_url("https://logs.example.invalid/upload");
     x::api::UploadLogResponse reply;
+
+    // Unchecked without a key.
+    request.set_body("{\"version\":\"1.0.0\",\"appLog\":\"private-lines\",\"reason\":null}");
+    request.set_secret("signature-value");
     ASSERT_TRUE(m_stub->UploadLog(callContext().get(), request, &reply).ok());
-    const auto entry = m_core.journal().back();
+    auto entry = m_core.journal().back();
     EXPECT_EQ(entry["request"], (nlohmann::json{{"size", request.ByteSizeLong()},
-                                                {"url", "https://logs.example.invalid/upload"}}));
+                                                {"url", "https://logs.example.invalid/upload"},
+                                                {"version", "1.0.0"},
+                                                {"signature", "unchecked"},
+                                                {"members", {"version", "appLog", "reason"}},
+                                                {"reason", nullptr}}));
+
+    // RFC 4231, test case 2.
+    ASSERT_EQ(m_core.configure({{"uploadLogKey", "Jefe"}}), "");
+    request.set_body("what do ya want for nothing?");
+    request.set_secret("5bdcc146bf60754e6a042426089575c75a003f089d2739839dec58b964ec3843");
+    ASSERT_TRUE(m_stub->UploadLog(callContext().get(), request, &reply).ok());
+    entry = m_core.journal().back();
+    EXPECT_EQ(entry["request"]["signature"], "valid");
+    EXPECT_EQ(entry["request"]["members"], nullptr);
+
+    request.set_body("{\"tunnelLog\":\"private-lines\",\"reason\":\"video stalls\"}");
+    ASSERT_TRUE(m_stub->UploadLog(callContext().get(), request, &reply).ok());
+    entry = m_core.journal().back();
+    EXPECT_EQ(entry["request"]["signature"], "invalid");
+    EXPECT_EQ(entry["request"]["reason"], "video stalls");
+    EXPECT_EQ(entry.dump().find("private-lines"), std::string::npos);
+    EXPECT_EQ(entry.dump().find("5bdcc146"), std::string::npos);
+}
+
+TEST_F(ApiServiceTest, UploadLogAnswersAnInjectedFailure) {
+    ASSERT_EQ(m_core.configure({{"failures", {{"UploadLog", {{"code", "UNAVAILABLE"}, {"message", "collector down"}}}}}}), "");
+    x::api::UploadLogRequest request;
+    x::api::UploadLogResponse reply;
+    const grpc::Status status = m_stub->UploadLog(callContext().get(), request, &reply);
+    EXPECT_EQ(status.error_code(), StatusCode::UNAVAILABLE);
+    EXPECT_EQ(status.error_message(), "collector down");
+}
+
+// Units are UTF-16: a character outside the BMP counts two, and one cut in half ends in U+FFFD.
+TEST(UploadLogPrefix, CutsAtUtf16Units) {
+    struct Case { const char* name; std::string text; std::size_t units; std::string expected; };
+    const Case cases[] = {
+        {"shorter", "abc", 5, "abc"},
+        {"ascii", "abcdef", 4, "abcd"},
+        {"bmp", "a\xE4\xB8\xAD" "b", 2, "a\xE4\xB8\xAD"},
+        {"pair_whole", "a\xF0\x9F\x98\x80" "b", 3, "a\xF0\x9F\x98\x80"},
+        {"pair_cut", "a\xF0\x9F\x98\x80" "b", 2, "a\xEF\xBF\xBD"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(devcore::utf16Prefix(c.text, c.units), c.expected);
+    }
 }
 
 TEST_F(ApiServiceTest, InjectedFailuresAndDelaysOverrideTheRow) {

@@ -56,6 +56,7 @@
 #include <QFile>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QUuid>
 
 #include <gtest/gtest.h>
 
@@ -69,22 +70,50 @@ using engine::testing::fileMode;
 using engine::testing::processEventsUntil;
 
 // The development core's own record of the calls it served, read through its test export.
-QStringList journalNames() {
+QJsonArray journalEntries() {
     void* handle = ::dlopen(DEVCORE_LIBRARY_PATH, RTLD_NOW | RTLD_NOLOAD);
     if (!handle) return {};
     using TextFn = char* (*)();
     using FreeFn = void (*)(char*);
     auto journal = reinterpret_cast<TextFn>(::dlsym(handle, "XDevcoreJournal"));
     auto release = reinterpret_cast<FreeFn>(::dlsym(handle, "FreeString"));
-    QStringList names;
+    QJsonArray entries;
     if (journal && release) {
         char* text = journal();
-        for (const QJsonValue& entry : QJsonDocument::fromJson(QByteArray(text)).array())
-            names << entry[QStringLiteral("name")].toString();
+        entries = QJsonDocument::fromJson(QByteArray(text)).array();
         release(text);
     }
     ::dlclose(handle);
+    return entries;
+}
+
+QStringList journalNames() {
+    QStringList names;
+    for (const QJsonValue& entry : journalEntries()) names << entry[QStringLiteral("name")].toString();
     return names;
+}
+
+// Merges test controls into the development core. Answers the library's handle: the controls
+// live only as long as the library stays loaded.
+void* configureDevcore(const QByteArray& json) {
+    void* handle = ::dlopen(DEVCORE_LIBRARY_PATH, RTLD_NOW);
+    if (!handle) {
+        ADD_FAILURE() << "cannot load the development core";
+        return nullptr;
+    }
+    using ConfigureFn = char* (*)(const char*);
+    using FreeFn = void (*)(char*);
+    auto configure = reinterpret_cast<ConfigureFn>(::dlsym(handle, "XDevcoreConfigure"));
+    auto release = reinterpret_cast<FreeFn>(::dlsym(handle, "FreeString"));
+    if (!configure || !release) {
+        ADD_FAILURE() << "the development core has no test controls";
+        return handle;
+    }
+    char* error = configure(json.constData());
+    const QByteArray text(error ? error : "");
+    if (error) release(error);
+    EXPECT_TRUE(text.isEmpty()) << text.toStdString();
+    return handle;
 }
 
 // Stops whatever the development core runs (its API server above all), so the next test of
@@ -137,6 +166,7 @@ protected:
         touch(root.filePath("assets/assets/geo/simplified_geosite.dat"));
         touch(root.filePath("assets/assets/geo/simplified_geoip.dat"));
         settings::SettingsStore(support).setInboundMode(settings::InboundMode::systemProxy);
+        beforeStart(root);
 
         services = std::make_unique<ClientServices>(support, platformBelow(root, &desktopProxy));
         desktop = std::make_unique<DesktopApp>(*services, links, true);
@@ -157,6 +187,9 @@ protected:
         resetDevcore();
         services.reset();
     }
+
+    // What a test puts in place before the program starts.
+    virtual void beforeStart(const QDir&) {}
 
     core::XStatus status() { return services->connectionHolder().state().status; }
     shell::ConnectButton* visibleConnectButton() {
@@ -473,6 +506,65 @@ TEST(ClientStart, TheHostApiAnswersTheApplicationFromTheStart) {
                 engine::channels::Value(engine::channels::ValueList{engine::channels::Value(true)}));
         });
     EXPECT_TRUE(engine::testing::runTask(services.isRunningAsAdmin()));
+}
+
+// A deployment with a log collection service and a key made for this run, which the development
+// core checks each signature with; the core's upload file holds a line from an earlier run.
+class LogUploadStackTest : public ClientStackTest {
+protected:
+    void beforeStart(const QDir& root) override {
+        const QByteArray pem = "-----BEGIN CERTIFICATE-----\n"
+                               "MIIBfzCCASWgAwIBAgIUFwmy0Ksa68L65gQ1K+01Ow5aE3IwCgYIKoZIzj0EAwIw\n"
+                               "FDESMBAGA1UEAwwJbG9ncy50ZXN0MCAXDTI2MTIxNjEwNDQ0N1oYDzIxMjYxMTIy\n"
+                               "MTA0NDQ3WjAUMRIwEAYDVQQDDAlsb2dzLnRlc3QwWTATBgcqhkjOPQIBBggqhkjO\n"
+                               "PQMBBwNCAATo9UYHp4yI1vl4SUPKh+ntx4pAzSEornxab8bkUPs/R2T1m7uWnzq9\n"
+                               "UkhiW2dDZeWmpiwWUU5vr3KL2HqfPUQ1o1MwUTAdBgNVHQ4EFgQUBkRPd8Y+EAAy\n"
+                               "/qkXl5DZmYGvLsAwHwYDVR0jBBgwFoAUBkRPd8Y+EAAy/qkXl5DZmYGvLsAwDwYD\n"
+                               "VR0TAQH/BAUwAwEB/zAKBggqhkjOPQQDAgNIADBFAiAK4s3K4AzPeTCXpphXtYgq\n"
+                               "q5TGeAmqsuJb7RjG+MPnuAIhAIKWJoPIAe9OpdJdcVPFdIK62SVd4pJ73KdKSNjP\n"
+                               "bYfj\n"
+                               "-----END CERTIFICATE-----\n";
+        const QJsonObject upload{{QStringLiteral("host"), QStringLiteral("logs.example.invalid")},
+                                 {QStringLiteral("signingKey"), QString::fromLatin1(key)},
+                                 {QStringLiteral("caCertificate"), QString::fromLatin1(pem)}};
+        QFile deployment(root.filePath("deployment.json"));
+        ASSERT_TRUE(deployment.open(QIODevice::WriteOnly));
+        deployment.write(QJsonDocument(QJsonObject{{QStringLiteral("logUpload"), upload}}).toJson());
+        deployment.close();
+        m_devcore = configureDevcore(QJsonDocument(QJsonObject{{QStringLiteral("uploadLogKey"), QString::fromLatin1(key)}})
+                                         .toJson(QJsonDocument::Compact));
+        ASSERT_TRUE(root.mkpath("support/tunnel_logs"));
+        QFile upload_(root.filePath("support/tunnel_logs/upload.txt"));
+        ASSERT_TRUE(upload_.open(QIODevice::WriteOnly));
+        upload_.write("core line of an earlier run\n");
+    }
+    QJsonArray uploads() const {
+        QJsonArray out;
+        for (const QJsonValue& entry : journalEntries())
+            if (entry[QStringLiteral("name")].toString() == QStringLiteral("UploadLog")) out.push_back(entry);
+        return out;
+    }
+
+    ~LogUploadStackTest() override {
+        if (m_devcore) ::dlclose(m_devcore);
+    }
+
+    QByteArray key = QUuid::createUuid().toByteArray(QUuid::WithoutBraces).left(34);
+    void* m_devcore = nullptr;  // held from before the start to the end, so the key stays set
+};
+
+TEST_F(LogUploadStackTest, SharingUploadsTheLogsAtStartSignedWithTheDeploymentsKey) {
+    ASSERT_TRUE(processEventsUntil([&] { return !uploads().isEmpty(); }, 40s));
+    const QJsonObject request = uploads().first()[QStringLiteral("request")].toObject();
+    EXPECT_EQ(request[QStringLiteral("signature")].toString(), QStringLiteral("valid"));
+    EXPECT_EQ(request[QStringLiteral("url")].toString(), QStringLiteral("https://logs.example.invalid:443/api/upload-logs"));
+    EXPECT_TRUE(request[QStringLiteral("reason")].isNull());
+    // Sent, so the core's file is emptied in place.
+    const QString uploadFile = QDir(home.path()).filePath("support/tunnel_logs/upload.txt");
+    ASSERT_TRUE(processEventsUntil([&] { return QFileInfo(uploadFile).size() == 0; }, 5s));
+    EXPECT_TRUE(QFileInfo::exists(uploadFile));
+    EXPECT_FALSE(QJsonDocument(journalEntries()).toJson().contains(key));
+    EXPECT_FALSE(log.contains(key.toStdString()));
 }
 
 } // namespace

@@ -75,7 +75,9 @@ DevcoreStack::DevcoreStack(const QString& coreLibraryPath, const QString& suppor
             ++geoDownloads;
             co_return;
         },
-        .buildCoreLoggerConfig = []() -> QCoro::Task<logging::CoreLoggerSettings> { co_return logging::CoreLoggerSettings{}; },
+        .buildCoreLoggerConfig = options.loggerConfig
+                                     ? options.loggerConfig
+                                     : []() -> QCoro::Task<logging::CoreLoggerSettings> { co_return logging::CoreLoggerSettings{}; },
         .language = [this] { return messages.language; },
         .showSnackBar = [this](const QString& text, std::chrono::seconds duration) {
             messages.showText(text, duration);

@@ -29,6 +29,10 @@ namespace settings {
 class SettingsStore;
 } // namespace settings
 
+namespace logging {
+struct CoreLoggerSettings;
+}
+
 namespace core {
 class ConnectionController;
 class CoreConfigBuilder;
@@ -47,6 +51,8 @@ struct DevcoreStackOptions {
     // Stands in for the real configuration builder when set.
     std::function<std::unique_ptr<RunConfigBuilder>(settings::SettingsStore&, db::AppDatabase&)> runConfigBuilder;
     QString tunnelLogFolder = QStringLiteral("tunnel_logs");
+    // The core's logging section; the defaults (no debug file) when not set.
+    std::function<QCoro::Task<logging::CoreLoggerSettings>()> loggerConfig;
     // The desktop program's end of the host API over the stack's messenger, DNS guard and
     // rights check; a stand-in when not set.
     std::function<std::unique_ptr<DesktopHostEnd>(engine::channels::BinaryMessenger&, platform::DnsGuard&,

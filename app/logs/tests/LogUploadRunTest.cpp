@@ -3,6 +3,7 @@
 #include "AppError.h"
 #include "CapturedLog.h"
 #include "FakeClock.h"
+#include "PackedLogs.h"
 #include "RunTask.h"
 
 #include <gtest/gtest.h>
@@ -14,12 +15,7 @@ namespace {
 
 using namespace std::chrono_literals;
 
-int countOf(const std::string& text, const std::string& part) {
-    int n = 0;
-    for (auto at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
-        ++n;
-    return n;
-}
+using logs::testing::countOf;
 
 // Steps that record what they were asked and fail the sends listed in failing.
 class LogUploadRunTest : public ::testing::Test {

@@ -28,12 +28,13 @@ protected:
         window.show();
     }
 
-    void open(std::optional<QString> note = std::nullopt, settings::Language language = settings::Language::en) {
-        engine::detach(run(std::move(note), settings::AppLocalizations(language)), QStringLiteral("prompt"));
+    void open(std::optional<QString> note = std::nullopt, settings::Language language = settings::Language::en,
+              EmptyText empty = EmptyText::Refused) {
+        engine::detach(run(std::move(note), settings::AppLocalizations(language), empty), QStringLiteral("prompt"));
         drainEvents();
     }
-    QCoro::Task<> run(std::optional<QString> note, settings::AppLocalizations texts) {
-        answer = co_await promptTextDialog(window, QStringLiteral("Add to Group"), std::move(note), texts);
+    QCoro::Task<> run(std::optional<QString> note, settings::AppLocalizations texts, EmptyText empty) {
+        answer = co_await promptTextDialog(window, QStringLiteral("Add to Group"), std::move(note), texts, empty);
         isDone = true;
     }
 
@@ -64,6 +65,18 @@ TEST_F(PromptTextDialogTest, ConfirmGivesTheTextAndDoesNothingWhileItIsEmpty) {
     EXPECT_TRUE(isDone);
     EXPECT_EQ(answer, QStringLiteral("work <b>x</b>"));
     EXPECT_EQ(dialog(), nullptr);
+}
+
+TEST_F(PromptTextDialogTest, WhereAnEmptyTextIsAcceptedConfirmGivesItAndCancelStillGivesNothing) {
+    open(std::nullopt, settings::Language::en, EmptyText::Accepted);
+    click("promptConfirm");
+    EXPECT_TRUE(isDone);
+    EXPECT_EQ(answer, QString());
+    isDone = false;
+    open(std::nullopt, settings::Language::en, EmptyText::Accepted);
+    click("promptCancel");
+    EXPECT_TRUE(isDone);
+    EXPECT_EQ(answer, std::nullopt);
 }
 
 TEST_F(PromptTextDialogTest, CancelEscapeAndTheWindowsCloseGiveNothing) {

@@ -1,0 +1,104 @@
+#include "DebugLogService.h"
+
+#include "AppError.h"
+#include "DownloadsFolder.h"
+#include "Log.h"
+#include "LogArchive.h"
+#include "LogFolders.h"
+#include "LogUploadRecord.h"
+#include "LogUploadSender.h"
+#include "SettingsStore.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+namespace logs {
+namespace {
+using namespace std::chrono_literals;
+
+constexpr std::chrono::milliseconds kShortMessage = 4s;
+constexpr std::chrono::milliseconds kExportMessage = 10s;
+
+QString uploadFailedText(const QString& reason) { return QString::fromUtf8("无法上传日志：") + reason; }
+
+void removeFolder(const QString& path) {
+    if (!QDir(path).removeRecursively())
+        engine::logError(QStringLiteral("Cannot delete the debug log folder ") + path);
+}
+
+} // namespace
+
+DebugLogService::DebugLogService(Dependencies deps) : m_deps(std::move(deps)) {}
+
+void DebugLogService::show(const QString& text, std::chrono::milliseconds shownFor) {
+    if (m_deps.showSnackBar) m_deps.showSnackBar(text, shownFor);
+}
+
+QCoro::Task<> DebugLogService::onDebugLogSwitch(bool on) {
+    m_deps.settings.setEnableDebugLog(on);
+    co_await m_deps.restartCore();
+    // The core runs without a debug file now, so nothing writes into the folder any more.
+    if (!on) removeFolder(m_deps.folders.debugLogsDirectory());
+}
+
+QCoro::Task<> DebugLogService::uploadDebugLogs(std::optional<QString> reason) {
+    if (!reason) co_return;
+    const QString given = reason->trimmed().isEmpty() ? QString::fromLatin1(kNoReason) : *reason;
+    QString failure;
+    try {
+        const Outcome outcome = co_await uploadDebugLogFolder(given);
+        show(outcome == Outcome::Sent ? QString::fromUtf8("日志上传成功。谢谢您的反馈！")
+                                      : QString::fromUtf8("没有需要上传的日志"),
+             kShortMessage);
+        co_return;
+    } catch (const engine::AppError& e) {
+        failure = e.text();
+    }
+    engine::logError(QStringLiteral("Debug log upload failed: ") + failure);
+    show(uploadFailedText(failure), kShortMessage);
+}
+
+QCoro::Task<DebugLogService::Outcome> DebugLogService::uploadDebugLogFolder(QString reason) {
+    if (!m_deps.sender.hasSigningKey()) throw engine::AppError(missingSigningKeyText());
+    const QString folder = m_deps.folders.debugLogsDirectory();
+    const PackedFolder packed = zipLogFiles(folder, QDateTime::currentMSecsSinceEpoch());
+    if (packed.tooLarge) throw engine::AppError(QString::fromUtf8("日志文件过大"));
+    if (!packed.packed) co_return Outcome::NothingToSend;
+    const LogUploadTarget& target = m_deps.sender.target();
+    LogUploadPayload record{target.version,    sanitizedPlatformName(),           target.buildNumber, QString(),
+                            *packed.packed,    windowsDeviceInfoMap(m_deps.device), reason};
+    co_await m_deps.sender.sendLogUpload(std::move(record));
+    // The running core may write into the newest file: emptied in place, not unlinked.
+    removePackedFiles(packed, true, PackedFileRemoval::Truncate);
+    co_return Outcome::Sent;
+}
+
+QCoro::Task<> DebugLogService::exportDebugLogs() {
+    const std::optional<QString> downloads = m_deps.downloads.downloadsDirectory();
+    if (!downloads) {
+        show(QString::fromUtf8("找不到下载文件夹"), kShortMessage);
+        co_return;
+    }
+    const QString source = m_deps.folders.debugLogsDirectory();
+    const QString target = QDir(*downloads).filePath(QString::fromLatin1(kExportFolder));
+    if (!QDir().mkpath(target)) throw engine::AppError(QStringLiteral("Cannot create ") + target);
+    QStringList copied;
+    for (const QFileInfo& entry : QDir(source).entryInfoList(QDir::Files | QDir::NoDotAndDotDot, QDir::Name)) {
+        // An emptied file has nothing to keep and must not replace an earlier copy.
+        if (entry.fileName().startsWith(QLatin1Char('.')) || entry.size() == 0) continue;
+        const QString copy = QDir(target).filePath(entry.fileName());
+        if (QFileInfo::exists(copy) && !QFile::remove(copy))
+            throw engine::AppError(QStringLiteral("Cannot replace ") + copy);
+        if (!QFile::copy(entry.absoluteFilePath(), copy))
+            throw engine::AppError(QStringLiteral("Cannot copy %1 to %2").arg(entry.absoluteFilePath(), copy));
+        copied.push_back(entry.absoluteFilePath());
+    }
+    show(QString::fromUtf8("开发者日志已保存至: ") + target, kExportMessage);
+    PackedFolder exported;
+    exported.files = copied;
+    removePackedFiles(exported, true, PackedFileRemoval::Truncate);
+}
+
+} // namespace logs
