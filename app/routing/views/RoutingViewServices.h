@@ -1,30 +1,18 @@
 #pragma once
 
+#include "RoutingEditorPlace.h"
+
 #include <functional>
 #include <optional>
-
-class QWidget;
 
 namespace db {
 class AppDatabase;
 }
-namespace ui {
-class EditorPageHost;
-class WindowWidthModel;
-} // namespace ui
 
 namespace routing {
 
 class EntryActions;
 class SetActions;
-
-// Where the routing views open their editors: over the window as a dialog when it is wide, as
-// a page of its own when it is narrow.
-struct RoutingEditorPlace {
-    QWidget& window;
-    const ui::WindowWidthModel& width;
-    ui::EditorPageHost& pages;
-};
 
 // What the entry editors, set pages and set dialogs work with; all of it outlives them.
 struct RoutingViewServices {
