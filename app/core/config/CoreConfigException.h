@@ -14,4 +14,11 @@ public:
     const QString& message() const { return text(); }
 };
 
+// The custom route mode the settings name has no row: it was deleted while the build ran. The
+// deletion's own restart follows, so a live update may drop its build.
+class MissingRouteModeException : public CoreConfigException {
+public:
+    explicit MissingRouteModeException(const QString& modeName);
+};
+
 } // namespace core

@@ -36,7 +36,9 @@ bool hasServer(const x::DnsConfig& dns, const std::string& name) {
 }
 
 void addCustomModeDns(x::DnsConfig& dns, ConfigRowReader& reader, const QString& modeName, bool fakeDns) {
-    x::DnsRules rules = querySingle(reader.customRouteModeDnsRules(modeName));
+    std::optional<x::DnsRules> found = querySingleOrNull(reader.customRouteModeDnsRules(modeName));
+    if (!found) throw MissingRouteModeException(modeName);
+    x::DnsRules& rules = *found;
     *dns.mutable_dnsrules() = std::move(*rules.mutable_rules());
     for (const x::DnsRuleConfig& rule : dns.dnsrules()) {
         const std::string& name = rule.dnsservername();

@@ -37,7 +37,9 @@ const char* internalProxyMember(settings::DefaultRouteMode mode) {
 RouterRules buildRouterRules(ConfigRowReader& reader, const settings::RoutingMode& mode, const PresetRouterRules& presets) {
     RouterRules result;
     if (const auto* name = std::get_if<QString>(&mode)) {
-        CustomRouteModeRow row = querySingle(reader.customRouteModes(*name));
+        std::optional<CustomRouteModeRow> found = querySingleOrNull(reader.customRouteModes(*name));
+        if (!found) throw MissingRouteModeException(*name);
+        CustomRouteModeRow& row = *found;
         auto& rules = *result.router.mutable_rules();
         rules.Reserve(row.routerConfig.rules_size() + 2);
         *rules.Add() = *presets.defaultDnsRule();

@@ -3,6 +3,7 @@
 #include "CoreController.h"
 
 #include "CoreEventSinks.h"
+#include "CoreConfigException.h"
 #include "ErrorDisplay.h"
 #include "MessageHost.h"
 #include "RunConfigBuilder.h"
@@ -156,6 +157,11 @@ QCoro::Task<> CoreController::sendGeoUpdates() {
             co_await client->updateGeo(std::move(request));
             sent = covering;
             continue;
+        } catch (const MissingRouteModeException& e) {
+            // The active custom mode was deleted under this build; its deletion restarts the
+            // core with the rows as they are then.
+            engine::logInfo(QStringLiteral("updateGeo skipped: ") + e.message());
+            co_return;
         } catch (const std::exception& e) {
             failure = engine::errorText(e);
         }

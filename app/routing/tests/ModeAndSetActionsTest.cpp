@@ -70,6 +70,28 @@ TEST_F(ModeAndSetActionsTest, SavingTheActiveCustomModeRestartsTheCoreWithItsRul
     EXPECT_TRUE(shown().isEmpty()) << shown().join(' ').toStdString();
 }
 
+TEST_F(ModeAndSetActionsTest, AGeoUpdateBuiltAfterTheActiveModesRowWentWaitsForItsRestart) {
+    const db::CustomRouteMode mode = addMode(QStringLiteral("我的模式"));
+    makeActive(mode);
+    connect();
+    const int updates = count(QStringLiteral("UpdateGeo"));
+    // The row is gone and its notice not yet handled: a set change now builds without the mode.
+    execSql(QStringLiteral("DELETE FROM custom_route_modes WHERE name = '我的模式'"));
+    const auto lists = QCoro::waitFor(m_sets->loadDomainSets());
+    EXPECT_TRUE(QCoro::waitFor(
+        m_sets->saveSmallDomainSet(lists, std::nullopt, db::AtomicDomainSet{QStringLiteral("新集合"), {}, true})));
+    EXPECT_TRUE(holdsFor([this] { return stack().tunnel().status() == core::YxStatus::connected; }));
+    EXPECT_EQ(count(QStringLiteral("UpdateGeo")), updates);
+    EXPECT_TRUE(shown().isEmpty()) << shown().join(' ').toStdString();
+
+    m_notices->customRouteModeDeleted(toCoreRouteMode(mode));
+    ASSERT_TRUE(processEventsUntil([this] { return count(QStringLiteral("Start")) == 2; }));
+    ASSERT_TRUE(processEventsUntil([this] { return stack().connection().state().status == core::XStatus::connected; }));
+    EXPECT_EQ(stack().settings().routingMode(), settings::RoutingMode(settings::DefaultRouteMode::black));
+    ASSERT_TRUE(processEventsUntil([this] { return coreGeoDigest() == freshGeoDigest(); }));
+    EXPECT_TRUE(shown().isEmpty()) << shown().join(' ').toStdString();
+}
+
 TEST_F(ModeAndSetActionsTest, ANewModeIsIgnoredUnderATakenNameAndAnInactiveSaveLeavesTheCoreAlone) {
     const db::CustomRouteMode mode = addMode(QStringLiteral("模式"));
     EXPECT_EQ(mode.dnsRules.rules_size(), 3);

@@ -29,7 +29,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         ErrorCase{"custom_mode_missing",
                   [](auto&, auto& s, auto&) { s.setRoutingMode(QStringLiteral("不存在")); },
-                  "AppError: Expected exactly one row, found 0"},
+                  "CoreConfigException: Route mode 不存在 not found"},
         ErrorCase{"ip_set_missing",
                   [](auto& f, auto& s, auto&) { useCustomMode(f, s, R"(rules { dstIpTags: "无" outboundTag: "direct" })"); },
                   "CoreConfigException: IP set 无 not found"},
