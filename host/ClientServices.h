@@ -52,6 +52,9 @@ class HandlerUsability;
 class NodeListController;
 class UsabilityPool;
 }
+namespace servers {
+class ServerServices;
+}
 namespace platform {
 class NetworkInterfaces;
 class SecureStore;
@@ -172,6 +175,7 @@ public:
     nodes::NodeListController& nodeList() { return *m_nodeList; }
     logs::ConnectionLog& connectionLog() { return *m_connectionLog; }
     db::OutboundRepository& nodeRepository() { return *m_nodeRepository; }
+    servers::ServerServices& serverServices() { return *m_servers; }
     logging::LoggingService& loggingService() { return *m_logging; }
     shell::CustomRouteModeSource& customRouteModes();
     hostapi::SystemProxyHostApi& systemProxy() { return *m_systemProxyClient; }
@@ -245,6 +249,7 @@ private:
     std::unique_ptr<core::CoreConfigBuilder> m_configBuilder;
     std::unique_ptr<core::RunConfigBuilder> m_runConfig;
     std::unique_ptr<db::OutboundRepository> m_nodeRepository;
+    std::unique_ptr<servers::ServerServices> m_servers;
     std::unique_ptr<nodes::UsabilityPool> m_usabilityPool;
     std::unique_ptr<nodes::HandlerUsability> m_handlerUsability;
     std::unique_ptr<core::CoreController> m_coreController;

@@ -7,9 +7,11 @@
 #include "ControllerSettingsCore.h"
 #include "LogSharing.h"
 #include "NodesPageServices.h"
+#include "ServersPageServices.h"
 #include "AddNodesMenu.h"
 #include "linux/DesktopUrlLauncher.h"
 #include "linux/QtClipboard.h"
+#include "linux/QtFilePicker.h"
 
 #include "Subscription.h"
 
@@ -57,6 +59,7 @@ public:
 private:
     shell::SettingsPageServices settingsServices();
     nodes::NodesPageServices nodePageServices();
+    servers::ServersPageServices serverPageServices();
     void showAddNodesMenu(QWidget& anchor, bool compact);
     void createTray();
     QCoro::Task<> beforeHide();
@@ -72,6 +75,7 @@ private:
     std::unique_ptr<shell::ServiceLogSharing> m_logSharing;
     platform::linux::DesktopUrlLauncher m_urls;
     platform::linux::QtClipboard m_clipboard;
+    platform::linux::QtFilePicker m_filePicker;
     std::optional<shell::HomeServices> m_home;
     shell::AppRoot* m_root = nullptr;
     QPointer<nodes::AddNodesMenu> m_addNodesPlain;
