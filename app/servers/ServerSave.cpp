@@ -14,7 +14,8 @@ QCoro::Task<> updateCountry(db::AppDatabaseManagers managers, std::int64_t id, Q
     if (!countryOf) co_return;
     const std::optional<QString> country = co_await countryOf(address);
     const auto row = managers.sshServers().where([id](const auto& f) { return f.sshServerIdFilter(id); });
-    co_await row.updateMatching({.country = country});
+    db::SshServersCompanion update{.country = country};
+    co_await row.updateMatching(std::move(update));
 }
 
 } // namespace
