@@ -70,7 +70,7 @@ std::optional<CommonSshKeyInput> CommonSshKeyForm::validate() {
 
 QStringList CommonSshKeyForm::fieldMessages() const {
     QStringList messages;
-    for (const auto& box : m_boxes) messages.append(box->message->isVisible() ? box->message->text() : QString());
+    for (const auto& box : m_boxes) messages.append(!box->message->isHidden() ? box->message->text() : QString());
     return messages;
 }
 

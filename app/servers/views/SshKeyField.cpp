@@ -134,7 +134,7 @@ bool SshKeyField::validate() {
     return true;
 }
 
-QString SshKeyField::keyTextMessage() const { return m_keyBox->message->isVisible() ? m_keyBox->message->text() : QString(); }
+QString SshKeyField::keyTextMessage() const { return !m_keyBox->message->isHidden() ? m_keyBox->message->text() : QString(); }
 
 void SshKeyField::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);

@@ -243,7 +243,7 @@ QCoro::Task<> SshServerForm::save() {
 
 QStringList SshServerForm::fieldMessages() const {
     QStringList messages;
-    for (const auto& box : m_boxes) messages.append(box->message->isVisible() ? box->message->text() : QString());
+    for (const auto& box : m_boxes) messages.append(!box->message->isHidden() ? box->message->text() : QString());
     return messages;
 }
 
