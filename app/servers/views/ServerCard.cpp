@@ -32,7 +32,7 @@ ServerCard::ServerCard(db::SshServer server, bool tappable, ServerMonitorControl
     if (tappable) setCursor(Qt::PointingHandCursor);
 
     auto* column = ui::makeChild<QVBoxLayout>(this);
-    column->setContentsMargins(12, 8, 12, 8);
+    column->setContentsMargins(8, 8, 8, 8);
     auto* row = std::make_unique<QHBoxLayout>().release();
     row->setSpacing(12);
     m_flag = ui::makePlainLabel(this, QStringLiteral("serverFlag"));

@@ -30,6 +30,7 @@ QLabel* rateIcon(QWidget* parent, const QString& name, const QColor& color) {
 QHBoxLayout* rateRow(QLabel* icon, QLabel* text) {
     auto* row = std::make_unique<QHBoxLayout>().release();
     row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(2);
     row->addWidget(icon);
     row->addStretch(1);
     row->addWidget(text);
@@ -94,6 +95,13 @@ void ServerStatusCard::buildGauges(QWidget* page) {
     m_inIcon = rateIcon(page, QStringLiteral("arrow_down"), QColor(0xEC, 0x40, 0x7A));
     m_outRate = ui::makePlainLabel(page, QStringLiteral("serverOutRate"));
     m_inRate = ui::makePlainLabel(page, QStringLiteral("serverInRate"));
+    for (QLabel* rate : {m_outRate, m_inRate}) {
+        rate->setWordWrap(false);
+        // The column beside the gauges is narrow in a card 290 wide.
+        QFont small = rate->font();
+        small.setPointSizeF(small.pointSizeF() * 0.85);
+        rate->setFont(small);
+    }
     rates->addLayout(rateRow(m_outIcon, m_outRate));
     rates->addLayout(rateRow(m_inIcon, m_inRate));
     rates->addStretch(1);
