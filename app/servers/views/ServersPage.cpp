@@ -64,12 +64,8 @@ ServersPage::ServersPage(ServersPageServices services, const settings::AppLocali
     choose(Segment::servers);
 }
 
-ServersPage::~ServersPage() {
-    // A server page shown over the window belongs to the window's page host.
-    if (m_serverPage && m_serverPage->parent() != m_stack) {
-        if (auto place = m_services.place()) place->pages.closePage(*m_serverPage);
-    }
-}
+// A server page shown over the window belongs to the window's page host and closes by itself.
+ServersPage::~ServersPage() = default;
 
 void ServersPage::retranslate(const settings::AppLocalizations& texts) {
     m_texts = texts;
@@ -98,11 +94,15 @@ void ServersPage::openServer(const db::SshServer& server) {
     auto page = std::make_unique<ServerPage>(server, compact, m_services.operations, m_services.snackBars,
                                              m_services.confirm, m_texts);
     m_serverPage = page.get();
-    connect(m_serverPage, &ServerPage::backRequested, this, &ServersPage::closeServer);
     if (compact && place) {
-        place->pages.showPage(std::move(page));
+        // The page host outlives this page, so the back action does not depend on it.
+        ui::EditorPageHost& pages = place->pages;
+        ServerPage* shown = page.get();
+        connect(shown, &ServerPage::backRequested, shown, [&pages, shown] { pages.closePage(*shown); });
+        pages.showPage(std::move(page));
         return;
     }
+    connect(m_serverPage, &ServerPage::backRequested, this, &ServersPage::closeServer);
     m_stack->addWidget(page.release());
     m_stack->setCurrentWidget(m_serverPage);
 }
