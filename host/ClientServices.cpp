@@ -1,4 +1,5 @@
 #include "ClientServices.h"
+#include "ServerServices.h"
 
 #include "guard/FilterDnsGuard.h"
 #include "linux/NftFilterPlatform.h"
@@ -338,6 +339,7 @@ void ClientServices::createCoreController() {
     };
     m_configBuilder = std::make_unique<core::CoreConfigBuilder>(std::move(deps));
     m_runConfig = std::make_unique<core::CoreConfigRunBuilder>(*m_configBuilder);
+    m_servers = std::make_unique<servers::ServerServices>(*m_secureStore, database(), *m_xApi);
     m_usabilityPool = std::make_unique<nodes::UsabilityPool>(*m_xApi);
     m_handlerUsability =
         std::make_unique<nodes::HandlerUsability>(*m_nodeRepository, *m_usabilityPool, *m_settings, *m_clock);

@@ -58,6 +58,9 @@ class SubscriptionAutoUpdater;
 class SubscriptionController;
 class UsabilityPool;
 }
+namespace servers {
+class ServerServices;
+}
 namespace platform {
 class DeviceInformation;
 class DownloadsFolder;
@@ -184,6 +187,7 @@ public:
     nodes::RootSubscriptionResults& subscriptionResults() { return *m_subscriptionResults; }
     logs::ConnectionLog& connectionLog() { return *m_connectionLog; }
     db::OutboundRepository& nodeRepository() { return *m_nodeRepository; }
+    servers::ServerServices& serverServices() { return *m_servers; }
     logging::LoggingService& loggingService() { return *m_logging; }
     // Valid once configureLogging ran.
     logs::DebugLogService& debugLogs() { return *m_debugLogs; }
@@ -270,6 +274,7 @@ private:
     std::unique_ptr<nodes::RootSubscriptionResults> m_subscriptionResults;
     std::unique_ptr<nodes::SubscriptionAutoUpdater> m_autoUpdater;
     std::unique_ptr<nodes::SubscriptionController> m_subscriptionController;
+    std::unique_ptr<servers::ServerServices> m_servers;
     std::unique_ptr<nodes::UsabilityPool> m_usabilityPool;
     std::unique_ptr<nodes::HandlerUsability> m_handlerUsability;
     std::unique_ptr<core::CoreController> m_coreController;

@@ -9,6 +9,10 @@
 #include "NodeListController.h"
 #include "NodePages.h"
 #include "RoutingPages.h"
+#include "ServerPages.h"
+#include "ServerRecords.h"
+#include "ServerServices.h"
+#include "CoreServerOperations.h"
 #include "PageFactory.h"
 #include "SelectorsPage.h"
 #include "SettingsPageServices.h"
@@ -40,12 +44,14 @@ namespace host {
 namespace {
 // The root's pages: one call per module that has pages; the other branches show placeholders.
 shell::PageFactory rootPages(shell::SettingsPageServices settingsServices, nodes::NodesPageServices nodeServices,
-                              logs::ConnectionLog& connectionLog, routing::RoutingPageServices routingServices) {
+                              logs::ConnectionLog& connectionLog, routing::RoutingPageServices routingServices,
+                              servers::ServersPageServices serverServices) {
     shell::PageFactory pages;
     pages.setBranch(shell::NaviDestination::outbound, nodes::nodePages(std::move(nodeServices)));
     pages.setBranch(shell::NaviDestination::settings, shell::settingsPages(std::move(settingsServices)));
     pages.setBranch(shell::NaviDestination::log, logs::logPages(connectionLog));
     pages.setBranch(shell::NaviDestination::route, routing::routingPages(std::move(routingServices)));
+    pages.setBranch(shell::NaviDestination::server, servers::serverPages(std::move(serverServices)));
     return pages;
 }
 } // namespace
@@ -117,6 +123,18 @@ routing::RoutingPageServices DesktopApp::routingPageServices() {
         }};
 }
 
+servers::ServersPageServices DesktopApp::serverPageServices() {
+    servers::ServerServices& servers = m_services.serverServices();
+    return servers::ServersPageServices{
+        m_services.database(), servers.secrets(), servers.records(), servers.operations(), m_filePicker,
+        m_services.snackBars(), [&servers](QString address) { return servers.countryOf(std::move(address)); },
+        [this]() -> std::optional<servers::ServerViewPlace> {
+            if (!m_root) return std::nullopt;
+            return servers::ServerViewPlace{*m_root, m_root->windowWidth(), m_root->editorPages(), m_services.snackBars(),
+                                            m_root->texts()};
+        }};
+}
+
 // The menu is made at its first use, when the root and the subscription store exist; the page's
 // own button only asks for it.
 void DesktopApp::showAddNodesMenu(QWidget& anchor, bool compact) {
@@ -142,7 +160,7 @@ void DesktopApp::runRoot() {
                                        [window] { window->hideToTray(); }, &m_services.snackBars()});
     auto root = std::make_unique<shell::AppRoot>(m_services.settings(), m_services.language(), *m_home,
                                                  rootPages(settingsServices(), nodePageServices(), m_services.connectionLog(),
-                                                           routingPageServices()));
+                                                           routingPageServices(), serverPageServices()));
     m_root = root.get();
     window->setRoot(std::move(root));
     window->setBeforeHide([this] { return beforeHide(); });

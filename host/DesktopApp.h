@@ -8,9 +8,11 @@
 #include "LogSharing.h"
 #include "NodesPageServices.h"
 #include "RoutingPages.h"
+#include "ServersPageServices.h"
 #include "AddNodesMenu.h"
 #include "linux/DesktopUrlLauncher.h"
 #include "linux/QtClipboard.h"
+#include "linux/QtFilePicker.h"
 
 #include "Subscription.h"
 
@@ -67,6 +69,7 @@ private:
     shell::SettingsPageServices settingsServices();
     nodes::NodesPageServices nodePageServices();
     routing::RoutingPageServices routingPageServices();
+    servers::ServersPageServices serverPageServices();
     void showAddNodesMenu(QWidget& anchor, bool compact);
     void createTray();
     QCoro::Task<> beforeHide();
@@ -83,6 +86,7 @@ private:
     std::unique_ptr<DebugLogPageActions> m_debugLogActions;
     platform::linux::DesktopUrlLauncher m_urls;
     platform::linux::QtClipboard m_clipboard;
+    platform::linux::QtFilePicker m_filePicker;
     std::optional<shell::HomeServices> m_home;
     shell::AppRoot* m_root = nullptr;
     QPointer<nodes::AddNodesMenu> m_addNodesPlain;

@@ -128,6 +128,8 @@ QCoro::Task<QByteArray> XApiClient::getServerPublicKey(x::api::ServerSshConfig c
     co_return QByteArray::fromStdString(response.publickey());
 }
 
+QCoro::Task<> XApiClient::waitUntilReady() { co_await m_ready.wait(); }
+
 QCoro::Task<> XApiClient::serverAction(x::api::ServerActionRequest request) {
     co_await m_ready.wait();
     co_await m_api->serverAction(request);

@@ -51,6 +51,8 @@ public:
     void followTunnelStatus(const engine::ReplayStream<CoreStatusEvent>& statusStream);
 
     bool isReady() const;
+    // Completes when the client is ready; fails with the start error.
+    QCoro::Task<> waitUntilReady();
     quint16 port() const { return m_port; }
     const GeoFilePaths& geoFiles() const { return m_geoFiles; }
     XApiClientNotices* notices() const { return m_notices; }

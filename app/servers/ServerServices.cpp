@@ -1,0 +1,28 @@
+#include "ServerServices.h"
+
+#include "CoreServerOperations.h"
+#include "CountryLookup.h"
+#include "Manager.h"
+#include "ServerRecords.h"
+#include "ServerSecretStore.h"
+#include "SshConfigBuilder.h"
+#include "XApiClient.h"
+
+namespace servers {
+
+ServerServices::ServerServices(platform::SecureStore& store, db::AppDatabase& database, core::XApiClient& api)
+    : m_api(api), m_secrets(std::make_unique<ServerSecretStore>(store)),
+      m_records(std::make_unique<ServerRecords>(db::AppDatabaseManagers(database), *m_secrets)),
+      m_configs(std::make_unique<SshConfigBuilder>(
+          *m_secrets, [&api](x::api::ServerSshConfig config) { return api.getServerPublicKey(std::move(config)); })),
+      m_operations(std::make_unique<CoreServerOperations>(api, *m_configs)) {}
+
+ServerServices::~ServerServices() = default;
+
+QCoro::Task<std::optional<QString>> ServerServices::countryOf(QString address) {
+    core::XApiClient& api = m_api;
+    GeoIpLookup lookup = [&api](x::api::GeoIPRequest request) { return api.lookupGeoIp(std::move(request)); };
+    co_return co_await getCountryCode(std::move(address), std::move(lookup));
+}
+
+} // namespace servers

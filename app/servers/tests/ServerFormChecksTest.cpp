@@ -1,0 +1,67 @@
+#include "AppLocalizations.h"
+#include "ServerFormChecks.h"
+
+#include <gtest/gtest.h>
+
+using namespace servers;
+
+namespace {
+
+const settings::AppLocalizations kEnglish(settings::Language::en);
+const settings::AppLocalizations kChinese(settings::Language::zh);
+
+TEST(ServerFormChecks, AddressAndPortTables) {
+    struct Case {
+        QString text;
+        QString addressMessage;
+        QString portMessage;
+    };
+    const std::vector<Case> cases = {
+        {"", "Field Required", "Field Required"},
+        {"10.0.0.1", "", "Invalid Port"},
+        {"example.com", "", "Invalid Port"},
+        {"22", "Invalid Address", ""},
+        {"65535", "Invalid Address", ""},
+        {"65536", "Invalid Address", "Invalid Port"},
+        {"not an address", "Invalid Address", "Invalid Port"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text.toStdString());
+        EXPECT_EQ(serverAddressMessage(c.text, kEnglish), c.addressMessage);
+        EXPECT_EQ(serverPortMessage(c.text, kEnglish), c.portMessage);
+    }
+    EXPECT_EQ(serverAddressMessage("", kChinese), "此项不能为空");
+    EXPECT_EQ(serverAddressMessage("a b", kChinese), "地址有误");
+    EXPECT_EQ(serverPortMessage("x", kChinese), "端口有误");
+}
+
+TEST(ServerFormChecks, PasswordIsNeededOnlyForPasswordLoginInChineseAlways) {
+    EXPECT_EQ(serverPasswordMessage(true, ""), "若无SSH密钥，此项为必填项");
+    EXPECT_EQ(serverPasswordMessage(true, "pw"), "");
+    EXPECT_EQ(serverPasswordMessage(false, ""), "") << "key login keeps an empty password";
+}
+
+TEST(ServerFormChecks, TypedPublicKeyMustBeAKeyBlobOrAnOpenSshLine) {
+    EXPECT_EQ(serverPublicKeyMessage("", kEnglish), "") << "empty: trusted on first use";
+    EXPECT_EQ(serverPublicKeyMessage("AAAAC3NzaC1lZDI1NTE5AAAAIOMqqnkVzrm0SdG6UOoqKLsabgH5C9okWi0dh2l9GKJl", kEnglish), "");
+    EXPECT_EQ(serverPublicKeyMessage("not a key", kEnglish), "Invalid public key");
+    EXPECT_EQ(serverPublicKeyMessage("not a key", kChinese), "公钥格式有误");
+}
+
+TEST(ServerFormChecks, CommonKeyNeedsContentOrPathAndKeySourceCountsPresenceOnly) {
+    EXPECT_EQ(commonKeyContentMessage("", "", kEnglish),
+              "At least one of SSH Key Content or SSH Key File Path is required");
+    EXPECT_EQ(commonKeyContentMessage("", "", kChinese), "密钥内容或密钥文件路径不能同时为空");
+    EXPECT_EQ(commonKeyContentMessage("key", "", kEnglish), "");
+    EXPECT_FALSE(hasKeySource({}));
+    EXPECT_TRUE(hasKeySource({.sshKey = QString()})) << "an empty key text is still there";
+    EXPECT_TRUE(hasKeySource({.globalSshKeyName = QString("shared")}));
+}
+
+TEST(StrictUtf8, InvalidBytesGiveNone) {
+    EXPECT_EQ(strictUtf8("-----BEGIN OPENSSH PRIVATE KEY-----\n"), std::optional<QString>("-----BEGIN OPENSSH PRIVATE KEY-----\n"));
+    EXPECT_EQ(strictUtf8(QByteArray("\xff\xfe\x00k", 4)), std::nullopt);
+    EXPECT_EQ(strictUtf8(QByteArray("caf\xc3", 4)), std::nullopt) << "a cut sequence at the end";
+}
+
+} // namespace

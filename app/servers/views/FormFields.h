@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QString>
+
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QVBoxLayout;
+class QWidget;
+
+namespace servers {
+
+// A field's caption, its input and its message below (hidden while empty).
+struct FieldBox {
+    QWidget* box;
+    QLabel* caption;
+    QLabel* message;
+};
+
+FieldBox makeFieldBox(QWidget* parent, QWidget* input);
+void showFieldMessage(const FieldBox& field, const QString& message);
+// A text box that grows to at most `lines` lines.
+QPlainTextEdit* makeMultiLineInput(QWidget* parent, int lines);
+
+} // namespace servers

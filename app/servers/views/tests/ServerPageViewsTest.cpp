@@ -1,0 +1,187 @@
+#include "ServerViewsFixture.h"
+
+#include "ServerActions.h"
+#include "ServerCard.h"
+#include "ServerGauge.h"
+#include "ServerGrid.h"
+#include "ServerMonitorController.h"
+#include "ServerPage.h"
+#include "ServerStatusCard.h"
+#include "ServerViewIcons.h"
+#include "ServersPage.h"
+
+#include "MakeChild.h"
+#include "TestSupport.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QToolButton>
+
+using namespace servers;
+using namespace servers::testing;
+using engine::testing::processEventsUntil;
+
+namespace {
+
+class ServerPageViewsTest : public ServerViewsFixture {
+protected:
+    ServersPage& showPage() {
+        page = ui::makeChild<ServersPage>(&window, services(), texts());
+        window.addWidget(page);
+        window.setCurrentWidget(page);
+        window.show();
+        return *page;
+    }
+    ServersPage* page = nullptr;
+};
+
+TEST_F(ServerPageViewsTest, GridFollowsTheTableInColumnsOf240) {
+    for (const char* name : {"a", "b", "c", "d"}) addServer(name, "10.0.0.1");
+    ServerGrid& grid = *showPage().grid();
+    ASSERT_TRUE(processEventsUntil([&] { return grid.cards().size() == 4; }));
+    struct Case {
+        int width;
+        int columns;
+        QPoint fourth;
+    };
+    for (const Case c : {Case{720, 3, {0, 74}}, Case{480, 2, {240, 74}}, Case{479, 1, {0, 222}}}) {
+        SCOPED_TRACE(c.width);
+        grid.layOutFor(c.width);
+        EXPECT_EQ(grid.geometry().columns, c.columns);
+        EXPECT_EQ(grid.cards()[1]->pos(), c.columns > 1 ? QPoint(240, 0) : QPoint(0, 74));
+        EXPECT_EQ(grid.cards()[3]->pos(), c.fourth);
+        EXPECT_EQ(grid.cards()[3]->size(), QSize(230, 64));
+    }
+
+    const db::SshServer gone = grid.servers().at(1);
+    grid.cards()[1]->deleteAction()->trigger();
+    ASSERT_TRUE(processEventsUntil([&] { return grid.cards().size() == 3; }));
+    EXPECT_FALSE(store.entries.contains(gone.storageKey)) << "the secret goes with the row";
+}
+
+TEST_F(ServerPageViewsTest, AFailedDeleteSaysSoInBothLanguages) {
+    addServer("a", "10.0.0.1");
+    for (const auto lang : {settings::Language::en, settings::Language::zh}) {
+        language = lang;
+        ServerGrid& grid = *showPage().grid();
+        ASSERT_TRUE(processEventsUntil([&] { return grid.cards().size() == 1; }));
+        store.unavailable = true;
+        grid.cards()[0]->deleteAction()->trigger();
+        ASSERT_TRUE(processEventsUntil([&] { return !snackText().isEmpty(); }));
+        EXPECT_EQ(snackText(), lang == settings::Language::en ? "Delete failed" : "删除失败");
+        EXPECT_TRUE(log.contains("delete server error"));
+        store.unavailable = false;
+        snackBars.hideCurrent();
+    }
+    EXPECT_EQ(serverRows().size(), 1);
+}
+
+TEST_F(ServerPageViewsTest, FlagFromTheCountryElseTheServerIcon) {
+    if (!hasFlagFont()) GTEST_SKIP() << "fonts-noto-color-emoji is not installed";
+    const QColor ink = QWidget().palette().color(QPalette::WindowText);
+    const QImage icon = serverViewPixmap("server", ink, 24).toImage();
+    ServerCard plain(addServer("a", "1.1.1.1"), true, nullptr, texts());
+    ServerCard flagged(addServer("b", "1.1.1.2", QString("us")), true, nullptr, texts());
+    EXPECT_EQ(plain.flag()->pixmap().toImage(), icon);
+    const QImage flag = flagged.flag()->pixmap().toImage();
+    EXPECT_NE(flag, icon);
+    EXPECT_EQ(flag.size(), QSize(24, 24));
+}
+
+TEST_F(ServerPageViewsTest, StatusCardShowsEachState) {
+    ServerMonitorController controller(addServer("a", "1.1.1.1"), operations, snackBars);
+    ServerStatusCard card(controller, texts());
+    EXPECT_EQ(card.shown(), ServerStatusCard::Shown::connecting);
+    controller.handle(StartServerMonitor{});
+    ASSERT_TRUE(processEventsUntil([&] { return operations.streams.size() == 1; }));
+
+    operations.streams[0].messages.push(sample(80, 99, 200, 5, 0, 1000000, 999));
+    ASSERT_TRUE(processEventsUntil([&] { return card.shown() == ServerStatusCard::Shown::gauges; }));
+    EXPECT_EQ(card.gauge(0)->valueText(), "80%");
+    EXPECT_EQ(card.gauge(1)->valueText(), "50%");
+    EXPECT_EQ(card.gauge(2)->valueText(), "0%") << "a disk total of 0";
+    EXPECT_EQ(card.gauge(0)->arcColor(), QColor(0xE5, 0x39, 0x35));
+    EXPECT_EQ(card.gauge(1)->arcColor(), QColor(0xFB, 0x8C, 0x00));
+    EXPECT_EQ(card.gauge(2)->arcColor(), QColor(0x43, 0xA0, 0x47));
+    EXPECT_EQ(card.gauge(1)->label(), "Memory");
+    EXPECT_EQ(card.outRateText(), "1.0 MB/s");
+    EXPECT_EQ(card.inRateText(), "999 B/s");
+
+    operations.streams[0].messages.push(sample(1, 0, 0, 0, 0, 0, 0));
+    ASSERT_TRUE(processEventsUntil([&] { return card.shown() == ServerStatusCard::Shown::empty; }));
+    EXPECT_TRUE(std::holds_alternative<ServerMonitorData>(controller.state()));
+
+    operations.streams[0].messages.close();
+    ASSERT_TRUE(processEventsUntil([&] { return card.shown() == ServerStatusCard::Shown::failed; }));
+    EXPECT_EQ(card.retryButton()->text(), "Retry");
+    card.retryButton()->click();
+    EXPECT_TRUE(processEventsUntil([&] { return operations.streams.size() == 2; }));
+    EXPECT_TRUE(processEventsUntil([&] { return card.shown() == ServerStatusCard::Shown::connecting; }));
+    controller.close();
+}
+
+TEST_F(ServerPageViewsTest, ShutdownAsksFirstAndADeclineSendsNothing) {
+    ServerActions actions(addServer("box", "1.1.1.1"), operations, snackBars, services().confirm, texts());
+    answer = false;
+    actions.shutdownButton()->click();
+    ASSERT_TRUE(processEventsUntil([&] { return !questions.isEmpty(); }));
+    engine::testing::processEventsFor();
+    EXPECT_EQ(questions, QStringList{"Shut down this server?"});
+    EXPECT_TRUE(operations.calls.empty());
+    EXPECT_FALSE(actions.isShutdownRunning());
+
+    answer = true;
+    language = settings::Language::zh;
+    actions.retranslate(texts());
+    actions.shutdownButton()->click();
+    ASSERT_TRUE(processEventsUntil([&] { return !operations.calls.empty(); }));
+    EXPECT_EQ(questions.last(), "确定关闭此服务器吗？");
+    EXPECT_EQ(operations.calls, std::vector<QString>{"shutdown box"});
+}
+
+TEST_F(ServerPageViewsTest, ActionsRunSideBySideOnceEachAndShowTheirFailures) {
+    ServerActions actions(addServer("box", "1.1.1.1"), operations, snackBars, services().confirm, texts());
+    actions.show();
+    operations.holdGates();
+    actions.shutdownButton()->click();
+    ASSERT_TRUE(processEventsUntil([&] { return operations.calls.size() == 1; }));
+    EXPECT_FALSE(actions.shutdownButton()->isVisible()) << "a spinner stands in its place";
+    actions.restartButton()->click();
+    ASSERT_TRUE(processEventsUntil([&] { return operations.calls.size() == 2; }));
+    actions.restartButton()->click();
+    actions.shutdownButton()->click();
+    engine::testing::processEventsFor();
+    EXPECT_EQ(operations.calls, (std::vector<QString>{"shutdown box", "restart box"}));
+
+    operations.failAction = engine::AppError("host key mismatch");
+    operations.openGates();
+    ASSERT_TRUE(processEventsUntil([&] { return !actions.isShutdownRunning() && !actions.isRestartRunning(); }));
+    EXPECT_EQ(snackText(), "Exception: host key mismatch");
+    EXPECT_TRUE(log.contains("error shutdown server error")) << log.text();
+    EXPECT_TRUE(actions.shutdownButton()->isVisible());
+}
+
+TEST_F(ServerPageViewsTest, LeavingAServerPageCancelsItsStatusSilently) {
+    for (const int windowWidth : {800, 500}) {
+        SCOPED_TRACE(windowWidth);
+        setWindowWidth(windowWidth);
+        ServersPage& servers = showPage();
+        servers.openServer(addServer("box", "1.1.1.1"));
+        ASSERT_NE(servers.serverPage(), nullptr);
+        ASSERT_TRUE(processEventsUntil([&] { return !operations.streams.empty() && !*operations.streams.back().cancelled; }));
+        operations.streams.back().messages.push(sample(10, 1, 2, 0, 0, 0, 0));
+        ASSERT_TRUE(processEventsUntil([&] {
+            return std::holds_alternative<ServerMonitorData>(servers.serverPage()->monitor().state());
+        }));
+        servers.closeServer();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_TRUE(*operations.streams.back().cancelled) << "the page went, and its status with it";
+        engine::testing::processEventsFor();
+        EXPECT_EQ(snackText(), "");
+        EXPECT_FALSE(log.contains("server status error"));
+    }
+}
+
+} // namespace
