@@ -157,7 +157,11 @@ void DesktopApp::runRoot() {
     shell::DesktopWindow* window = m_window.get();
     m_home.emplace(shell::HomeServices{m_services.connectionHolder(), m_services.nodeSelection(),
                                        m_services.customRouteModes(), m_services.runningAsAdministrator(),
-                                       [window] { window->hideToTray(); }, &m_services.snackBars()});
+                                       [window] { window->hideToTray(); }, &m_services.snackBars(),
+                                       shell::ProxySelectorEditing{m_services.database(),
+                                                                   nodes::SelectorEditorServices{
+                                                                       m_services.nodeRepository(), m_services.nodeList(),
+                                                                       m_services.messages()}}});
     auto root = std::make_unique<shell::AppRoot>(m_services.settings(), m_services.language(), *m_home,
                                                  rootPages(settingsServices(), nodePageServices(), m_services.connectionLog(),
                                                            routingPageServices(), serverPageServices()));

@@ -25,7 +25,8 @@ HomeDashboard::HomeDashboard(HomeServices& services, const settings::AppLocaliza
     QWidget* parentOfCards = content.get();
     m_routeMode = ui::makeChild<RouteModeCard>(parentOfCards, services.connection, services.customRouteModes, texts);
     m_inboundMode = ui::makeChild<InboundModeCard>(parentOfCards, services.connection, services.runningAsAdministrator, texts);
-    m_nodeSelection = ui::makeChild<NodeSelectionCard>(parentOfCards, services.connection, services.nodeSelection, texts);
+    m_nodeSelection = ui::makeChild<NodeSelectionCard>(parentOfCards, services.connection, services.nodeSelection, texts,
+                                                       services.proxySelector);
     m_fakeDns = ui::makeChild<FakeDnsCard>(parentOfCards, services.connection);
     for (QWidget* card : {static_cast<QWidget*>(m_routeMode), static_cast<QWidget*>(m_inboundMode),
                           static_cast<QWidget*>(m_nodeSelection), static_cast<QWidget*>(m_fakeDns)})

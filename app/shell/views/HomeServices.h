@@ -1,6 +1,9 @@
 #pragma once
 
+#include "ProxySelectorEditing.h"
+
 #include <functional>
+#include <optional>
 
 namespace settings {
 class SnackBarQueue;
@@ -22,6 +25,8 @@ struct HomeServices {
     std::function<void()> hideWindow;
     // The short messages; the root shows them while it exists. None: no messages are shown.
     settings::SnackBarQueue* snackBars = nullptr;
+    // None: the node selection card shows no editor in the automatic mode.
+    std::optional<ProxySelectorEditing> proxySelector{};
 };
 
 } // namespace shell

@@ -14,7 +14,11 @@
 #include "ShotAuthService.h"
 
 #include "AuthController.h"
+#include "DevcoreStack.h"
 #include "FakeClock.h"
+#include "NodeListPort.h"
+#include "OutboundRepository.h"
+#include "RunTask.h"
 
 #include "TestSupport.h"
 #include "fakes/RecordingClipboard.h"
@@ -27,6 +31,7 @@
 #include <QTemporaryDir>
 
 #include <cstdio>
+#include <memory>
 
 namespace {
 
@@ -48,13 +53,56 @@ struct SettingsStandIns {
     platform::fakes::RecordingClipboard clipboard;
 };
 
+// The node list of the pictures: its views, and no events.
+class PictureNodeList final : public nodes::NodeListPort {
+public:
+    explicit PictureNodeList(nodes::NodeListState state) : m_state(std::move(state)), m_states(m_state) {}
+    void add(nodes::NodeListEvent) override {}
+    const nodes::NodeListState& state() const override { return m_state; }
+    const engine::ReplayStream<nodes::NodeListState>& states() const override { return m_states; }
+
+private:
+    nodes::NodeListState m_state;
+    engine::ReplayStream<nodes::NodeListState> m_states;
+};
+
+// The proxy selector's editor of the home card over a fresh database with its default rows.
+struct ProxySelectorStandIns {
+    explicit ProxySelectorStandIns(const QString& folder)
+        : stack(QStringLiteral(DEVCORE_LIBRARY_PATH), folder), nodeList(nodes::NodeListState{}) {
+        engine::testing::runTask(stack.openDatabase());
+        repository = std::make_unique<db::OutboundRepository>(stack.database());
+    }
+    shell::ProxySelectorEditing editing() {
+        return {stack.database(), nodes::SelectorEditorServices{*repository, nodeList, stack.messages}};
+    }
+    // As the database holds it at first.
+    static x::SelectorConfig storedConfig() {
+        x::SelectorConfig config;
+        config.set_tag("代理");
+        config.mutable_filter()->set_all(true);
+        config.set_strategy(x::SelectorConfig::LEAST_PING);
+        config.set_balancestrategy(x::SelectorConfig::MEMORY);
+        return config;
+    }
+
+    core::testing::DevcoreStack stack;
+    PictureNodeList nodeList;
+    std::unique_ptr<db::OutboundRepository> repository;
+};
+
 bool takeShot(const shell::screenshots::Shot& shot, int width, const LanguageChoice& language, const Look& look,
-              const QString& folder, const QString& supportFolder) {
+              const QString& folder, const QString& supportFolder, ProxySelectorStandIns& proxySelector) {
     settings::SettingsStore settings(supportFolder);
     settings.setThemeMode(look.mode);
     settings::LanguageController languageController(settings, QStringList{QStringLiteral("en-US")});
     languageController.chooseLanguage(language.language);
     shell::testing::FakeConnectionHolder holder;
+    const bool automatic = shot.name == QLatin1String("home/auto");
+    holder.change([automatic](core::ConnectionControllerState& s) {
+        s.proxySelectorConfig = ProxySelectorStandIns::storedConfig();
+        if (automatic) s.proxySelectorMode = settings::ProxySelectorMode::auto_;
+    });
     shell::testing::RecordingNodeSelection selection;
     shell::testing::FixedCustomRouteModes modes;
     SettingsStandIns standIns;
@@ -67,7 +115,7 @@ bool takeShot(const shell::screenshots::Shot& shot, int width, const LanguageCho
                     shell::settingsPages({settings, languageController, standIns.core, standIns.logSharing,
                                           standIns.urls, standIns.clipboard, &standIns.debugLogs, nullptr, {},
                                           QStringLiteral(":/"), account}));
-    shell::AppRoot root(settings, languageController, shell::HomeServices{holder, selection, modes, false, {}},
+    shell::AppRoot root(settings, languageController, shell::HomeServices{holder, selection, modes, false, {}, nullptr, proxySelector.editing()},
                         std::move(pages));
     root.show();
     // Resized once shown, so the layouts run at the final width.
@@ -93,7 +141,9 @@ int main(int argc, char** argv) {
     const QString folder = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("docs/screenshots");
     QDir().mkpath(folder);
     QTemporaryDir support;
-    if (!support.isValid()) return 1;
+    QTemporaryDir databaseFolder;
+    if (!support.isValid() || !databaseFolder.isValid()) return 1;
+    ProxySelectorStandIns proxySelector(databaseFolder.path());
 
     const QList<shell::screenshots::Shot> all = shell::screenshots::allShots();
     QList<shell::screenshots::Shot> shots;
@@ -114,7 +164,7 @@ int main(int argc, char** argv) {
         for (const int width : shot.widths) {
             for (const LanguageChoice& language : languages) {
                 for (const Look& look : looks) {
-                    if (!takeShot(shot, width, language, look, folder, support.path())) ++failures;
+                    if (!takeShot(shot, width, language, look, folder, support.path(), proxySelector)) ++failures;
                 }
             }
         }

@@ -41,6 +41,8 @@ QPixmap rootWithEditorDialog(AppRoot& root) { return rootWithNamedDialog(root, Q
 
 QList<Shot> allShots() {
     QList<Shot> shots{{QStringLiteral("home"), QString(), QStringLiteral("/node"), {1700, 1000, 500}, {}, {}}};
+    // The node selection card in automatic mode, with the proxy selector's editor.
+    shots.append({QStringLiteral("home/auto"), QStringLiteral("home-auto"), QStringLiteral("/node"), {1700}, {}, {}});
     for (const SettingItem item : kSettingItems) {
         const QString route = routeNameOf(item);
         shots.append({QStringLiteral("setting/") + route, QStringLiteral("setting-") + route, settingLocationOf(item),
