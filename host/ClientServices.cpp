@@ -251,9 +251,7 @@ QCoro::Task<> ClientServices::prepareCoreFiles() {
     m_geoData = std::make_unique<core::GeoDataService>(*m_downloader, *m_geoCalls, *m_coreFileSettings, *m_clock,
                                                        m_supportDirectory, m_geoSources, std::random_device{}());
     m_xApi->setGeoDataDownloader(m_geoData.get());
-    // This desktop's tunnel needs no driver download; only the geo data is fetched.
-    engine::detach(m_geoData->makeGeoDataAvailable(), QStringLiteral("makeGeoDataAvailable"));
-    m_geoData->scheduleGeoUpdates();
+    // The geo data is fetched once the stored nodes are loaded (loadNodesThenGeoData).
     co_return;
 }
 
@@ -302,7 +300,7 @@ void ClientServices::createCoreController() {
     m_nodeList = std::make_unique<nodes::NodeListController>(nodes::NodeListServices{
         *m_nodeRepository, *m_coreController, m_subscriptions, *m_settings, *m_messages, *m_xApi, *m_usabilityPool,
         *m_handlerUsability, *m_clock});
-    m_nodeList->add(nodes::LoadNodes{});
+    engine::detach(loadNodesThenGeoData(), QStringLiteral("LoadNodes"));
     m_connectionLog = std::make_unique<logs::ConnectionLog>(*m_settings, *m_coreController, database(), *m_clock);
     m_nodeSelection = std::make_unique<shell::NodeListSelection>(*m_nodeList);
     m_exitCleanup = std::make_unique<ExitCleanup>(
@@ -318,6 +316,15 @@ void ClientServices::createCoreController() {
             [this] { return m_coreController->stopCore(); },
         },
         kQuitStepLimit);
+}
+
+// The stored nodes first, then the geo data: a download, and its fallback through those same
+// nodes, must not hold back the first page that shows them. This desktop's tunnel needs no
+// driver download; only the geo data is fetched.
+QCoro::Task<> ClientServices::loadNodesThenGeoData() {
+    co_await m_nodeList->run(nodes::LoadNodes{});
+    engine::detach(m_geoData->makeGeoDataAvailable(), QStringLiteral("makeGeoDataAvailable"));
+    m_geoData->scheduleGeoUpdates();
 }
 
 QCoro::Task<> ClientServices::startXApiClient() {

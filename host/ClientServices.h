@@ -186,6 +186,8 @@ public:
     ExitCleanup* exitCleanup() { return m_exitCleanup.get(); }
 
 private:
+    QCoro::Task<> loadNodesThenGeoData();
+
     QString m_supportDirectory;
     QString m_assetRoot;
     QString m_coreLibraryPath;
