@@ -1,5 +1,8 @@
 #include "ClientServices.h"
 
+#include <QCoreApplication>
+#include <QTimer>
+
 #include "guard/FilterDnsGuard.h"
 #include "linux/NftFilterPlatform.h"
 
@@ -149,6 +152,22 @@ ClientServices::ClientServices(const QString& supportDirectory, ClientPlatform p
     m_library = std::make_shared<core::NativeCoreLibraryLoader>(m_coreLibraryPath);
     m_ports = std::make_unique<core::SystemPortFinder>();
 }
+
+namespace {
+
+// Resumes once the node list has published as many rows as it holds, on a later turn of the
+// loop, so the page's paint of them, asked for at that publication, comes first.
+QCoro::Task<> loadedRowsPublished(const nodes::NodeListController& list) {
+    // Shared with the queued calls, which may come after this task went on.
+    const auto shown = std::make_shared<engine::SharedPromise<void>>();
+    const qsizetype count = list.state().rows.size();
+    const engine::Subscription watch = list.states().subscribe([shown, count](const nodes::NodeListState& state) {
+        if (state.rows.size() == count) QTimer::singleShot(0, qApp, [shown] { shown->setValue(); });
+    });
+    co_await shown->wait();
+}
+
+} // namespace
 
 ClientServices::~ClientServices() = default;
 
@@ -318,16 +337,20 @@ void ClientServices::createCoreController() {
         kQuitStepLimit);
 }
 
-// The stored nodes first, then the geo data: a download, and its fallback through those same
-// nodes, must not hold back the first page that shows them. This desktop's tunnel needs no
+// The stored nodes first, then the core's API server and the geo data: loading the core library,
+// a download and its fallback through those same nodes must not hold back the first page that
+// shows them. Calls to the API client wait until it is ready. This desktop's tunnel needs no
 // driver download; only the geo data is fetched.
 QCoro::Task<> ClientServices::loadNodesThenGeoData() {
     co_await m_nodeList->run(nodes::LoadNodes{});
+    co_await loadedRowsPublished(*m_nodeList);
+    m_nodesLoaded.setValue();
     engine::detach(m_geoData->makeGeoDataAvailable(), QStringLiteral("makeGeoDataAvailable"));
     m_geoData->scheduleGeoUpdates();
 }
 
 QCoro::Task<> ClientServices::startXApiClient() {
+    co_await m_nodesLoaded.wait();
     core::XApiClientStartOptions options{*m_library, *m_ports, database().filePath(), m_tunnel->statusStream()};
     co_await core::startXApiClient(*m_xApi, options);
 }

@@ -7,6 +7,7 @@
 #include "ExitCleanup.h"
 #include "NoSubscriptionUpdates.h"
 #include "StartUpServices.h"
+#include "SharedPromise.h"
 #include "SecureStore.h"
 #include "SystemProxy.h"
 #include "UrlLauncher.h"
@@ -260,6 +261,9 @@ private:
     std::unique_ptr<core::ConnectionController> m_connection;
     std::unique_ptr<shell::ConnectionControllerHolder> m_holder;
     std::unique_ptr<ExitCleanup> m_exitCleanup;
+    // Kept when the stored nodes are loaded; goes first, so a waiter still there ends while the
+    // services it would use are whole.
+    engine::SharedPromise<void> m_nodesLoaded;
 };
 
 } // namespace host
