@@ -3,6 +3,8 @@
 #include <QCoreApplication>
 #include <QTimer>
 
+#include <utility>
+
 #include "guard/FilterDnsGuard.h"
 #include "linux/NftFilterPlatform.h"
 
@@ -155,15 +157,19 @@ ClientServices::ClientServices(const QString& supportDirectory, ClientPlatform p
 
 namespace {
 
-// Resumes once the node list has published as many rows as it holds, on a later turn of the
-// loop, so the page's paint of them, asked for at that publication, comes first.
+// Resumes once the node list has published its loaded rows, on a later turn of the loop, so the
+// page's paint of them, asked for at that publication, comes first. The state replayed at once
+// counts only when it holds as many rows; any later publication counts, so rows that changed
+// meanwhile never keep this waiting.
 QCoro::Task<> loadedRowsPublished(const nodes::NodeListController& list) {
     // Shared with the queued calls, which may come after this task went on.
     const auto shown = std::make_shared<engine::SharedPromise<void>>();
     const qsizetype count = list.state().rows.size();
-    const engine::Subscription watch = list.states().subscribe([shown, count](const nodes::NodeListState& state) {
-        if (state.rows.size() == count) QTimer::singleShot(0, qApp, [shown] { shown->setValue(); });
-    });
+    const engine::Subscription watch =
+        list.states().subscribe([shown, count, replayed = true](const nodes::NodeListState& state) mutable {
+            if (std::exchange(replayed, false) && state.rows.size() != count) return;
+            QTimer::singleShot(0, qApp, [shown] { shown->setValue(); });
+        });
     co_await shown->wait();
 }
 
