@@ -1,6 +1,11 @@
 #include "ClientServices.h"
 #include "ServerServices.h"
 
+#include <QCoreApplication>
+#include <QTimer>
+
+#include <utility>
+
 #include "guard/FilterDnsGuard.h"
 #include "linux/NftFilterPlatform.h"
 
@@ -161,6 +166,26 @@ ClientServices::ClientServices(const QString& supportDirectory, ClientPlatform p
     m_ports = std::make_unique<core::SystemPortFinder>();
 }
 
+namespace {
+
+// Resumes once the node list has published its loaded rows, on a later turn of the loop, so the
+// page's paint of them, asked for at that publication, comes first. The state replayed at once
+// counts only when it holds as many rows; any later publication counts, so rows that changed
+// meanwhile never keep this waiting.
+QCoro::Task<> loadedRowsPublished(const nodes::NodeListController& list) {
+    // Shared with the queued calls, which may come after this task went on.
+    const auto shown = std::make_shared<engine::SharedPromise<void>>();
+    const qsizetype count = list.state().rows.size();
+    const engine::Subscription watch =
+        list.states().subscribe([shown, count, replayed = true](const nodes::NodeListState& state) mutable {
+            if (std::exchange(replayed, false) && state.rows.size() != count) return;
+            QTimer::singleShot(0, qApp, [shown] { shown->setValue(); });
+        });
+    co_await shown->wait();
+}
+
+} // namespace
+
 ClientServices::~ClientServices() = default;
 
 // Runs before the settings store, so the back end comes from the deployment file. Without a
@@ -296,9 +321,7 @@ QCoro::Task<> ClientServices::prepareCoreFiles() {
     m_geoData = std::make_unique<core::GeoDataService>(*m_downloader, *m_geoCalls, *m_coreFileSettings, *m_clock,
                                                        m_supportDirectory, m_geoSources, std::random_device{}());
     m_xApi->setGeoDataDownloader(m_geoData.get());
-    // This desktop's tunnel needs no driver download; only the geo data is fetched.
-    engine::detach(m_geoData->makeGeoDataAvailable(), QStringLiteral("makeGeoDataAvailable"));
-    m_geoData->scheduleGeoUpdates();
+    // The geo data is fetched once the stored nodes are loaded (loadNodesThenGeoData).
     co_return;
 }
 
@@ -356,7 +379,7 @@ void ClientServices::createCoreController() {
     m_nodeList = std::make_unique<nodes::NodeListController>(nodes::NodeListServices{
         *m_nodeRepository, *m_coreController, *m_autoUpdater, *m_settings, *m_messages, *m_xApi, *m_usabilityPool,
         *m_handlerUsability, *m_clock});
-    m_nodeList->add(nodes::LoadNodes{});
+    engine::detach(loadNodesThenGeoData(), QStringLiteral("LoadNodes"));
     m_connectionLog = std::make_unique<logs::ConnectionLog>(*m_settings, *m_coreController, database(), *m_clock);
     m_nodeSelection = std::make_unique<shell::NodeListSelection>(*m_nodeList);
     m_exitCleanup = std::make_unique<ExitCleanup>(
@@ -374,7 +397,20 @@ void ClientServices::createCoreController() {
         kQuitStepLimit);
 }
 
+// The stored nodes first, then the core's API server and the geo data: loading the core library,
+// a download and its fallback through those same nodes must not hold back the first page that
+// shows them. Calls to the API client wait until it is ready. This desktop's tunnel needs no
+// driver download; only the geo data is fetched.
+QCoro::Task<> ClientServices::loadNodesThenGeoData() {
+    co_await m_nodeList->run(nodes::LoadNodes{});
+    co_await loadedRowsPublished(*m_nodeList);
+    m_nodesLoaded.setValue();
+    engine::detach(m_geoData->makeGeoDataAvailable(), QStringLiteral("makeGeoDataAvailable"));
+    m_geoData->scheduleGeoUpdates();
+}
+
 QCoro::Task<> ClientServices::startXApiClient() {
+    co_await m_nodesLoaded.wait();
     core::XApiClientStartOptions options{*m_library, *m_ports, database().filePath(), m_tunnel->statusStream()};
     co_await core::startXApiClient(*m_xApi, options);
 }

@@ -6,6 +6,7 @@
 #include "DatabaseSlot.h"
 #include "ExitCleanup.h"
 #include "StartUpServices.h"
+#include "SharedPromise.h"
 #include "SecureStore.h"
 #include "SystemProxy.h"
 #include "UrlLauncher.h"
@@ -205,6 +206,7 @@ public:
 
 private:
     logs::LogUploadTarget logUploadTarget() const;
+    QCoro::Task<> loadNodesThenGeoData();
 
     QString m_supportDirectory;
     QString m_assetRoot;
@@ -288,6 +290,9 @@ private:
     std::unique_ptr<core::ConnectionController> m_connection;
     std::unique_ptr<shell::ConnectionControllerHolder> m_holder;
     std::unique_ptr<ExitCleanup> m_exitCleanup;
+    // Kept when the stored nodes are loaded; goes first, so a waiter still there ends while the
+    // services it would use are whole.
+    engine::SharedPromise<void> m_nodesLoaded;
 };
 
 } // namespace host

@@ -35,6 +35,15 @@ QString cellText(const NodeRow& row, Col column) {
     return {};
 }
 
+// Places one after another join the run before them.
+void addToRuns(std::vector<std::pair<int, int>>& runs, int place) {
+    if (!runs.empty() && runs.back().second == place - 1) {
+        runs.back().second = place;
+    } else {
+        runs.emplace_back(place, place);
+    }
+}
+
 QHash<std::int64_t, int> indexById(const NodeRows& rows) {
     QHash<std::int64_t, int> index;
     index.reserve(rows.size());
@@ -55,10 +64,7 @@ void NodeTableModel::setState(const NodeListState& state) {
         return;
     }
     // A sort: the same rows in another order, found through the index the model keeps.
-    if (reorderInPlace(next)) {
-        takeRows(next, before);
-        return;
-    }
+    if (reorderInPlace(next, before)) return;
     QHash<std::int64_t, int> nextIndex = indexById(next);
     // Rows are told apart by id; a list that repeats one is shown afresh.
     if (nextIndex.size() != next.size() || m_rowOfId.size() != m_rows.size()) {
@@ -137,38 +143,35 @@ bool NodeTableModel::hasSameIdsInOrder(const NodeRows& next) const {
     return true;
 }
 
-bool NodeTableModel::reorderInPlace(const NodeRows& next) {
+bool NodeTableModel::reorderInPlace(const NodeRows& next, InUse before) {
     if (next.size() != m_rows.size() || m_rowOfId.size() != m_rows.size()) return false;
-    // oldAt[place in next] = place now; a repeated or unknown id is no reorder.
-    // Each id is looked up once; its entry is rewritten through the iterator kept.
-    std::vector<QHash<std::int64_t, int>::iterator> entries(static_cast<std::size_t>(next.size()));
-    std::vector<int> oldAt(static_cast<std::size_t>(next.size()));
-    std::vector<char> taken(static_cast<std::size_t>(m_rows.size()), 0);
+    // movedTo[place now] = place in next; a repeated or unknown id is no reorder. Each id is
+    // looked up once; its entry is rewritten through the iterator kept.
+    const std::size_t count = static_cast<std::size_t>(next.size());
+    std::vector<QHash<std::int64_t, int>::iterator> entries(count);
+    std::vector<int> movedTo(count, -1);
+    Runs changed;
+    const bool marksMoved = before.v4 != m_inUse.v4 || before.v6 != m_inUse.v6;
     for (qsizetype i = 0; i < next.size(); ++i) {
         const auto found = m_rowOfId.find(next[i]->id());
-        if (found == m_rowOfId.end() || taken[static_cast<std::size_t>(*found)]) return false;
-        taken[static_cast<std::size_t>(*found)] = 1;
-        oldAt[static_cast<std::size_t>(i)] = *found;
+        if (found == m_rowOfId.end() || movedTo[static_cast<std::size_t>(*found)] >= 0) return false;
+        movedTo[static_cast<std::size_t>(*found)] = static_cast<int>(i);
         entries[static_cast<std::size_t>(i)] = found;
+        if (m_rows[*found] != next[i] || (marksMoved && inUseChanged(next[i]->id(), before)))
+            addToRuns(changed, static_cast<int>(i));
     }
     emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
-    NodeRows reordered;
-    reordered.reserve(m_rows.size());
-    std::vector<int> movedTo(static_cast<std::size_t>(m_rows.size()));
-    for (qsizetype i = 0; i < next.size(); ++i) {
-        const int from = oldAt[static_cast<std::size_t>(i)];
-        movedTo[static_cast<std::size_t>(from)] = static_cast<int>(i);
-        reordered.push_back(m_rows[from]);
-        *entries[static_cast<std::size_t>(i)] = static_cast<int>(i);
-    }
+    for (std::size_t i = 0; i < count; ++i) *entries[i] = static_cast<int>(i);
     const QModelIndexList from = persistentIndexList();
     QModelIndexList to;
     to.reserve(from.size());
     for (const QModelIndex& index : from)
         to.push_back(createIndex(movedTo[static_cast<std::size_t>(index.row())], index.column()));
-    m_rows = std::move(reordered);
+    // next holds the same ids in its order: the model shares its list instead of building one.
+    m_rows = next;
     changePersistentIndexList(from, to);
     emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
+    emitChanged(changed);
     return true;
 }
 
@@ -246,19 +249,19 @@ void NodeTableModel::insertNewRows(const NodeRows& next) {
 }
 
 void NodeTableModel::takeRows(const NodeRows& next, InUse before) {
-    std::vector<std::pair<int, int>> changed;
+    Runs changed;
     // Reading a row's id touches the row: only done when a mark moved.
     const bool marksMoved = before.v4 != m_inUse.v4 || before.v6 != m_inUse.v6;
     const NodeRows& kept = m_rows;
     for (int i = 0; i < next.size(); ++i) {
         if (kept[i] == next[i] && !(marksMoved && inUseChanged(next[i]->id(), before))) continue;
-        if (!changed.empty() && changed.back().second == i - 1) {
-            changed.back().second = i;
-        } else {
-            changed.emplace_back(i, i);
-        }
+        addToRuns(changed, i);
     }
     m_rows = next;  // shares the state's list
+    emitChanged(changed);
+}
+
+void NodeTableModel::emitChanged(const Runs& changed) {
     const int lastColumn = static_cast<int>(m_columns.size()) - 1;
     if (lastColumn < 0) return;
     for (const auto& [first, last] : changed) emit dataChanged(index(first, 0), index(last, lastColumn));

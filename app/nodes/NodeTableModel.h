@@ -10,6 +10,8 @@
 
 #include <cstdint>
 #include <optional>
+#include <utility>
+#include <vector>
 
 namespace nodes {
 
@@ -55,15 +57,20 @@ private:
         std::int64_t v6 = 0;
     };
 
+    // Runs of places, first and last, whose row changed.
+    using Runs = std::vector<std::pair<int, int>>;
+
     bool hasSameIdsInOrder(const NodeRows& next) const;
-    // Moves the rows into next's order when next holds exactly the same ids; false otherwise.
-    bool reorderInPlace(const NodeRows& next);
+    // Takes next's rows in one layout change when next holds exactly the same ids in another
+    // order, and signals the places whose row or in-use mark changed; false otherwise.
+    bool reorderInPlace(const NodeRows& next, InUse before);
     void resetRows(const NodeRows& next);
     void removeGoneRows(const QHash<std::int64_t, int>& nextIndex);
     void reorderKeptRows(const QHash<std::int64_t, int>& nextIndex, qsizetype nextSize);
     void insertNewRows(const NodeRows& next);
     // Takes next's rows and signals the places whose row or in-use mark changed.
     void takeRows(const NodeRows& next, InUse before);
+    void emitChanged(const Runs& changed);
     bool inUseChanged(std::int64_t id, InUse before) const;
 
     NodeRows m_rows;

@@ -136,6 +136,25 @@ TEST_F(NodeTableModelTest, AReorderIsOneLayoutChangeThatMovesPersistentIndexes) 
     EXPECT_EQ(text(0, 1), "n4");
 }
 
+// The new order comes with a fresh answer for one row and the in-use mark on another.
+TEST_F(NodeTableModelTest, AReorderWithAChangedRowAndAMovedMarkSignalsThemAfterTheLayout) {
+    const NodeRows rows = tableRows({1, 2, 3, 4});
+    show(rows);
+    ModelSignalLog log(m_model);
+
+    const NodeRowPtr answered = withHandler(rows[1], [](db::OutboundHandler& h) {
+        h.ok = 1;
+        h.ping = 80;
+    });
+    show({rows[3], answered, rows[0], rows[2]}, 3);
+
+    EXPECT_EQ(log.entries, (QStringList{"layout", "changed 1-1", "changed 3-3"}));
+    EXPECT_EQ(shownIds(), (std::vector<std::int64_t>{4, 2, 1, 3}));
+    EXPECT_EQ(m_model.rowAt(1), answered);
+    EXPECT_EQ(text(1, 4), "80");
+    EXPECT_TRUE(m_model.index(3, 0).data(NodeTableModel::InUse4Role).toBool());
+}
+
 TEST_F(NodeTableModelTest, ADeleteRemovesEachRunFromTheEnd) {
     const NodeRows rows = tableRows({1, 2, 3, 4, 5, 6});
     show(rows);
