@@ -7,6 +7,7 @@
 #include "PromptTextDialog.h"
 #include "RootSubscriptionResults.h"
 #include "NodeListController.h"
+#include "NodeListEvents.h"
 #include "NodePages.h"
 #include "RoutingPages.h"
 #include "ServerPages.h"
@@ -132,7 +133,13 @@ servers::ServersPageServices DesktopApp::serverPageServices() {
             if (!m_root) return std::nullopt;
             return servers::ServerViewPlace{*m_root, m_root->windowWidth(), m_root->editorPages(), m_services.snackBars(),
                                             m_root->texts()};
-        }};
+        },
+        servers::askInMessageBox,
+        servers::QuickDeployHooks{servers.deploymentTracker(), servers.deployCore(), servers.secrets(),
+                                  m_services.language(),
+                                  [this](QList<db::OutboundHandler> nodes, QString group) {
+                                      m_services.nodeList().add(nodes::AddNodes{std::move(nodes), std::move(group)});
+                                  }}};
 }
 
 // The menu is made at its first use, when the root and the subscription store exist; the page's

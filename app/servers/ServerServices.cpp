@@ -2,7 +2,9 @@
 
 #include "CoreServerOperations.h"
 #include "CountryLookup.h"
+#include "DeploymentTracker.h"
 #include "Manager.h"
+#include "QuickDeploy.h"
 #include "ServerRecords.h"
 #include "ServerSecretStore.h"
 #include "SshConfigBuilder.h"
@@ -15,7 +17,9 @@ ServerServices::ServerServices(platform::SecureStore& store, db::AppDatabase& da
       m_records(std::make_unique<ServerRecords>(db::AppDatabaseManagers(database), *m_secrets)),
       m_configs(std::make_unique<SshConfigBuilder>(
           *m_secrets, [&api](x::api::ServerSshConfig config) { return api.getServerPublicKey(std::move(config)); })),
-      m_operations(std::make_unique<CoreServerOperations>(api, *m_configs)) {}
+      m_operations(std::make_unique<CoreServerOperations>(api, *m_configs)),
+      m_tracker(std::make_unique<DeploymentTracker>()),
+      m_deployCore(std::make_unique<XApiDeployCore>(api, *m_configs)) {}
 
 ServerServices::~ServerServices() = default;
 

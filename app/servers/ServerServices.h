@@ -19,6 +19,8 @@ class SecureStore;
 namespace servers {
 
 class CoreServerOperations;
+class DeploymentTracker;
+class DeployCore;
 class ServerRecords;
 class ServerSecretStore;
 class SshConfigBuilder;
@@ -35,6 +37,9 @@ public:
     ServerSecretStore& secrets() { return *m_secrets; }
     ServerRecords& records() { return *m_records; }
     CoreServerOperations& operations() { return *m_operations; }
+    // The one record of running deployments, so every page of a server shows the same.
+    DeploymentTracker& deploymentTracker() { return *m_tracker; }
+    DeployCore& deployCore() { return *m_deployCore; }
     // The address's country through the system resolver and the core's GeoIP data.
     QCoro::Task<std::optional<QString>> countryOf(QString address);
 
@@ -44,6 +49,8 @@ private:
     std::unique_ptr<ServerRecords> m_records;
     std::unique_ptr<SshConfigBuilder> m_configs;
     std::unique_ptr<CoreServerOperations> m_operations;
+    std::unique_ptr<DeploymentTracker> m_tracker;
+    std::unique_ptr<DeployCore> m_deployCore;
 };
 
 } // namespace servers

@@ -40,6 +40,15 @@ struct QuickDeployContext {
 QCoro::Task<bool> confirmDeployment(QWidget& window, const ui::WindowWidthModel& width, ui::EditorPageHost& pages,
                                     const QuickDeployPreset& preset, const settings::AppLocalizations& texts);
 
+// What a server page needs to offer quick deployment; the rest comes from the page's place.
+struct QuickDeployHooks {
+    DeploymentTracker& tracker;
+    DeployCore& core;
+    ServerSecretStore& secrets;
+    const settings::LanguageController& language;
+    std::function<void(QList<db::OutboundHandler> nodes, QString group)> addNodes;
+};
+
 QString deploySucceededText(const settings::AppLocalizations& texts, const QString& serverName,
                             const QuickDeployPreset& preset);
 QString deployFailedText(const settings::AppLocalizations& texts, const std::exception& error);

@@ -3,6 +3,7 @@
 #include "ServerCard.h"
 #include "ServerMonitorController.h"
 #include "ServerViewIcons.h"
+#include "QuickDeploySection.h"
 
 #include "MakeChild.h"
 #include "PageTitleBar.h"
@@ -34,7 +35,7 @@ ServerPage::ServerPage(db::SshServer server, bool compact, ServerOperations& ope
         outer->addWidget(m_back, 0, Qt::AlignLeft | Qt::AlignTop);
     }
 
-    auto* column = std::make_unique<QVBoxLayout>().release();
+    auto* column = m_column = std::make_unique<QVBoxLayout>().release();
     column->setSpacing(0);
     m_card = ui::makeChild<ServerCard>(this, m_server, false, m_monitor.get(), texts);
     m_card->setFixedSize(kCardSize);
@@ -57,6 +58,14 @@ void ServerPage::retranslate(const settings::AppLocalizations& texts) {
     if (m_titleBar) m_titleBar->retranslate(texts);
     m_card->retranslate(texts);
     m_actions->retranslate(texts);
+    if (m_quickDeploy) m_quickDeploy->retranslate(texts);
+}
+
+void ServerPage::setQuickDeploySection(QuickDeploySection* section) {
+    m_quickDeploy = section;
+    // In place of the closing stretch.
+    if (QLayoutItem* stretch = m_column->takeAt(m_column->count() - 1)) delete stretch;
+    m_column->addWidget(section, 1);
 }
 
 void ServerPage::paintIcons() {

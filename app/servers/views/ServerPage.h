@@ -10,6 +10,7 @@
 #include <memory>
 
 class QToolButton;
+class QVBoxLayout;
 
 namespace settings {
 class SnackBarQueue;
@@ -23,6 +24,7 @@ namespace servers {
 class ServerCard;
 class ServerMonitorController;
 class ServerOperations;
+class QuickDeploySection;
 
 // One server on its own page: its card with the live status, and the shutdown and restart
 // buttons. The page owns the status holder, started at once and closed when the page goes.
@@ -37,6 +39,9 @@ public:
     ~ServerPage() override;
 
     void retranslate(const settings::AppLocalizations& texts);
+    // Puts the Quick Deploy section under the actions, filling the rest of the page.
+    void setQuickDeploySection(QuickDeploySection* section);
+    QuickDeploySection* quickDeploySection() const { return m_quickDeploy; }
     const db::SshServer& server() const { return m_server; }
     ServerMonitorController& monitor() const { return *m_monitor; }
     ServerCard* card() const { return m_card; }
@@ -57,6 +62,8 @@ private:
     QToolButton* m_back = nullptr;
     ServerCard* m_card;
     ServerActions* m_actions;
+    QVBoxLayout* m_column;
+    QuickDeploySection* m_quickDeploy = nullptr;
 };
 
 } // namespace servers

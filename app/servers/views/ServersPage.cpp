@@ -1,6 +1,8 @@
 #include "ServersPage.h"
 
 #include "ServerGrid.h"
+#include "QuickDeploySection.h"
+#include "RunQuickDeploy.h"
 #include "ServerPage.h"
 #include "ServerRecords.h"
 #include "SshKeyList.h"
@@ -94,6 +96,7 @@ void ServersPage::openServer(const db::SshServer& server) {
     auto page = std::make_unique<ServerPage>(server, compact, m_services.operations, m_services.snackBars,
                                              m_services.confirm, m_texts);
     m_serverPage = page.get();
+    if (m_services.quickDeploy && place) addQuickDeploy(*page, server, *place);
     if (compact && place) {
         // The page host outlives this page, so the back action does not depend on it.
         ui::EditorPageHost& pages = place->pages;
@@ -105,6 +108,21 @@ void ServersPage::openServer(const db::SshServer& server) {
     connect(m_serverPage, &ServerPage::backRequested, this, &ServersPage::closeServer);
     m_stack->addWidget(page.release());
     m_stack->setCurrentWidget(m_serverPage);
+}
+
+void ServersPage::addQuickDeploy(ServerPage& page, const db::SshServer& server, const ServerViewPlace& place) {
+    const QuickDeployHooks hooks = *m_services.quickDeploy;
+    // The window, its width and its page host outlive every server page shown over them.
+    QuickDeployContext context{place.window, place.width,         place.pages,
+                               hooks.tracker, place.snackBars, hooks.language,
+                               QuickDeployServices{hooks.secrets, hooks.core}, hooks.addNodes};
+    auto* section = ui::makeChild<QuickDeploySection>(
+        &page, server.id, hooks.tracker, place.width,
+        [context, server](const QuickDeployPreset& preset) {
+            engine::detach(runQuickDeploy(context, server, preset), QStringLiteral("quick deploy"));
+        },
+        m_texts);
+    page.setQuickDeploySection(section);
 }
 
 void ServersPage::closeServer() {

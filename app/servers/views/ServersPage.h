@@ -44,6 +44,7 @@ public:
     void closeServer();
 
 private:
+    void addQuickDeploy(ServerPage& page, const db::SshServer& server, const ServerViewPlace& place);
     bool isCompact() const;
     QCoro::Task<> deleteServer(db::SshServer server);
     QCoro::Task<> editServer(std::optional<db::SshServer> server);

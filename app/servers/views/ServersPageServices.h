@@ -1,5 +1,6 @@
 #pragma once
 
+#include "RunQuickDeploy.h"
 #include "ServerActions.h"
 
 #include "AppLocalizations.h"
@@ -55,6 +56,8 @@ struct ServersPageServices {
     // Asked at each use; none before the window has its views (then the layout counts as compact).
     std::function<std::optional<ServerViewPlace>()> place;
     ConfirmQuestion confirm = askInMessageBox;
+    // The Quick Deploy section of a server's page; none: the page has no such section.
+    std::optional<QuickDeployHooks> quickDeploy{};
 };
 
 } // namespace servers

@@ -129,8 +129,9 @@ TEST_F(RoutingPageTest, AdvancedTabsKeepTheirViewsAcrossSwitches) {
     EXPECT_EQ(page->shownBody()->objectName(), QStringLiteral("tab0"));
     clickSegment(*page, static_cast<int>(AdvancedRoutePageSegment::dns));
     EXPECT_EQ(page->shownBody(), dns);
-    // The selectors tab is not offered until its page exists.
-    EXPECT_EQ(page->segments()->keys().size(), 3);
+    clickSegment(*page, static_cast<int>(AdvancedRoutePageSegment::selector));
+    EXPECT_EQ(page->shownBody()->objectName(), QStringLiteral("tab2"));
+    EXPECT_EQ(page->segments()->keys().size(), 4);
 }
 
 TEST_F(RoutingPageTest, TextsInBothLanguagesAndALanguageChangeRetextsAtOnce) {
