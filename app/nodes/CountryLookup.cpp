@@ -36,21 +36,37 @@ QCoro::Task<std::optional<QString>> CountryLookup::run(QList<db::OutboundHandler
     co_return failure;
 }
 
-QCoro::Task<> CountryLookup::lookUp(QList<db::OutboundHandler> rows) {
+struct CountryLookup::Rechecks {
+    QList<db::OutboundHandler> rows;
+    qsizetype next = 0;
     QList<db::OutboundHandler> found;  // in the order the rechecks end
-    std::vector<QCoro::Task<>> rechecks;
-    rechecks.reserve(rows.size());
-    for (db::OutboundHandler& row : rows) rechecks.push_back(recheckInto(m_rechecks, std::move(row), found));
+};
+
+QCoro::Task<> CountryLookup::lookUp(QList<db::OutboundHandler> rows) {
+    const auto work = std::make_shared<Rechecks>();
+    work->rows = std::move(rows);
+    const std::size_t workers = std::min<std::size_t>(kRechecksAtOnce, static_cast<std::size_t>(work->rows.size()));
     const std::weak_ptr<int> alive = m_alive;
+    std::vector<QCoro::Task<>> rechecks;
+    rechecks.reserve(workers);
+    for (std::size_t i = 0; i < workers; ++i) rechecks.push_back(recheckNext(m_rechecks, work, alive));
     for (QCoro::Task<>& recheck : rechecks) co_await std::move(recheck);
+    if (alive.expired()) co_return;
+    // The rechecks' results were queued, not awaited: stored before the codes that follow them.
+    co_await m_rechecks.results().flush();
+    const QList<db::OutboundHandler>& found = work->found;
     for (qsizetype first = 0; first < found.size() && !alive.expired(); first += static_cast<qsizetype>(kBatchSize))
         co_await lookUpBatch(found, first);
 }
 
-QCoro::Task<> CountryLookup::recheckInto(HandlerUsability& rechecks, db::OutboundHandler row,
-                                         QList<db::OutboundHandler>& found) {
-    const std::optional<db::OutboundHandler> updated = co_await rechecks.updateHandlerUsability(std::move(row));
-    if (updated && !updated->serverIp.isEmpty()) found.push_back(*updated);
+QCoro::Task<> CountryLookup::recheckNext(HandlerUsability& rechecks, std::shared_ptr<Rechecks> work,
+                                         std::weak_ptr<int> alive) {
+    while (work->next < work->rows.size() && !alive.expired()) {
+        db::OutboundHandler row = std::move(work->rows[work->next++]);
+        const std::optional<db::OutboundHandler> updated =
+            co_await rechecks.updateHandlerUsability(std::move(row), HandlerUsability::Store::queued);
+        if (updated && !updated->serverIp.isEmpty()) work->found.push_back(*updated);
+    }
 }
 
 QCoro::Task<> CountryLookup::lookUpBatch(const QList<db::OutboundHandler>& found, qsizetype first) {

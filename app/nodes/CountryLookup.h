@@ -24,6 +24,10 @@ class NodeTestHost;
 class CountryLookup {
 public:
     static constexpr std::size_t kBatchSize = 1000;
+    // Rechecks under way at once, at most: a few more than the pool makes calls, so it never
+    // waits for the next. The remaining rows wait as rows, not as suspended rechecks each holding
+    // its request.
+    static constexpr std::size_t kRechecksAtOnce = 64;
 
     CountryLookup(NodeTestHost& host, core::XApiClient& api, HandlerUsability& rechecks);
 
@@ -34,8 +38,10 @@ public:
 private:
     QCoro::Task<> lookUp(QList<db::OutboundHandler> rows);
     QCoro::Task<> lookUpBatch(const QList<db::OutboundHandler>& found, qsizetype first);
-    static QCoro::Task<> recheckInto(HandlerUsability& rechecks, db::OutboundHandler row,
-                                     QList<db::OutboundHandler>& found);
+    struct Rechecks;
+    // Takes the next row to recheck until none is left or the lookup is gone.
+    static QCoro::Task<> recheckNext(HandlerUsability& rechecks, std::shared_ptr<Rechecks> work,
+                                     std::weak_ptr<int> alive);
 
     NodeTestHost& m_host;
     core::XApiClient& m_api;

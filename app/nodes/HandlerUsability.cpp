@@ -29,7 +29,8 @@ HandlerUsability::HandlerUsability(db::OutboundRepository& repository, Usability
 
 HandlerUsability::~HandlerUsability() = default;
 
-QCoro::Task<std::optional<db::OutboundHandler>> HandlerUsability::updateHandlerUsability(db::OutboundHandler row) {
+QCoro::Task<std::optional<db::OutboundHandler>> HandlerUsability::updateHandlerUsability(db::OutboundHandler row,
+                                                                                         Store store) {
     const std::int64_t id = row.id;
     if (const auto running = m_inFlight.find(id); running != m_inFlight.end()) {
         const std::shared_ptr<Outcome> outcome = running->second;
@@ -42,7 +43,7 @@ QCoro::Task<std::optional<db::OutboundHandler>> HandlerUsability::updateHandlerU
     std::optional<db::OutboundHandler> updated;
     QString failure;
     try {
-        updated = co_await recheck(std::move(row));
+        updated = co_await recheck(std::move(row), store);
     } catch (const std::exception& e) {
         failure = engine::errorText(e);
     }
@@ -56,7 +57,7 @@ QCoro::Task<std::optional<db::OutboundHandler>> HandlerUsability::updateHandlerU
     co_return updated;
 }
 
-QCoro::Task<std::optional<db::OutboundHandler>> HandlerUsability::recheck(db::OutboundHandler row) {
+QCoro::Task<std::optional<db::OutboundHandler>> HandlerUsability::recheck(db::OutboundHandler row, Store store) {
     const std::weak_ptr<int> alive = m_alive;
     x::api::HandlerUsableRequest request;
     *request.mutable_handler() = db::handlerConfigOfRow(row);
@@ -74,7 +75,10 @@ QCoro::Task<std::optional<db::OutboundHandler>> HandlerUsability::recheck(db::Ou
     changes.ping = row.ping;
     changes.ok = row.ok;
     if (!usable) changes.speed = 0.0;
-    co_await m_results->write(row.id, std::move(changes));
+    if (store == Store::queued)
+        m_results->add(row.id, changes);
+    else
+        co_await m_results->write(row.id, std::move(changes));
     co_return row;
 }
 

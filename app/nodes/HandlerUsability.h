@@ -42,10 +42,15 @@ public:
     HandlerUsability(const HandlerUsability&) = delete;
     HandlerUsability& operator=(const HandlerUsability&) = delete;
 
-    // The row after the recheck once it is stored, or none when it failed (logged) or the
-    // rechecks went meanwhile. A recheck of an id already in flight waits for that one instead of
-    // asking the core again. Never throws.
-    QCoro::Task<std::optional<db::OutboundHandler>> updateHandlerUsability(db::OutboundHandler row);
+    // Whether a recheck resumes once its result is stored, or once the core answered with the
+    // result queued for the next batch (for many rechecks that flush the writer once at the end).
+    enum class Store { awaited, queued };
+
+    // The row after the recheck, or none when it failed (logged) or the rechecks went meanwhile.
+    // A recheck of an id already in flight waits for that one instead of asking the core again.
+    // Never throws.
+    QCoro::Task<std::optional<db::OutboundHandler>> updateHandlerUsability(db::OutboundHandler row,
+                                                                           Store store = Store::awaited);
     // Manual selection only; skipped while a recheck of the id is in flight and within 30 s of
     // the id's last one. Gives the id whose ok the recheck changed, for the node list to reload.
     QCoro::Task<std::optional<std::int64_t>> onHandlerError(x::clientgrpc::HandlerError error) override;
@@ -57,7 +62,7 @@ private:
     using Outcome = engine::SharedPromise<std::optional<db::OutboundHandler>>;
 
     // None when the rechecks went while the core answered.
-    QCoro::Task<std::optional<db::OutboundHandler>> recheck(db::OutboundHandler row);
+    QCoro::Task<std::optional<db::OutboundHandler>> recheck(db::OutboundHandler row, Store store);
     bool takeErrorRecheckTurn(std::int64_t id);
 
     db::OutboundRepository& m_repository;

@@ -164,6 +164,7 @@ QCoro::Task<> NodeListController::Impl::reloadNode(std::int64_t id) {
 QCoro::Task<> NodeListController::Impl::reloadShown() {
     const auto generation = ++m_reloadGeneration;
     const auto view = m_state.view;
+    const std::weak_ptr<int> alive = m_alive;
     QList<db::OutboundHandler> handlers;
     if (!view || std::holds_alternative<db::AllNodesSource>(*view)) {
         const db::HandlerFilter everyNode;
@@ -171,7 +172,7 @@ QCoro::Task<> NodeListController::Impl::reloadShown() {
     } else {
         handlers = co_await m_services.repository.getHandlersOf(*view);
     }
-    if (generation != m_reloadGeneration) co_return;
+    if (alive.expired() || generation != m_reloadGeneration) co_return;
     applyLoaded(std::move(handlers));
 }
 

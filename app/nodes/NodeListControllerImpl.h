@@ -17,6 +17,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -118,6 +119,9 @@ private:
     engine::Subscription m_groupsWatch;
     engine::Subscription m_subscriptionsWatch;
     engine::Subscription m_updaterWatch;
+    // Detached work (a country lookup, an event) may still be reading rows when the list goes;
+    // it wakes to find this gone and touches nothing of it.
+    std::shared_ptr<int> m_alive = std::make_shared<int>(0);
     // Last, so that it goes first: its work reaches back into this state.
     std::unique_ptr<NodeTests> m_tests;
 };

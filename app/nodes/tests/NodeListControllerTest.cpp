@@ -8,10 +8,13 @@
 #include "SettingsStore.h"
 #include "TestSupport.h"
 
+#include "AppDatabase.h"
+
 #include "x/clientgrpc/clientgrpc.pb.h"
 
 #include <gtest/gtest.h>
 
+#include <future>
 #include <set>
 #include <vector>
 
@@ -459,6 +462,23 @@ TEST_F(NodeListTest, AReloadOvertakenByAViewChangeShowsNothing) {
     for (const auto& state : published.states)
         EXPECT_NE(idsOf(state.rows), (Ids{rows[0].id, rows[1].id})) << "the work group's rows were shown";
     EXPECT_EQ(nodeViewName(*controller().state().view), QStringLiteral("home"));
+}
+
+TEST_F(NodeListTest, AReloadStillBeingReadWhenTheListGoesTouchesNothingOfIt) {
+    // Detached work, such as the country lookup after an import of many nodes, reads the shown
+    // rows again at its end; on a busy machine that read can outlast the list.
+    showNodes({"a", "b"});
+    std::promise<void> release;
+    const std::shared_future<void> released = release.get_future().share();
+    auto held = m_stack->database().run([released](db::Connection&) { released.wait(); });
+    controller().add(ChangeNodeView{db::OutboundHandlerGroup{QStringLiteral("default")}});
+    m_controller.reset();
+    release.set_value();
+    runTask(std::move(held));
+    drainEvents();  // the reload's rows land here, after the list
+    restartController();
+    EXPECT_TRUE(run(LoadNodes{}));
+    EXPECT_EQ(shownNames(), (QStringList{"a", "b"}));
 }
 
 TEST_F(NodeListTest, ABurstOfChangesReachesListenersAsFewPublicationsEndingWithTheLast) {
