@@ -1,3 +1,4 @@
+#include "AnyPacking.h"
 #include "AppError.h"
 #include "CapturedLog.h"
 #include "DevcoreControls.h"
@@ -6,6 +7,7 @@
 #include "Rows.h"
 #include "RunTask.h"
 #include "ServerActionRequestBuilder.h"
+#include "QuickDeploy.h"
 #include "ServerSecretStore.h"
 #include "SshConfigBuilder.h"
 #include "Stream.h"
@@ -14,11 +16,13 @@
 #include "XApiClient.h"
 #include "XApiClientStart.h"
 #include "fakes/MemorySecureStore.h"
+#include "x/proxy/proxy.pb.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QJsonDocument>
+#include <QRandomGenerator>
 #include <QSslCertificate>
 #include <QTemporaryDir>
 
@@ -309,6 +313,35 @@ TEST_F(SshServerDevcoreTest, TheClientDeploysTheCertificateTheCoreMadeForItsDoma
     const std::string journal = QJsonDocument(m_controls.journal()).toJson().toStdString();
     const std::string keyBody = made.key().substr(made.key().find('\n') + 1, 40);
     EXPECT_THAT(journal, Not(HasSubstr(keyBody))) << "the certificate's key stays out of the journal";
+}
+
+TEST_F(SshServerDevcoreTest, AQuickDeploymentPlacesItsFilesAndGivesNodesPinnedToTheCertificate) {
+    storePasswordLogin();
+    XApiDeployCore core(m_client, m_builder);
+    QRandomGenerator random(11);
+    const auto nodes = runTask(quickDeploy(m_server, QuickDeployServices{m_secrets, core, {}, &random}));
+    ASSERT_EQ(nodes.size(), 4);
+
+    // The server is this machine: what landed there is read here.
+    const QString home = QStringLiteral("/home/") + text(m_sshd->user);
+    const QByteArray cert = contentOf(home + "/ombrix/certs/cert.pem");
+    const QSslCertificate certificate(cert);
+    ASSERT_FALSE(certificate.isNull());
+    EXPECT_FALSE(contentOf(home + "/ombrix/certs/key.pem").isEmpty());
+    const std::string pinned = nodes[3].config.outbound().transport().tls().pinnedpeercertificatechainsha256(0);
+    EXPECT_EQ(QByteArray::fromStdString(pinned), certificate.digest(QCryptographicHash::Sha256));
+    EXPECT_EQ(certificate.subjectAlternativeNames().values(QSsl::DnsEntry),
+              QStringList{QString::fromStdString(nodes[3].config.outbound().transport().tls().servername())});
+
+    x::proxy::VmessClientConfig vmess;
+    core_api::unpackTo(nodes[0].config.outbound().protocol(), vmess);
+    const QByteArray xray = contentOf(home + "/ombrix/xray.json");
+    EXPECT_TRUE(xray.contains(QByteArray::fromStdString(vmess.id()))) << xray.toStdString();
+    EXPECT_TRUE(xray.contains(QByteArray::number(nodes[0].config.outbound().ports(0).from())));
+    EXPECT_TRUE(contentOf(home + "/ombrix/hysteria.yaml").contains(QByteArray::fromStdString(vmess.id())));
+    for (const char* file : {"/ombrix/certs/cert.pem", "/ombrix/certs/key.pem", "/ombrix/xray.json",
+                             "/ombrix/hysteria.yaml"})
+        QFile::remove(home + file);
 }
 
 } // namespace
