@@ -1,10 +1,10 @@
 #include "SubscriptionRefreshButton.h"
 
 #include "NodeViewIcons.h"
-#include "ProgressCircle.h"
 
 #include "SubscriptionController.h"
 
+#include "BusyIndicator.h"
 #include "MakeChild.h"
 
 #include <QEvent>
@@ -19,7 +19,7 @@ constexpr int kRefreshProgressSide = 16;
 SubscriptionRefreshButton::SubscriptionRefreshButton(db::SubscriptionInfo subscription,
                                                      SubscriptionController& controller, QWidget* parent)
     : QToolButton(parent), m_subscription(std::move(subscription)), m_controller(controller),
-      m_progress(ui::makeChild<ProgressCircle>(this, kRefreshProgressSide)) {
+      m_progress(ui::makeChild<ui::BusyIndicator>(this, kRefreshProgressSide, ui::BusyIndicator::Look{1.6, QPalette::ButtonText, false, true})) {
     setObjectName(QStringLiteral("subscriptionRefresh"));
     setAutoRaise(true);
     setFixedSize(kRefreshSide, kRefreshSide);

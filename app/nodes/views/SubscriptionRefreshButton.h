@@ -5,9 +5,12 @@
 
 #include <QToolButton>
 
+namespace ui {
+class BusyIndicator;
+}
+
 namespace nodes {
 
-class ProgressCircle;
 class SubscriptionController;
 struct SubscriptionControllerState;
 
@@ -33,7 +36,7 @@ private:
 
     db::SubscriptionInfo m_subscription;
     SubscriptionController& m_controller;
-    ProgressCircle* m_progress;
+    ui::BusyIndicator* m_progress;
     engine::Subscription m_states;
 };
 

@@ -1,11 +1,11 @@
 #include "SubscriptionUpdateAllButton.h"
 
 #include "NodeViewIcons.h"
-#include "ProgressCircle.h"
 
 #include "SubscriptionController.h"
 
 #include "Card.h"
+#include "BusyIndicator.h"
 #include "MakeChild.h"
 
 #include <QEvent>
@@ -21,7 +21,7 @@ constexpr int kUpdateAllProgressSide = 12;
 
 SubscriptionUpdateAllButton::SubscriptionUpdateAllButton(SubscriptionController& controller,
                                                          const settings::AppLocalizations& texts, QWidget* parent)
-    : QPushButton(parent), m_controller(controller), m_progress(ui::makeChild<ProgressCircle>(this, kUpdateAllProgressSide)),
+    : QPushButton(parent), m_controller(controller), m_progress(ui::makeChild<ui::BusyIndicator>(this, kUpdateAllProgressSide, ui::BusyIndicator::Look{1.6, QPalette::ButtonText, false, true})),
       m_label(ui::makePlainLabel(this, QStringLiteral("updateAllLabel"))) {
     setObjectName(QStringLiteral("updateAllSubscriptions"));
     m_label->setAttribute(Qt::WA_TransparentForMouseEvents);

@@ -8,10 +8,13 @@
 class QHBoxLayout;
 class QLabel;
 
+namespace ui {
+class BusyIndicator;
+}
+
 namespace nodes {
 
 class IconView;
-class ProgressCircle;
 class SubscriptionController;
 struct SubscriptionControllerState;
 
@@ -37,7 +40,7 @@ private:
 
     SubscriptionController& m_controller;
     IconView* m_icon = nullptr;
-    ProgressCircle* m_progress;
+    ui::BusyIndicator* m_progress;
     QHBoxLayout* m_slot = nullptr;
     QLabel* m_label;
     engine::Subscription m_states;

@@ -1,7 +1,7 @@
 #include "QuickDeploySection.h"
 
+#include "BusyIndicator.h"
 #include "Card.h"
-#include "DeploySpinner.h"
 #include "DeploymentTracker.h"
 #include "MakeChild.h"
 #include "QuickDeployGrid.h"
@@ -30,7 +30,8 @@ QuickDeploySection::QuickDeploySection(std::int64_t serverId, const DeploymentTr
     header->setSpacing(10);
     m_title = ui::makePlainLabel(this, QStringLiteral("quickDeployTitle"));
     header->addWidget(m_title);
-    m_spinner = ui::makeChild<DeploySpinner>(this);
+    m_spinner = ui::makeChild<ui::BusyIndicator>(this, 12, ui::BusyIndicator::Look{2, QPalette::Highlight, false});
+    m_spinner->setObjectName(QStringLiteral("deploySpinner"));
     header->addWidget(m_spinner);
     header->addStretch(1);
     column->addLayout(header.release());

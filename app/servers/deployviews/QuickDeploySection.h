@@ -16,9 +16,12 @@ namespace ui {
 class WindowWidthModel;
 }
 
+namespace ui {
+class BusyIndicator;
+}
+
 namespace servers {
 
-class DeploySpinner;
 class DeploymentTracker;
 class QuickDeployTile;
 
@@ -46,7 +49,7 @@ private:
     const DeploymentTracker& m_tracker;
     const ui::WindowWidthModel& m_width;
     QLabel* m_title;
-    DeploySpinner* m_spinner;
+    ui::BusyIndicator* m_spinner;
     QWidget* m_grid;
     QList<QuickDeployTile*> m_tiles;
 };

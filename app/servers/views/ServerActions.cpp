@@ -2,11 +2,11 @@
 
 #include "ServerOperations.h"
 #include "ServerViewIcons.h"
-#include "Spinner.h"
 
 #include "AppError.h"
 #include "Detach.h"
 #include "Log.h"
+#include "BusyIndicator.h"
 #include "MakeChild.h"
 #include "SnackBarQueue.h"
 
@@ -30,7 +30,7 @@ QStackedWidget* actionSlot(QWidget* parent, QToolButton*& button) {
     button->setAutoRaise(true);
     button->setIconSize(QSize(kActionIconSize, kActionIconSize));
     slot->addWidget(button);
-    slot->addWidget(ui::makeChild<Spinner>(slot, 12, 2));
+    slot->addWidget(ui::makeChild<ui::BusyIndicator>(slot, 12, ui::BusyIndicator::Look{2, QPalette::Highlight, true}));
     return slot;
 }
 

@@ -52,7 +52,7 @@ EmailCodeLoginForm::EmailCodeLoginForm(account::AuthService& service, engine::Cl
     m_send->setObjectName(QStringLiteral("loginSend"));
     m_send->setProperty("flat", true);
     m_sendArea->addWidget(m_send);
-    auto* sending = ui::makeChild<BusyIndicator>(m_sendArea, 12);
+    auto* sending = ui::makeChild<ui::BusyIndicator>(m_sendArea, 12);
     m_sendArea->addWidget(sending);
     m_countdownBox = ui::makeChild<QWidget>(m_sendArea);
     auto countdownLayout = std::make_unique<QHBoxLayout>();
@@ -73,7 +73,7 @@ EmailCodeLoginForm::EmailCodeLoginForm(account::AuthService& service, engine::Cl
     m_login = ui::makeChild<QPushButton>(loginArea, texts.text(QStringLiteral("登录"), QStringLiteral("Login")));
     m_login->setObjectName(QStringLiteral("loginSubmit"));
     m_login->setMinimumHeight(50);
-    m_loginBusy = ui::makeChild<BusyIndicator>(loginArea, 12);
+    m_loginBusy = ui::makeChild<ui::BusyIndicator>(loginArea, 12);
     loginArea->addWidget(m_login);
     loginArea->addWidget(m_loginBusy);
     loginArea->setMinimumHeight(50);

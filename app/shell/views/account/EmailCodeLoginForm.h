@@ -20,9 +20,11 @@ namespace settings {
 class SnackBarQueue;
 }
 
-namespace shell {
-
+namespace ui {
 class BusyIndicator;
+}
+
+namespace shell {
 
 // The e-mail and code fields, the send area with its countdown, and Login. Emits signedIn when
 // the code was accepted; a result that comes after the form went is dropped.
@@ -52,7 +54,7 @@ private:
     QPushButton* m_send;
     QWidget* m_countdownBox;
     QPushButton* m_login;
-    BusyIndicator* m_loginBusy;
+    ui::BusyIndicator* m_loginBusy;
     std::unique_ptr<account::EmailCodeLogin> m_model;
 };
 

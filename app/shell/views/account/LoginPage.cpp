@@ -80,7 +80,7 @@ LoginPage::LoginPage(const AccountPageServices& services, platform::UrlLauncher&
 
     m_busyView = ui::makeChild<QWidget>(m_body);
     auto busyLayout = std::make_unique<QVBoxLayout>();
-    busyLayout->addWidget(ui::makeChild<BusyIndicator>(m_busyView, 32), 0, Qt::AlignCenter);
+    busyLayout->addWidget(ui::makeChild<ui::BusyIndicator>(m_busyView, 32), 0, Qt::AlignCenter);
     m_busyView->setLayout(busyLayout.release());
     m_body->addWidget(m_busyView);
 

@@ -54,7 +54,7 @@ DebugLogSection::DebugLogSection(bool showAppBar, const SettingsPageServices& se
     m_upload->setMinimumSize(100, 36);
     auto inside = std::make_unique<QHBoxLayout>();
     inside->setContentsMargins(0, 0, 0, 0);
-    m_progress = ui::makeChild<BusyIndicator>(m_upload, 12);
+    m_progress = ui::makeChild<ui::BusyIndicator>(m_upload, 12);
     m_progress->hide();
     inside->addWidget(m_progress, 0, Qt::AlignCenter);
     m_upload->setLayout(inside.release());

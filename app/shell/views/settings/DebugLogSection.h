@@ -10,9 +10,11 @@ namespace ui {
 class ToggleSwitch;
 }
 
-namespace shell {
-
+namespace ui {
 class BusyIndicator;
+}
+
+namespace shell {
 
 // The debug-log page: the switch, what the logs hold, Upload and Save to Download. Without the
 // debug-log operations its controls are disabled.
@@ -38,7 +40,7 @@ private:
     ui::ToggleSwitch* m_switch;
     QLabel* m_explanation;
     QPushButton* m_upload;
-    BusyIndicator* m_progress;
+    ui::BusyIndicator* m_progress;
     QPushButton* m_export;
     QString m_uploadText;
     bool m_uploading = false;
