@@ -63,7 +63,8 @@ set(OMBRIX_GTEST_XML_DIR "${CMAKE_BINARY_DIR}/Testing/gtest")
 # than most cases, and a suite's cases stay independent through their fixtures. Further labels
 # pick out a part of a module ("ctest -L node_form").
 function(ombrix_add_gtest target)
-    cmake_parse_arguments(ARG "" "TIMEOUT" "LABEL" ${ARGN})
+    # LOCK: suites holding the same lock never run at once (they share an outside resource).
+    cmake_parse_arguments(ARG "" "TIMEOUT;LOCK" "LABEL" ${ARGN})
     if(NOT ARG_TIMEOUT)
         set(ARG_TIMEOUT 600)
     endif()
@@ -74,7 +75,7 @@ function(ombrix_add_gtest target)
     add_custom_command(OUTPUT ${suites}
         COMMAND ${CMAKE_COMMAND} -E env QT_QPA_PLATFORM=offscreen
                 ${CMAKE_COMMAND} -D EXE=$<TARGET_FILE:${target}> -D OUT=${suites} -D LABEL=${labels}
-                -D XML_DIR=${OMBRIX_GTEST_XML_DIR} -D TIMEOUT=${ARG_TIMEOUT} -P ${lister}
+                -D XML_DIR=${OMBRIX_GTEST_XML_DIR} -D TIMEOUT=${ARG_TIMEOUT} -D LOCK=${ARG_LOCK} -P ${lister}
         DEPENDS ${target} ${lister}
         VERBATIM)
     add_custom_target(${target}_suites ALL DEPENDS ${suites})
