@@ -67,7 +67,7 @@ QLineEdit* makeInput(const QString& label, QWidget* parent) {
     return input;
 }
 
-void addChip(FlowLayout& flow, QWidget* owner, const QString& text, const QColor& colour, std::function<void()> onDelete,
+void addChip(ui::FlowLayout& flow, QWidget* owner, const QString& text, const QColor& colour, std::function<void()> onDelete,
              const settings::AppLocalizations& texts) {
     flow.addWidget(ui::makeChild<RemovableEntry>(owner, text, colour, kChipText, std::move(onDelete), texts));
 }
@@ -106,7 +106,7 @@ QCoro::Task<> readAppSets(db::AppDatabase& database, QPointer<SetTagsField> fiel
 
 SetTagsField::SetTagsField(TagList& tags, Changed changed, const settings::AppLocalizations& texts, QWidget* parent)
     : QWidget(parent), m_tags(tags), m_changed(std::move(changed)), m_texts(texts) {
-    m_flow = std::make_unique<FlowLayout>(10).release();
+    m_flow = std::make_unique<ui::FlowLayout>(10).release();
     setLayout(m_flow);
     refresh();
 }
@@ -171,7 +171,7 @@ InboundCondition::InboundCondition(RouterRuleFormModel& form, Changed changed, c
     m_title = makeTitle(this);
     m_title->setText(QStringLiteral("入站"));
     column->addWidget(m_title);
-    auto chips = std::make_unique<FlowLayout>(10);
+    auto chips = std::make_unique<ui::FlowLayout>(10);
     m_flow = chips.get();
     column->addLayout(chips.release());
     auto row = std::make_unique<QHBoxLayout>();
@@ -220,7 +220,7 @@ DomainCondition::DomainCondition(google::protobuf::RepeatedPtrField<Domain>& dom
     column->setContentsMargins(0, 0, 0, 0);
     m_title = makeTitle(this);
     column->addWidget(m_title);
-    auto chips = std::make_unique<FlowLayout>(10);
+    auto chips = std::make_unique<ui::FlowLayout>(10);
     m_flow = chips.get();
     column->addLayout(chips.release());
     auto row = std::make_unique<QHBoxLayout>();
@@ -294,7 +294,7 @@ IpCondition::IpCondition(x::RuleConfig& rule, db::AppDatabase& database, Changed
     QLabel* title = makeTitle(this);
     title->setText(QStringLiteral("IP"));
     column->addWidget(title);
-    auto chips = std::make_unique<FlowLayout>(10);
+    auto chips = std::make_unique<ui::FlowLayout>(10);
     m_flow = chips.get();
     column->addLayout(chips.release());
     auto row = std::make_unique<QHBoxLayout>();

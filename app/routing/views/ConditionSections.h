@@ -20,9 +20,13 @@ namespace db {
 class AppDatabase;
 }
 
+namespace ui {
+class FlowLayout;
+}
+
 namespace routing {
 
-class FlowLayout;
+
 class RouterRuleFormModel;
 
 using Changed = std::function<void()>;
@@ -51,7 +55,7 @@ private:
     TagList& m_tags;
     Changed m_changed;
     settings::AppLocalizations m_texts;
-    FlowLayout* m_flow;
+    ui::FlowLayout* m_flow;
     QToolButton* m_add = nullptr;
     QList<Group> m_groups;
 };
@@ -71,7 +75,7 @@ private:
     Changed m_changed;
     settings::AppLocalizations m_texts;
     QLabel* m_title;
-    FlowLayout* m_flow;
+    ui::FlowLayout* m_flow;
     QLineEdit* m_input;
 };
 
@@ -97,7 +101,7 @@ private:
     QLabel* m_title;
     QLabel* m_setTitle;
     QLabel* m_error;
-    FlowLayout* m_flow;
+    ui::FlowLayout* m_flow;
     QComboBox* m_type;
     QLineEdit* m_input;
     QToolButton* m_add;
@@ -118,7 +122,7 @@ private:
     Changed m_changed;
     settings::AppLocalizations m_texts;
     QLabel* m_setTitle;
-    FlowLayout* m_flow;
+    ui::FlowLayout* m_flow;
     QLineEdit* m_input;
     SetTagsField* m_sets;
 };

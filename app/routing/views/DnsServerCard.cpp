@@ -25,7 +25,7 @@ void addHeading(QVBoxLayout& column, QWidget* card, const QString& text) {
 }
 
 void addChips(QVBoxLayout& column, QWidget* card, const QStringList& items) {
-    auto flow = std::make_unique<FlowLayout>(4);
+    auto flow = std::make_unique<ui::FlowLayout>(4);
     for (const QString& item : items) {
         QLabel* chip = ui::makePlainLabel(card, QStringLiteral("cardChip"));
         chip->setText(item);

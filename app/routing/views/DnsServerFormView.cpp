@@ -14,7 +14,7 @@ namespace routing {
 
 namespace {
 
-constexpr DnsServerType kTypes[] = {DnsServerType::fake, DnsServerType::plain, DnsServerType::doh, DnsServerType::tls,
+constexpr DnsServerType kServerTypes[] = {DnsServerType::fake, DnsServerType::plain, DnsServerType::doh, DnsServerType::tls,
                                     DnsServerType::quic};
 
 } // namespace
@@ -41,7 +41,7 @@ DnsServerFormView::DnsServerFormView(const std::optional<db::DnsServer>& edited,
     column->addWidget(m_typeLabel);
     m_type = ui::makeChild<QComboBox>(this);
     m_type->setObjectName(QStringLiteral("dnsServerType"));
-    for (DnsServerType type : kTypes) m_type->addItem(dnsServerTypeLabel(type), static_cast<int>(type));
+    for (DnsServerType type : kServerTypes) m_type->addItem(dnsServerTypeLabel(type), static_cast<int>(type));
     m_type->setCurrentIndex(static_cast<int>(m_kind));
     connect(m_type, &QComboBox::activated, this, [this](int index) {
         m_kind = static_cast<DnsServerType>(m_type->itemData(index).toInt());

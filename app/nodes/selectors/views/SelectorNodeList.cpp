@@ -23,7 +23,7 @@ SelectorNodeList::SelectorNodeList(SelectorNodeMenu::Sources sources, const sett
     : QWidget(parent), m_sources(sources), m_texts(texts),
       m_flags(std::make_unique<FlagIcons>(palette().color(QPalette::PlaceholderText), kFlagSize)) {
     setObjectName(QStringLiteral("selectorNodeList"));
-    m_flow = ui::makeChild<FlowLayout>(this, kChipGap);
+    m_flow = ui::makeChild<ui::FlowLayout>(this, kChipGap);
     m_add = ui::makeChild<QToolButton>(this);
     m_add->setObjectName(QStringLiteral("selectorNodeAdd"));
     m_add->setProperty("flat", true);

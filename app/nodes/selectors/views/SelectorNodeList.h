@@ -13,10 +13,14 @@
 class QMenu;
 class QToolButton;
 
+namespace ui {
+class FlowLayout;
+}
+
 namespace nodes {
 
 class FlagIcons;
-class FlowLayout;
+
 class SelectorNodeChip;
 
 // A list of node ids as chips, in list order, then an add button whose menu lists every view's
@@ -45,7 +49,7 @@ private:
     SelectorNodeMenu::Sources m_sources;
     settings::AppLocalizations m_texts;
     std::unique_ptr<FlagIcons> m_flags;
-    FlowLayout* m_flow;
+    ui::FlowLayout* m_flow;
     QToolButton* m_add;
     QMenu* m_menu;
     SelectorNodeMenu* m_nodes;

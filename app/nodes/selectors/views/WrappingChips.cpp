@@ -8,7 +8,7 @@
 
 namespace nodes {
 
-WrappingChips::WrappingChips(QWidget* parent) : QWidget(parent) { m_flow = ui::makeChild<FlowLayout>(this, 8); }
+WrappingChips::WrappingChips(QWidget* parent) : QWidget(parent) { m_flow = ui::makeChild<ui::FlowLayout>(this, 8); }
 
 void WrappingChips::setChip(const QString& key, const QString& text) {
     QPushButton* button = chip(key);

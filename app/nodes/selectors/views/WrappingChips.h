@@ -7,9 +7,13 @@
 
 class QPushButton;
 
+namespace ui {
+class FlowLayout;
+}
+
 namespace nodes {
 
-class FlowLayout;
+
 
 // Choice chips that wrap to the next line where the width ends, as in a narrow card. Like the
 // kit's chips, the selection follows setSelected only: a click raises chipClicked.
@@ -29,7 +33,7 @@ signals:
 private:
     void applySelection();
 
-    FlowLayout* m_flow;
+    ui::FlowLayout* m_flow;
     std::map<QString, QPushButton*> m_chips;
     QStringList m_order;
     QString m_selected;

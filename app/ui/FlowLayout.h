@@ -5,9 +5,9 @@
 #include <memory>
 #include <vector>
 
-namespace routing {
+namespace ui {
 
-// Lays its widgets out in rows that wrap like text, for the short chip lists of the rule forms.
+// Lays its widgets out in rows that wrap like text, for short chip lists.
 class FlowLayout final : public QLayout {
 public:
     explicit FlowLayout(int spacing = 10, QWidget* parent = nullptr);
@@ -33,4 +33,4 @@ private:
     std::vector<QLayoutItem*> m_items;  // owned: QLayout hands items over as raw pointers
 };
 
-} // namespace routing
+} // namespace ui

@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-namespace routing {
+namespace ui {
 
 FlowLayout::FlowLayout(int spacing, QWidget* parent) : QLayout(parent), m_spacing(spacing) {
     setContentsMargins(0, 0, 0, 0);
@@ -72,4 +72,4 @@ int FlowLayout::arrange(const QRect& rect, bool apply) const {
     return y + rowHeight - rect.y() + contentsMargins().bottom();
 }
 
-} // namespace routing
+} // namespace ui
