@@ -3,20 +3,14 @@
 #include <QRegularExpression>
 #include <QStringList>
 
-#include <functional>
 #include <utility>
 
 namespace servers {
 namespace {
 
-using Escape = std::function<QString(const QString&)>;
-
-QString hex(char16_t unit, int width) {
-    return QString::number(unit, 16).rightJustified(width, QLatin1Char('0'));
-}
-
-// The inside of a JSON string.
-QString jsonEscaped(const QString& value) {
+// The inside of a double-quoted string, valid in JSON and in YAML alike: both read the same
+// escapes, and YAML needs DEL escaped as well.
+QString quotedEscaped(const QString& value) {
     QString out;
     out.reserve(value.size());
     for (const QChar c : value) {
@@ -27,26 +21,8 @@ QString jsonEscaped(const QString& value) {
         case '\r': out += QStringLiteral("\\r"); break;
         case '\t': out += QStringLiteral("\\t"); break;
         default:
-            if (c.unicode() < 0x20) out += QStringLiteral("\\u") + hex(c.unicode(), 4);
-            else out += c;
-        }
-    }
-    return out;
-}
-
-// The inside of a YAML double-quoted scalar.
-QString yamlEscaped(const QString& value) {
-    QString out;
-    out.reserve(value.size());
-    for (const QChar c : value) {
-        switch (c.unicode()) {
-        case '"': out += QStringLiteral("\\\""); break;
-        case '\\': out += QStringLiteral("\\\\"); break;
-        case '\n': out += QStringLiteral("\\n"); break;
-        case '\r': out += QStringLiteral("\\r"); break;
-        case '\t': out += QStringLiteral("\\t"); break;
-        default:
-            if (c.unicode() < 0x20 || c.unicode() == 0x7f) out += QStringLiteral("\\x") + hex(c.unicode(), 2);
+            if (c.unicode() < 0x20 || c.unicode() == 0x7f)
+                out += QStringLiteral("\\u") + QString::number(c.unicode(), 16).rightJustified(4, QLatin1Char('0'));
             else out += c;
         }
     }
@@ -59,8 +35,8 @@ QString joined(const QList<int>& ports) {
     return texts.join(QLatin1Char(','));
 }
 
-QString fill(QString text, const QList<std::pair<QString, QString>>& replacements, const Escape& escape) {
-    for (const auto& [placeholder, value] : replacements) text.replace(placeholder, escape(value));
+QString fill(QString text, const QList<std::pair<QString, QString>>& replacements) {
+    for (const auto& [placeholder, value] : replacements) text.replace(placeholder, quotedEscaped(value));
     return text;
 }
 
@@ -89,11 +65,11 @@ QString fillXrayTemplate(const QString& json, const DeployTemplateValues& values
     QList<std::pair<QString, QString>> replacements{{QStringLiteral("__VMESS_PORT__"), joined(values.vmessPorts)},
                                                     {QStringLiteral("__SS_PORT__"), joined(values.shadowsocksPorts)}};
     replacements.append(sharedReplacements(values));
-    return fill(json, replacements, jsonEscaped);
+    return fill(json, replacements);
 }
 
 QString fillHysteriaTemplate(const QString& yaml, const DeployTemplateValues& values) {
-    return fill(yaml, sharedReplacements(values), yamlEscaped);
+    return fill(yaml, sharedReplacements(values));
 }
 
 } // namespace servers

@@ -103,7 +103,7 @@ TEST(DeployTemplates, EveryPlaceholderIsReplacedAndBothFilesParse) {
 }
 
 TEST(DeployTemplates, ValuesWithQuotesBackslashesAndLineBreaksStayValues) {
-    const QString hostile = QStringLiteral("a\"b\\c\nd: e\r\t\x01}");
+    const QString hostile = QStringLiteral("a\"b\\c\nd: e\r\t\x01\x7f}");
     const QString xray = fillXrayTemplate(asset(QStringLiteral("1_xray.json")), values(hostile, hostile));
     const QString hysteria = fillHysteriaTemplate(asset(QStringLiteral("1_hysteria.yaml")), values(hostile, hostile));
 
