@@ -1,0 +1,15 @@
+#pragma once
+
+#include <cstddef>
+#include <functional>
+
+namespace engine {
+
+// Runs work(begin, end) over [0, count) in contiguous ranges, on the calling thread and up to
+// seven more, and returns when every range is done. A range holds at least minPerRange items,
+// so small counts stay on the calling thread. work must touch only its own items. The first
+// exception any range throws is rethrown here, after all ranges have ended.
+void parallelRanges(std::size_t count, std::size_t minPerRange,
+                    const std::function<void(std::size_t begin, std::size_t end)>& work);
+
+} // namespace engine
