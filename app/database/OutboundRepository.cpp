@@ -23,7 +23,8 @@ QList<OutboundHandler> queryHandlers(Connection& c, const HandlerFilter& filter)
     SelectOptions options;
     if (filter.orderBySpeed) options.orderByDescending = QStringLiteral("speed");
     options.limit = filter.limit;
-    return selectWhere<OutboundHandlersTable>(c, where, options);
+    auto statement = writer::select(c, OutboundHandlersTable::tableSpec(), where, options);
+    return readOutboundHandlers(*statement);
 }
 
 QList<OutboundHandler> groupHandlers(Connection& c, const QString& group) {
@@ -33,9 +34,7 @@ QList<OutboundHandler> groupHandlers(Connection& c, const QString& group) {
                       QStringLiteral(" FROM \"outbound_handlers\" h INNER JOIN \"outbound_handler_group_relations\" r "
                                      "ON r.\"handler_id\" = h.\"id\" WHERE r.\"group_name\" = ?"));
     s->bindText(1, group);
-    QList<OutboundHandler> rows;
-    while (s->step()) rows.push_back(OutboundHandlersTable::readRow(*s));
-    return rows;
+    return readOutboundHandlers(*s);
 }
 
 void addToGroup(Connection& c, const QString& group, std::int64_t id) {

@@ -2,6 +2,12 @@
 
 #include "RowCodec.h"
 
+#include "ParallelRanges.h"
+
+#include <deque>
+#include <optional>
+#include <string>
+
 namespace db {
 
 TableObject::TableObject(const TableSpec& spec, QString alias) : m_spec(&spec), m_alias(std::move(alias)) {}
@@ -64,26 +70,86 @@ DnsRecord DnsRecordsTable::readRow(const Statement& statement, int first) {
     return codec::readUniformRow<DnsRecord>(tableSpec(), statement, first);
 }
 
-OutboundHandler OutboundHandlersTable::readRow(const Statement& s, int first) {
-    const auto& columns = tableSpec().columns;
-    OutboundHandler row;
-    // Only the columns the row carries; sni, test times and IPv6 results stay in the table.
-    codec::readField(s, first + 0, columns[0], row.id);
-    codec::readField(s, first + 1, columns[1], row.selected);
-    codec::readField(s, first + 2, columns[2], row.countryCode);
-    codec::readField(s, first + 4, columns[4], row.speed);
-    codec::readField(s, first + 6, columns[6], row.ping);
-    codec::readField(s, first + 8, columns[8], row.ok);
-    codec::readField(s, first + 9, columns[9], row.serverIp);
-    // The core writes rows too: a configuration that does not parse leaves the row without one,
-    // so it shows as an invalid node instead of failing the whole read.
+namespace {
+
+// Result columns of the node table's row, in declaration order.
+enum HandlerColumn {
+    kIdColumn = 0,
+    kSelectedColumn = 1,
+    kCountryCodeColumn = 2,
+    kSpeedColumn = 4,
+    kPingColumn = 6,
+    kOkColumn = 8,
+    kServerIpColumn = 9,
+    kConfigColumn = 10,
+    kSubIdColumn = 13,
+};
+// Below this many rows a read decodes on its own thread: starting threads would cost more.
+constexpr std::size_t kRowsPerDecodeRange = 1000;
+
+// The core writes rows too: a configuration that does not parse (or is NULL) leaves the row
+// without one, so it shows as an invalid node instead of failing the whole read.
+void decodeConfig(std::optional<std::string_view> bytes, x::HandlerConfig& config) {
+    if (!bytes) return;
     try {
-        codec::readField(s, first + 10, columns[10], row.config);
+        messageFromBlob(*bytes, config);
     } catch (const engine::AppError&) {
-        row.config.Clear();
+        config.Clear();
     }
-    codec::readField(s, first + 13, columns[13], row.subId);
+}
+
+// Every column the row carries but its configuration; sni, test times and IPv6 results stay in
+// the table.
+OutboundHandler readHandlerFields(const Statement& s, int first) {
+    const auto& columns = OutboundHandlersTable::tableSpec().columns;
+    OutboundHandler row;
+    codec::readField(s, first + kIdColumn, columns[kIdColumn], row.id);
+    codec::readField(s, first + kSelectedColumn, columns[kSelectedColumn], row.selected);
+    codec::readField(s, first + kCountryCodeColumn, columns[kCountryCodeColumn], row.countryCode);
+    codec::readField(s, first + kSpeedColumn, columns[kSpeedColumn], row.speed);
+    codec::readField(s, first + kPingColumn, columns[kPingColumn], row.ping);
+    codec::readField(s, first + kOkColumn, columns[kOkColumn], row.ok);
+    codec::readField(s, first + kServerIpColumn, columns[kServerIpColumn], row.serverIp);
+    codec::readField(s, first + kSubIdColumn, columns[kSubIdColumn], row.subId);
     return row;
+}
+
+std::optional<std::string_view> configBytes(const Statement& s, int first) {
+    const int column = first + kConfigColumn;
+    if (s.isNull(column)) return std::nullopt;
+    return s.columnBlob(column);
+}
+
+} // namespace
+
+OutboundHandler OutboundHandlersTable::readRow(const Statement& s, int first) {
+    OutboundHandler row = readHandlerFields(s, first);
+    decodeConfig(configBytes(s, first), row.config);
+    return row;
+}
+
+QList<OutboundHandler> readOutboundHandlers(Statement& s) {
+    // A blob lives only until the next step, and decoding it is what costs: the statement is
+    // stepped through first, keeping the bytes, then the configurations are decoded on several
+    // threads at once. A deque, so thousands of rows are never moved while it grows.
+    struct Pending {
+        OutboundHandler row;
+        std::optional<std::string> config;
+    };
+    std::deque<Pending> pending;
+    while (s.step()) {
+        const auto config = configBytes(s, 0);
+        pending.push_back({readHandlerFields(s, 0), config ? std::optional<std::string>(*config) : std::nullopt});
+    }
+    QList<OutboundHandler> rows(qsizetype(pending.size()));
+    OutboundHandler* const out = rows.data();
+    engine::parallelRanges(pending.size(), kRowsPerDecodeRange, [&](std::size_t begin, std::size_t end) {
+        for (std::size_t i = begin; i < end; ++i) {
+            out[i] = std::move(pending[i].row);
+            decodeConfig(pending[i].config, out[i].config);
+        }
+    });
+    return rows;
 }
 
 void rowValues(const OutboundHandler& row, bool omitNulls, ColumnValues& out) {

@@ -5,6 +5,7 @@
 #include "Rows.h"
 #include "Schema.h"
 
+#include <QList>
 #include <QString>
 
 #include <vector>
@@ -88,6 +89,11 @@ public:
     static const TableSpec& tableSpec() { return dnsRecordsSpec(); }
     static Row readRow(const Statement& statement, int first = 0);
 };
+
+// Every row of a statement that selects the node table's columns in declaration order, each as
+// OutboundHandlersTable::readRow reads it; a large result decodes its configurations on several
+// threads at once.
+QList<OutboundHandler> readOutboundHandlers(Statement& statement);
 
 // The values a whole uniform row writes: every column, nulls as NULL unless omitNulls.
 #define DB_ROW_VALUES(RowType) void rowValues(const RowType& row, bool omitNulls, ColumnValues& out)

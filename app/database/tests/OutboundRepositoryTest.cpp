@@ -102,6 +102,35 @@ TEST_F(Repository, AConfigurationThatDoesNotParseReadsAsAnEmptyOne) {
     EXPECT_NE(good, bad);
 }
 
+// Large reads make their rows on several threads: every row must still be its own, in order,
+// with a bad configuration costing only that row's.
+TEST_F(Repository, ALargeReadKeepsEachRowItsOwnAndOnlyTheBadConfigurationsEmpty) {
+    constexpr int kRows = 4321;
+    QList<OutboundHandler> rows;
+    for (int i = 0; i < kRows; ++i)
+        rows.push_back(node("n" + std::to_string(i), i, i % 3, i % 2 ? QString("C%1").arg(i) : QString()));
+    wait(repository().addHandlersToGroup(rows, "big"));
+    onWorker([](Connection& c) {
+        c.exec("UPDATE outbound_handlers SET config = x'ffffffff0a', server_ip = 'bad' WHERE id % 97 = 0");
+    });
+    for (const auto& read : {wait(repository().getHandlers()), wait(repository().getGroupHandlers("big"))}) {
+        ASSERT_EQ(read.size(), kRows);
+        for (int i = 0; i < kRows; ++i) {
+            const OutboundHandler& row = read[i];
+            ASSERT_EQ(row.id, i + 1);
+            EXPECT_EQ(row.speed, i);
+            EXPECT_EQ(row.ok, i % 3);
+            EXPECT_EQ(row.countryCode, i % 2 ? QString("C%1").arg(i) : QString());
+            if (row.id % 97 == 0) {
+                EXPECT_EQ(row.serverIp, "bad");
+                EXPECT_EQ(row.config.handler_case(), x::HandlerConfig::HANDLER_NOT_SET) << "row " << row.id;
+            } else {
+                EXPECT_EQ(rowHandlerTag(row), QString("n%1").arg(i)) << "row " << row.id;
+            }
+        }
+    }
+}
+
 TEST_F(Repository, SetHandlersResultAndSelection) {
     const auto a = add(node("a", 3, 1));
     const auto b = add(node("b", 4, 1));
