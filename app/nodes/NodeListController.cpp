@@ -9,6 +9,7 @@
 #include "AppError.h"
 #include "Log.h"
 #include "OutboundRepository.h"
+#include "ParallelRanges.h"
 #include "SettingsStore.h"
 
 #include <QSet>
@@ -17,6 +18,12 @@
 #include <utility>
 
 namespace nodes {
+namespace {
+
+// Below this many rows they are made on this thread alone: starting threads would cost more.
+constexpr std::size_t kRowsPerMakeRange = 1000;
+
+} // namespace
 
 NodeListController::NodeListController(NodeListServices services, std::chrono::milliseconds publishInterval)
     : m_impl(std::make_unique<Impl>(services, publishInterval)) {
@@ -181,12 +188,17 @@ void NodeListController::Impl::applyLoaded(QList<db::OutboundHandler> handlers) 
     QSet<std::int64_t> checked;
     for (const auto& row : m_state.rows)
         if (row->handler.isChecked) checked.insert(row->id());
-    NodeRows rows;
-    rows.reserve(handlers.size());
-    for (auto& handler : handlers) {
-        const bool isChecked = checked.contains(handler.id);
-        rows.push_back(makeNodeRow(withMarks(std::move(handler), isChecked)));
-    }
+    // Making a row decodes its name and protocol text, which for thousands of rows is felt: they
+    // are made on several threads, which only read the marks while this thread waits.
+    NodeRows rows(handlers.size());
+    NodeRowPtr* const made = rows.data();
+    db::OutboundHandler* const loaded = handlers.data();
+    engine::parallelRanges(std::size_t(handlers.size()), kRowsPerMakeRange, [&](std::size_t begin, std::size_t end) {
+        for (std::size_t i = begin; i < end; ++i) {
+            const bool isChecked = checked.contains(loaded[i].id);
+            made[i] = makeNodeRow(withMarks(std::move(loaded[i]), isChecked));
+        }
+    });
     m_state.rows = std::move(rows);
     resort();
     publish();
