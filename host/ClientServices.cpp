@@ -1,4 +1,6 @@
 #include "ClientServices.h"
+
+#include "LowPriorityCall.h"
 #include "ServerServices.h"
 
 #include <QCoreApplication>
@@ -168,20 +170,21 @@ ClientServices::ClientServices(const QString& supportDirectory, ClientPlatform p
 
 namespace {
 
-// Resumes once the node list has published its loaded rows, on a later turn of the loop, so the
-// page's paint of them, asked for at that publication, comes first. The state replayed at once
-// counts only when it holds as many rows; any later publication counts, so rows that changed
-// meanwhile never keep this waiting.
+// Resumes once the node list has published its loaded rows and the page's paint of them, asked
+// for at that publication, has been done. The state replayed at once counts only when it holds as
+// many rows; any later publication counts, so rows that changed meanwhile never keep this waiting.
 QCoro::Task<> loadedRowsPublished(const nodes::NodeListController& list) {
-    // Shared with the queued calls, which may come after this task went on.
-    const auto shown = std::make_shared<engine::SharedPromise<void>>();
+    engine::SharedPromise<void> shown;
+    LowPriorityCall afterPaint([&shown] {
+        if (!shown.isReady()) shown.setValue();
+    });
     const qsizetype count = list.state().rows.size();
     const engine::Subscription watch =
-        list.states().subscribe([shown, count, replayed = true](const nodes::NodeListState& state) mutable {
+        list.states().subscribe([&afterPaint, count, replayed = true](const nodes::NodeListState& state) mutable {
             if (std::exchange(replayed, false) && state.rows.size() != count) return;
-            QTimer::singleShot(0, qApp, [shown] { shown->setValue(); });
+            afterPaint.post();
         });
-    co_await shown->wait();
+    co_await shown.wait();
 }
 
 } // namespace
