@@ -15,15 +15,28 @@
 
 namespace bench {
 
-PrivateHome::PrivateHome() {
-    if (!m_dir.isValid()) throw std::runtime_error("no temporary folder");
-    for (const char* sub : {"data", "config", "cache", "runtime"}) QDir(m_dir.path()).mkpath(QString::fromLatin1(sub));
+namespace {
+
+void makeFolders(const QDir& home) {
+    for (const char* sub : {"data", "config", "cache", "runtime"}) home.mkpath(QString::fromLatin1(sub));
     // The runtime folder must be private, or Qt takes another.
-    QFile(m_dir.filePath(QStringLiteral("runtime"))).setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    QFile(home.filePath(QStringLiteral("runtime"))).setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 }
 
-QString PrivateHome::dataHome() const { return m_dir.filePath(QStringLiteral("data")); }
-QString PrivateHome::cacheHome() const { return m_dir.filePath(QStringLiteral("cache")); }
+} // namespace
+
+PrivateHome::PrivateHome() : m_dir(std::in_place), m_path(m_dir->path()) {
+    if (!m_dir->isValid()) throw std::runtime_error("no temporary folder");
+    makeFolders(QDir(m_path));
+}
+
+PrivateHome::PrivateHome(const QString& path) : m_path(path) {
+    if (!QDir().mkpath(path)) throw std::runtime_error("could not make the home folder");
+    makeFolders(QDir(m_path));
+}
+
+QString PrivateHome::dataHome() const { return QDir(m_path).filePath(QStringLiteral("data")); }
+QString PrivateHome::cacheHome() const { return QDir(m_path).filePath(QStringLiteral("cache")); }
 QString PrivateHome::supportDirectory() const { return QDir(dataHome()).filePath(QStringLiteral("ombrix")); }
 
 void seedNodes(const PrivateHome& home, int count) {

@@ -3,6 +3,8 @@
 #include <QString>
 #include <QTemporaryDir>
 
+#include <optional>
+
 namespace bench {
 
 // A private home for one start of the program: HOME and the XDG folders inside a temporary
@@ -10,14 +12,17 @@ namespace bench {
 class PrivateHome {
 public:
     PrivateHome();
-    QString path() const { return m_dir.path(); }
+    // A home kept at `path` after the run, to profile one start by hand.
+    explicit PrivateHome(const QString& path);
+    QString path() const { return m_path; }
     QString dataHome() const;
     QString cacheHome() const;
     // Where the program keeps its database: its application folder in the data home.
     QString supportDirectory() const;
 
 private:
-    QTemporaryDir m_dir;
+    std::optional<QTemporaryDir> m_dir;
+    QString m_path;
 };
 
 // Stores `count` mixed nodes through the repository in the home's support folder and closes the

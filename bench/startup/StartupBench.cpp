@@ -7,6 +7,7 @@
 #include "StartRun.h"
 
 #include <QCoreApplication>
+#include <QStringList>
 
 #include <algorithm>
 #include <cstdio>
@@ -63,6 +64,14 @@ void report(const Side& side) {
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     try {
+        // --seed DIR [COUNT]: only make a home in DIR with COUNT (20,000 unless given) stored
+        // nodes, for profiling a start by hand.
+        const QStringList arguments = QCoreApplication::arguments();
+        if (arguments.size() >= 3 && arguments[1] == QLatin1String("--seed")) {
+            const int count = arguments.size() > 3 ? arguments[3].toInt() : bench::kNodeCount;
+            bench::seedNodes(bench::PrivateHome(arguments[2]), count);
+            return 0;
+        }
         Side empty{"empty", 0, {}, {}};
         Side full{"20000", bench::kNodeCount, {}, {}};
         bench::seedNodes(empty.seeded, 0);
