@@ -1,6 +1,7 @@
 #include "ClientServices.h"
 #include "ConnectionController.h"
 #include "DeepLinkSource.h"
+#include "LaunchEnvironment.h"
 #include "DesktopApp.h"
 #include "FirstPaintMark.h"
 #include "InstanceGate.h"
@@ -74,6 +75,8 @@ QCoro::Task<> runApplication(host::ClientServices& services, host::DesktopApp& d
 // The desktop program: one instance per user, the services of the run, the window with the
 // root view and the tray, then the loop.
 int main(int argc, char** argv) {
+    // Before any thread or child: what the launcher set for this process is not passed on.
+    host::launch::restoreCallersTunables();
     // First of all: until it exists, every line goes to spdlog's default console logger.
     logging::createAppLogger();
     const QtMessageHandler previousHandler = qInstallMessageHandler(windowSystemMessage);
