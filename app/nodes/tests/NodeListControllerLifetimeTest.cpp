@@ -14,8 +14,8 @@
 #include <future>
 
 // Events still waiting for the database or the core when the node list goes (at quit): each
-// wakes to find the list gone and touches nothing of it. Run under AddressSanitizer, a touch is
-// a use after free; without it, the event's answer and the messages show it.
+// wakes to find the list gone and touches nothing of it. Under AddressSanitizer any touch is a
+// use after free; in other builds the event's answer and the messages show most of them.
 
 namespace nodes::testing {
 namespace {
