@@ -59,11 +59,15 @@ NodeListController::Impl::Impl(NodeListServices services, std::chrono::milliseco
     publish();
 }
 
-NodeListController::Impl::~Impl() = default;
+NodeListController::Impl::~Impl() {
+    // Before the members go: work they wake while torn down must already find the list gone.
+    m_alive.reset();
+}
 
 void NodeListController::Impl::unregister() { m_services.core.setNodeListController(nullptr); }
 
 QCoro::Task<> NodeListController::Impl::loadNodes() {
+    const std::weak_ptr<int> alive = m_alive;
     std::exception_ptr error;
     try {
         co_await reloadShown();
@@ -73,8 +77,10 @@ QCoro::Task<> NodeListController::Impl::loadNodes() {
     // After the rows: the views' watches publish as soon as they answer, and a publication just
     // before the rows would hold them back for an interval. The core's latest report reorders
     // rows that are there. Also after a failed read, so views and marks still follow.
-    watchViews();
-    watchHandlersInUse();
+    if (!alive.expired()) {
+        watchViews();
+        watchHandlersInUse();
+    }
     if (error) std::rethrow_exception(error);
 }
 
@@ -158,8 +164,9 @@ void NodeListController::Impl::setVisibleColumns(const SetVisibleColumns& change
 }
 
 QCoro::Task<> NodeListController::Impl::reloadNode(std::int64_t id) {
+    const std::weak_ptr<int> alive = m_alive;
     auto fresh = co_await m_services.repository.getHandler(id);
-    if (!fresh) co_return;
+    if (alive.expired() || !fresh) co_return;
     // Looked up after the read: the rows may have changed meanwhile.
     const auto at = indexOfRow(id);
     if (at < 0) co_return;

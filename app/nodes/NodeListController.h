@@ -59,8 +59,8 @@ public:
 
     void add(NodeListEvent event) override;
     // The same, for a caller that waits for the event's end: false when it failed (already
-    // reported). AddNode, AddNodes and UpdateNode end once stored and shown; the country lookup
-    // of their nodes goes on after.
+    // reported) or the list went before its end. AddNode, AddNodes and UpdateNode end once stored
+    // and shown; the country lookup of their nodes goes on after.
     QCoro::Task<bool> run(NodeListEvent event);
 
     // The state as it is now; rows that test answers changed are sorted when it is next published.

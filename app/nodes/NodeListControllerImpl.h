@@ -119,8 +119,10 @@ private:
     engine::Subscription m_groupsWatch;
     engine::Subscription m_subscriptionsWatch;
     engine::Subscription m_updaterWatch;
-    // Detached work (a country lookup, an event) may still be reading rows when the list goes;
-    // it wakes to find this gone and touches nothing of it.
+    // Detached work (a country lookup, an event) may still be waiting for the database or the
+    // core when the list goes. Each coroutine copies this to its own frame before its first wait
+    // and, after every wait that more of it follows, ends when it is gone: work it already sent
+    // still ends there, but nothing of the list is touched.
     std::shared_ptr<int> m_alive = std::make_shared<int>(0);
     // Last, so that it goes first: its work reaches back into this state.
     std::unique_ptr<NodeTests> m_tests;

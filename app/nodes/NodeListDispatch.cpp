@@ -45,6 +45,12 @@ QString failureOf(const std::exception_ptr& error) {
     }
 }
 
+void logFailure(const QString& event, const QString& error) {
+    const QString line = event + QStringLiteral(" error");
+    engine::logError(line + QStringLiteral(": ") + error);
+    engine::reportError(line, error);
+}
+
 } // namespace
 
 void NodeListController::Impl::start(NodeListEvent event) {
@@ -136,12 +142,19 @@ QCoro::Task<bool> NodeListController::Impl::handle(NodeListEvent event) {
 
 QCoro::Task<bool> NodeListController::Impl::guarded(QString event, std::optional<FailureText> text,
                                                     bool reloadAfterFailure, QCoro::Task<> work) {
+    const std::weak_ptr<int> alive = m_alive;
     std::exception_ptr error;
     try {
         co_await std::move(work);
-        co_return true;
+        // The work stops early once the list is gone.
+        co_return !alive.expired();
     } catch (...) {
         error = std::current_exception();
+    }
+    if (alive.expired()) {
+        // No list is left to show it or to read again.
+        logFailure(event, failureOf(error));
+        co_return false;
     }
     reportFailure(event, text, failureOf(error));
     // What was shown before the failure may not be what is stored.
@@ -162,9 +175,7 @@ QCoro::Task<bool> NodeListController::Impl::guardedNow(QString event, std::optio
 
 void NodeListController::Impl::reportFailure(const QString& event, const std::optional<FailureText>& text,
                                              const QString& error) {
-    const QString line = event + QStringLiteral(" error");
-    engine::logError(line + QStringLiteral(": ") + error);
-    engine::reportError(line, error);
+    logFailure(event, error);
     if (text)
         showText(QString::fromUtf8(text->zh) + QStringLiteral("：") + error,
                  QString::fromUtf8(text->en) + QStringLiteral(": ") + error);

@@ -34,7 +34,9 @@ void NodeListController::Impl::updateCountryLater(const QString& event, QList<db
 }
 
 QCoro::Task<> NodeListController::Impl::addNode(db::OutboundHandler row) {
+    const std::weak_ptr<int> alive = m_alive;
     auto stored = co_await m_services.repository.addHandlerToDefaultGroup(std::move(row));
+    if (alive.expired()) co_return;
     // A new node joins "default": any other view would show it where it does not belong.
     if (showsAllOrDefault()) {
         m_state.rows.push_back(makeNodeRow(stored));
@@ -42,6 +44,7 @@ QCoro::Task<> NodeListController::Impl::addNode(db::OutboundHandler row) {
         publish();
     } else {
         co_await reloadShown();
+        if (alive.expired()) co_return;
     }
     notifyCoreLater(QStringLiteral("AddNode"));
     updateCountryLater(QStringLiteral("AddNode"), {stored});
@@ -50,11 +53,15 @@ QCoro::Task<> NodeListController::Impl::addNode(db::OutboundHandler row) {
 QCoro::Task<> NodeListController::Impl::addNodes(QList<db::OutboundHandler> rows, QString group) {
     // Nothing to store: no empty group either.
     if (rows.isEmpty()) co_return;
+    const std::weak_ptr<int> alive = m_alive;
     co_await m_services.repository.addHandlersToGroup(std::move(rows), std::move(group));
+    if (alive.expired()) co_return;
     co_await reloadShown();
+    if (alive.expired()) co_return;
     notifyCoreLater(QStringLiteral("AddNodes"));
     const db::HandlerFilter untested{.countryCode = QStringLiteral(""), .ok = 0};
     auto lookups = co_await m_services.repository.getHandlers(untested);
+    if (alive.expired()) co_return;
     updateCountryLater(QStringLiteral("AddNodes"), std::move(lookups));
 }
 
@@ -66,7 +73,9 @@ QCoro::Task<> NodeListController::Impl::updateNode(db::OutboundHandler row) {
         resort();
         publish();
     }
+    const std::weak_ptr<int> alive = m_alive;
     co_await m_services.repository.replaceHandler(row);
+    if (alive.expired()) co_return;
     notifyCoreLater(QStringLiteral("UpdateNode"));
     updateCountryLater(QStringLiteral("UpdateNode"), {row});
 }
@@ -76,7 +85,9 @@ QCoro::Task<> NodeListController::Impl::deleteNodes(std::vector<std::int64_t> id
     // Gone from the table at once, in one publication; a failed write reloads them.
     m_state.rows.removeIf([&](const NodeRowPtr& row) { return gone.contains(row->id()); });
     publish();
+    const std::weak_ptr<int> alive = m_alive;
     co_await m_services.repository.deleteHandlers(std::move(ids));
+    if (alive.expired()) co_return;
     notifyCoreLater(QStringLiteral("DeleteNodes"));
 }
 
@@ -93,7 +104,9 @@ QCoro::Task<> NodeListController::Impl::deleteUnusableNodes() {
     if (unusable.empty()) co_return;
     m_state.rows = std::move(kept);
     publish();
+    const std::weak_ptr<int> alive = m_alive;
     co_await m_services.repository.deleteHandlers(std::move(unusable));
+    if (alive.expired()) co_return;
     notifyCoreLater(QStringLiteral("DeleteUnusableNodes"));
 }
 
@@ -103,7 +116,9 @@ QCoro::Task<> NodeListController::Impl::addNodeGroup(QString name) {
 }
 
 QCoro::Task<> NodeListController::Impl::deleteNodeGroup(db::OutboundHandlerGroup group) {
+    const std::weak_ptr<int> alive = m_alive;
     co_await m_services.repository.deleteHandlerGroup(group.name);
+    if (alive.expired()) co_return;
     const auto& view = m_state.view;
     const auto* shown = view ? std::get_if<db::OutboundHandlerGroup>(&*view) : nullptr;
     if (!shown || shown->name != group.name) co_return;
@@ -117,7 +132,9 @@ QCoro::Task<> NodeListController::Impl::addCheckedNodesToGroup(QString group) {
     for (const auto& row : m_state.rows)
         if (row->handler.isChecked) ids.push_back(row->id());
     const auto checked = static_cast<qint64>(ids.size());
+    const std::weak_ptr<int> alive = m_alive;
     const auto added = co_await m_services.repository.addHandlerIdsToGroup(group, std::move(ids));
+    if (alive.expired()) co_return;
     if (const auto texts = m_services.messages.localizations()) {
         const QString name = selectorDisplayName(group, texts->language());
         m_services.messages.showSnackBar(texts->nodesAddedToGroup(added, checked - added, name),
@@ -132,7 +149,9 @@ QCoro::Task<> NodeListController::Impl::deleteSubscriptionNodes(db::Subscription
         m_state.view.reset();
         publish();
     }
+    const std::weak_ptr<int> alive = m_alive;
     co_await m_services.repository.deleteSubscriptionWithHandlers(subscription.id);
+    if (alive.expired()) co_return;
     notifyCoreLater(QStringLiteral("DeleteSubscriptionNodes"));
     co_await reloadShown();
 }

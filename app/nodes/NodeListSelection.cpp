@@ -40,8 +40,10 @@ QCoro::Task<> NodeListController::Impl::selectNode(NodeRowPtr row, bool selected
     publish();
 
     const db::HandlerFilter selectedOnly{.selected = true};
+    const std::weak_ptr<int> alive = m_alive;
     if (exclusive) {
         const auto before = co_await m_services.repository.getHandlers(selectedOnly);
+        if (alive.expired()) co_return;
         std::vector<std::pair<std::int64_t, db::OutboundHandlersCompanion>> changes;
         for (const auto& other : before)
             if (other.id != id) changes.emplace_back(other.id, selectedValue(false));
@@ -51,20 +53,27 @@ QCoro::Task<> NodeListController::Impl::selectNode(NodeRowPtr row, bool selected
         const db::HandlerChanges change{.selected = selected};
         co_await m_services.repository.updateHandler(id, change);
     }
+    if (alive.expired()) co_return;
     const auto after = co_await m_services.repository.getHandlers(selectedOnly);
+    if (alive.expired()) co_return;
     if (after.isEmpty()) showText(QStringLiteral("无选中节点"), QStringLiteral("No selected node"));
     co_await m_services.core.notifyHandlerChange();
 }
 
 QCoro::Task<> NodeListController::Impl::keepSingleSelection() {
     const db::HandlerFilter selectedOnly{.selected = true};
+    const std::weak_ptr<int> alive = m_alive;
     const auto selected = co_await m_services.repository.getHandlers(selectedOnly);
+    if (alive.expired()) co_return;
     if (selected.size() > 1) {
         std::vector<std::pair<std::int64_t, db::OutboundHandlersCompanion>> changes;
         for (qsizetype i = 1; i < selected.size(); ++i) changes.emplace_back(selected[i].id, selectedValue(false));
         co_await m_services.repository.setSelectedHandlers(std::move(changes));
+        if (alive.expired()) co_return;
         co_await reloadShown();
+        if (alive.expired()) co_return;
         co_await m_services.core.sendHandlerChangeNotify();
+        if (alive.expired()) co_return;
     }
     const QString proxySelector = QString::fromUtf8(core::kProxySelectorTag);
     co_await m_services.core.updateSelectorBalancer(proxySelector, x::SelectorConfig::RANDOM);
