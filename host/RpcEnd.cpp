@@ -42,7 +42,8 @@ QCoro::Task<bool> runNativeWithin(std::function<void()> call, std::chrono::milli
         }
         finished->store(true);
     });
-    const bool ended = co_await waitUntil([finished] { return finished->load(); }, limit);
+    const std::function<bool()> done = [finished] { return finished->load(); };
+    const bool ended = co_await waitUntil(done, limit);
     if (ended)
         worker.join();
     else
