@@ -15,8 +15,8 @@ namespace {
 using nlohmann::json;
 
 // Names that failures and delays may be set for: the exports and every RPC of both services.
-constexpr std::array<std::string_view, 39> knownNames = {
-    "Start", "Stop", "StartApiServer", "GenerateTls", "FreeString", "FreeBytes",
+constexpr std::array<std::string_view, 40> knownNames = {
+    "Start", "Stop", "StartApiServer", "StopApiServer", "GenerateTls", "FreeString", "FreeBytes",
     // x.api.Api
     "UpdateYxStatus", "DefaultNICHasGlobalV6", "Download", "ProcessGeoFiles", "HandlerUsable",
     "UpdateSubscription", "UploadLog", "GeoIP", "MonitorServer", "GetServerPublicKey",

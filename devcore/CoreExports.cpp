@@ -42,6 +42,10 @@ char* StartApiServer(void* apiServerConfig, int32_t length) {
     });
 }
 
+char* StopApiServer(void) {
+    return guarded([](DevCore& core) { return core.stopApiServer(); });
+}
+
 GenerateTlsResult GenerateTls(void) {
     GenerateTlsResult result{nullptr, 0, nullptr};
     result.error = guarded([&](DevCore& core) {

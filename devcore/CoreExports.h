@@ -24,6 +24,9 @@ typedef void (*OnExitFn)(char* text);
 
 // Every char* result is an error text, empty for success, freed with FreeString.
 DEVCORE_EXPORT char* StartApiServer(void* apiServerConfig, int32_t length);
+// Ends the API server: new calls are refused, running ones get a short grace and are then
+// cancelled. Succeeds when none runs.
+DEVCORE_EXPORT char* StopApiServer(void);
 DEVCORE_EXPORT GenerateTlsResult GenerateTls(void);
 DEVCORE_EXPORT void FreeString(char* text);
 DEVCORE_EXPORT void FreeBytes(void* data);

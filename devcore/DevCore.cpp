@@ -93,6 +93,20 @@ std::string DevCore::startApiServer(std::string_view configBytes) {
     return {};
 }
 
+std::string DevCore::stopApiServer() {
+    m_journal.record("StopApiServer", nlohmann::json::object());
+    waitDelay("StopApiServer");
+    std::lock_guard lifecycle(m_lifecycle);
+    if (const auto failure = m_controls.takeFailure("StopApiServer")) return failure->message;
+    std::unique_ptr<ApiServer> server;
+    {
+        std::lock_guard lock(m_mutex);
+        server = std::move(m_apiServer);
+    }
+    server.reset();  // outside m_mutex: the running calls may read the state while they end
+    return {};
+}
+
 std::string DevCore::start(std::string_view configBytes, ExitCallback onExit) {
     x::YxConfig config;
     const bool parsed = parse(config, configBytes);

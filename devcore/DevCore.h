@@ -38,6 +38,7 @@ public:
     // The serialised certificate and key on success.
     std::string generateTls(std::string& certificate);
     std::string startApiServer(std::string_view configBytes);
+    std::string stopApiServer();
     std::string start(std::string_view configBytes, ExitCallback onExit);
     std::string stop();
 

@@ -39,6 +39,7 @@
 #include "CoreConfigBuilder.h"
 #include "CoreConfigRunBuilder.h"
 #include "CoreController.h"
+#include "CoreLibraryBindings.h"
 #include "CoreLibraryPath.h"
 #include "CoreTunnel.h"
 #include "CoreTunnelWindows.h"
@@ -58,6 +59,7 @@
 #include "PortFinder.h"
 #include "PrivateFiles.h"
 #include "RepositoryFallbackNodes.h"
+#include "RpcEnd.h"
 #include "RootSubscriptionResults.h"
 #include "RunConfigBuilder.h"
 #include "SettingsStore.h"
@@ -416,6 +418,32 @@ QCoro::Task<> ClientServices::startXApiClient() {
     co_await m_nodesLoaded.wait();
     core::XApiClientStartOptions options{*m_library, *m_ports, database().filePath(), m_tunnel->statusStream()};
     co_await core::startXApiClient(*m_xApi, options);
+}
+
+void ClientServices::endCoreConnections() {
+    const bool apiServerStarted = m_xApi && m_xApi->port() != 0;
+    RpcEnd end(
+        RpcEnd::Steps{
+            [this] {
+                if (m_xApi) m_xApi->cancelCalls();
+                if (m_coreController) m_coreController->cancelCalls();
+            },
+            [this] {
+                return (m_xApi && m_xApi->hasOpenCalls()) || (m_coreController && m_coreController->hasOpenCalls());
+            },
+            [this] {
+                if (m_xApi) m_xApi->closeChannel();
+                if (m_coreController) m_coreController->closeChannels();
+            },
+            [this] { return m_tunnel && m_tunnel->status() != core::YxStatus::disconnected; },
+            [this] { return m_tunnel->stop(); },
+            // Runs on a thread of its own: only the loader is shared with it.
+            [library = m_library, apiServerStarted] {
+                if (apiServerStarted) core::CoreLibraryBindings(library->load()).stopApiServer();
+            },
+        },
+        kQuitStepLimit);
+    end.runBlocking();
 }
 
 void ClientServices::bindAppMessageApi() {

@@ -203,6 +203,8 @@ public:
     account::AuthController& authController() { return *m_authController; }
     // Null until the core controller exists.
     ExitCleanup* exitCleanup() { return m_exitCleanup.get(); }
+    // The orderly end of gRPC (RpcEnd), once the loop has ended and before these services go.
+    void endCoreConnections();
 
 private:
     logs::LogUploadTarget logUploadTarget() const;

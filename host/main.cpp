@@ -16,6 +16,7 @@
 
 #include "Clock.h"
 #include "Detach.h"
+#include "GrpcRuntime.h"
 #include "plugins/DesktopPluginRegistrar.h"
 
 #include <QApplication>
@@ -124,6 +125,8 @@ int main(int argc, char** argv) {
         return 1;
     }
 
+    // Outlives every channel and server of the run, and ends gRPC after them.
+    core_api::GrpcRuntime grpc;
     host::ClientPlatform platform;
     platform.testShutdownNeverAnswers = testKnob("OMBRIX_TEST_KNOB_SHUTDOWN_NEVER_ANSWERS");
     host::ClientServices services(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation), std::move(platform));
@@ -152,5 +155,6 @@ int main(int argc, char** argv) {
     engine::detach(runApplication(services, *desktop, clock), QStringLiteral("main"));
     const int code = QApplication::exec();
     desktop.reset();
+    services.endCoreConnections();
     return code;
 }

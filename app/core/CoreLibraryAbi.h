@@ -16,6 +16,7 @@ struct GenerateTlsResult {
 
 using CoreOnExitFn = void (*)(char* text);
 using CoreStartApiServerFn = char* (*)(void* config, std::int32_t length);
+using CoreStopApiServerFn = char* (*)();
 using CoreGenerateTlsFn = GenerateTlsResult (*)();
 using CoreFreeStringFn = void (*)(char* text);
 using CoreFreeBytesFn = void (*)(void* data);
@@ -30,6 +31,7 @@ static_assert(offsetof(GenerateTlsResult, error) == 16);
 namespace core {
 
 inline constexpr const char* kStartApiServerExport = "StartApiServer";
+inline constexpr const char* kStopApiServerExport = "StopApiServer";
 inline constexpr const char* kGenerateTlsExport = "GenerateTls";
 inline constexpr const char* kFreeStringExport = "FreeString";
 inline constexpr const char* kFreeBytesExport = "FreeBytes";

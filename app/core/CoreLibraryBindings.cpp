@@ -56,4 +56,10 @@ void CoreLibraryBindings::startApiServer(const std::string& config) {
     throwUnlessEmpty(error);
 }
 
+void CoreLibraryBindings::stopApiServer() {
+    const CoreFreeStringFn freeText = freeString();
+    const CoreStopApiServerFn stop = resolveExport(*m_library, m_stopApiServer, kStopApiServerExport);
+    throwUnlessEmpty(takeNativeText(stop(), freeText));
+}
+
 } // namespace core

@@ -1,6 +1,7 @@
 #include "XApiClient.h"
 
 #include "ApiClient.h"
+#include "CallTracker.h"
 #include "GeoDataDownloader.h"
 #include "Log.h"
 #include "Stream.h"
@@ -12,7 +13,7 @@
 namespace core {
 
 XApiClient::XApiClient(GeoFilePaths geoFiles, XApiClientNotices* notices)
-    : m_geoFiles(std::move(geoFiles)), m_notices(notices) {}
+    : m_geoFiles(std::move(geoFiles)), m_notices(notices), m_calls(std::make_shared<core_api::CallTracker>()) {}
 
 XApiClient::~XApiClient() = default;
 
@@ -27,6 +28,19 @@ void XApiClient::open(std::shared_ptr<grpc::Channel> channel, quint16 port) {
     m_statusPushes = std::make_shared<YxStatusPushes>(m_api);
     m_port = port;
     m_ready.setValue();
+}
+
+void XApiClient::cancelCalls() {
+    m_statusSubscription = {};
+    m_calls->closeAndCancel();
+}
+
+bool XApiClient::hasOpenCalls() const { return m_calls->openCalls() > 0; }
+
+void XApiClient::closeChannel() {
+    m_statusPushes.reset();
+    m_api.reset();
+    m_channel.reset();
 }
 
 void XApiClient::failStart(const engine::AppError& error) {
@@ -50,36 +64,36 @@ void XApiClient::pushTunnelStatusToApi(const CoreStatusEvent& event) {
 
 QCoro::Task<> XApiClient::uploadLog(x::api::UploadLogRequest request) {
     co_await m_ready.wait();
-    co_await m_api->uploadLog(std::move(request));
+    co_await existingApi().uploadLog(std::move(request));
 }
 
 QCoro::Task<core_api::ServerStream<x::api::SpeedTestResponse>> XApiClient::speedTest(
     x::api::SpeedTestRequest request) {
     co_await m_ready.wait();
-    co_return m_api->speedTest(std::move(request));
+    co_return existingApi().speedTest(std::move(request));
 }
 
 QCoro::Task<x::api::DecodeResponse> XApiClient::decode(QString text) {
     co_await m_ready.wait();
     x::api::DecodeRequest request;
     request.set_data(text.toStdString());
-    co_return co_await m_api->decode(std::move(request));
+    co_return co_await existingApi().decode(std::move(request));
 }
 
 QCoro::Task<x::api::HandlerUsableResponse> XApiClient::handlerUsable(x::api::HandlerUsableRequest request) {
     co_await m_ready.wait();
-    co_return co_await m_api->handlerUsable(std::move(request));
+    co_return co_await existingApi().handlerUsable(std::move(request));
 }
 
 QCoro::Task<x::api::UpdateSubscriptionResponse> XApiClient::updateSubscription(
     x::api::UpdateSubscriptionRequest request) {
     co_await m_ready.wait();
-    co_return co_await m_api->updateSubscription(std::move(request));
+    co_return co_await existingApi().updateSubscription(std::move(request));
 }
 
 QCoro::Task<x::api::DownloadResponse> XApiClient::download(x::api::DownloadRequest request) {
     co_await m_ready.wait();
-    co_return co_await m_api->download(std::move(request));
+    co_return co_await existingApi().download(std::move(request));
 }
 
 QCoro::Task<> XApiClient::processGeoFiles() {
@@ -93,12 +107,12 @@ QCoro::Task<> XApiClient::processGeoFiles() {
     request.set_geoippath(m_geoFiles.geoip.toStdString());
     request.set_dstgeositepath(m_geoFiles.geositeSimplified.toStdString());
     request.set_dstgeoippath(m_geoFiles.geoipSimplified.toStdString());
-    co_await m_api->processGeoFiles(std::move(request));
+    co_await existingApi().processGeoFiles(std::move(request));
 }
 
 QCoro::Task<bool> XApiClient::defaultNicHasGlobalV6() {
     co_await m_ready.wait();
-    const auto response = co_await m_api->defaultNICHasGlobalV6({});
+    const auto response = co_await existingApi().defaultNICHasGlobalV6({});
     engine::logInfo(QStringLiteral("defaultNICHasGlobalV6: ") +
                     (response.hasglobalv6() ? QStringLiteral("true") : QStringLiteral("false")));
     co_return response.hasglobalv6();
@@ -107,10 +121,11 @@ QCoro::Task<bool> XApiClient::defaultNicHasGlobalV6() {
 QCoro::Task<x::api::GeoIPResponse> XApiClient::lookupGeoIp(x::api::GeoIPRequest request) {
     co_await m_ready.wait();
     if (!QFileInfo::exists(m_geoFiles.geoip)) co_await fetchMissingGeoData();
-    co_return co_await m_api->geoIP(std::move(request));
+    co_return co_await existingApi().geoIP(std::move(request));
 }
 
 core_api::ApiClient& XApiClient::existingApi() const {
+    if (m_calls->isClosed()) throw engine::AppError(QStringLiteral("The core's API client is closed"));
     if (!m_api) throw engine::AppError(QStringLiteral("The core's API client is not started"));
     return *m_api;
 }
@@ -132,19 +147,19 @@ QCoro::Task<> XApiClient::waitUntilReady() { co_await m_ready.wait(); }
 
 QCoro::Task<> XApiClient::serverAction(x::api::ServerActionRequest request) {
     co_await m_ready.wait();
-    co_await m_api->serverAction(request);
+    co_await existingApi().serverAction(request);
 }
 
 QCoro::Task<x::api::GenerateCertResponse> XApiClient::generateCert(QString domain) {
     co_await m_ready.wait();
     x::api::GenerateCertRequest request;
     request.set_domain(domain.toStdString());
-    co_return co_await m_api->generateCert(request);
+    co_return co_await existingApi().generateCert(request);
 }
 
 QCoro::Task<> XApiClient::deploy(x::api::DeployRequest request) {
     co_await m_ready.wait();
-    co_await m_api->deploy(request);
+    co_await existingApi().deploy(request);
 }
 
 QCoro::Task<> XApiClient::fetchMissingGeoData() {

@@ -18,6 +18,7 @@ class Channel;
 
 namespace core_api {
 class ApiClient;
+class CallTracker;
 }
 
 namespace engine {
@@ -45,8 +46,9 @@ public:
     // The geo data service is made after this client; lookupGeoIp uses it once set.
     void setGeoDataDownloader(GeoDataDownloader* downloader);
 
-    // Set once by startXApiClient.
+    // Set once by startXApiClient, with a channel made with calls().
     void open(std::shared_ptr<grpc::Channel> channel, quint16 port);
+    const std::shared_ptr<core_api::CallTracker>& calls() const { return m_calls; }
     void failStart(const engine::AppError& error);
     void followTunnelStatus(const engine::ReplayStream<CoreStatusEvent>& statusStream);
 
@@ -82,19 +84,27 @@ public:
     // Places files and the two server configurations on a server; waits for the client.
     QCoro::Task<> deploy(x::api::DeployRequest request);
 
+    // The end of the run, in this order: cancelCalls() cancels every call and stream, and every
+    // one made later; once hasOpenCalls() is false gRPC has let go of all of them, and
+    // closeChannel() drops the channel on this thread. Operations then fail.
+    void cancelCalls();
+    bool hasOpenCalls() const;
+    void closeChannel();
+
     // Tells the API server whether the tunnel runs: connected and disconnected only, once the
     // client is ready. Not awaited; the pushes reach the server in order and replies are ignored.
     void pushTunnelStatusToApi(const CoreStatusEvent& event);
 
 private:
     QCoro::Task<> fetchMissingGeoData();
-    // The RPC client, or an error while it does not exist.
+    // The RPC client, or an error while it does not exist or once it is closed.
     core_api::ApiClient& existingApi() const;
 
     GeoFilePaths m_geoFiles;
     XApiClientNotices* m_notices = nullptr;
     GeoDataDownloader* m_geoDownloader = nullptr;
     engine::SharedPromise<void> m_ready;
+    std::shared_ptr<core_api::CallTracker> m_calls;
     std::shared_ptr<grpc::Channel> m_channel;
     std::shared_ptr<core_api::ApiClient> m_api;
     std::shared_ptr<YxStatusPushes> m_statusPushes;

@@ -52,7 +52,7 @@ QCoro::Task<> openClient(XApiClient& client, const XApiClientStartOptions& optio
     }
     if (!port) throw engine::AppError(QString::fromLatin1(kNoPortError));
 
-    client.open(core_api::createCoreChannel(credentials, *port), *port);
+    client.open(core_api::createCoreChannel(credentials, *port, client.calls()), *port);
     engine::logDebug(QStringLiteral("xapi client started"));
     client.followTunnelStatus(options.tunnelStatus);
 }

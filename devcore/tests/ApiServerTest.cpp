@@ -3,10 +3,13 @@
 #include "CertificateFactory.h"
 #include "StrangerClients.h"
 #include "TcpListener.h"
+#include "TestSupport.h"
 
 #include <gmock/gmock.h>
 
 #include <functional>
+#include <optional>
+#include <thread>
 
 namespace devcore::tests {
 namespace {
@@ -143,6 +146,25 @@ TEST_F(ApiServerTest, AnInjectedFailureCountFailsThatManyStarts) {
     const auto port = freePorts(1)[0];
     EXPECT_EQ(m_core.startApiServer(port, cert), "");
     EXPECT_EQ(m_core.state()["apiServer"]["port"], port);
+}
+
+// The client's end of the run: the server goes, a call still open on it ends, and its port is free.
+TEST_F(ApiServerTest, StopApiServerEndsTheServerItsOpenCallsAndFreesItsPort) {
+    startApiServer();
+    ASSERT_EQ(m_core.configure({{"delaysMs", {{"UpdateYxStatus", 60000}}}}), "");
+    auto stub = apiStub();
+    std::optional<grpc::Status> slow;
+    std::jthread caller([&] { slow = updateStatus(*stub); });
+    ASSERT_TRUE(engine::testing::processEventsUntil([&] { return m_core.state()["inFlight"].value("UpdateYxStatus", 0) == 1; }));
+
+    EXPECT_EQ(m_core.stopApiServer(), "");
+    caller.join();
+    ASSERT_TRUE(slow.has_value());
+    EXPECT_FALSE(slow->ok());
+    EXPECT_TRUE(m_core.state()["apiServer"].is_null());
+    EXPECT_EQ(callsNamed(m_core.journal(), "StopApiServer"), 1);
+    EXPECT_NO_THROW(TcpListener("127.0.0.1", m_apiPort));
+    EXPECT_EQ(m_core.stopApiServer(), "") << "none running is no failure";
 }
 
 TEST_F(ApiServerTest, ResetStopsTheServerAndFreesItsPort) {

@@ -20,6 +20,7 @@ CoreLibrary::CoreLibrary() {
     if (m_handle == nullptr) throw std::runtime_error(::dlerror());
     generateTlsFn = symbol<decltype(&::GenerateTls)>("GenerateTls");
     startApiServerFn = symbol<decltype(&::StartApiServer)>("StartApiServer");
+    stopApiServerFn = symbol<decltype(&::StopApiServer)>("StopApiServer");
     startFn = symbol<decltype(&::Start)>("Start");
     stopFn = symbol<decltype(&::Stop)>("Stop");
     freeStringFn = symbol<decltype(&::FreeString)>("FreeString");
@@ -74,6 +75,10 @@ std::string CoreLibrary::startApiServerRaw(const std::string& bytes) {
 std::string CoreLibrary::start(const google::protobuf::MessageLite& config, OnExitFn onExit) {
     std::string bytes = config.SerializeAsString();
     return take(startFn(bytes.data(), static_cast<int32_t>(bytes.size()), onExit));
+}
+
+std::string CoreLibrary::stopApiServer() {
+    return take(stopApiServerFn());
 }
 
 std::string CoreLibrary::stop() {

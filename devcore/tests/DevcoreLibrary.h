@@ -28,6 +28,7 @@ public:
     std::string startApiServer(std::uint16_t port, const std::string& clientCertificate,
                                const std::string& dbPath = {});
     std::string startApiServerRaw(const std::string& bytes);
+    std::string stopApiServer();
     std::string start(const google::protobuf::MessageLite& config, OnExitFn onExit = nullptr);
     std::string stop();
 
@@ -47,6 +48,7 @@ public:
 
     decltype(&::GenerateTls) generateTlsFn;
     decltype(&::StartApiServer) startApiServerFn;
+    decltype(&::StopApiServer) stopApiServerFn;
     decltype(&::Start) startFn;
     decltype(&::Stop) stopFn;
     decltype(&::FreeString) freeStringFn;

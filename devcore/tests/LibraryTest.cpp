@@ -68,7 +68,7 @@ TEST_F(LibraryTest, ExportsExactlyTheCoreAndTestFunctions) {
         symbols.insert(text.substr(0, text.find(' ')));
     }
     const std::set<std::string> expected = {
-        "FreeBytes", "FreeString", "GenerateTls", "Start", "StartApiServer", "Stop",
+        "FreeBytes", "FreeString", "GenerateTls", "Start", "StartApiServer", "Stop", "StopApiServer",
         "XDevcoreConfigure", "XDevcoreGenerateUserLog", "XDevcoreJournal", "XDevcoreOutstandingAllocations",
         "XDevcorePushCommunicate", "XDevcorePushUserLog", "XDevcoreReset", "XDevcoreState",
         "XDevcoreTriggerExit"};

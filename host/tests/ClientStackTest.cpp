@@ -4,6 +4,7 @@
 #include "ConnectButton.h"
 #include "XApiClient.h"
 #include "ConnectionController.h"
+#include "CoreController.h"
 #include "ConnectionLogPage.h"
 #include "ConnectionHolder.h"
 #include "CustomRouteModeSource.h"
@@ -267,6 +268,34 @@ TEST_F(ClientStackTest, ASystemCloseWhileConnectedTakesTheProxyBackThenHidesAndT
 
     desktop->bringToFront();
     EXPECT_TRUE(desktop->window()->isVisible());
+}
+
+// The end of the run while connected: the core's notification stream is open and a status push
+// waits in the core. The calls end first, then the tunnel and the API server stop, and no step
+// waits out its limit.
+TEST_F(ClientStackTest, TheEndOfTheRunEndsTheCallsThenStopsTheTunnelAndTheApiServer) {
+    void* devcore = configureDevcore(R"({"delaysMs": {"UpdateYxStatus": 600000}})");
+    services->connectionController().add(core::ConnectRequested{});
+    ASSERT_TRUE(processEventsUntil([&] { return status() == core::XStatus::connected; }, 20s)) << shownTexts.join(" | ").toStdString();
+    const auto sinceStart = [] {
+        const QStringList names = journalNames();
+        return names.mid(names.lastIndexOf(QStringLiteral("Start")));
+    };
+    // The pushes go one at a time: the first one after the delay was set waits, whichever it is.
+    ASSERT_TRUE(processEventsUntil([&] {
+        return sinceStart().contains(QStringLiteral("Communicate")) &&
+               journalNames().contains(QStringLiteral("UpdateYxStatus"));
+    }, 5s));
+
+    desktop.reset();
+    services->endCoreConnections();
+    EXPECT_FALSE(services->xApiClient().hasOpenCalls());
+    EXPECT_FALSE(services->coreController().hasOpenCalls());
+    const QStringList names = sinceStart();
+    EXPECT_TRUE(names.contains(QStringLiteral("Stop")));
+    EXPECT_EQ(names.last(), QStringLiteral("StopApiServer"));
+    EXPECT_FALSE(log.contains("quit: gave up")) << log.text();
+    ::dlclose(devcore);
 }
 
 TEST_F(ClientStackTest, ALinkAddsItsSubscriptionOnlyOnceConfirmed) {

@@ -275,6 +275,18 @@ TEST_F(ProgramTest, QuitHandedToTheRunningProgramRunsTheQuitCleanUp) {
     EXPECT_FALSE(QFileInfo::exists(proxyStateFile()));
 }
 
+// The core's streams are open while it is connected, and the status push waits in the core: the
+// quit cancels them, stops the core and ends gRPC without a crash.
+TEST_F(ProgramTest, QuitWithAStreamOpenAndACallWaitingEndsCleanly) {
+    environment.insert("XDEVCORE_CONFIG", R"({"delaysMs": {"UpdateYxStatus": 600000}})");
+    startConnected(first);
+    start(second, {QStringLiteral("--quit")});
+    ASSERT_TRUE(second.waitForFinished(15000));
+    ASSERT_TRUE(first.waitForFinished(20000));
+    EXPECT_EQ(first.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(first.exitCode(), 0);
+}
+
 TEST_F(ProgramTest, QuitWithoutARunningProgramJustEnds) {
     start(first, {QStringLiteral("--quit")});
     ASSERT_TRUE(first.waitForFinished(15000));

@@ -11,6 +11,7 @@
 
 #include "AppDatabase.h"
 #include "AppError.h"
+#include "CallTracker.h"
 #include "ChannelFactory.h"
 #include "ClientServiceClient.h"
 #include "Detach.h"
@@ -29,7 +30,8 @@ namespace core {
 
 using engine::AppError;
 
-CoreController::CoreController(CoreControllerServices services) : m_services(std::move(services)) {
+CoreController::CoreController(CoreControllerServices services)
+    : m_services(std::move(services)), m_calls(std::make_shared<core_api::CallTracker>()) {
     m_statusSubscription = m_services.tunnel.statusStream().subscribe(
         [this](const CoreStatusEvent& event) { onTunnelStatus(event.status); });
     m_subscriptionUpdates = m_services.subscriptions.listen(
@@ -217,11 +219,13 @@ QCoro::Task<std::shared_ptr<core_api::ClientServiceClient>> CoreController::getX
     // QCoro moves whatever co_return names, so hand out a copy and keep the member.
     if (m_client) co_return std::shared_ptr<core_api::ClientServiceClient>(m_client);
     if (!m_certificate) throw AppError(QString::fromLatin1(kCertificateNotFound));
+    if (m_calls->isClosed()) throw AppError(QStringLiteral("The core's control client is closed"));
     // Made in one go on the UI thread (the channel connects lazily), so callers never race to
     // make two.
     QString failure;
     try {
-        m_channel = core_api::createCoreChannel(clientCertificateCredentials(*m_certificate), m_apiPort.value_or(0));
+        m_channel = core_api::createCoreChannel(clientCertificateCredentials(*m_certificate), m_apiPort.value_or(0),
+                                               m_calls);
         m_client = std::make_shared<core_api::ClientServiceClient>(m_channel);
         co_return std::shared_ptr<core_api::ClientServiceClient>(m_client);
     } catch (const std::exception& e) {
@@ -231,6 +235,19 @@ QCoro::Task<std::shared_ptr<core_api::ClientServiceClient>> CoreController::getX
     engine::logError(QStringLiteral("get x client error: ") + failure);
     engine::reportError(QStringLiteral("get x client error"), failure);
     throw AppError(failure);
+}
+
+void CoreController::cancelCalls() {
+    cancelCommunicate();
+    m_calls->closeAndCancel();
+}
+
+bool CoreController::hasOpenCalls() const { return m_calls->openCalls() > 0; }
+
+void CoreController::closeChannels() {
+    m_client.reset();
+    m_channel.reset();
+    m_retiredChannels.clear();
 }
 
 void CoreController::dropClient() {

@@ -26,6 +26,7 @@ class Channel;
 }
 
 namespace core_api {
+class CallTracker;
 class ClientServiceClient;
 }
 
@@ -61,6 +62,12 @@ public:
     QCoro::Task<YxStatus> waitUntilDisconnected();
     // The client of the running core's control service, made on first need after each start.
     QCoro::Task<std::shared_ptr<core_api::ClientServiceClient>> getXClient();
+    // The end of the run, in this order: cancelCalls() cancels every call and stream to the core's
+    // control service, and every one made later; once hasOpenCalls() is false gRPC has let go of
+    // all of them, and closeChannels() drops the channels on this thread. No client is made after.
+    void cancelCalls();
+    bool hasOpenCalls() const;
+    void closeChannels();
 
     YxStatus status() const;
     // The tunnel's status stream: the current status first, then every change.
@@ -142,6 +149,8 @@ private:
     std::shared_ptr<grpc::Channel> m_channel;
     std::shared_ptr<core_api::ClientServiceClient> m_client;
     std::vector<std::shared_ptr<grpc::Channel>> m_retiredChannels;
+    // Every call on those channels.
+    std::shared_ptr<core_api::CallTracker> m_calls;
     // The error of the last failed stop, for restarts that waited on someone else's stop.
     std::optional<QString> m_lastStopError;
     // The clean-up after the core ended by itself; a new start waits for it.

@@ -319,5 +319,46 @@ TEST_F(XApiClientTest, ServerCallsReachTheCoreOnceStarted) {
                            QStringLiteral("MonitorServer")}));
 }
 
+// Decode's outcome: its error text, or empty once it answered.
+QCoro::Task<> decodeInto(XApiClient& client, std::optional<QString>& outcome) {
+    try {
+        co_await client.decode(QStringLiteral("vmess://"));
+        outcome = QString();
+    } catch (const engine::AppError& e) {
+        outcome = e.text();
+    }
+}
+
+// The end of the run: a stream still open and a call still waiting for the core both end, gRPC
+// lets go of every call, and only then is the channel dropped; nothing is sent afterwards.
+TEST_F(XApiClientTest, CancelledCallsEndBeforeTheChannelIsClosed) {
+    ASSERT_EQ(start(), QString());
+    m_controls.configure({{QStringLiteral("delaysMs"),
+                           QJsonObject{{QStringLiteral("SpeedTest"), 60000}, {QStringLiteral("Decode"), 60000}}}});
+    QString failure;
+    auto stream = resultOf(m_client.speedTest({}), failure);
+    ASSERT_TRUE(stream) << failure.toStdString();
+    bool streamEnded = false;
+    const auto subscription = stream->messages().subscribe(
+        [](const x::api::SpeedTestResponse&) {}, [&](const engine::AppError&) { streamEnded = true; },
+        [&] { streamEnded = true; });
+    std::optional<QString> decoded;
+    QCoro::Task<> decoding = decodeInto(m_client, decoded);
+    ASSERT_TRUE(processEventsUntil([&] { return m_controls.calls({QStringLiteral("Decode")}).size() == 1; }));
+    EXPECT_TRUE(m_client.hasOpenCalls());
+
+    m_client.cancelCalls();
+    EXPECT_TRUE(processEventsUntil([&] { return !m_client.hasOpenCalls(); }));
+    EXPECT_TRUE(streamEnded);
+    ASSERT_TRUE(decoded.has_value());
+    EXPECT_FALSE(decoded->isEmpty()) << "the cancelled call fails";
+
+    m_client.closeChannel();
+    EXPECT_FALSE(m_client.isReady());
+    EXPECT_EQ(failureOf(m_client.uploadLog({})), QStringLiteral("The core's API client is closed"));
+    EXPECT_THROW(m_client.monitorServer({}), engine::AppError);
+    EXPECT_EQ(m_controls.calls({QStringLiteral("UploadLog"), QStringLiteral("MonitorServer")}), QStringList());
+}
+
 } // namespace
 } // namespace core

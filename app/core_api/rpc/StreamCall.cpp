@@ -63,7 +63,6 @@ public:
     }
 
     void OnDone(const grpc::Status& status) override {
-        auto self = std::move(m_self);  // this object may end with this function
         std::optional<engine::AppError> failure;
         {
             std::lock_guard lock(m_mutex);
@@ -71,6 +70,9 @@ public:
         }
         if (!failure && !status.ok() && !m_cancelled) failure = rpcError(status);
         m_onEnd(std::move(failure));
+        // Destroyed on the UI thread: its context holds the channel, whose last reference
+        // gRPC's own callback thread must never drop. Nothing of this object is used after.
+        engine::postToUi([self = std::move(m_self)] {});
     }
 
 private:

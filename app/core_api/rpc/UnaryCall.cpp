@@ -36,9 +36,11 @@ void UnaryCall::await_suspend(std::coroutine_handle<> waiter) {
     m_state->waiter = waiter;
     grpc::GenericStub stub(m_state->channel);
     stub.UnaryCall(&m_state->context, m_state->path, grpc::StubOptions(), &m_state->request,
-                   &m_state->reply, [state = m_state](grpc::Status status) {
+                   &m_state->reply, [state = m_state](grpc::Status status) mutable {
                        state->status = std::move(status);
-                       engine::postToUi([state] { state->waiter.resume(); });
+                       // The state goes over whole: its context holds the channel, whose last
+                       // reference gRPC's own callback thread must never drop.
+                       engine::postToUi([state = std::move(state)] { state->waiter.resume(); });
                    });
 }
 
