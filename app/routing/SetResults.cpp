@@ -28,13 +28,6 @@ void put(google::protobuf::RepeatedPtrField<std::string>& into, const std::strin
     *into.Add() = name;
 }
 
-void moveInto(google::protobuf::RepeatedPtrField<std::string>& into, google::protobuf::RepeatedPtrField<std::string>& from,
-              const QString& name) {
-    const std::string text = name.toStdString();
-    take(from, text);
-    put(into, text);
-}
-
 bool isBlank(const QString& text) { return text.trimmed().isEmpty(); }
 
 } // namespace
@@ -87,17 +80,24 @@ bool addListEntry(QStringList& list, QString& field) {
     return true;
 }
 
+void moveSetName(google::protobuf::RepeatedPtrField<std::string>& into,
+                 google::protobuf::RepeatedPtrField<std::string>& from, const QString& name) {
+    const std::string text = name.toStdString();
+    take(from, text);
+    put(into, text);
+}
+
 void includeSet(x::GreatDomainSetConfig& config, const QString& name) {
-    moveInto(*config.mutable_innames(), *config.mutable_exnames(), name);
+    moveSetName(*config.mutable_innames(), *config.mutable_exnames(), name);
 }
 void excludeSet(x::GreatDomainSetConfig& config, const QString& name) {
-    moveInto(*config.mutable_exnames(), *config.mutable_innames(), name);
+    moveSetName(*config.mutable_exnames(), *config.mutable_innames(), name);
 }
 void includeSet(x::GreatIPSetConfig& config, const QString& name) {
-    moveInto(*config.mutable_innames(), *config.mutable_exnames(), name);
+    moveSetName(*config.mutable_innames(), *config.mutable_exnames(), name);
 }
 void excludeSet(x::GreatIPSetConfig& config, const QString& name) {
-    moveInto(*config.mutable_exnames(), *config.mutable_innames(), name);
+    moveSetName(*config.mutable_exnames(), *config.mutable_innames(), name);
 }
 
 std::optional<x::GreatDomainSetConfig> buildGreatDomainSetConfig(const GreatDomainSetForm& form) {

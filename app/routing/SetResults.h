@@ -50,6 +50,8 @@ bool addListEntry(QStringList& list, QString& field);
 
 // Choosing a set under Include puts it there and takes it out of Exclude; Exclude the other way.
 // A name already in the list is not added twice.
+void moveSetName(google::protobuf::RepeatedPtrField<std::string>& into,
+                 google::protobuf::RepeatedPtrField<std::string>& from, const QString& name);
 void includeSet(x::GreatDomainSetConfig& config, const QString& name);
 void excludeSet(x::GreatDomainSetConfig& config, const QString& name);
 void includeSet(x::GreatIPSetConfig& config, const QString& name);

@@ -40,24 +40,8 @@ AtomicDomainSetDialog::AtomicDomainSetDialog(std::optional<db::AtomicDomainSet> 
     column->addWidget(m_domains);
     column->addStretch(1);
     m_name->setText(m_form.name);
-    connect(m_codes, &NameListField::addClicked, this, [this] {
-        QString text = m_codes->field()->text();
-        if (addListEntry(m_form.codes, text)) m_codes->field()->clear();
-        redraw();
-    });
-    connect(m_attributes, &NameListField::addClicked, this, [this] {
-        QString text = m_attributes->field()->text();
-        if (addListEntry(m_form.attributes, text)) m_attributes->field()->clear();
-        redraw();
-    });
-    connect(m_codes, &NameListField::deleteRequested, this, [this](int row) {
-        if (row >= 0 && row < m_form.codes.size()) m_form.codes.removeAt(row);
-        redraw();
-    });
-    connect(m_attributes, &NameListField::deleteRequested, this, [this](int row) {
-        if (row >= 0 && row < m_form.attributes.size()) m_form.attributes.removeAt(row);
-        redraw();
-    });
+    editTextList(*m_codes, m_form.codes, [this] { redraw(); });
+    editTextList(*m_attributes, m_form.attributes, [this] { redraw(); });
     m_entriesSub = m_entries.states().subscribe([this](const DomainEntriesModel::State& state) {
         m_domains->setChips(readOnlyDomainChips(state.rows, m_texts));
     });

@@ -40,15 +40,7 @@ AtomicIpSetDialog::AtomicIpSetDialog(std::optional<db::AtomicIpSet> set, db::App
     column->addWidget(m_ranges);
     column->addStretch(1);
     m_name->setText(m_form.name);
-    connect(m_codes, &NameListField::addClicked, this, [this] {
-        QString text = m_codes->field()->text();
-        if (addListEntry(m_form.codes, text)) m_codes->field()->clear();
-        redraw();
-    });
-    connect(m_codes, &NameListField::deleteRequested, this, [this](int row) {
-        if (row >= 0 && row < m_form.codes.size()) m_form.codes.removeAt(row);
-        redraw();
-    });
+    editTextList(*m_codes, m_form.codes, [this] { redraw(); });
     m_entriesSub = m_entries.states().subscribe([this](const CidrEntriesModel::State& state) {
         QList<EntryChip> chips;
         for (const db::Cidr& row : state.rows) chips.append({cidrToText(row.cidr), kRangeChip, chipTextOnLight(), false});

@@ -43,22 +43,8 @@ GreatDomainSetDialog::GreatDomainSetDialog(std::optional<x::GreatDomainSetConfig
     };
     m_include->setMenuItems(items);
     m_exclude->setMenuItems(items);
-    connect(m_include, &NameListField::chosen, this, [this](const QString& name) {
-        includeSet(m_form.config, name);
-        redraw();
-    });
-    connect(m_exclude, &NameListField::chosen, this, [this](const QString& name) {
-        excludeSet(m_form.config, name);
-        redraw();
-    });
-    connect(m_include, &NameListField::deleteRequested, this, [this](int row) {
-        removeAt(*m_form.config.mutable_innames(), row);
-        redraw();
-    });
-    connect(m_exclude, &NameListField::deleteRequested, this, [this](int row) {
-        removeAt(*m_form.config.mutable_exnames(), row);
-        redraw();
-    });
+    editIncludeExclude(*m_include, *m_exclude, *m_form.config.mutable_innames(), *m_form.config.mutable_exnames(),
+                       [this] { redraw(); });
     redraw();
 }
 

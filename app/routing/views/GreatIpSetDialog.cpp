@@ -36,22 +36,8 @@ GreatIpSetDialog::GreatIpSetDialog(std::optional<x::GreatIPSetConfig> config, Se
     m_name->setText(m_form.name);
     m_include->setMenuItems([this] { return choices(m_form.config.innames()); });
     m_exclude->setMenuItems([this] { return choices(m_form.config.exnames()); });
-    connect(m_include, &NameListField::chosen, this, [this](const QString& name) {
-        includeSet(m_form.config, name);
-        redraw();
-    });
-    connect(m_exclude, &NameListField::chosen, this, [this](const QString& name) {
-        excludeSet(m_form.config, name);
-        redraw();
-    });
-    connect(m_include, &NameListField::deleteRequested, this, [this](int row) {
-        removeAt(*m_form.config.mutable_innames(), row);
-        redraw();
-    });
-    connect(m_exclude, &NameListField::deleteRequested, this, [this](int row) {
-        removeAt(*m_form.config.mutable_exnames(), row);
-        redraw();
-    });
+    editIncludeExclude(*m_include, *m_exclude, *m_form.config.mutable_innames(), *m_form.config.mutable_exnames(),
+                       [this] { redraw(); });
     redraw();
     engine::detach(loadSmallSets(sets), QStringLiteral("load small IP sets"));
 }

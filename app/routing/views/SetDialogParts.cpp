@@ -1,7 +1,11 @@
 #include "SetDialogParts.h"
 
+#include "NameListField.h"
 #include "RuleConditions.h"
 #include "SetNames.h"
+#include "SetResults.h"
+
+#include <QLineEdit>
 
 namespace routing {
 
@@ -44,6 +48,39 @@ QStringList toStringList(const google::protobuf::RepeatedPtrField<std::string>& 
 void removeAt(google::protobuf::RepeatedPtrField<std::string>& names, int row) {
     if (row < 0 || row >= names.size()) return;
     names.erase(names.begin() + row);
+}
+
+void editTextList(NameListField& field, QStringList& list, std::function<void()> changed) {
+    QObject::connect(&field, &NameListField::addClicked, &field, [&field, &list, changed] {
+        QString text = field.field()->text();
+        if (addListEntry(list, text)) field.field()->clear();
+        changed();
+    });
+    QObject::connect(&field, &NameListField::deleteRequested, &field, [&list, changed](int row) {
+        if (row >= 0 && row < list.size()) list.removeAt(row);
+        changed();
+    });
+}
+
+void editIncludeExclude(NameListField& include, NameListField& exclude,
+                        google::protobuf::RepeatedPtrField<std::string>& included,
+                        google::protobuf::RepeatedPtrField<std::string>& excluded, std::function<void()> changed) {
+    QObject::connect(&include, &NameListField::chosen, &include, [&included, &excluded, changed](const QString& name) {
+        moveSetName(included, excluded, name);
+        changed();
+    });
+    QObject::connect(&exclude, &NameListField::chosen, &exclude, [&included, &excluded, changed](const QString& name) {
+        moveSetName(excluded, included, name);
+        changed();
+    });
+    QObject::connect(&include, &NameListField::deleteRequested, &include, [&included, changed](int row) {
+        removeAt(included, row);
+        changed();
+    });
+    QObject::connect(&exclude, &NameListField::deleteRequested, &exclude, [&excluded, changed](int row) {
+        removeAt(excluded, row);
+        changed();
+    });
 }
 
 } // namespace routing

@@ -9,6 +9,7 @@
 #include "LargeSetRow.h"
 #include "NameListField.h"
 #include "SetChipList.h"
+#include "SetDialogParts.h"
 #include "SetNameField.h"
 #include "SetsTab.h"
 
@@ -223,6 +224,28 @@ TEST_F(SetPagesTest, RoutingPagesHostTheRealEditorsAndTheSetTabAndRetextThem) {
     page->retranslate(zh);
     EXPECT_EQ(tab->chips()->chip(QStringLiteral("0"))->text(), QStringLiteral("域名"));
     EXPECT_EQ(tab->appPage()->addButton()->text(), QStringLiteral("添加应用集合"));
+}
+
+// The code and attribute fields of the small-set dialogs share this wiring.
+TEST(SetDialogPartsTest, ATextListAddsTheFieldsTextClearsItAndDeletesOnlyARowItHas) {
+    const settings::AppLocalizations texts(settings::Language::en);
+    NameListField field(QStringLiteral("GeoSite Codes"), NameListField::Adder::textField, QStringLiteral("Code"), texts);
+    QStringList list{QStringLiteral("cn")};
+    int changes = 0;
+    editTextList(field, list, [&changes] { ++changes; });
+
+    field.field()->setText(QStringLiteral("   "));
+    emit field.addClicked();
+    EXPECT_EQ(list, QStringList{QStringLiteral("cn")}) << "blank text adds nothing";
+    EXPECT_EQ(field.field()->text(), QStringLiteral("   "));
+    field.field()->setText(QStringLiteral("us"));
+    emit field.addClicked();
+    EXPECT_EQ(list, (QStringList{QStringLiteral("cn"), QStringLiteral("us")}));
+    EXPECT_TRUE(field.field()->text().isEmpty());
+    emit field.deleteRequested(5);
+    emit field.deleteRequested(0);
+    EXPECT_EQ(list, QStringList{QStringLiteral("us")});
+    EXPECT_EQ(changes, 4);
 }
 
 TEST(GreatDomainSetDialogTest, ChoosingUnderOneListMovesTheNameFromTheOther) {
