@@ -9,7 +9,6 @@
 #include "Detach.h"
 #include "MakeChild.h"
 
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
@@ -46,17 +45,7 @@ AppListEditor::AppListEditor(db::AppDatabase& database, EntryActions& actions, Q
     auto* layout = ui::makeChild<QVBoxLayout>(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(10);
-    if (!options.inlineAdd) {
-        auto header = std::make_unique<QHBoxLayout>();
-        if (options.labelled) {
-            m_kindLabel = ui::makeChild<QLabel>(this);
-            m_kindLabel->setProperty("kindChip", true);
-            header->addWidget(m_kindLabel);
-        }
-        header->addWidget(m_add);
-        header->addStretch(1);
-        layout->addLayout(header.release());
-    }
+    m_kindLabel = addEntryHeader(*this, *layout, *m_add, options);
     layout->addWidget(m_faces, 1);
     if (options.inlineAdd) {
         // After the last chip when wide, "Add App" under the lines when narrow.

@@ -8,7 +8,6 @@
 #include "Detach.h"
 #include "MakeChild.h"
 
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
@@ -41,17 +40,7 @@ DomainListEditor::DomainListEditor(db::AppDatabase& database, EntryActions& acti
     auto* layout = ui::makeChild<QVBoxLayout>(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(10);
-    if (!options.inlineAdd) {
-        auto header = std::make_unique<QHBoxLayout>();
-        if (options.labelled) {
-            m_kindLabel = ui::makeChild<QLabel>(this);
-            m_kindLabel->setProperty("kindChip", true);
-            header->addWidget(m_kindLabel);
-        }
-        header->addWidget(m_add);
-        header->addStretch(1);
-        layout->addLayout(header.release());
-    }
+    m_kindLabel = addEntryHeader(*this, *layout, *m_add, options);
     layout->addWidget(m_chips, 1);
     if (options.inlineAdd) {
         m_add->hide();

@@ -3,7 +3,9 @@
 #include "AppLocalizations.h"
 
 class QBoxLayout;
+class QLabel;
 class QPushButton;
+class QVBoxLayout;
 class QWidget;
 
 namespace routing {
@@ -17,5 +19,9 @@ struct EntryEditorOptions {
 
 // The add button of an entry editor, named "entryAdd" for tests.
 QPushButton* makeEntryAddButton(QWidget* parent, const settings::AppLocalizations& texts);
+
+// The editor's top row, unless its add button goes inline: the kind label when labelled, then
+// the add button. Gives the kind label, or null.
+QLabel* addEntryHeader(QWidget& editor, QVBoxLayout& layout, QPushButton& add, const EntryEditorOptions& options);
 
 } // namespace routing

@@ -8,7 +8,6 @@
 #include "Detach.h"
 #include "MakeChild.h"
 
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
@@ -30,18 +29,8 @@ IpListEditor::IpListEditor(db::AppDatabase& database, EntryActions& actions, QSt
     auto* layout = ui::makeChild<QVBoxLayout>(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(10);
-    if (!options.inlineAdd) {
-        auto header = std::make_unique<QHBoxLayout>();
-        if (options.labelled) {
-            m_kindLabel = ui::makeChild<QLabel>(this);
-            m_kindLabel->setProperty("kindChip", true);
-            m_kindLabel->setText(QStringLiteral("IP"));  // one text in both languages
-            header->addWidget(m_kindLabel);
-        }
-        header->addWidget(m_add);
-        header->addStretch(1);
-        layout->addLayout(header.release());
-    }
+    m_kindLabel = addEntryHeader(*this, *layout, *m_add, options);
+    if (m_kindLabel) m_kindLabel->setText(QStringLiteral("IP"));  // one text in both languages
     layout->addWidget(m_chips, 1);
     if (options.inlineAdd) {
         m_add->hide();

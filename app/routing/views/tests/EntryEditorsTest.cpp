@@ -14,6 +14,7 @@
 
 #include <QAbstractItemModel>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -21,6 +22,8 @@
 #include <QTest>
 
 #include <memory>
+#include <utility>
+#include <vector>
 
 namespace routing {
 namespace {
@@ -47,6 +50,37 @@ protected:
 
     const QString set = QString::fromUtf8(core::names::kCustomProxySet);
 };
+
+// The three editors share their header: the kind label only when labelled, the add button in it
+// unless the add goes inline.
+TEST_F(EntryEditorsTest, EachEditorsHeaderFollowsItsOptions) {
+    const settings::AppLocalizations en(settings::Language::en);
+    struct Case {
+        EntryEditorOptions options;
+        bool label;
+        bool headerAdd;
+    };
+    for (const Case& c : {Case{{true, false}, true, true}, Case{{false, false}, false, true},
+                          Case{{false, true}, false, false}}) {
+        std::vector<std::pair<std::unique_ptr<QWidget>, QString>> editors;
+        editors.emplace_back(std::make_unique<DomainListEditor>(database(), *m_entries, set, c.options, en), "Domain");
+        editors.emplace_back(std::make_unique<AppListEditor>(database(), *m_entries, set, c.options, en), "App");
+        editors.emplace_back(std::make_unique<IpListEditor>(database(), *m_entries, set, c.options, en), "IP");
+        for (const auto& [editor, kind] : editors) {
+            editor->show();
+            QLabel* label = nullptr;
+            for (QLabel* found : editor->findChildren<QLabel*>())
+                if (found->property("kindChip").toBool()) label = found;
+            EXPECT_EQ(label != nullptr, c.label) << kind.toStdString();
+            if (label) {
+                EXPECT_EQ(label->text(), kind);
+            }
+            auto* add = editor->findChild<QPushButton*>(QStringLiteral("entryAdd"));
+            ASSERT_NE(add, nullptr);
+            EXPECT_EQ(add->isVisible(), c.headerAdd) << kind.toStdString();
+        }
+    }
+}
 
 TEST_F(EntryEditorsTest, GroupsByTypeAndDoubleClickDeletesAnEntryButNotALabel) {
     using x::common::geo::Domain;
