@@ -1,10 +1,10 @@
 #include "FailedNodesDialog.h"
 
-#include "Card.h"
+#include "FailureListPopup.h"
+
 #include "MakeChild.h"
 
 #include <QDialog>
-#include <QLabel>
 #include <QListView>
 #include <QStringListModel>
 #include <QVBoxLayout>
@@ -16,33 +16,14 @@ constexpr QSize kDialogSize{480, 420};
 } // namespace
 
 QDialog& showFailedNodesDialog(QWidget& window, const QStringList& lines, const settings::AppLocalizations& texts) {
-    auto* dialog = ui::makeChild<QDialog>(&window);
-    dialog->setObjectName(QStringLiteral("failedNodesDialog"));
-    // A popup: a click anywhere outside closes it, as Escape does.
-    dialog->setWindowFlags(Qt::Popup);
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->resize(kDialogSize);
-    auto column = std::make_unique<QVBoxLayout>();
-    column->setContentsMargins(20, 20, 20, 20);
-    auto* title = ui::makePlainLabel(dialog, QStringLiteral("failedNodesTitle"));
-    title->setText(texts.text(QStringLiteral("失败节点"), QStringLiteral("Failed nodes")));
-    column->addWidget(title);
-    auto* list = ui::makeChild<QListView>(dialog);
-    list->setObjectName(QStringLiteral("failedNodesList"));
-    // One line per row, all of one height: the view lays out only what it shows.
-    list->setUniformItemSizes(true);
-    list->setWordWrap(false);
-    list->setTextElideMode(Qt::ElideRight);
-    list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    list->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    list->setSelectionMode(QAbstractItemView::NoSelection);
+    const FailureListPopup popup =
+        makeFailureListPopup(window, QStringLiteral("failedNodesDialog"), kDialogSize, QStringLiteral("failedNodesTitle"),
+                             texts.text(QStringLiteral("失败节点"), QStringLiteral("Failed nodes")));
+    QListView* list = makeFailureListView(popup.dialog, QStringLiteral("failedNodesList"));
     list->setModel(ui::makeChild<QStringListModel>(list, lines));
-    column->addWidget(list, 1);
-    dialog->setLayout(column.release());
-    const QPoint centre = window.mapToGlobal(window.rect().center());
-    dialog->move(centre - QPoint(kDialogSize.width() / 2, kDialogSize.height() / 2));
-    dialog->show();
-    return *dialog;
+    popup.column->addWidget(list, 1);
+    showCentred(*popup.dialog, window);
+    return *popup.dialog;
 }
 
 } // namespace nodes

@@ -1,6 +1,7 @@
 #include "FailureDetailDialog.h"
 
 #include "FailureEntryModel.h"
+#include "FailureListPopup.h"
 
 #include "Card.h"
 #include "MakeChild.h"
@@ -53,15 +54,7 @@ private:
 
 QListView* makeEntryList(QWidget* parent, const QString& objectName, QList<std::pair<QString, QString>> entries,
                          bool twoLines) {
-    auto* list = ui::makeChild<QListView>(parent);
-    list->setObjectName(objectName);
-    // Rows of one height: the view lays out only what it shows.
-    list->setUniformItemSizes(true);
-    list->setWordWrap(false);
-    list->setTextElideMode(Qt::ElideRight);
-    list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    list->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    list->setSelectionMode(QAbstractItemView::NoSelection);
+    auto* list = makeFailureListView(parent, objectName);
     list->setItemDelegate(ui::makeChild<FailureEntryDelegate>(list, twoLines));
     list->setModel(ui::makeChild<FailureEntryModel>(list, std::move(entries)));
     return list;
@@ -79,17 +72,11 @@ QLabel* makeHeading(QWidget* parent, const QString& objectName, const QString& t
 
 QDialog& showFailureDetailDialog(QWidget& window, const SubscriptionFailures& failures,
                                  const settings::AppLocalizations& texts) {
-    auto* dialog = ui::makeChild<QDialog>(&window);
-    dialog->setObjectName(QStringLiteral("failureDetailDialog"));
-    // A popup: a click anywhere outside closes it, as Escape does.
-    dialog->setWindowFlags(Qt::Popup);
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->resize(kFailureDialogSize);
-    auto column = std::make_unique<QVBoxLayout>();
-    column->setContentsMargins(20, 20, 20, 20);
-    auto* title = ui::makePlainLabel(dialog, QStringLiteral("failureDetailTitle"));
-    title->setText(texts.text(QStringLiteral("失败详情"), QStringLiteral("Failure detail")));
-    column->addWidget(title);
+    const FailureListPopup popup = makeFailureListPopup(
+        window, QStringLiteral("failureDetailDialog"), kFailureDialogSize, QStringLiteral("failureDetailTitle"),
+        texts.text(QStringLiteral("失败详情"), QStringLiteral("Failure detail")));
+    QDialog* dialog = popup.dialog;
+    QVBoxLayout* column = popup.column;
     if (!failures.subscriptions.isEmpty()) {
         column->addWidget(makeHeading(dialog, QStringLiteral("failedSubscriptionsHeading"),
                                       texts.text(QStringLiteral("失败订阅"), QStringLiteral("Failed subscriptions"))));
@@ -104,10 +91,7 @@ QDialog& showFailureDetailDialog(QWidget& window, const SubscriptionFailures& fa
     nodes.reserve(failures.nodes.size());
     for (const QString& line : failures.nodes) nodes.append({line, QString()});
     column->addWidget(makeEntryList(dialog, QStringLiteral("failedNodesList"), std::move(nodes), false), 1);
-    dialog->setLayout(column.release());
-    const QPoint centre = window.mapToGlobal(window.rect().center());
-    dialog->move(centre - QPoint(kFailureDialogSize.width() / 2, kFailureDialogSize.height() / 2));
-    dialog->show();
+    showCentred(*dialog, window);
     return *dialog;
 }
 
