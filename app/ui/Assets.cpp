@@ -39,6 +39,14 @@ static QByteArray readAsset(const QString& name) {
 
 QPixmap assetPixmap(const QString& name, int size) { return render(readAsset(name), size); }
 
+QPixmap tintedSvgPixmap(const QString& resourcePath, const QColor& color, int size) {
+    QFile file(resourcePath);
+    QByteArray svg;
+    if (file.open(QIODevice::ReadOnly)) svg = file.readAll();
+    svg.replace("#000000", color.name().toLatin1());
+    return render(svg, size);
+}
+
 QIcon assetIcon(const QString& name, const QColor& color, int size) {
     QByteArray svg = readAsset(name);
     svg.replace("#000000", color.name().toLatin1());

@@ -12,5 +12,8 @@ namespace ui {
 QIcon assetIcon(const QString& name, const QColor& color, int size = 24);
 QPixmap assetPixmap(const QString& name, int size);
 QString assetPath(const QString& name);
+// Any SVG resource drawn in the given colour, as the asset icons are: its black becomes color.
+// A file that cannot be read draws nothing.
+QPixmap tintedSvgPixmap(const QString& resourcePath, const QColor& color, int size);
 
 } // namespace ui

@@ -1,12 +1,11 @@
 #include "ServerViewIcons.h"
 
+#include "Assets.h"
 #include "CountryFlagText.h"
 
-#include <QFile>
 #include <QFontDatabase>
 #include <QGuiApplication>
 #include <QPainter>
-#include <QSvgRenderer>
 
 // A static library's resources are linked in only when something refers to them; the macro
 // declares a global function, so it stands outside every namespace.
@@ -35,15 +34,7 @@ QPixmap blankPixmap(int size) {
 
 QPixmap serverViewPixmap(const QString& name, const QColor& color, int size) {
     ensureServerViewIcons();
-    QFile file(QStringLiteral(":/servers/icons/%1.svg").arg(name));
-    QByteArray svg;
-    if (file.open(QIODevice::ReadOnly)) svg = file.readAll();
-    svg.replace("#000000", color.name().toLatin1());
-    QPixmap pixmap = blankPixmap(size);
-    QSvgRenderer renderer(svg);
-    QPainter painter(&pixmap);
-    renderer.render(&painter, QRectF(0, 0, size, size));
-    return pixmap;
+    return ui::tintedSvgPixmap(QStringLiteral(":/servers/icons/%1.svg").arg(name), color, size);
 }
 
 QIcon serverViewIcon(const QString& name, const QColor& color, int size) {

@@ -1,9 +1,6 @@
 #include "SettingsIcons.h"
 
-#include <QFile>
-#include <QGuiApplication>
-#include <QPainter>
-#include <QSvgRenderer>
+#include "Assets.h"
 
 // A static library's resources are linked in only when something refers to them; the macro
 // declares a global function, so it stands outside every namespace.
@@ -21,18 +18,7 @@ void ensureSettingsAssets() { initSettingsAssets(); }
 
 QPixmap settingsPixmap(const QString& name, const QColor& color, int size) {
     ensureSettingsAssets();
-    QFile file(QStringLiteral(":/settings/icons/%1.svg").arg(name));
-    QByteArray svg;
-    if (file.open(QIODevice::ReadOnly)) svg = file.readAll();
-    svg.replace("#000000", color.name().toLatin1());
-    const qreal ratio = qGuiApp ? qGuiApp->devicePixelRatio() : 1.0;
-    QPixmap pixmap(QSize(size, size) * ratio);
-    pixmap.setDevicePixelRatio(ratio);
-    pixmap.fill(Qt::transparent);
-    QSvgRenderer renderer(svg);
-    QPainter painter(&pixmap);
-    renderer.render(&painter, QRectF(0, 0, size, size));
-    return pixmap;
+    return ui::tintedSvgPixmap(QStringLiteral(":/settings/icons/%1.svg").arg(name), color, size);
 }
 
 QIcon settingsIcon(const QString& name, const QColor& color, int size) {
