@@ -37,6 +37,9 @@ std::optional<TestSshServer> TestSshServer::fromEnvironment() {
     server.rsaPassphrase = variable("OMBRIX_TEST_SSH_RSA_PASSPHRASE");
     server.hostKey = contentOf(variable("OMBRIX_TEST_SSH_HOST_KEY"));
     server.hostRsaKey = contentOf(variable("OMBRIX_TEST_SSH_HOST_RSA_KEY"));
+    server.swappedHostKey = contentOf(variable("OMBRIX_TEST_SSH_SWAPPED_HOST_KEY"));
+    server.hostFingerprint = variable("OMBRIX_TEST_SSH_HOST_FINGERPRINT");
+    server.swappedHostFingerprint = variable("OMBRIX_TEST_SSH_SWAPPED_FINGERPRINT");
     server.recordsDir = variable("OMBRIX_TEST_SSH_RECORDS");
     return server;
 }

@@ -32,6 +32,9 @@ struct TestSshServer {
     std::string rsaPassphrase;
     std::string hostKey;        // blob of the server's Ed25519 host key
     std::string hostRsaKey;     // blob of its RSA host key
+    std::string swappedHostKey; // blob of the second server's Ed25519 host key
+    std::string hostFingerprint;        // of hostKey, as ssh-keygen -l prints it
+    std::string swappedHostFingerprint; // of swappedHostKey
     std::string recordsDir;
 };
 

@@ -1,7 +1,9 @@
 #include "AnyPacking.h"
 #include "AppError.h"
+#include "AppLocalizations.h"
 #include "CapturedLog.h"
 #include "DevcoreControls.h"
+#include "HostKeyMismatch.h"
 #include "NativeCoreLibrary.h"
 #include "PortFinder.h"
 #include "Rows.h"
@@ -211,7 +213,9 @@ TEST_F(SshServerDevcoreTest, SamplesKeepComingAtTheTestInterval) {
     EXPECT_GE(samples, 3) << error.toStdString();
 }
 
-TEST_F(SshServerDevcoreTest, ASwappedHostKeyFailsStatusAndActions) {
+// The refusal names both keys as OpenSSH prints them and reads in either language; once the
+// user clears the pin, the next contact pins the key the server shows then.
+TEST_F(SshServerDevcoreTest, ASwappedHostKeyFailsStatusAndActionsUntilThePinIsCleared) {
     storePasswordLogin();
     build();  // pins the first server's key
     // The same address now answers with other host keys.
@@ -219,17 +223,35 @@ TEST_F(SshServerDevcoreTest, ASwappedHostKeyFailsStatusAndActions) {
     secrets.port = m_sshd->swappedPort;
     store(secrets);
     const int asked = m_controls.count(QStringLiteral("GetServerPublicKey"));
+    const HostKeyMismatch expected{text(m_sshd->swappedHostFingerprint), text(m_sshd->hostFingerprint)};
 
     const auto first = firstSample(build());
     EXPECT_FALSE(first.sample);
-    EXPECT_EQ(first.error, QStringLiteral("host key mismatch"));
+    EXPECT_EQ(hostKeyMismatchOf(first.error), expected) << first.error.toStdString();
     for (const auto action : {x::api::ServerActionRequest::ACTION_RESTART, x::api::ServerActionRequest::ACTION_SHUTDOWN}) {
         const auto failure = act(action);
         ASSERT_TRUE(failure);
-        EXPECT_EQ(failure->text(), QStringLiteral("host key mismatch"));
+        EXPECT_EQ(hostKeyMismatchOf(failure->text()), expected) << failure->text().toStdString();
+    }
+    for (const auto language : {settings::Language::en, settings::Language::zh}) {
+        const QString shown = serverErrorText(first.error, settings::AppLocalizations(language));
+        EXPECT_TRUE(shown.contains(expected.serverFingerprint) && shown.contains(expected.pinnedFingerprint))
+            << shown.toStdString();
+        EXPECT_TRUE(shown.contains(language == settings::Language::zh ? QStringLiteral("主机密钥")
+                                                                      : QStringLiteral("host key differs")))
+            << shown.toStdString();
     }
     EXPECT_EQ(m_controls.count(QStringLiteral("GetServerPublicKey")), asked) << "a mismatch never re-pins";
     EXPECT_EQ(stored().pubKey, QString::fromLatin1(QByteArray::fromStdString(m_sshd->hostKey).toBase64()));
+    EXPECT_EQ(sshFingerprint(QByteArray::fromBase64(stored().pubKey->toLatin1())), expected.pinnedFingerprint);
+
+    secrets = stored();
+    secrets.pubKey = QString();
+    store(secrets);
+    const auto again = firstSample(build());
+    EXPECT_TRUE(again.sample) << again.error.toStdString();
+    EXPECT_EQ(m_controls.count(QStringLiteral("GetServerPublicKey")), asked + 1);
+    EXPECT_EQ(stored().pubKey, QString::fromLatin1(QByteArray::fromStdString(m_sshd->swappedHostKey).toBase64()));
 }
 
 TEST_F(SshServerDevcoreTest, RestartAndShutdownReachTheServerWithThePasswordOnStdin) {
@@ -306,7 +328,7 @@ TEST_F(SshServerDevcoreTest, TheClientDeploysTheCertificateTheCoreMadeForItsDoma
     (*request.mutable_files())[(folder + "/certs/cert.pem").toStdString()] = "after the swap";
     const auto swapped = failureOf(m_client.deploy(request));
     ASSERT_TRUE(swapped);
-    EXPECT_EQ(swapped->text(), QStringLiteral("host key mismatch"));
+    EXPECT_TRUE(hostKeyMismatchOf(swapped->text())) << swapped->text().toStdString();
     EXPECT_FALSE(QFile::exists(folder + "/certs/cert.pem"));
     QDir(folder).removeRecursively();
 
