@@ -132,6 +132,7 @@ TEST_F(ServerPageViewsTest, StatusCardShowsEachState) {
 TEST_F(ServerPageViewsTest, StatusCardTellsAChangedHostKeyWithBothFingerprints) {
     ServerMonitorController controller(addServer("a", "1.1.1.1"), operations, snackBars);
     ServerStatusCard card(controller, texts());
+    controller.setTexts(settings::AppLocalizations(settings::Language::zh));
     controller.handle(StartServerMonitor{});
     ASSERT_TRUE(processEventsUntil([&] { return operations.streams.size() == 1; }));
     operations.streams[0].messages.fail(engine::AppError(kMismatch, 7));
@@ -139,6 +140,7 @@ TEST_F(ServerPageViewsTest, StatusCardTellsAChangedHostKeyWithBothFingerprints) 
     EXPECT_EQ(card.failedText(), "The server's host key differs from the pinned one (server: " + kServerPrint +
                                      ", pinned: " + kPinnedPrint +
                                      "). If the server was reinstalled, clear the pinned key in the server's settings.");
+    EXPECT_TRUE(snackText().startsWith("服务器的主机密钥与固定的公钥不同(服务器: " + kServerPrint)) << snackText().toStdString();
     card.retranslate(settings::AppLocalizations(settings::Language::zh));
     EXPECT_TRUE(card.failedText().startsWith("服务器的主机密钥与固定的公钥不同(服务器: " + kServerPrint)) << card.failedText().toStdString();
 
