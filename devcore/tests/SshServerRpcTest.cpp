@@ -293,6 +293,39 @@ TEST_F(SshServerRpcTest, DeployPlacesTheFilesAndBothConfigurationsByteForByte) {
     std::filesystem::remove_all(folder);
 }
 
+// "~/" names the login's own home as the server reports it, in file paths and in the quoted paths
+// of both configurations; the second user's home is not under /home.
+TEST_F(SshServerRpcTest, DeployPutsHomePathsInTheUsersOwnHome) {
+    const struct {
+        std::string user;
+        std::string home;
+    } logins[] = {{m_sshd->user, "/home/" + m_sshd->user}, {m_sshd->otherHomeUser, m_sshd->otherHome}};
+    const std::string sub = "ombrix/devcore-home-" + std::to_string(m_apiPort);
+    for (const auto& login : logins) {
+        SCOPED_TRACE(login.user);
+        x::api::DeployRequest request;
+        *request.mutable_sshconfig() = passwordLogin();
+        request.mutable_sshconfig()->set_username(login.user);
+        (*request.mutable_files())["~/" + sub + "/cert.pem"] = "cert of " + login.user;
+        request.set_xrayconfig(R"({"certificateFile": "~/)" + sub + R"(/cert.pem", "note": "a ~/b"})");
+        request.set_hysteriaconfig("tls:\n  cert: \"~/" + sub + "/cert.pem\"\n");
+        x::api::DeployResponse reply;
+        const auto status = m_stub->Deploy(callContext(std::chrono::seconds(20)).get(), request, &reply);
+        ASSERT_TRUE(status.ok()) << status.error_message();
+
+        const std::string placed = login.home + "/" + sub + "/cert.pem";
+        EXPECT_EQ(contentOf(placed), "cert of " + login.user);
+        if (login.user == m_sshd->otherHomeUser) {
+            // Only this suite deploys as the second user, so its configurations are ours.
+            EXPECT_EQ(contentOf(login.home + "/ombrix/xray.json"),
+                      R"({"certificateFile": ")" + placed + R"(", "note": "a ~/b"})");
+            EXPECT_EQ(contentOf(login.home + "/ombrix/hysteria.yaml"), "tls:\n  cert: \"" + placed + "\"\n");
+        }
+        EXPECT_FALSE(std::filesystem::exists("/home/" + login.user + "/" + sub) && login.home != "/home/" + login.user);
+        std::filesystem::remove_all(login.home + "/" + sub);
+    }
+}
+
 TEST_F(SshServerRpcTest, DeployRefusesUnsafePathsAndOtherHostKeysBeforeWritingAnything) {
     const std::string folder = "/home/" + m_sshd->user + "/ombrix/devcore-refused-" + std::to_string(m_apiPort);
     const struct {
@@ -303,6 +336,8 @@ TEST_F(SshServerRpcTest, DeployRefusesUnsafePathsAndOtherHostKeysBeforeWritingAn
         const char* message;
     } cases[] = {
         {"relative", "ombrix/cert.pem", false, StatusCode::INVALID_ARGUMENT, "file paths must be absolute"},
+        {"climbs out of the home", "~/../../etc/cert.pem", false, StatusCode::INVALID_ARGUMENT, "file paths must be absolute"},
+        {"another user's home", "~root/cert.pem", false, StatusCode::INVALID_ARGUMENT, "file paths must be absolute"},
         {"climbs out", folder + "/../../../etc/cert.pem", false, StatusCode::INVALID_ARGUMENT, "file paths must be absolute"},
         {"a folder", folder + "/", false, StatusCode::INVALID_ARGUMENT, "file paths must be absolute"},
         {"a NUL inside", folder + std::string("/a\0b", 4), false, StatusCode::INVALID_ARGUMENT, "file paths must be absolute"},

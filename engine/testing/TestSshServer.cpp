@@ -32,6 +32,8 @@ std::optional<TestSshServer> TestSshServer::fromEnvironment() {
     server.swappedPort = static_cast<std::uint16_t>(std::stoi(variable("OMBRIX_TEST_SSH_SWAPPED_PORT")));
     server.user = variable("OMBRIX_TEST_SSH_USER");
     server.password = variable("OMBRIX_TEST_SSH_PASSWORD");
+    server.otherHomeUser = variable("OMBRIX_TEST_SSH_OTHER_HOME_USER");
+    server.otherHome = variable("OMBRIX_TEST_SSH_OTHER_HOME");
     server.ed25519Key = contentOf(variable("OMBRIX_TEST_SSH_ED25519_KEY"));
     server.rsaKey = contentOf(variable("OMBRIX_TEST_SSH_RSA_KEY"));
     server.rsaPassphrase = variable("OMBRIX_TEST_SSH_RSA_PASSPHRASE");

@@ -27,6 +27,9 @@ struct TestSshServer {
     std::uint16_t swappedPort = 0;  // same user and keys, other host keys
     std::string user;
     std::string password;
+    // A second user with the same password whose home is not under /home, and that home.
+    std::string otherHomeUser;
+    std::string otherHome;
     std::string ed25519Key;     // private key text, no passphrase
     std::string rsaKey;         // private key text, protected by rsaPassphrase
     std::string rsaPassphrase;

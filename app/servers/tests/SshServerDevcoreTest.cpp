@@ -337,33 +337,49 @@ TEST_F(SshServerDevcoreTest, TheClientDeploysTheCertificateTheCoreMadeForItsDoma
     EXPECT_THAT(journal, Not(HasSubstr(keyBody))) << "the certificate's key stays out of the journal";
 }
 
+// The files land in the login's own home as the server reports it, and the configurations name
+// them there: the second user's home is not under /home.
 TEST_F(SshServerDevcoreTest, AQuickDeploymentPlacesItsFilesAndGivesNodesPinnedToTheCertificate) {
-    storePasswordLogin();
-    XApiDeployCore core(m_client, m_builder);
-    QRandomGenerator random(11);
-    const auto nodes = runTask(quickDeploy(m_server, QuickDeployServices{m_secrets, core, {}, &random}));
-    ASSERT_EQ(nodes.size(), 4);
+    const std::pair<std::string, std::string> logins[] = {{m_sshd->user, "/home/" + m_sshd->user},
+                                                          {m_sshd->otherHomeUser, m_sshd->otherHome}};
+    for (const auto& [user, homePath] : logins) {
+        SCOPED_TRACE(user);
+        auto secrets = record();
+        secrets.user = text(user);
+        secrets.password = text(m_sshd->password);
+        store(secrets);
+        m_server.authMethod = db::AuthMethod::password;
+        XApiDeployCore core(m_client, m_builder);
+        QRandomGenerator random(11);
+        const auto nodes = runTask(quickDeploy(m_server, QuickDeployServices{m_secrets, core, {}, &random}));
+        ASSERT_EQ(nodes.size(), 4);
 
-    // The server is this machine: what landed there is read here.
-    const QString home = QStringLiteral("/home/") + text(m_sshd->user);
-    const QByteArray cert = contentOf(home + "/ombrix/certs/cert.pem");
-    const QSslCertificate certificate(cert);
-    ASSERT_FALSE(certificate.isNull());
-    EXPECT_FALSE(contentOf(home + "/ombrix/certs/key.pem").isEmpty());
-    const std::string pinned = nodes[3].config.outbound().transport().tls().pinnedpeercertificatechainsha256(0);
-    EXPECT_EQ(QByteArray::fromStdString(pinned), certificate.digest(QCryptographicHash::Sha256));
-    EXPECT_EQ(certificate.subjectAlternativeNames().values(QSsl::DnsEntry),
-              QStringList{QString::fromStdString(nodes[3].config.outbound().transport().tls().servername())});
+        // The server is this machine: what landed there is read here.
+        const QString home = text(homePath);
+        const QByteArray cert = contentOf(home + "/ombrix/certs/cert.pem");
+        const QSslCertificate certificate(cert);
+        ASSERT_FALSE(certificate.isNull());
+        EXPECT_FALSE(contentOf(home + "/ombrix/certs/key.pem").isEmpty());
+        const std::string pinned = nodes[3].config.outbound().transport().tls().pinnedpeercertificatechainsha256(0);
+        EXPECT_EQ(QByteArray::fromStdString(pinned), certificate.digest(QCryptographicHash::Sha256));
+        EXPECT_EQ(certificate.subjectAlternativeNames().values(QSsl::DnsEntry),
+                  QStringList{QString::fromStdString(nodes[3].config.outbound().transport().tls().servername())});
 
-    x::proxy::VmessClientConfig vmess;
-    core_api::unpackTo(nodes[0].config.outbound().protocol(), vmess);
-    const QByteArray xray = contentOf(home + "/ombrix/xray.json");
-    EXPECT_TRUE(xray.contains(QByteArray::fromStdString(vmess.id()))) << xray.toStdString();
-    EXPECT_TRUE(xray.contains(QByteArray::number(nodes[0].config.outbound().ports(0).from())));
-    EXPECT_TRUE(contentOf(home + "/ombrix/hysteria.yaml").contains(QByteArray::fromStdString(vmess.id())));
-    for (const char* file : {"/ombrix/certs/cert.pem", "/ombrix/certs/key.pem", "/ombrix/xray.json",
-                             "/ombrix/hysteria.yaml"})
-        QFile::remove(home + file);
+        x::proxy::VmessClientConfig vmess;
+        core_api::unpackTo(nodes[0].config.outbound().protocol(), vmess);
+        const QByteArray xray = contentOf(home + "/ombrix/xray.json");
+        const QByteArray hysteria = contentOf(home + "/ombrix/hysteria.yaml");
+        EXPECT_TRUE(xray.contains(QByteArray::fromStdString(vmess.id()))) << xray.toStdString();
+        EXPECT_TRUE(xray.contains(QByteArray::number(nodes[0].config.outbound().ports(0).from())));
+        EXPECT_TRUE(hysteria.contains(QByteArray::fromStdString(vmess.id())));
+        for (const QByteArray& config : {xray, hysteria}) {
+            EXPECT_TRUE(config.contains("\"" + home.toUtf8() + "/ombrix/certs/cert.pem\"")) << config.toStdString();
+            EXPECT_FALSE(config.contains("~/")) << config.toStdString();
+        }
+        for (const char* file : {"/ombrix/certs/cert.pem", "/ombrix/certs/key.pem", "/ombrix/xray.json",
+                                 "/ombrix/hysteria.yaml"})
+            QFile::remove(home + file);
+    }
 }
 
 } // namespace
