@@ -137,7 +137,7 @@ SshSession::SshSession(const x::api::ServerSshConfig& config, HostKey check)
             try {
                 other = SshSession(config, HostKey::unchecked).hostKeyBlob();
             } catch (const SshError&) {
-                other.clear();
+                other.clear();  // the key exchange's failure is the one to report then
             }
             if (!other.empty() && other != config.serverpubkey()) throw hostKeyMismatch(other, config.serverpubkey());
         }
