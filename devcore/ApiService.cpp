@@ -145,7 +145,7 @@ Status ApiService::UploadLog(grpc::ServerContext* context, const x::api::UploadL
                              x::api::UploadLogResponse*) {
     // The packed logs and the signature stay out of the journal.
     const nlohmann::json summary = uploadLogSummary(*request, m_controls.uploadLogKey());
-    return m_gate.run(*context, "UploadLog", summary, [] { return Status::OK; });
+    return m_gate.run(*context, "UploadLog", summary, [&] { return uploadLogAnswer(summary); });
 }
 
 Status ApiService::GeoIP(grpc::ServerContext* context, const x::api::GeoIPRequest* request,

@@ -74,7 +74,7 @@ public:
     //   "monitorIntervalMs": n | null (MonitorServer samples every n ms, not the request's seconds),
     //   "exitDuringStop": "<text>" (the next Stop of a running core calls its onExit with the
     //               text from a thread of its own and goes on once that call has returned),
-    //   "uploadLogKey": "<text>" | null (UploadLog checks each signature with this key)
+    //   "uploadLogKey": "<text>" | null (UploadLog takes only signatures of this key; none without)
     // Throws std::invalid_argument naming the first bad entry; nothing changes then.
     void apply(const std::string& jsonText);
     void clear();

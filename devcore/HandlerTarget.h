@@ -9,7 +9,8 @@ class HandlerConfig;
 
 namespace devcore {
 
-// Where a node is reached: the outbound's own address, or a chain's first hop.
+// Where a node is reached: the outbound's own address, or a chain's first hop; the port is
+// the single port, else the first port of the first range.
 struct HandlerTarget {
     std::string tag;
     std::string address;

@@ -1,5 +1,6 @@
 #include "ServerOperations.h"
 
+#include "HomePaths.h"
 #include "RpcGate.h"
 #include "SftpClient.h"
 #include "ServerSample.h"
@@ -50,21 +51,25 @@ void runAction(const x::api::ServerSshConfig& config, x::api::ServerActionReques
 void deploy(const x::api::DeployRequest& request) {
     // Every path is checked before anything is written, so a bad one leaves the server as it was.
     for (const auto& [path, content] : request.files()) {
-        if (!isPlainAbsolutePath(path))
-            throw SshError(StatusCode::INVALID_ARGUMENT, "file paths must be absolute, without \"..\"");
+        if (!isPlainAbsolutePath(homePathOf(path, "/")))
+            throw SshError(StatusCode::INVALID_ARGUMENT, "file paths must be absolute or start with \"~/\", without \"..\"");
     }
     const auto& config = request.sshconfig();
     SshSession session(config, SshSession::HostKey::pinned);
     session.login(config);
     SftpClient sftp(session);
+    const std::string home = sftp.homeFolder();
+    if (!isUsableHome(home))
+        throw SshError(StatusCode::FAILED_PRECONDITION, "the server reports a home folder that cannot hold the deployment");
     for (const auto& [path, content] : request.files()) {
-        sftp.makeFolders(path.substr(0, path.rfind('/')));
-        sftp.writeFile(path, content);
+        const std::string target = homePathOf(path, home);
+        sftp.makeFolders(target.substr(0, target.rfind('/')));
+        sftp.writeFile(target, content);
     }
-    const std::string folder = sftp.homeFolder() + "/ombrix";
+    const std::string folder = homePathOf("~/ombrix", home);
     sftp.makeFolders(folder);
-    sftp.writeFile(folder + "/xray.json", request.xrayconfig());
-    sftp.writeFile(folder + "/hysteria.yaml", request.hysteriaconfig());
+    sftp.writeFile(folder + "/xray.json", withHomePaths(request.xrayconfig(), home));
+    sftp.writeFile(folder + "/hysteria.yaml", withHomePaths(request.hysteriaconfig(), home));
 }
 
 void monitor(grpc::ServerContext& context, const x::api::ServerSshConfig& config,

@@ -1,6 +1,7 @@
 #include "SshSession.h"
 
 #include "HostKeyAlgorithms.h"
+#include "HostKeyFingerprint.h"
 #include "SshError.h"
 
 #include <libssh/libssh.h>
@@ -56,6 +57,12 @@ std::string serverKeyBlob(ssh_session session) {
         throw SshError(StatusCode::INTERNAL, "cannot read the server's host key");
     const std::unique_ptr<char, FreeSshText> text(base64);
     return decodeBase64(text.get());
+}
+
+SshError hostKeyMismatch(const std::string& serverKey, const std::string& pinnedKey) {
+    return SshError(StatusCode::PERMISSION_DENIED, "host key mismatch: the server's host key is " +
+                                                       hostKeyFingerprint(serverKey) + ", the pinned one is " +
+                                                       hostKeyFingerprint(pinnedKey));
 }
 
 template <typename T>
@@ -121,11 +128,23 @@ SshSession::SshSession(const x::api::ServerSshConfig& config, HostKey check)
     setOption(session, SSH_OPTIONS_TIMEOUT, &timeoutSeconds);
     if (m_checked) setOption(session, SSH_OPTIONS_HOSTKEYS, algorithms.c_str());
 
-    if (ssh_connect(session) != SSH_OK)
-        throw SshError(StatusCode::UNAVAILABLE, sessionError(session, "cannot connect to the server"));
+    if (ssh_connect(session) != SSH_OK) {
+        const std::string reason = sessionError(session, "cannot connect to the server");
+        // A server left without a key of the pinned type fails the key exchange: its own key,
+        // read without logging in, tells the user that it changed.
+        if (m_checked && reason.find("no match for method server host key algo") != std::string::npos) {
+            std::string other;
+            try {
+                other = SshSession(config, HostKey::unchecked).hostKeyBlob();
+            } catch (const SshError&) {
+                other.clear();  // the key exchange's failure is the one to report then
+            }
+            if (!other.empty() && other != config.serverpubkey()) throw hostKeyMismatch(other, config.serverpubkey());
+        }
+        throw SshError(StatusCode::UNAVAILABLE, reason);
+    }
     m_hostKey = serverKeyBlob(session);
-    if (m_checked && m_hostKey != config.serverpubkey())
-        throw SshError(StatusCode::PERMISSION_DENIED, "host key mismatch");
+    if (m_checked && m_hostKey != config.serverpubkey()) throw hostKeyMismatch(m_hostKey, config.serverpubkey());
 }
 
 SshSession::~SshSession() = default;

@@ -40,12 +40,12 @@ std::string ipOf(const addrinfo& info) {
 // False when the deadline passed before any of the events came.
 bool waitFor(int socket, short events, Clock::time_point deadline) {
     for (;;) {
-        // Rounded up: a truncated wait would end the probe up to a millisecond before its time.
+        // Rounded up: poll counts whole milliseconds, and a wait cut short would end before the deadline.
         const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now());
         if (left.count() <= 0) return false;
         pollfd wait{socket, events, 0};
         const int ready = ::poll(&wait, 1, static_cast<int>(left.count()));
-        if (ready == 0 || (ready < 0 && errno == EINTR)) continue;
+        if (ready < 0 && errno == EINTR) continue;
         return ready > 0;
     }
 }

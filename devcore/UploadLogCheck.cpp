@@ -2,6 +2,7 @@
 
 #include "x/api/api.pb.h"
 
+#include <grpcpp/support/status.h>
 #include <nlohmann/json.hpp>
 #include <openssl/crypto.h>
 #include <openssl/evp.h>
@@ -31,7 +32,7 @@ std::string signatureCheck(const x::api::UploadLogRequest& request, const std::o
     unsigned int length = 0;
     if (!HMAC(EVP_sha256(), key->data(), static_cast<int>(key->size()),
               reinterpret_cast<const unsigned char*>(prefix.data()), prefix.size(), digest.data(), &length))
-        return "unchecked";
+        return "invalid";
     const std::string expected = hexOf(digest.data(), length);
     const bool same = expected.size() == request.secret().size() &&
                       CRYPTO_memcmp(expected.data(), request.secret().data(), expected.size()) == 0;
@@ -55,10 +56,15 @@ std::string utf16Prefix(const std::string& utf8, std::size_t units) {
 }
 
 nlohmann::json uploadLogSummary(const x::api::UploadLogRequest& request, const std::optional<std::string>& key) {
+    const std::string signature = signatureCheck(request, key);
+    const nlohmann::json refused = signature == "valid" ? nlohmann::json()
+                                   : key ? nlohmann::json("the signature does not match the signing key")
+                                         : nlohmann::json("no signing key is set");
     nlohmann::json summary = {{"size", request.ByteSizeLong()},
                               {"url", request.url()},
                               {"version", request.version()},
-                              {"signature", signatureCheck(request, key)}};
+                              {"signature", signature},
+                              {"refused", refused}};
     const nlohmann::ordered_json body = nlohmann::ordered_json::parse(request.body(), nullptr, false);
     if (body.is_object()) {
         nlohmann::json members = nlohmann::json::array();
@@ -71,6 +77,14 @@ nlohmann::json uploadLogSummary(const x::api::UploadLogRequest& request, const s
         summary["reason"] = nullptr;
     }
     return summary;
+}
+
+grpc::Status uploadLogAnswer(const nlohmann::json& summary) {
+    const auto refused = summary.find("refused");
+    if (refused == summary.end() || !refused->is_string()) return grpc::Status::OK;
+    const std::string message = "log upload refused: " + refused->get<std::string>();
+    const bool hasKey = summary.value("signature", "") != "unchecked";
+    return grpc::Status(hasKey ? grpc::StatusCode::UNAUTHENTICATED : grpc::StatusCode::FAILED_PRECONDITION, message);
 }
 
 } // namespace devcore

@@ -42,8 +42,8 @@ QString fill(QString text, const QList<std::pair<QString, QString>>& replacement
 
 QList<std::pair<QString, QString>> sharedReplacements(const DeployTemplateValues& values) {
     return {{QStringLiteral("__UUID__"), values.uuid},
-            {QStringLiteral("__CERTIFICATE_PATH__"), deployedCertificatePath(values.sshUser)},
-            {QStringLiteral("__KEY_PATH__"), deployedKeyPath(values.sshUser)}};
+            {QStringLiteral("__CERTIFICATE_PATH__"), deployedCertificatePath()},
+            {QStringLiteral("__KEY_PATH__"), deployedKeyPath()}};
 }
 
 } // namespace
@@ -53,13 +53,9 @@ bool isPortableUserName(const QString& user) {
     return portable.match(user).hasMatch();
 }
 
-QString deployedCertificatePath(const QString& sshUser) {
-    return QStringLiteral("/home/") + sshUser + QStringLiteral("/ombrix/certs/cert.pem");
-}
+QString deployedCertificatePath() { return QStringLiteral("~/ombrix/certs/cert.pem"); }
 
-QString deployedKeyPath(const QString& sshUser) {
-    return QStringLiteral("/home/") + sshUser + QStringLiteral("/ombrix/certs/key.pem");
-}
+QString deployedKeyPath() { return QStringLiteral("~/ombrix/certs/key.pem"); }
 
 QString fillXrayTemplate(const QString& json, const DeployTemplateValues& values) {
     QList<std::pair<QString, QString>> replacements{{QStringLiteral("__VMESS_PORT__"), joined(values.vmessPorts)},

@@ -10,15 +10,15 @@ struct DeployTemplateValues {
     QList<int> vmessPorts{};
     QList<int> shadowsocksPorts{};
     QString uuid{};
-    QString sshUser{};
 };
 
-// A portable POSIX user name of at most 32 characters: the user goes into paths on the server.
+// A portable POSIX user name of at most 32 characters.
 bool isPortableUserName(const QString& user);
 
-// Where the certificate and its key are placed on the server.
-QString deployedCertificatePath(const QString& sshUser);
-QString deployedKeyPath(const QString& sshUser);
+// Where the certificate and its key are placed on the server: below the SSH user's home, which
+// the core puts in for "~" as the server reports it (root's is rarely /home/root).
+QString deployedCertificatePath();
+QString deployedKeyPath();
 
 // Every placeholder of the templates stands inside quotes; values are escaped for the file's
 // string syntax, so no value can change the file's structure.

@@ -58,24 +58,23 @@ QCoro::Task<QList<db::OutboundHandler>> quickDeploy(db::SshServer server, QuickD
     const auto load = services.loadTemplate ? services.loadTemplate : builtInTemplate;
 
     const QList<int> ports = randomPorts(random);
-    DeployTemplateValues values{ports.mid(0, 5), ports.mid(5, 5), {}, {}};
+    DeployTemplateValues values{ports.mid(0, 5), ports.mid(5, 5), {}};
     const QString xrayTemplate = load(QStringLiteral("1_xray.json"));
     const QString hysteriaTemplate = load(QStringLiteral("1_hysteria.yaml"));
     values.uuid = randomUuid();
 
     const SshServerSecrets secrets = co_await services.secrets.readServerSecrets(server);
-    // The user goes into absolute paths on the server and into both files.
+    // A name no POSIX system takes is refused before anything reaches the server.
     if (!isPortableUserName(secrets.user))
         throw engine::AppError(QStringLiteral("Invalid SSH user name"), QString::fromLatin1(kInvalidSshUserCode));
-    values.sshUser = secrets.user;
     const QString xray = fillXrayTemplate(xrayTemplate, values);
     const QString hysteria = fillHysteriaTemplate(hysteriaTemplate, values);
 
     const QString domain = randomDomainName(random);
     const x::api::GenerateCertResponse certificate = co_await services.core.generateCert(domain);
     const DeployFiles files{
-        {deployedCertificatePath(values.sshUser), QByteArray::fromStdString(certificate.cert())},
-        {deployedKeyPath(values.sshUser), QByteArray::fromStdString(certificate.key())}};
+        {deployedCertificatePath(), QByteArray::fromStdString(certificate.cert())},
+        {deployedKeyPath(), QByteArray::fromStdString(certificate.key())}};
     co_await services.core.deployToServer(files, hysteria.toUtf8(), server, xray.toUtf8());
 
     co_return deployedNodes(server.name, server.address,

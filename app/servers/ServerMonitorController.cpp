@@ -2,6 +2,7 @@
 
 #include "AppError.h"
 #include "Detach.h"
+#include "HostKeyMismatch.h"
 #include "Log.h"
 #include "ServerOperations.h"
 #include "SnackBarQueue.h"
@@ -97,7 +98,7 @@ void ServerMonitorController::onSample(const x::api::MonitorServerResponse& samp
 
 void ServerMonitorController::onError(const engine::AppError& error) {
     if (isCancellation(error) || m_closed) return;
-    m_snackBars.showSnackBar(error.text());
+    m_snackBars.showSnackBar(serverErrorText(error.text(), m_texts));
     engine::logError(QStringLiteral("server status error"), error);
     if (!isLive(m_state)) return;
     stop();

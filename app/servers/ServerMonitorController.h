@@ -2,6 +2,7 @@
 
 #include "ServerMonitorState.h"
 
+#include "AppLocalizations.h"
 #include "Rows.h"
 #include "ServerStream.h"
 #include "Stream.h"
@@ -39,6 +40,8 @@ public:
     void handle(RetryServerMonitor);
     // Cancels the open stream silently; the controller stays quiet from then on.
     void close();
+    // The language of the failures it shows.
+    void setTexts(const settings::AppLocalizations& texts) { m_texts = texts; }
 
     const ServerMonitorState& state() const { return m_state; }
     // Replays the current state to a new subscriber.
@@ -56,6 +59,7 @@ private:
     db::SshServer m_server;
     ServerOperations& m_operations;
     settings::SnackBarQueue& m_snackBars;
+    settings::AppLocalizations m_texts{settings::Language::en};
     ServerMonitorState m_state;
     engine::ReplayStream<ServerMonitorState> m_states;
     std::optional<core_api::ServerStream<x::api::MonitorServerResponse>> m_stream;

@@ -2,8 +2,10 @@
 
 #include "LinkError.h"
 #include "LinkText.h"
+#include "PacketHeader.h"
 
 #include <algorithm>
+#include <vector>
 
 namespace devcore::sharelinks {
 namespace {
@@ -13,12 +15,31 @@ std::string paramOf(const LinkParams& params, std::string_view name) {
     return it == params.end() ? std::string() : it->second;
 }
 
-// Header types other than none are settings of the core's own (packed Any): a node without
-// them would reach the server in a form it does not expect.
+// TCP's HTTP disguise needs request and response settings no link gives, and HTTP/2 has no
+// header type: a node without them would reach the server in a form it does not expect.
 void requirePlainHeader(const LinkParams& params, const std::string& transport) {
     const std::string header = LinkText::lowered(paramOf(params, "headerType"));
     if (!header.empty() && header != "none")
         throw LinkError(transport + " header type \"" + header + "\" is not supported");
+}
+
+std::vector<std::string> commaList(const std::string& text) {
+    std::vector<std::string> items;
+    for (std::size_t start = 0; start <= text.size();) {
+        const std::size_t comma = std::min(text.find(',', start), text.size());
+        if (comma > start) items.push_back(text.substr(start, comma - start));
+        start = comma + 1;
+    }
+    return items;
+}
+
+x::transport::protocols::quic::QuicSecurityType quicSecurityOf(const LinkParams& params) {
+    using x::transport::protocols::quic::QuicSecurityType;
+    const std::string security = LinkText::lowered(paramOf(params, "quicSecurity"));
+    if (security.empty() || security == "none") return QuicSecurityType::NONE;
+    if (security == "aes-128-gcm") return QuicSecurityType::AES128_GCM;
+    if (security == "chacha20-poly1305") return QuicSecurityType::CHACHA20_POLY1305;
+    throw LinkError("quic security \"" + security + "\" is not supported");
 }
 
 void setProtocol(x::TransportConfig& transport, const LinkParams& params) {
@@ -30,8 +51,19 @@ void setProtocol(x::TransportConfig& transport, const LinkParams& params) {
         requirePlainHeader(params, type);
         transport.mutable_tcp();
     } else if (type == "kcp" || type == "mkcp") {
+        auto* kcp = transport.mutable_kcp();
+        kcp->set_seed(paramOf(params, "seed"));
+        if (auto header = packetHeaderOf(type, paramOf(params, "headerType"))) *kcp->mutable_headerconfig() = *header;
+    } else if (type == "http" || type == "h2") {
         requirePlainHeader(params, type);
-        transport.mutable_kcp()->set_seed(paramOf(params, "seed"));
+        auto* http = transport.mutable_http();
+        for (std::string& name : commaList(host)) http->add_host(std::move(name));
+        http->set_path(path);
+    } else if (type == "quic") {
+        auto* quic = transport.mutable_quic();
+        quic->set_security(quicSecurityOf(params));
+        quic->set_key(paramOf(params, "key"));
+        if (auto header = packetHeaderOf(type, paramOf(params, "headerType"))) *quic->mutable_header() = *header;
     } else if (type == "ws" || type == "websocket") {
         transport.mutable_websocket()->set_path(path);
         transport.mutable_websocket()->set_host(host);
@@ -65,12 +97,7 @@ void setSecurity(x::TransportConfig& transport, const LinkParams& params,
     if (security == "tls") {
         auto* tls = transport.mutable_tls();
         tls->set_servername(sni);
-        const std::string alpn = paramOf(params, "alpn");
-        for (std::size_t start = 0; start <= alpn.size();) {
-            const std::size_t comma = std::min(alpn.find(',', start), alpn.size());
-            if (comma > start) tls->add_nextprotocol(alpn.substr(start, comma - start));
-            start = comma + 1;
-        }
+        for (std::string& protocol : commaList(paramOf(params, "alpn"))) tls->add_nextprotocol(std::move(protocol));
         tls->set_imitate(paramOf(params, "fp"));
         tls->set_allowinsecure(flagOf(params, "allowInsecure") || flagOf(params, "insecure"));
     } else if (security == "reality") {

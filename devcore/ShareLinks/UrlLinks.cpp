@@ -43,6 +43,18 @@ x::OutboundHandlerConfig decodeVless(std::string_view line) {
     return handler;
 }
 
+x::OutboundHandlerConfig decodeVmessUrl(std::string_view line) {
+    const LinkUrl url = LinkUrl::parse(line);
+    x::proxy::VmessClientConfig vmess;
+    vmess.set_id(userInfoOf(url, "a user id"));
+    vmess.set_security(vmessSecurityOf(url.param("encryption")));
+    // A flow is VLESS's alone: a VMess node cannot carry one.
+    if (!url.param("flow").empty()) throw LinkError("vmess link with a flow, which VMess nodes do not have");
+    x::OutboundHandlerConfig handler = urlNodeOf(url, std::nullopt, "none");
+    handler.mutable_protocol()->PackFrom(vmess);
+    return handler;
+}
+
 // Trojan runs over TLS unless the link says otherwise, on 443 unless it names a port.
 x::OutboundHandlerConfig decodeTrojan(std::string_view line) {
     const LinkUrl url = LinkUrl::parse(line);

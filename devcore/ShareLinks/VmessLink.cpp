@@ -57,16 +57,6 @@ std::uint32_t alterIdOf(const std::string& text) {
     return static_cast<std::uint32_t>(value);
 }
 
-x::proxy::SecurityType securityOf(const std::string& name) {
-    const std::string lowered = LinkText::lowered(name);
-    if (lowered.empty() || lowered == "auto") return x::proxy::SecurityType_AUTO;
-    if (lowered == "aes-128-gcm") return x::proxy::SecurityType_AES128_GCM;
-    if (lowered == "chacha20-poly1305") return x::proxy::SecurityType_CHACHA20_POLY1305;
-    if (lowered == "none") return x::proxy::SecurityType_NONE;
-    if (lowered == "zero") return x::proxy::SecurityType_ZERO;
-    throw LinkError("vmess security \"" + name + "\" is not supported");
-}
-
 // The object's transport fields in the terms of a link query, so one rule serves both forms.
 LinkParams vmessParams(const json& object) {
     LinkParams params;
@@ -76,14 +66,18 @@ LinkParams vmessParams(const json& object) {
     params["type"] = net;
     params["host"] = vmessText(object, "host");
     params["path"] = vmessText(object, "path");
-    // The object reuses "path" and "type": gRPC's service name and mode, KCP's seed, XHTTP's
-    // mode; elsewhere "type" is the header type.
+    // The object reuses "host", "path" and "type": gRPC's authority, service name and mode, KCP's
+    // seed, XHTTP's mode, QUIC's security and key; elsewhere "type" is the header type.
     if (kind == "grpc") {
         params["serviceName"] = params["path"];
         params["authority"] = params["host"];
         params["mode"] = header;
     } else if (kind == "xhttp" || kind == "splithttp") {
         params["mode"] = header;
+    } else if (kind == "quic") {
+        params["quicSecurity"] = params["host"];
+        params["key"] = params["path"];
+        params["headerType"] = header;
     } else {
         if (kind == "kcp" || kind == "mkcp") params["seed"] = params["path"];
         params["headerType"] = header;
@@ -99,8 +93,20 @@ LinkParams vmessParams(const json& object) {
 
 } // namespace
 
+x::proxy::SecurityType vmessSecurityOf(const std::string& name) {
+    const std::string lowered = LinkText::lowered(name);
+    if (lowered.empty() || lowered == "auto") return x::proxy::SecurityType_AUTO;
+    if (lowered == "aes-128-gcm") return x::proxy::SecurityType_AES128_GCM;
+    if (lowered == "chacha20-poly1305") return x::proxy::SecurityType_CHACHA20_POLY1305;
+    if (lowered == "none") return x::proxy::SecurityType_NONE;
+    if (lowered == "zero") return x::proxy::SecurityType_ZERO;
+    throw LinkError("vmess security \"" + name + "\" is not supported");
+}
+
 x::OutboundHandlerConfig decodeVmess(std::string_view line) {
-    const auto decoded = LinkText::fromBase64(line.substr(line.find("://") + 3));
+    const std::string_view rest = line.substr(line.find("://") + 3);
+    if (rest.find('@') != std::string_view::npos) return decodeVmessUrl(line);
+    const auto decoded = LinkText::fromBase64(rest);
     if (!decoded) throw LinkError("vmess link is not Base64");
     if (!LinkText::isUtf8(*decoded)) throw LinkError("vmess link is not valid UTF-8 once decoded");
     const json object = vmessObjectOf(*decoded);
@@ -109,7 +115,7 @@ x::OutboundHandlerConfig decodeVmess(std::string_view line) {
     vmess.set_id(vmessText(object, "id"));
     if (vmess.id().empty()) throw LinkError("vmess link without an id");
     vmess.set_alterid(alterIdOf(vmessText(object, "aid")));
-    vmess.set_security(securityOf(vmessText(object, "scy")));
+    vmess.set_security(vmessSecurityOf(vmessText(object, "scy")));
 
     x::OutboundHandlerConfig handler;
     handler.set_tag(vmessText(object, "ps"));

@@ -235,23 +235,26 @@ TEST_F(ApiServiceTest, SpeedTestAnswersOncePerHandlerInOrderThenEnds) {
                                      std::pair<std::string, int>{"30", 123456}));
 }
 
-// The journal keeps whether the signature matched, the member order and the reason, never the
-// packed logs nor the signature.
-TEST_F(ApiServiceTest, UploadLogChecksTheSignatureAndRecordsOnlyTheRecordsShape) {
+// Only a signature made with the control's key is taken; the journal keeps whether it matched,
+// why it was refused, the member order and the reason, never the packed logs nor the signature.
+TEST_F(ApiServiceTest, UploadLogTakesOnlyASignatureOfTheKeyAndRecordsOnlyTheRecordsShape) {
     x::api::UploadLogRequest request;
     request.set_version("1.0.0");
     request.set_url("https://logs.example.invalid/upload");
     x::api::UploadLogResponse reply;
 
-    // Unchecked without a key.
+    // Refused without a key.
     request.set_body("{\"version\":\"1.0.0\",\"appLog\":\"private-lines\",\"reason\":null}");
     request.set_secret("signature-value");
-    ASSERT_TRUE(m_stub->UploadLog(callContext().get(), request, &reply).ok());
+    grpc::Status status = m_stub->UploadLog(callContext().get(), request, &reply);
+    EXPECT_EQ(status.error_code(), StatusCode::FAILED_PRECONDITION);
+    EXPECT_EQ(status.error_message(), "log upload refused: no signing key is set");
     auto entry = m_core.journal().back();
     EXPECT_EQ(entry["request"], (nlohmann::json{{"size", request.ByteSizeLong()},
                                                 {"url", "https://logs.example.invalid/upload"},
                                                 {"version", "1.0.0"},
                                                 {"signature", "unchecked"},
+                                                {"refused", "no signing key is set"},
                                                 {"members", {"version", "appLog", "reason"}},
                                                 {"reason", nullptr}}));
 
@@ -262,15 +265,28 @@ TEST_F(ApiServiceTest, UploadLogChecksTheSignatureAndRecordsOnlyTheRecordsShape)
     ASSERT_TRUE(m_stub->UploadLog(callContext().get(), request, &reply).ok());
     entry = m_core.journal().back();
     EXPECT_EQ(entry["request"]["signature"], "valid");
+    EXPECT_EQ(entry["request"]["refused"], nullptr);
     EXPECT_EQ(entry["request"]["members"], nullptr);
 
     request.set_body("{\"tunnelLog\":\"private-lines\",\"reason\":\"video stalls\"}");
-    ASSERT_TRUE(m_stub->UploadLog(callContext().get(), request, &reply).ok());
+    status = m_stub->UploadLog(callContext().get(), request, &reply);
+    EXPECT_EQ(status.error_code(), StatusCode::UNAUTHENTICATED);
+    EXPECT_EQ(status.error_message(), "log upload refused: the signature does not match the signing key");
     entry = m_core.journal().back();
     EXPECT_EQ(entry["request"]["signature"], "invalid");
+    EXPECT_EQ(entry["request"]["refused"], "the signature does not match the signing key");
     EXPECT_EQ(entry["request"]["reason"], "video stalls");
     EXPECT_EQ(entry.dump().find("private-lines"), std::string::npos);
     EXPECT_EQ(entry.dump().find("5bdcc146"), std::string::npos);
+
+    // A signature of the same body under another key, and one cut short, are refused as well.
+    request.set_body("what do ya want for nothing?");
+    for (const char* secret : {"5bdcc146bf60754e6a042426089575c75a003f089d2739839dec58b964ec384",
+                               "5bdcc146bf60754e6a042426089575c75a003f089d2739839dec58b964ec3844"}) {
+        SCOPED_TRACE(secret);
+        request.set_secret(secret);
+        EXPECT_EQ(m_stub->UploadLog(callContext().get(), request, &reply).error_code(), StatusCode::UNAUTHENTICATED);
+    }
 }
 
 TEST_F(ApiServiceTest, UploadLogAnswersAnInjectedFailure) {

@@ -38,13 +38,14 @@ TEST_F(SecretsTest, JournalAndStateHoldNoKeysCredentialsOrUploadSecrets) {
     node->mutable_transport()->mutable_kcp()->set_seed("kcp-seed-3");
     ASSERT_EQ(m_core.start(config), "");
 
+    ASSERT_EQ(m_core.configure({{"uploadLogKey", "upload-key-14"}}), "");
     auto api = apiStub();
     x::api::UploadLogRequest upload;
     upload.set_body("upload-body-4");
     upload.set_secret("upload-signature-5");
     upload.set_url("https://logs.example.invalid/");
     x::api::UploadLogResponse uploaded;
-    ASSERT_TRUE(api->UploadLog(callContext().get(), upload, &uploaded).ok());
+    EXPECT_EQ(api->UploadLog(callContext().get(), upload, &uploaded).error_code(), grpc::StatusCode::UNAUTHENTICATED);
     x::api::DecodeRequest decode;
     decode.set_data("trojan://share-link-password-6@host:443");
     x::api::DecodeResponse decoded;
@@ -74,7 +75,7 @@ TEST_F(SecretsTest, JournalAndStateHoldNoKeysCredentialsOrUploadSecrets) {
           std::string("share-link-password-6"), std::string("sudo-password-7"),
           std::string("ssh-private-key-8"), std::string("passphrase-9"),
           std::string("xray-config-10"), std::string("hysteria-config-11"),
-          std::string("deployed-key-12"), std::string("node-password-13"),
+          std::string("deployed-key-12"), std::string("node-password-13"), std::string("upload-key-14"),
           std::string("PRIVATE KEY"), m_apiCertificate.key(), m_coreCertificate.key()}) {
         SCOPED_TRACE(secret);
         EXPECT_THAT(journal, Not(HasSubstr(secret)));

@@ -37,7 +37,7 @@ INSTANTIATE_TEST_SUITE_P(
         BadLink{"no_password", "trojan://t.example:443", "without a password"},
         BadLink{"port_too_big", "trojan://secret@t.example:99999", "not 1-65535"},
         BadLink{"password_not_utf8", "trojan://%E2%82@t.example:443", "not valid UTF-8"},
-        BadLink{"unknown_transport", "trojan://secret@t.example:443?type=h2", "transport \"h2\""}),
+        BadLink{"unknown_transport", "trojan://secret@t.example:443?type=meek", "transport \"meek\""}),
     kLinkCaseName);
 
 } // namespace

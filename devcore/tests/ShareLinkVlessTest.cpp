@@ -1,5 +1,10 @@
 #include "ShareLinkCases.h"
 
+#include <algorithm>
+#include <deque>
+#include <utility>
+#include <vector>
+
 namespace devcore::tests {
 namespace {
 
@@ -56,6 +61,40 @@ INSTANTIATE_TEST_SUITE_P(
                            R"(tag: ")" + std::string(60000, 'n') + R"(" address: "v.example.com" port: 443)")}),
     kLinkCaseName);
 
+// Every header type of KCP and QUIC packs the core's own message of that disguise; none, in any
+// case, packs nothing.
+std::vector<GoodLink> packetHeaderLinks() {
+    const std::pair<const char*, const char*> headers[] = {
+        {"srtp", "x.transport.headers.srtp.Config"},
+        {"utp", "x.transport.headers.utp.Config"},
+        {"wechat-video", "x.transport.headers.wechat.VideoConfig"},
+        {"dtls", "x.transport.headers.tls.PacketConfig"},
+        {"wireguard", "x.transport.headers.wireguard.WireguardConfig"},
+    };
+    // Case names outlive the table; a deque keeps their addresses.
+    static std::deque<std::string> names;
+    const auto nameOf = [](std::string name) {
+        std::replace(name.begin(), name.end(), '-', '_');
+        return names.emplace_back(std::move(name)).c_str();
+    };
+    std::vector<GoodLink> cases;
+    for (const auto& [header, message] : headers) {
+        const std::string packed = std::string(R"({ type_url: "type.googleapis.com/)") + message + "\" }";
+        cases.push_back({nameOf(std::string("kcp_") + header),
+                         vlessLink("v.example.com:443", std::string("type=kcp&headerType=") + header),
+                         vlessNode("kcp { headerConfig " + packed + " }")});
+        cases.push_back({nameOf(std::string("quic_") + header),
+                         vlessLink("v.example.com:443", std::string("type=quic&quicSecurity=aes-128-gcm&key=k&headerType=") + header),
+                         vlessNode(R"(quic { key: "k" security: AES128_GCM header )" + packed + " }")});
+    }
+    cases.push_back({"kcp_none_upper_case", vlessLink("v.example.com:443", "type=mkcp&headerType=NONE"), vlessNode("kcp {}")});
+    cases.push_back({"quic_none", vlessLink("v.example.com:443", "type=quic&quicSecurity=none&headerType=none"),
+                     vlessNode("quic { security: NONE }")});
+    return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(VlessHeaders, DecodesLink, ::testing::ValuesIn(packetHeaderLinks()), kLinkCaseName);
+
 INSTANTIATE_TEST_SUITE_P(
     Vless, RefusesLink,
     ::testing::Values(
@@ -71,12 +110,16 @@ INSTANTIATE_TEST_SUITE_P(
         BadLink{"text_after_ipv6", vlessLink("[2001:db8::1]x:443", ""), "after the host"},
         BadLink{"no_host", vlessLink(":443", ""), "no host"},
         BadLink{"no_user_id", "vless://v.example.com:443", "without a user id"},
-        BadLink{"unknown_transport", vlessLink("v.example.com:443", "type=quic"), "transport \"quic\""},
+        BadLink{"unknown_transport", vlessLink("v.example.com:443", "type=meek"), "transport \"meek\""},
+        BadLink{"quic_unknown_security", vlessLink("v.example.com:443", "type=quic&quicSecurity=aes-256-gcm"),
+                "quic security"},
         BadLink{"unknown_security", vlessLink("v.example.com:443", "security=xtls"), "security \"xtls\""},
         BadLink{"reality_without_key", vlessLink("v.example.com:443", "security=reality&sni=a"), "pbk"},
         BadLink{"tcp_http_header", vlessLink("v.example.com:443", "headerType=http"), "header type"},
-        BadLink{"kcp_wechat_header", vlessLink("v.example.com:443", "type=kcp&headerType=wechat-video"),
-                "header type"},
+        BadLink{"kcp_http_header", vlessLink("v.example.com:443", "type=kcp&headerType=http"),
+                "kcp header type \"http\""},
+        BadLink{"http_with_header_type", vlessLink("v.example.com:443", "type=http&headerType=utp"),
+                "http header type"},
         BadLink{"insecure_not_a_flag", vlessLink("v.example.com:443", "security=tls&allowInsecure=maybe"),
                 "neither 0 nor 1"},
         BadLink{"name_not_utf8_once_decoded", vlessLink("v.example.com:443", "", "%FF"), "not valid UTF-8"},

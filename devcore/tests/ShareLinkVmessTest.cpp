@@ -73,6 +73,52 @@ INSTANTIATE_TEST_SUITE_P(
                  std::string(R"(address: "2001:db8::8" port: 443 transport { tcp {} }
                     protocol { [type.googleapis.com/x.proxy.VmessClientConfig] {
                         id: ")") + kLinkUuid + R"(" security: SecurityType_AUTO } })"},
+        // HTTP/2 with its host list, and QUIC with its security, key and header type, written out.
+        GoodLink{"h2_host_list",
+                 "vmess://eyJ2IjoiMiIsInBzIjoiSDIgMSIsImFkZCI6InZtLmV4YW1wbGUubmV0IiwicG9ydCI6IjQ0MyIsImlkIjoiM2YwYzlhNTItN2QxZS00YjhhLTljMmYtNTFlNmEwZDRiN2MzIiwiYWlkIjoiMCIsInNjeSI6ImF1dG8iLCJuZXQiOiJoMiIsInR5cGUiOiJub25lIiwiaG9zdCI6ImEuZXhhbXBsZS5uZXQsYi5leGFtcGxlLm5ldCIsInBhdGgiOiIvaDIiLCJ0bHMiOiJ0bHMiLCJzbmkiOiJ2bS5leGFtcGxlLm5ldCJ9",
+                 std::string(R"(tag: "H2 1" address: "vm.example.net" port: 443
+                    transport { http { host: "a.example.net" host: "b.example.net" path: "/h2" }
+                                tls { serverName: "vm.example.net" } }
+                    protocol { [type.googleapis.com/x.proxy.VmessClientConfig] {
+                        id: ")") + kLinkUuid + R"(" security: SecurityType_AUTO } })"},
+        GoodLink{"quic_security_key_header",
+                 "vmess://eyJ2IjoiMiIsInBzIjoiUVVJQyAxIiwiYWRkIjoidm0uZXhhbXBsZS5uZXQiLCJwb3J0IjoiNDQzIiwiaWQiOiIzZjBjOWE1Mi03ZDFlLTRiOGEtOWMyZi01MWU2YTBkNGI3YzMiLCJhaWQiOiIwIiwic2N5Ijoibm9uZSIsIm5ldCI6InF1aWMiLCJ0eXBlIjoid2VjaGF0LXZpZGVvIiwiaG9zdCI6ImFlcy0xMjgtZ2NtIiwicGF0aCI6InF1aWMta2V5IiwidGxzIjoidGxzIn0=",
+                 std::string(R"(tag: "QUIC 1" address: "vm.example.net" port: 443
+                    transport { quic { key: "quic-key" security: AES128_GCM
+                                       header { type_url: "type.googleapis.com/x.transport.headers.wechat.VideoConfig" } }
+                                tls {} }
+                    protocol { [type.googleapis.com/x.proxy.VmessClientConfig] {
+                        id: ")") + kLinkUuid + R"(" security: SecurityType_NONE } })"},
+        GoodLink{"http_one_host_no_header", vmessLink(vmessJson(R"(,"net":"http","host":"h.example","path":"/")")),
+                 vmessNode(R"(http { host: "h.example" path: "/" })")},
+        GoodLink{"quic_defaults", vmessLink(vmessJson(R"(,"net":"quic")")), vmessNode("quic { security: NONE }")},
+        GoodLink{"kcp_dtls_header", vmessLink(vmessJson(R"(,"net":"kcp","type":"dtls","path":"s")")),
+                 vmessNode(R"(kcp { seed: "s" headerConfig { type_url: "type.googleapis.com/x.transport.headers.tls.PacketConfig" } })")},
+        // The URL form, with the same query as VLESS links and "encryption" for the security.
+        GoodLink{"url_ws_tls_utf8_name",
+                 "vmess://3f0c9a52-7d1e-4b8a-9c2f-51e6a0d4b7c3@vm.example.net:8443?encryption=chacha20-poly1305&type=ws&path=%2Fray&host=cdn.example.net&security=tls&sni=vm.example.net&fp=chrome#VMess%20%E6%9D%B1%E4%BA%AC",
+                 std::string(R"(tag: "VMess 東京" address: "vm.example.net" port: 8443
+                    transport { websocket { host: "cdn.example.net" path: "/ray" }
+                                tls { serverName: "vm.example.net" imitate: "chrome" } }
+                    protocol { [type.googleapis.com/x.proxy.VmessClientConfig] {
+                        id: ")") + kLinkUuid + R"(" security: SecurityType_CHACHA20_POLY1305 } })"},
+        GoodLink{"url_h2_hosts",
+                 "vmess://3f0c9a52-7d1e-4b8a-9c2f-51e6a0d4b7c3@vm.example.net:443?type=http&host=a.example.net%2Cb.example.net&path=%2Fh2&security=tls#n",
+                 vmessNode(R"(http { host: "a.example.net" host: "b.example.net" path: "/h2" } tls {})")},
+        GoodLink{"url_quic_srtp",
+                 "vmess://3f0c9a52-7d1e-4b8a-9c2f-51e6a0d4b7c3@vm.example.net:443?encryption=none&type=quic&quicSecurity=chacha20-poly1305&key=k3y&headerType=srtp&security=tls#n",
+                 vmessNode(R"(quic { key: "k3y" security: CHACHA20_POLY1305
+                                     header { type_url: "type.googleapis.com/x.transport.headers.srtp.Config" } } tls {})",
+                           "security: SecurityType_NONE")},
+        GoodLink{"url_kcp_wireguard_zero",
+                 "vmess://3f0c9a52-7d1e-4b8a-9c2f-51e6a0d4b7c3@vm.example.net:443?encryption=zero&type=kcp&seed=s33d&headerType=wireguard#n",
+                 vmessNode(R"(kcp { seed: "s33d" headerConfig { type_url: "type.googleapis.com/x.transport.headers.wireguard.WireguardConfig" } })",
+                           "security: SecurityType_ZERO")},
+        GoodLink{"url_ipv6_bare_link",
+                 "vmess://3f0c9a52-7d1e-4b8a-9c2f-51e6a0d4b7c3@[2001:db8::9]:443",
+                 std::string(R"(address: "2001:db8::9" port: 443 transport { tcp {} }
+                    protocol { [type.googleapis.com/x.proxy.VmessClientConfig] {
+                        id: ")") + kLinkUuid + R"(" security: SecurityType_AUTO } })"},
         GoodLink{"json_sixteen_levels_deep", vmessLink(vmessJson(",\"extra\":" + nestedArrays(15))),
                  vmessNode("tcp {}")},
         GoodLink{"huge_name", vmessLink(vmessJson(",\"ps\":\"" + std::string(40000, 'v') + "\"")),
@@ -102,7 +148,23 @@ INSTANTIATE_TEST_SUITE_P(
         BadLink{"port_object", vmessLink(vmessJson(",\"port\":{}")), "wrong type"},
         BadLink{"aid_not_a_count", vmessLink(vmessJson(",\"aid\":\"-1\"")), "not a count"},
         BadLink{"unknown_security", vmessLink(vmessJson(",\"scy\":\"aes-256-cfb\"")), "not supported"},
-        BadLink{"unknown_transport", vmessLink(vmessJson(",\"net\":\"quic\"")), "transport \"quic\""},
+        BadLink{"unknown_transport", vmessLink(vmessJson(",\"net\":\"meek\"")), "transport \"meek\""},
+        BadLink{"quic_unknown_security", vmessLink(vmessJson(",\"net\":\"quic\",\"host\":\"rc4-md5\"")),
+                "quic security \"rc4-md5\""},
+        BadLink{"quic_unknown_header", vmessLink(vmessJson(",\"net\":\"quic\",\"type\":\"http\"")),
+                "quic header type \"http\""},
+        BadLink{"h2_with_header_type", vmessLink(vmessJson(",\"net\":\"h2\",\"type\":\"srtp\"")),
+                "h2 header type \"srtp\""},
+        BadLink{"url_no_port", "vmess://3f0c9a52-7d1e-4b8a-9c2f-51e6a0d4b7c3@vm.example.net", "without a port"},
+        BadLink{"url_no_user_id", "vmess://@vm.example.net:443", "without a user id"},
+        BadLink{"url_unknown_encryption",
+                "vmess://3f0c9a52-7d1e-4b8a-9c2f-51e6a0d4b7c3@vm.example.net:443?encryption=aes-256-cfb",
+                "vmess security \"aes-256-cfb\""},
+        BadLink{"url_flow", "vmess://3f0c9a52-7d1e-4b8a-9c2f-51e6a0d4b7c3@vm.example.net:443?flow=xtls-rprx-vision",
+                "flow"},
+        BadLink{"url_kcp_unknown_header",
+                "vmess://3f0c9a52-7d1e-4b8a-9c2f-51e6a0d4b7c3@vm.example.net:443?type=kcp&headerType=dns",
+                "kcp header type \"dns\""},
         BadLink{"tcp_http_header", vmessLink(vmessJson(",\"net\":\"tcp\",\"type\":\"http\"")),
                 "header type \"http\""},
         BadLink{"unknown_tls", vmessLink(vmessJson(",\"tls\":\"xtls\"")), "security \"xtls\""},

@@ -1,5 +1,9 @@
 #include "CoreFixture.h"
+#include "HostKeyFingerprint.h"
 #include "TestSshServer.h"
+
+#include <libssh/libssh.h>
+#include <openssl/evp.h>
 
 #include <gmock/gmock.h>
 
@@ -16,6 +20,23 @@ using grpc::StatusCode;
 using ::testing::Contains;
 using ::testing::Field;
 using ::testing::HasSubstr;
+
+// The public-key blob of a fresh ECDSA key, a type the test servers have no host key of.
+std::string ecdsaKeyBlob() {
+    ssh_key raw = nullptr;
+    if (ssh_pki_generate(SSH_KEYTYPE_ECDSA_P256, 256, &raw) != SSH_OK) throw std::runtime_error("ssh_pki_generate");
+    const std::unique_ptr<ssh_key_struct, void (*)(ssh_key)> key(raw, ssh_key_free);
+    char* base64 = nullptr;
+    if (ssh_pki_export_pubkey_base64(key.get(), &base64) != SSH_OK) throw std::runtime_error("export");
+    const std::unique_ptr<char, void (*)(char*)> text(base64, ssh_string_free_char);
+    const std::string encoded(text.get());
+    std::string blob(encoded.size() / 4 * 3, '\0');
+    const int length = EVP_DecodeBlock(reinterpret_cast<unsigned char*>(blob.data()),
+                                       reinterpret_cast<const unsigned char*>(encoded.data()),
+                                       static_cast<int>(encoded.size()));
+    blob.resize(static_cast<std::size_t>(length) - (encoded.size() - encoded.find_last_not_of('=') - 1));
+    return blob;
+}
 
 // The server RPCs over loopback TLS against the run's OpenSSH servers.
 class SshServerRpcTest : public CoreFixture {
@@ -155,17 +176,34 @@ TEST_F(SshServerRpcTest, APinnedRsaHostKeyIsNegotiatedThoughTheServerPrefersEd25
     EXPECT_TRUE(status.ok()) << status.error_message();
 }
 
+// The refusal names both keys by their fingerprints as OpenSSH prints them: the server's and the
+// pinned one. A pin of a type the server no longer has is told apart the same way.
 TEST_F(SshServerRpcTest, AnotherHostKeyFailsStatusAndActionsBeforeLoggingIn) {
-    auto swapped = passwordLogin();
-    swapped.set_port(m_sshd->swappedPort);
-    x::api::MonitorServerResponse sample;
-    const auto monitored = firstSample(swapped, sample);
-    EXPECT_EQ(monitored.error_code(), StatusCode::PERMISSION_DENIED);
-    EXPECT_EQ(monitored.error_message(), "host key mismatch");
-    for (const auto what : {x::api::ServerActionRequest::ACTION_RESTART, x::api::ServerActionRequest::ACTION_SHUTDOWN}) {
-        const auto acted = action(what, swapped);
-        EXPECT_EQ(acted.error_code(), StatusCode::PERMISSION_DENIED);
-        EXPECT_EQ(acted.error_message(), "host key mismatch");
+    const std::string ecdsaPin = ecdsaKeyBlob();
+    const struct {
+        const char* name;
+        std::string pin;
+        std::string pinnedFingerprint;
+    } pins[] = {
+        {"same type", m_sshd->hostKey, m_sshd->hostFingerprint},
+        {"a type the server lacks", ecdsaPin, hostKeyFingerprint(ecdsaPin)},
+    };
+    for (const auto& pin : pins) {
+        SCOPED_TRACE(pin.name);
+        auto swapped = passwordLogin();
+        swapped.set_port(m_sshd->swappedPort);
+        swapped.set_serverpubkey(pin.pin);
+        const std::string mismatch = "host key mismatch: the server's host key is " + m_sshd->swappedHostFingerprint +
+                                     ", the pinned one is " + pin.pinnedFingerprint;
+        x::api::MonitorServerResponse sample;
+        const auto monitored = firstSample(swapped, sample);
+        EXPECT_EQ(monitored.error_code(), StatusCode::PERMISSION_DENIED);
+        EXPECT_EQ(monitored.error_message(), mismatch);
+        for (const auto what : {x::api::ServerActionRequest::ACTION_RESTART, x::api::ServerActionRequest::ACTION_SHUTDOWN}) {
+            const auto acted = action(what, swapped);
+            EXPECT_EQ(acted.error_code(), StatusCode::PERMISSION_DENIED);
+            EXPECT_EQ(acted.error_message(), mismatch);
+        }
     }
     auto unpinned = passwordLogin();
     unpinned.clear_serverpubkey();
@@ -174,6 +212,13 @@ TEST_F(SshServerRpcTest, AnotherHostKeyFailsStatusAndActionsBeforeLoggingIn) {
     EXPECT_EQ(acted.error_message(), "no pinned host key");
     // The swapped server's log would show a login; the shims show that no command ran.
     EXPECT_TRUE(shimCallsOf("sudo", 0).empty());
+}
+
+TEST(HostKeyFingerprint, IsOpenSshsSha256Form) {
+    const auto sshd = TestSshServer::fromEnvironment();
+    if (!sshd) GTEST_SKIP() << TestSshServer::absentReason();
+    EXPECT_EQ(hostKeyFingerprint(sshd->hostKey), sshd->hostFingerprint);
+    EXPECT_EQ(hostKeyFingerprint(sshd->swappedHostKey), sshd->swappedHostFingerprint);
 }
 
 TEST_F(SshServerRpcTest, ActionsRunShutdownThroughSudoWithThePasswordOnStdin) {
@@ -248,6 +293,39 @@ TEST_F(SshServerRpcTest, DeployPlacesTheFilesAndBothConfigurationsByteForByte) {
     std::filesystem::remove_all(folder);
 }
 
+// "~/" names the login's own home as the server reports it, in file paths and in the quoted paths
+// of both configurations; the second user's home is not under /home.
+TEST_F(SshServerRpcTest, DeployPutsHomePathsInTheUsersOwnHome) {
+    const struct {
+        std::string user;
+        std::string home;
+    } logins[] = {{m_sshd->user, "/home/" + m_sshd->user}, {m_sshd->otherHomeUser, m_sshd->otherHome}};
+    const std::string sub = "ombrix/devcore-home-" + std::to_string(m_apiPort);
+    for (const auto& login : logins) {
+        SCOPED_TRACE(login.user);
+        x::api::DeployRequest request;
+        *request.mutable_sshconfig() = passwordLogin();
+        request.mutable_sshconfig()->set_username(login.user);
+        (*request.mutable_files())["~/" + sub + "/cert.pem"] = "cert of " + login.user;
+        request.set_xrayconfig(R"({"certificateFile": "~/)" + sub + R"(/cert.pem", "note": "a ~/b"})");
+        request.set_hysteriaconfig("tls:\n  cert: \"~/" + sub + "/cert.pem\"\n");
+        x::api::DeployResponse reply;
+        const auto status = m_stub->Deploy(callContext(std::chrono::seconds(20)).get(), request, &reply);
+        ASSERT_TRUE(status.ok()) << status.error_message();
+
+        const std::string placed = login.home + "/" + sub + "/cert.pem";
+        EXPECT_EQ(contentOf(placed), "cert of " + login.user);
+        if (login.user == m_sshd->otherHomeUser) {
+            // Only this suite deploys as the second user, so its configurations are ours.
+            EXPECT_EQ(contentOf(login.home + "/ombrix/xray.json"),
+                      R"({"certificateFile": ")" + placed + R"(", "note": "a ~/b"})");
+            EXPECT_EQ(contentOf(login.home + "/ombrix/hysteria.yaml"), "tls:\n  cert: \"" + placed + "\"\n");
+        }
+        EXPECT_FALSE(std::filesystem::exists("/home/" + login.user + "/" + sub) && login.home != "/home/" + login.user);
+        std::filesystem::remove_all(login.home + "/" + sub);
+    }
+}
+
 TEST_F(SshServerRpcTest, DeployRefusesUnsafePathsAndOtherHostKeysBeforeWritingAnything) {
     const std::string folder = "/home/" + m_sshd->user + "/ombrix/devcore-refused-" + std::to_string(m_apiPort);
     const struct {
@@ -258,6 +336,8 @@ TEST_F(SshServerRpcTest, DeployRefusesUnsafePathsAndOtherHostKeysBeforeWritingAn
         const char* message;
     } cases[] = {
         {"relative", "ombrix/cert.pem", false, StatusCode::INVALID_ARGUMENT, "file paths must be absolute"},
+        {"climbs out of the home", "~/../../etc/cert.pem", false, StatusCode::INVALID_ARGUMENT, "file paths must be absolute"},
+        {"another user's home", "~root/cert.pem", false, StatusCode::INVALID_ARGUMENT, "file paths must be absolute"},
         {"climbs out", folder + "/../../../etc/cert.pem", false, StatusCode::INVALID_ARGUMENT, "file paths must be absolute"},
         {"a folder", folder + "/", false, StatusCode::INVALID_ARGUMENT, "file paths must be absolute"},
         {"a NUL inside", folder + std::string("/a\0b", 4), false, StatusCode::INVALID_ARGUMENT, "file paths must be absolute"},

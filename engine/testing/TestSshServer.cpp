@@ -32,11 +32,16 @@ std::optional<TestSshServer> TestSshServer::fromEnvironment() {
     server.swappedPort = static_cast<std::uint16_t>(std::stoi(variable("OMBRIX_TEST_SSH_SWAPPED_PORT")));
     server.user = variable("OMBRIX_TEST_SSH_USER");
     server.password = variable("OMBRIX_TEST_SSH_PASSWORD");
+    server.otherHomeUser = variable("OMBRIX_TEST_SSH_OTHER_HOME_USER");
+    server.otherHome = variable("OMBRIX_TEST_SSH_OTHER_HOME");
     server.ed25519Key = contentOf(variable("OMBRIX_TEST_SSH_ED25519_KEY"));
     server.rsaKey = contentOf(variable("OMBRIX_TEST_SSH_RSA_KEY"));
     server.rsaPassphrase = variable("OMBRIX_TEST_SSH_RSA_PASSPHRASE");
     server.hostKey = contentOf(variable("OMBRIX_TEST_SSH_HOST_KEY"));
     server.hostRsaKey = contentOf(variable("OMBRIX_TEST_SSH_HOST_RSA_KEY"));
+    server.swappedHostKey = contentOf(variable("OMBRIX_TEST_SSH_SWAPPED_HOST_KEY"));
+    server.hostFingerprint = variable("OMBRIX_TEST_SSH_HOST_FINGERPRINT");
+    server.swappedHostFingerprint = variable("OMBRIX_TEST_SSH_SWAPPED_FINGERPRINT");
     server.recordsDir = variable("OMBRIX_TEST_SSH_RECORDS");
     return server;
 }

@@ -27,11 +27,17 @@ struct TestSshServer {
     std::uint16_t swappedPort = 0;  // same user and keys, other host keys
     std::string user;
     std::string password;
+    // A second user with the same password whose home is not under /home, and that home.
+    std::string otherHomeUser;
+    std::string otherHome;
     std::string ed25519Key;     // private key text, no passphrase
     std::string rsaKey;         // private key text, protected by rsaPassphrase
     std::string rsaPassphrase;
     std::string hostKey;        // blob of the server's Ed25519 host key
     std::string hostRsaKey;     // blob of its RSA host key
+    std::string swappedHostKey; // blob of the second server's Ed25519 host key
+    std::string hostFingerprint;        // of hostKey, as ssh-keygen -l prints it
+    std::string swappedHostFingerprint; // of swappedHostKey
     std::string recordsDir;
 };
 

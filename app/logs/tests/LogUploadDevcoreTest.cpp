@@ -1,11 +1,13 @@
 #include "DebugLogService.h"
 #include "LogUploadSender.h"
+#include "LogUploadService.h"
 #include "XApiLogUploadApi.h"
 
 #include "CapturedLog.h"
 #include "ConnectionController.h"
 #include "CoreController.h"
 #include "DevcoreStack.h"
+#include "FakeClock.h"
 #include "LogFolders.h"
 #include "LoggingService.h"
 #include "PackedLogs.h"
@@ -114,6 +116,64 @@ TEST_F(LogUploadDevcoreTest, TheCoreAcceptsTheSignatureOfShortLongAndCutRecords)
     EXPECT_EQ(namesOf(lastUpload()[QStringLiteral("members")].toArray()),
               (QStringList{"version", "platform", "buildNumber", kAppLogMember, "tunnelLog", "deviceInfo", "reason"}));
     EXPECT_TRUE(lastUpload()[QStringLiteral("reason")].isNull());
+}
+
+// The core refuses a signature of another key, and any signature while it has no key: the upload
+// is tried once more after 30 seconds and every file stays for the next one. A signature of the
+// core's key is taken and only then do the packed files go.
+TEST_F(LogUploadDevcoreTest, ARefusedUploadKeepsItsFilesAndRetriesOnceAnAcceptedOneRemovesThem) {
+    using namespace std::chrono_literals;
+    const logging::LogFolders& folders = m_logging->folders();
+    const QString closedAppLog = QDir(folders.appLogsDirectory()).filePath(QStringLiteral("2025-3-3.txt"));
+    const QString coreLog = QDir(folders.tunnelLogsDirectory()).filePath(QStringLiteral("core.txt"));
+    logs::testing::writeFile(closedAppLog, "app yesterday\n");
+    logs::testing::writeFile(coreLog, "core line\n");
+
+    engine::testing::FakeClock clock;
+    const auto serviceFor = [&](LogUploadSender& sender) {
+        return std::make_unique<LogUploadService>(LogUploadService::Dependencies{
+            folders.appLogsDirectory(), folders.tunnelLogsDirectory(), sender, m_device,
+            []() -> QCoro::Task<> { co_return; }, []() -> QCoro::Task<> { co_return; }, clock});
+    };
+    LogUploadSender sender(m_sender.target(), m_api, clock);
+
+    struct Refusal { const char* name; QJsonValue coreKey; const char* reason; };
+    const Refusal refusals[] = {
+        {"other_key", QStringLiteral("another key of 34 characters......"), "the signature does not match the signing key"},
+        {"no_key", QJsonValue::Null, "no signing key is set"},
+    };
+    int uploads = 0;
+    for (const Refusal& refusal : refusals) {
+        SCOPED_TRACE(refusal.name);
+        m_stack->devcore().configure(QJsonObject{{QStringLiteral("uploadLogKey"), refusal.coreKey}});
+        engine::testing::CapturedLog log;
+        auto service = serviceFor(sender);
+        QCoro::Task<> upload = service->uploadLogs();
+        ASSERT_TRUE(processEventsUntil([&] { return clock.sleeperCount() == 1; })) << "no retry is waiting";
+        EXPECT_EQ(m_stack->devcore().count(QStringLiteral("UploadLog")), uploads + 1);
+        clock.advance(30s);
+        engine::testing::runTask(std::move(upload));
+        uploads += 2;
+        ASSERT_EQ(m_stack->devcore().count(QStringLiteral("UploadLog")), uploads);
+        EXPECT_EQ(lastUpload()[QStringLiteral("refused")].toString(), QString::fromLatin1(refusal.reason));
+        const std::string refused = std::string("log upload refused: ") + refusal.reason;
+        EXPECT_TRUE(log.contains("Upload attempt 1 failed: ")) << log.text();
+        EXPECT_TRUE(log.contains("Upload attempt 2 failed: ")) << log.text();
+        EXPECT_TRUE(log.contains(refused)) << log.text();
+        EXPECT_FALSE(log.contains("Log upload successful"));
+        EXPECT_EQ(logs::testing::readFile(closedAppLog), "app yesterday\n");
+        EXPECT_EQ(logs::testing::readFile(coreLog), "core line\n");
+    }
+
+    m_stack->devcore().configure(QJsonObject{{QStringLiteral("uploadLogKey"), QString::fromLatin1(m_key)}});
+    auto service = serviceFor(sender);
+    engine::testing::runTask(service->uploadLogs());
+    ASSERT_EQ(m_stack->devcore().count(QStringLiteral("UploadLog")), uploads + 1);
+    EXPECT_TRUE(lastUpload()[QStringLiteral("refused")].isNull());
+    EXPECT_EQ(lastUpload()[QStringLiteral("signature")].toString(), QStringLiteral("valid"));
+    EXPECT_FALSE(QFile::exists(closedAppLog));
+    EXPECT_EQ(QFileInfo(coreLog).size(), 0) << "the core's own file is emptied in place";
+    EXPECT_TRUE(m_log.contains("Log upload successful"));
 }
 
 TEST_F(LogUploadDevcoreTest, AFailingCoreFailsTheSend) {

@@ -1,10 +1,12 @@
 #include "NodeTestRig.h"
 
 #include "CapturedLog.h"
+#include "OutboundForm.h"
 #include "SettingsStore.h"
 
 #include <QElapsedTimer>
 #include <QJsonArray>
+#include <QTcpServer>
 
 #include <chrono>
 #include <map>
@@ -108,6 +110,53 @@ TEST_F(NodeTestsTest, OnlyTheNamedRowsAreTestedAndMarked) {
     EXPECT_EQ(usableCallTags(), QStringList{tagOf(rows[1])});
     EXPECT_EQ(m_host->row(rows[0].id)->handler.ok, 0);
     EXPECT_EQ(m_host->row(rows[1].id)->handler.ok, 1);
+}
+
+// Nodes typed into the form keep their port as a range (and the single port at 0): the core's own
+// probe, unscripted, reaches the first port of the range, for usability and for speed.
+TEST_F(NodeTestsTest, ANodeFromTheFormIsProbedAtItsPortRange) {
+    QTcpServer listening;
+    ASSERT_TRUE(listening.listen(QHostAddress::LocalHost));
+    QTcpServer closed;
+    ASSERT_TRUE(closed.listen(QHostAddress::LocalHost));
+    const quint16 closedPort = closed.serverPort();
+    closed.close();
+
+    QList<db::OutboundHandler> typed;
+    for (const auto& [name, port] : {std::pair{"open", QString::number(listening.serverPort())},
+                                     std::pair{"closed", QStringLiteral("%1-%2").arg(closedPort).arg(closedPort)}}) {
+        OutboundForm form;
+        form.setName(QString::fromLatin1(name));
+        form.setAddress(QStringLiteral("127.0.0.1"));
+        form.setPort(port);
+        form.vmess().setUuid(QStringLiteral("b831381d-6324-4d53-ad4f-8cda48b30811"));
+        ASSERT_TRUE(form.validate(settings::AppLocalizations(settings::Language::en)).isEmpty());
+        x::HandlerConfig config;
+        *config.mutable_outbound() = form.buildOutboundConfig();
+        ASSERT_EQ(config.outbound().port(), 0u);
+        ASSERT_EQ(config.outbound().ports_size(), 1);
+        typed.push_back(db::newOutboundHandler(std::move(config)));
+    }
+    runTask(m_repository->addHandlersToGroup(std::move(typed), QStringLiteral("default")));
+    showStoredNodes();
+    const auto rows = runTask(m_repository->getHandlers());
+    ASSERT_EQ(rows.size(), 2);
+    const auto& open = rows[0].config.outbound().tag() == "open" ? rows[0] : rows[1];
+    const auto& shut = &open == &rows[0] ? rows[1] : rows[0];
+
+    runTask(m_tests->testNodes(std::nullopt));
+    flushResults();
+    EXPECT_EQ(stored(open.id)->ok, 1);
+    EXPECT_GT(stored(open.id)->ping, 0);
+    EXPECT_EQ(stored(open.id)->serverIp, QStringLiteral("127.0.0.1"));
+    EXPECT_EQ(stored(shut.id)->ok, -1);
+
+    runTask(m_tests->speedTestNodes(std::nullopt));
+    flushResults();
+    EXPECT_GT(stored(open.id)->speed, 0.0);
+    EXPECT_EQ(stored(open.id)->ok, 1);
+    EXPECT_EQ(stored(shut.id)->speed, 0.0);
+    EXPECT_EQ(stored(shut.id)->ok, -1);
 }
 
 // Two tests of one node: only the newer one counts --------------------------------------

@@ -25,9 +25,8 @@ QString asset(const QString& name) {
     return QString::fromUtf8(file.readAll());
 }
 
-DeployTemplateValues values(QString uuid = QStringLiteral("0b5c4e52-5d3c-4f0e-9a61-2f3b1a7d9c10"),
-                            QString user = QStringLiteral("deploy")) {
-    return DeployTemplateValues{{2001, 2002, 2003, 2004, 2005}, {3001, 3002, 3003, 3004, 3005}, uuid, user};
+DeployTemplateValues values(QString uuid = QStringLiteral("0b5c4e52-5d3c-4f0e-9a61-2f3b1a7d9c10")) {
+    return DeployTemplateValues{{2001, 2002, 2003, 2004, 2005}, {3001, 3002, 3003, 3004, 3005}, uuid};
 }
 
 TEST(RandomPorts, TenDistinctPortsInRangeForEverySeed) {
@@ -94,25 +93,25 @@ TEST(DeployTemplates, EveryPlaceholderIsReplacedAndBothFilesParse) {
     EXPECT_EQ(inbounds.at(1).at("settings").at("method"), "chacha20-ietf-poly1305");
     EXPECT_EQ(inbounds.at(2).at("port"), 443);
     EXPECT_EQ(inbounds.at(2).at("streamSettings").at("tlsSettings").at("certificates").at(0).at("certificateFile"),
-              "/home/deploy/ombrix/certs/cert.pem");
+              "~/ombrix/certs/cert.pem");
 
     const YAML::Node yaml = YAML::Load(hysteria.toStdString());
     EXPECT_EQ(yaml["listen"].as<std::string>(), ":443");
-    EXPECT_EQ(yaml["tls"]["key"].as<std::string>(), "/home/deploy/ombrix/certs/key.pem");
+    EXPECT_EQ(yaml["tls"]["key"].as<std::string>(), "~/ombrix/certs/key.pem");
     EXPECT_EQ(yaml["auth"]["password"].as<std::string>(), "0b5c4e52-5d3c-4f0e-9a61-2f3b1a7d9c10");
 }
 
 TEST(DeployTemplates, ValuesWithQuotesBackslashesAndLineBreaksStayValues) {
     const QString hostile = QStringLiteral("a\"b\\c\nd: e\r\t\x01\x7f}");
-    const QString xray = fillXrayTemplate(asset(QStringLiteral("1_xray.json")), values(hostile, hostile));
-    const QString hysteria = fillHysteriaTemplate(asset(QStringLiteral("1_hysteria.yaml")), values(hostile, hostile));
+    const QString xray = fillXrayTemplate(asset(QStringLiteral("1_xray.json")), values(hostile));
+    const QString hysteria = fillHysteriaTemplate(asset(QStringLiteral("1_hysteria.yaml")), values(hostile));
 
     const auto json = nlohmann::json::parse(xray.toStdString());
     EXPECT_EQ(json.at("inbounds").at(1).at("settings").at("password"), hostile.toStdString());
     EXPECT_EQ(json.at("inbounds").size(), 3u);
     const YAML::Node yaml = YAML::Load(hysteria.toStdString());
     EXPECT_EQ(yaml["auth"]["password"].as<std::string>(), hostile.toStdString());
-    EXPECT_EQ(yaml["tls"]["cert"].as<std::string>(), ("/home/" + hostile + "/ombrix/certs/cert.pem").toStdString());
+    EXPECT_EQ(yaml["tls"]["cert"].as<std::string>(), "~/ombrix/certs/cert.pem");
     EXPECT_EQ(yaml.size(), 3u);
 }
 

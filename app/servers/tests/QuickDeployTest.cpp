@@ -76,8 +76,8 @@ TEST_F(QuickDeployTest, PlacesCertificateAndConfigurationsAndGivesFourNodes) {
     ASSERT_EQ(core.deployed.size(), 1);
     const auto& deployment = core.deployed.front();
     ASSERT_EQ(deployment.files.size(), 2);
-    EXPECT_EQ(deployment.files[0], std::make_pair(QStringLiteral("/home/deploy/ombrix/certs/cert.pem"), QByteArray("CERT-PEM")));
-    EXPECT_EQ(deployment.files[1], std::make_pair(QStringLiteral("/home/deploy/ombrix/certs/key.pem"), QByteArray("KEY-PEM")));
+    EXPECT_EQ(deployment.files[0], std::make_pair(QStringLiteral("~/ombrix/certs/cert.pem"), QByteArray("CERT-PEM")));
+    EXPECT_EQ(deployment.files[1], std::make_pair(QStringLiteral("~/ombrix/certs/key.pem"), QByteArray("KEY-PEM")));
 
     const auto xray = nlohmann::json::parse(deployment.xray.toStdString());
     const std::string uuid = xray.at("inbounds").at(0).at("settings").at("clients").at(0).at("id");
@@ -91,11 +91,14 @@ TEST_F(QuickDeployTest, PlacesCertificateAndConfigurationsAndGivesFourNodes) {
     EXPECT_EQ(nodes[3].config.outbound().transport().tls().servername(), core.domains.front().toStdString());
 }
 
-TEST_F(QuickDeployTest, RootDeploysUnderHomeRoot) {
+// Root's home is rarely /home/root: the paths name the home, which the core reads on the server.
+TEST_F(QuickDeployTest, RootDeploysBelowItsOwnHome) {
     storeUser("root");
     runTask(quickDeploy(server, services()));
     ASSERT_EQ(core.deployed.size(), 1);
-    EXPECT_EQ(core.deployed.front().files[0].first, QStringLiteral("/home/root/ombrix/certs/cert.pem"));
+    EXPECT_EQ(core.deployed.front().files[0].first, QStringLiteral("~/ombrix/certs/cert.pem"));
+    EXPECT_TRUE(core.deployed.front().xray.contains("\"~/ombrix/certs/cert.pem\""));
+    EXPECT_FALSE(core.deployed.front().xray.contains("/home/"));
 }
 
 TEST_F(QuickDeployTest, AUserNameThatIsNotPortableIsRefusedBeforeTheCoreIsCalled) {

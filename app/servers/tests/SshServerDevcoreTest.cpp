@@ -1,7 +1,9 @@
 #include "AnyPacking.h"
 #include "AppError.h"
+#include "AppLocalizations.h"
 #include "CapturedLog.h"
 #include "DevcoreControls.h"
+#include "HostKeyMismatch.h"
 #include "NativeCoreLibrary.h"
 #include "PortFinder.h"
 #include "Rows.h"
@@ -211,7 +213,9 @@ TEST_F(SshServerDevcoreTest, SamplesKeepComingAtTheTestInterval) {
     EXPECT_GE(samples, 3) << error.toStdString();
 }
 
-TEST_F(SshServerDevcoreTest, ASwappedHostKeyFailsStatusAndActions) {
+// The refusal names both keys as OpenSSH prints them and reads in either language; once the
+// user clears the pin, the next contact pins the key the server shows then.
+TEST_F(SshServerDevcoreTest, ASwappedHostKeyFailsStatusAndActionsUntilThePinIsCleared) {
     storePasswordLogin();
     build();  // pins the first server's key
     // The same address now answers with other host keys.
@@ -219,17 +223,35 @@ TEST_F(SshServerDevcoreTest, ASwappedHostKeyFailsStatusAndActions) {
     secrets.port = m_sshd->swappedPort;
     store(secrets);
     const int asked = m_controls.count(QStringLiteral("GetServerPublicKey"));
+    const HostKeyMismatch expected{text(m_sshd->swappedHostFingerprint), text(m_sshd->hostFingerprint)};
 
     const auto first = firstSample(build());
     EXPECT_FALSE(first.sample);
-    EXPECT_EQ(first.error, QStringLiteral("host key mismatch"));
+    EXPECT_EQ(hostKeyMismatchOf(first.error), expected) << first.error.toStdString();
     for (const auto action : {x::api::ServerActionRequest::ACTION_RESTART, x::api::ServerActionRequest::ACTION_SHUTDOWN}) {
         const auto failure = act(action);
         ASSERT_TRUE(failure);
-        EXPECT_EQ(failure->text(), QStringLiteral("host key mismatch"));
+        EXPECT_EQ(hostKeyMismatchOf(failure->text()), expected) << failure->text().toStdString();
+    }
+    for (const auto language : {settings::Language::en, settings::Language::zh}) {
+        const QString shown = serverErrorText(first.error, settings::AppLocalizations(language));
+        EXPECT_TRUE(shown.contains(expected.serverFingerprint) && shown.contains(expected.pinnedFingerprint))
+            << shown.toStdString();
+        EXPECT_TRUE(shown.contains(language == settings::Language::zh ? QStringLiteral("主机密钥")
+                                                                      : QStringLiteral("host key differs")))
+            << shown.toStdString();
     }
     EXPECT_EQ(m_controls.count(QStringLiteral("GetServerPublicKey")), asked) << "a mismatch never re-pins";
     EXPECT_EQ(stored().pubKey, QString::fromLatin1(QByteArray::fromStdString(m_sshd->hostKey).toBase64()));
+    EXPECT_EQ(sshFingerprint(QByteArray::fromBase64(stored().pubKey->toLatin1())), expected.pinnedFingerprint);
+
+    secrets = stored();
+    secrets.pubKey = QString();
+    store(secrets);
+    const auto again = firstSample(build());
+    EXPECT_TRUE(again.sample) << again.error.toStdString();
+    EXPECT_EQ(m_controls.count(QStringLiteral("GetServerPublicKey")), asked + 1);
+    EXPECT_EQ(stored().pubKey, QString::fromLatin1(QByteArray::fromStdString(m_sshd->swappedHostKey).toBase64()));
 }
 
 TEST_F(SshServerDevcoreTest, RestartAndShutdownReachTheServerWithThePasswordOnStdin) {
@@ -306,7 +328,7 @@ TEST_F(SshServerDevcoreTest, TheClientDeploysTheCertificateTheCoreMadeForItsDoma
     (*request.mutable_files())[(folder + "/certs/cert.pem").toStdString()] = "after the swap";
     const auto swapped = failureOf(m_client.deploy(request));
     ASSERT_TRUE(swapped);
-    EXPECT_EQ(swapped->text(), QStringLiteral("host key mismatch"));
+    EXPECT_TRUE(hostKeyMismatchOf(swapped->text())) << swapped->text().toStdString();
     EXPECT_FALSE(QFile::exists(folder + "/certs/cert.pem"));
     QDir(folder).removeRecursively();
 
@@ -315,33 +337,49 @@ TEST_F(SshServerDevcoreTest, TheClientDeploysTheCertificateTheCoreMadeForItsDoma
     EXPECT_THAT(journal, Not(HasSubstr(keyBody))) << "the certificate's key stays out of the journal";
 }
 
+// The files land in the login's own home as the server reports it, and the configurations name
+// them there: the second user's home is not under /home.
 TEST_F(SshServerDevcoreTest, AQuickDeploymentPlacesItsFilesAndGivesNodesPinnedToTheCertificate) {
-    storePasswordLogin();
-    XApiDeployCore core(m_client, m_builder);
-    QRandomGenerator random(11);
-    const auto nodes = runTask(quickDeploy(m_server, QuickDeployServices{m_secrets, core, {}, &random}));
-    ASSERT_EQ(nodes.size(), 4);
+    const std::pair<std::string, std::string> logins[] = {{m_sshd->user, "/home/" + m_sshd->user},
+                                                          {m_sshd->otherHomeUser, m_sshd->otherHome}};
+    for (const auto& [user, homePath] : logins) {
+        SCOPED_TRACE(user);
+        auto secrets = record();
+        secrets.user = text(user);
+        secrets.password = text(m_sshd->password);
+        store(secrets);
+        m_server.authMethod = db::AuthMethod::password;
+        XApiDeployCore core(m_client, m_builder);
+        QRandomGenerator random(11);
+        const auto nodes = runTask(quickDeploy(m_server, QuickDeployServices{m_secrets, core, {}, &random}));
+        ASSERT_EQ(nodes.size(), 4);
 
-    // The server is this machine: what landed there is read here.
-    const QString home = QStringLiteral("/home/") + text(m_sshd->user);
-    const QByteArray cert = contentOf(home + "/ombrix/certs/cert.pem");
-    const QSslCertificate certificate(cert);
-    ASSERT_FALSE(certificate.isNull());
-    EXPECT_FALSE(contentOf(home + "/ombrix/certs/key.pem").isEmpty());
-    const std::string pinned = nodes[3].config.outbound().transport().tls().pinnedpeercertificatechainsha256(0);
-    EXPECT_EQ(QByteArray::fromStdString(pinned), certificate.digest(QCryptographicHash::Sha256));
-    EXPECT_EQ(certificate.subjectAlternativeNames().values(QSsl::DnsEntry),
-              QStringList{QString::fromStdString(nodes[3].config.outbound().transport().tls().servername())});
+        // The server is this machine: what landed there is read here.
+        const QString home = text(homePath);
+        const QByteArray cert = contentOf(home + "/ombrix/certs/cert.pem");
+        const QSslCertificate certificate(cert);
+        ASSERT_FALSE(certificate.isNull());
+        EXPECT_FALSE(contentOf(home + "/ombrix/certs/key.pem").isEmpty());
+        const std::string pinned = nodes[3].config.outbound().transport().tls().pinnedpeercertificatechainsha256(0);
+        EXPECT_EQ(QByteArray::fromStdString(pinned), certificate.digest(QCryptographicHash::Sha256));
+        EXPECT_EQ(certificate.subjectAlternativeNames().values(QSsl::DnsEntry),
+                  QStringList{QString::fromStdString(nodes[3].config.outbound().transport().tls().servername())});
 
-    x::proxy::VmessClientConfig vmess;
-    core_api::unpackTo(nodes[0].config.outbound().protocol(), vmess);
-    const QByteArray xray = contentOf(home + "/ombrix/xray.json");
-    EXPECT_TRUE(xray.contains(QByteArray::fromStdString(vmess.id()))) << xray.toStdString();
-    EXPECT_TRUE(xray.contains(QByteArray::number(nodes[0].config.outbound().ports(0).from())));
-    EXPECT_TRUE(contentOf(home + "/ombrix/hysteria.yaml").contains(QByteArray::fromStdString(vmess.id())));
-    for (const char* file : {"/ombrix/certs/cert.pem", "/ombrix/certs/key.pem", "/ombrix/xray.json",
-                             "/ombrix/hysteria.yaml"})
-        QFile::remove(home + file);
+        x::proxy::VmessClientConfig vmess;
+        core_api::unpackTo(nodes[0].config.outbound().protocol(), vmess);
+        const QByteArray xray = contentOf(home + "/ombrix/xray.json");
+        const QByteArray hysteria = contentOf(home + "/ombrix/hysteria.yaml");
+        EXPECT_TRUE(xray.contains(QByteArray::fromStdString(vmess.id()))) << xray.toStdString();
+        EXPECT_TRUE(xray.contains(QByteArray::number(nodes[0].config.outbound().ports(0).from())));
+        EXPECT_TRUE(hysteria.contains(QByteArray::fromStdString(vmess.id())));
+        for (const QByteArray& config : {xray, hysteria}) {
+            EXPECT_TRUE(config.contains("\"" + home.toUtf8() + "/ombrix/certs/cert.pem\"")) << config.toStdString();
+            EXPECT_FALSE(config.contains("~/")) << config.toStdString();
+        }
+        for (const char* file : {"/ombrix/certs/cert.pem", "/ombrix/certs/key.pem", "/ombrix/xray.json",
+                                 "/ombrix/hysteria.yaml"})
+            QFile::remove(home + file);
+    }
 }
 
 } // namespace

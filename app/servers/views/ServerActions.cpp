@@ -1,5 +1,7 @@
 #include "ServerActions.h"
 
+#include "HostKeyMismatch.h"
+
 #include "ServerOperations.h"
 #include "ServerViewIcons.h"
 
@@ -86,6 +88,7 @@ QCoro::Task<> ServerActions::shutdown() {
     showRunning();
     ServerOperations& operations = m_operations;
     settings::SnackBarQueue& snackBars = m_snackBars;
+    const settings::AppLocalizations texts = m_texts;
     std::optional<engine::AppError> failure;
     try {
         co_await operations.shutdownServer(m_server);
@@ -94,7 +97,7 @@ QCoro::Task<> ServerActions::shutdown() {
     }
     if (failure) {
         engine::logError(QStringLiteral("shutdown server error"), *failure);
-        snackBars.showSnackBar(QStringLiteral("Exception: ") + failure->text());
+        snackBars.showSnackBar(QStringLiteral("Exception: ") + serverErrorText(failure->text(), texts));
     }
     if (!self) co_return;
     m_shutdownRunning = false;
@@ -108,6 +111,7 @@ QCoro::Task<> ServerActions::restart() {
     showRunning();
     ServerOperations& operations = m_operations;
     settings::SnackBarQueue& snackBars = m_snackBars;
+    const settings::AppLocalizations texts = m_texts;
     std::optional<engine::AppError> failure;
     try {
         co_await operations.restartServer(m_server);
@@ -116,7 +120,7 @@ QCoro::Task<> ServerActions::restart() {
     }
     if (failure) {
         engine::logError(QStringLiteral("restart server error"), *failure);
-        snackBars.showSnackBar(QStringLiteral("Exception: ") + failure->text());
+        snackBars.showSnackBar(QStringLiteral("Exception: ") + serverErrorText(failure->text(), texts));
     }
     if (!self) co_return;
     m_restartRunning = false;

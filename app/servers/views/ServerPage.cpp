@@ -55,6 +55,7 @@ ServerPage::ServerPage(db::SshServer server, bool compact, ServerOperations& ope
 ServerPage::~ServerPage() { m_monitor->close(); }
 
 void ServerPage::retranslate(const settings::AppLocalizations& texts) {
+    m_monitor->setTexts(texts);
     if (m_titleBar) m_titleBar->retranslate(texts);
     m_card->retranslate(texts);
     m_actions->retranslate(texts);

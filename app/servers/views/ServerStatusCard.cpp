@@ -1,5 +1,6 @@
 #include "ServerStatusCard.h"
 
+#include "HostKeyMismatch.h"
 #include "ServerGauge.h"
 #include "ServerMonitorController.h"
 #include "ServerStatusFigures.h"
@@ -61,6 +62,7 @@ ServerStatusCard::ServerStatusCard(ServerMonitorController& controller, const se
     auto* failedColumn = ui::makeChild<QVBoxLayout>(failed);
     m_failed = ui::makePlainLabel(failed, QStringLiteral("serverStatusFailed"));
     m_failed->setAlignment(Qt::AlignCenter);
+    m_failed->setWordWrap(true);
     m_retry = ui::makeChild<QPushButton>(failed);
     m_retry->setObjectName(QStringLiteral("serverStatusRetry"));
     m_retry->setFlat(true);
@@ -111,7 +113,7 @@ void ServerStatusCard::buildGauges(QWidget* page) {
 void ServerStatusCard::retranslate(const settings::AppLocalizations& texts) {
     m_texts = texts;
     m_connecting->setText(texts.text(QStringLiteral("连接中"), QStringLiteral("Connecting")));
-    m_failed->setText(texts.text(QStringLiteral("连接失败"), QStringLiteral("Failed to connect")));
+    showFailure();
     m_retry->setText(texts.text(QStringLiteral("重试"), QStringLiteral("Retry")));
     m_gauges[0]->setLabel(QStringLiteral("CPU"));
     m_gauges[1]->setLabel(texts.text(QStringLiteral("内存"), QStringLiteral("Memory")));
@@ -123,7 +125,9 @@ void ServerStatusCard::render(const ServerMonitorState& state) {
         m_pages->setCurrentIndex(kConnecting);
         return;
     }
-    if (std::holds_alternative<ServerMonitorFailed>(state)) {
+    if (const auto* failed = std::get_if<ServerMonitorFailed>(&state)) {
+        m_failure = failed->text;
+        showFailure();
         m_pages->setCurrentIndex(kFailed);
         return;
     }
@@ -149,6 +153,15 @@ ServerStatusCard::Shown ServerStatusCard::shown() const {
     default: return Shown::connecting;
     }
 }
+
+void ServerStatusCard::showFailure() {
+    // A changed host key is worth its words; other failures keep the card's short line.
+    m_failed->setText(hostKeyMismatchOf(m_failure)
+                          ? serverErrorText(m_failure, m_texts)
+                          : m_texts.text(QStringLiteral("连接失败"), QStringLiteral("Failed to connect")));
+}
+
+QString ServerStatusCard::failedText() const { return m_failed->text(); }
 
 QString ServerStatusCard::outRateText() const { return m_outRate->text(); }
 QString ServerStatusCard::inRateText() const { return m_inRate->text(); }

@@ -17,7 +17,8 @@ class ServerGauge;
 class ServerMonitorController;
 
 // The live load of one server: "Connecting", the three gauges with the two rates, or "Failed to
-// connect" with Retry. It follows the controller's states and sends it Retry.
+// connect" (or why: a host key other than the pinned one) with Retry. It follows the
+// controller's states and sends it Retry.
 class ServerStatusCard final : public QWidget {
     Q_OBJECT
 public:
@@ -33,16 +34,19 @@ public:
     QString outRateText() const;
     QString inRateText() const;
     QPushButton* retryButton() const { return m_retry; }
+    QString failedText() const;
 
 private:
     void buildGauges(QWidget* page);
     void render(const ServerMonitorState& state);
+    void showFailure();
 
     ServerMonitorController& m_controller;
     settings::AppLocalizations m_texts;
     QStackedWidget* m_pages;
     QLabel* m_connecting;
     QLabel* m_failed;
+    QString m_failure;  // the core's text of the failure shown
     QPushButton* m_retry;
     std::vector<ServerGauge*> m_gauges;
     QLabel* m_outIcon;

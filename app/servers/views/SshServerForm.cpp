@@ -1,6 +1,7 @@
 #include "SshServerForm.h"
 
 #include "FormFields.h"
+#include "HostKeyMismatch.h"
 #include "ServerFormChecks.h"
 #include "ServerPublicKey.h"
 #include "ServerSave.h"
@@ -23,6 +24,7 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
@@ -89,6 +91,16 @@ SshServerForm::SshServerForm(ServersPageServices services, std::optional<db::Ssh
     m_fields->addLayout(switchRow);
     // The key section goes in here while key login is on.
     m_fields->addWidget(box(m_publicKey));
+    auto* pinRow = std::make_unique<QHBoxLayout>().release();
+    m_pinnedFingerprint = ui::makePlainLabel(fields, QStringLiteral("pinnedKeyFingerprint"));
+    m_pinnedFingerprint->setWordWrap(true);
+    m_pinnedFingerprint->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    m_clearPin = ui::makeChild<QPushButton>(fields);
+    m_clearPin->setObjectName(QStringLiteral("pinnedKeyClear"));
+    m_clearPin->setFlat(true);
+    pinRow->addWidget(m_pinnedFingerprint, 1);
+    pinRow->addWidget(m_clearPin, 0, Qt::AlignTop);
+    m_fields->addLayout(pinRow);
     m_publicKeyNote = ui::makePlainLabel(fields);
     m_publicKeyNote->setWordWrap(true);
     m_fields->addWidget(m_publicKeyNote);
@@ -96,6 +108,8 @@ SshServerForm::SshServerForm(ServersPageServices services, std::optional<db::Ssh
     m_pages->addWidget(fields);
 
     connect(m_keyLogin, &ui::ToggleSwitch::toggledByUser, this, [this](bool on) { setKeyLogin(on); });
+    connect(m_publicKey, &QPlainTextEdit::textChanged, this, [this] { showPinnedKey(); });
+    connect(m_clearPin, &QPushButton::clicked, this, [this] { m_publicKey->clear(); });
     retranslate(texts);
 
     if (m_server) {
@@ -126,7 +140,22 @@ void SshServerForm::retranslate(const settings::AppLocalizations& t) {
         QStringLiteral("如果省略,服务器在第一次连接时发来的任何公钥都会被接受,此后的连接都会使用这个公钥"),
         QStringLiteral("If not filled, any public key sent by the server on the first connection will be accepted, "
                        "then the public key will be used on the future connections.")));
+    m_clearPin->setText(t.text(QStringLiteral("清除"), QStringLiteral("Clear")));
+    showPinnedKey();
     if (m_keyField) m_keyField->retranslate(t);
+}
+
+void SshServerForm::showPinnedKey() {
+    const std::optional<QString> key = storedServerPublicKey(m_publicKey->toPlainText());
+    const bool hasKey = key && !key->isEmpty();
+    m_pinnedFingerprint->setVisible(hasKey);
+    m_clearPin->setVisible(!m_publicKey->toPlainText().trimmed().isEmpty());
+    if (!hasKey) {
+        m_pinnedFingerprint->clear();
+        return;
+    }
+    m_pinnedFingerprint->setText(m_texts.text(QStringLiteral("固定的公钥: "), QStringLiteral("Pinned key: ")) +
+                                 sshFingerprint(QByteArray::fromBase64(key->toLatin1())));
 }
 
 void SshServerForm::setKeyLogin(bool on) {

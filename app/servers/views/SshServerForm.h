@@ -16,6 +16,7 @@
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
+class QPushButton;
 class QStackedWidget;
 class QVBoxLayout;
 
@@ -29,7 +30,7 @@ struct FieldBox;
 class SshKeyField;
 
 // Adds a server (none given) or edits one: address, port, user, password, key login with its
-// key section, and the server's public key. Save checks every field, writes the secrets and
+// key section, and the server's public key with its fingerprint and a way to clear it. Save checks every field, writes the secrets and
 // the row, and closes the editor that shows the form.
 class SshServerForm final : public QWidget {
     Q_OBJECT
@@ -52,6 +53,10 @@ public:
     QLineEdit* userInput() const { return m_user; }
     QLineEdit* passwordInput() const { return m_password; }
     QPlainTextEdit* publicKeyInput() const { return m_publicKey; }
+    // The pinned key's fingerprint, and the button that clears the pin so that the next contact
+    // pins the key the server then shows.
+    QLabel* pinnedKeyFingerprint() const { return m_pinnedFingerprint; }
+    QPushButton* clearPinButton() const { return m_clearPin; }
     ui::ToggleSwitch* keyLoginSwitch() const { return m_keyLogin; }
     SshKeyField* keyField() const { return m_keyField; }
     const SshServerSecrets& record() const { return m_record; }
@@ -68,6 +73,7 @@ private:
     void setKeyLogin(bool on);
     void showKeySection();
     void fillFromRecord();
+    void showPinnedKey();
 
     ServersPageServices m_services;
     std::optional<db::SshServer> m_server;
@@ -88,6 +94,8 @@ private:
     SshKeyField* m_keyField = nullptr;
     QPlainTextEdit* m_publicKey;
     QLabel* m_publicKeyNote;
+    QLabel* m_pinnedFingerprint;
+    QPushButton* m_clearPin;
     std::vector<std::unique_ptr<FieldBox>> m_boxes;  // name, address, port, user, password, public key
 };
 

@@ -13,6 +13,7 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -104,6 +105,34 @@ TEST_F(ServerFormsTest, EditingLoadsTheRecordAndAnAddressChangeDropsThePin) {
     EXPECT_EQ(serverRows().at(0).address, "10.0.0.6");
     EXPECT_EQ(record.pubKey, std::nullopt);
     EXPECT_EQ(record.port, 2200);
+}
+
+// The fingerprint is the one ssh-keygen -l prints for the pinned key; Clear empties the pin, so
+// the saved record has none and the next contact pins anew.
+TEST_F(ServerFormsTest, ThePinShowsItsFingerprintAndClearingItLeavesNoPin) {
+    const db::SshServer row = addServer("box", "10.0.0.5", {}, {.port = 2200, .user = "ops", .password = "pw", .pubKey = kPinned});
+    SshServerForm& f = form(row);
+    const QString fingerprint = "SHA256:+DiY3wvvV6TuJJhbpZisF/zLDA0zPMSvHdkr4UvCOqU";
+    EXPECT_EQ(f.pinnedKeyFingerprint()->text(), "Pinned key: " + fingerprint);
+    EXPECT_TRUE(f.pinnedKeyFingerprint()->isVisibleTo(&f));
+    EXPECT_EQ(f.clearPinButton()->text(), "Clear");
+    language = settings::Language::zh;
+    f.retranslate(texts());
+    EXPECT_EQ(f.pinnedKeyFingerprint()->text(), "固定的公钥: " + fingerprint);
+    EXPECT_EQ(f.clearPinButton()->text(), "清除");
+
+    f.clearPinButton()->click();
+    EXPECT_TRUE(f.publicKeyInput()->toPlainText().isEmpty());
+    EXPECT_FALSE(f.pinnedKeyFingerprint()->isVisibleTo(&f));
+    EXPECT_FALSE(f.clearPinButton()->isVisibleTo(&f));
+    saveAndWait(f);
+    const SshServerSecrets record = engine::testing::runTask(secrets.readServerSecrets(serverRows().at(0)));
+    EXPECT_FALSE(record.hasPinnedHostKey());
+    EXPECT_EQ(record.port, 2200) << "the rest of the record stays";
+
+    SshServerForm& fresh = form();
+    EXPECT_FALSE(fresh.pinnedKeyFingerprint()->isVisibleTo(&fresh));
+    EXPECT_FALSE(fresh.clearPinButton()->isVisibleTo(&fresh));
 }
 
 TEST_F(ServerFormsTest, MissingSecretsOpenEmptyAfterALogLine) {

@@ -25,6 +25,11 @@ using engine::testing::processEventsUntil;
 
 namespace {
 
+const QString kServerPrint = "SHA256:9yGjV4yQm3zQ0x7bC1dE2fG3hI4jK5lM6nO7pQ8rS9t";
+const QString kPinnedPrint = "SHA256:+DiY3wvvV6TuJJhbpZisF/zLDA0zPMSvHdkr4UvCOqU";
+// The development core's refusal of a server whose host key is not the pinned one.
+const QString kMismatch = "host key mismatch: the server's host key is " + kServerPrint + ", the pinned one is " + kPinnedPrint;
+
 class ServerPageViewsTest : public ServerViewsFixture {
 protected:
     ServersPage& showPage() {
@@ -122,6 +127,32 @@ TEST_F(ServerPageViewsTest, StatusCardShowsEachState) {
     controller.close();
 }
 
+// The core's refusal of another host key reads in the user's language with both fingerprints;
+// any other failure keeps the short line.
+TEST_F(ServerPageViewsTest, StatusCardTellsAChangedHostKeyWithBothFingerprints) {
+    ServerMonitorController controller(addServer("a", "1.1.1.1"), operations, snackBars);
+    ServerStatusCard card(controller, texts());
+    controller.setTexts(settings::AppLocalizations(settings::Language::zh));
+    controller.handle(StartServerMonitor{});
+    ASSERT_TRUE(processEventsUntil([&] { return operations.streams.size() == 1; }));
+    operations.streams[0].messages.fail(engine::AppError(kMismatch, 7));
+    ASSERT_TRUE(processEventsUntil([&] { return card.shown() == ServerStatusCard::Shown::failed; }));
+    EXPECT_EQ(card.failedText(), "The server's host key differs from the pinned one (server: " + kServerPrint +
+                                     ", pinned: " + kPinnedPrint +
+                                     "). If the server was reinstalled, clear the pinned key in the server's settings.");
+    EXPECT_TRUE(snackText().startsWith("服务器的主机密钥与固定的公钥不同(服务器: " + kServerPrint)) << snackText().toStdString();
+    card.retranslate(settings::AppLocalizations(settings::Language::zh));
+    EXPECT_TRUE(card.failedText().startsWith("服务器的主机密钥与固定的公钥不同(服务器: " + kServerPrint)) << card.failedText().toStdString();
+
+    card.retryButton()->click();
+    ASSERT_TRUE(processEventsUntil([&] { return operations.streams.size() == 2; }));
+    ASSERT_TRUE(processEventsUntil([&] { return card.shown() == ServerStatusCard::Shown::connecting; }));
+    operations.streams[1].messages.fail(engine::AppError("cannot connect to the server: refused", 14));
+    ASSERT_TRUE(processEventsUntil([&] { return card.shown() == ServerStatusCard::Shown::failed; }));
+    EXPECT_EQ(card.failedText(), "连接失败");
+    controller.close();
+}
+
 TEST_F(ServerPageViewsTest, ShutdownAsksFirstAndADeclineSendsNothing) {
     ServerActions actions(addServer("box", "1.1.1.1"), operations, snackBars, services().confirm, texts());
     answer = false;
@@ -155,10 +186,12 @@ TEST_F(ServerPageViewsTest, ActionsRunSideBySideOnceEachAndShowTheirFailures) {
     engine::testing::processEventsFor();
     EXPECT_EQ(operations.calls, (std::vector<QString>{"shutdown box", "restart box"}));
 
-    operations.failAction = engine::AppError("host key mismatch");
+    operations.failAction = engine::AppError(kMismatch);
     operations.openGates();
     ASSERT_TRUE(processEventsUntil([&] { return !actions.isShutdownRunning() && !actions.isRestartRunning(); }));
-    EXPECT_EQ(snackText(), "Exception: host key mismatch");
+    EXPECT_TRUE(snackText().startsWith("Exception: The server's host key differs from the pinned one (server: " +
+                                       kServerPrint + ", pinned: " + kPinnedPrint + ")"))
+        << snackText().toStdString();
     EXPECT_TRUE(log.contains("error shutdown server error")) << log.text();
     EXPECT_TRUE(actions.shutdownButton()->isVisible());
 }
