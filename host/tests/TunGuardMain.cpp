@@ -41,6 +41,8 @@ std::string makeLab() {
 
 void removeLab() {
     std::ofstream("/sys/fs/cgroup/cgroup.procs") << ::getpid() << std::flush;
+    // The guard makes the cgroup of the programs the client starts below the program's.
+    ::rmdir((cgroupOfThisRun() + "/launched").c_str());
     ::rmdir(cgroupOfThisRun().c_str());
 }
 
