@@ -1,6 +1,7 @@
 #include "linux/ProcessCgroup.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <fstream>
@@ -33,11 +34,13 @@ std::string launchCgroupOf(const std::string& ownCgroup) {
 bool ensureCgroup(const std::string& path, const std::string& mountPoint) {
     if (path.empty()) return false;
     const std::string directory = mountPoint + path;
-    if (::mkdir(directory.c_str(), 0755) == 0 || errno == EEXIST) {
-        // A cgroup directory always holds its process list; a plain folder does not.
-        struct stat procs {};
-        return ::stat((directory + "/cgroup.procs").c_str(), &procs) == 0;
-    }
+    const bool made = ::mkdir(directory.c_str(), 0755) == 0;
+    if (!made && errno != EEXIST) return false;
+    // A cgroup directory always holds its process list; a plain folder (no cgroup v2 mounted
+    // there) does not, and one made here goes again.
+    struct stat procs {};
+    if (::stat((directory + "/cgroup.procs").c_str(), &procs) == 0) return true;
+    if (made) ::rmdir(directory.c_str());
     return false;
 }
 
