@@ -232,6 +232,17 @@ void Controls::apply(const std::string& jsonText) {
         } else if (key == "uploadLogKey") {
             if (value.is_null()) next.uploadLogKey.reset();
             else next.uploadLogKey = typed<std::string>(value, key);
+        } else if (key == "tunAdapter") {
+            next.tunAdapter = typed<bool>(value, key);
+        } else if (key == "systemResolver") {
+            if (value.is_null()) {
+                next.systemResolver.reset();
+            } else {
+                const auto hostPort = splitHostPort(typed<std::string>(value, key));
+                const auto address = hostPort ? SocketAddress::numeric(hostPort->host, hostPort->port) : std::nullopt;
+                if (!address) bad(key + " must be a numeric host:port");
+                next.systemResolver = *address;
+            }
         } else {
             bad("unknown key \"" + key + "\"");
         }
@@ -334,6 +345,16 @@ std::optional<std::string> Controls::takeExitDuringStop() {
 std::optional<std::string> Controls::uploadLogKey() const {
     std::lock_guard lock(m_mutex);
     return m_values.uploadLogKey;
+}
+
+bool Controls::tunAdapter() const {
+    std::lock_guard lock(m_mutex);
+    return m_values.tunAdapter;
+}
+
+std::optional<SocketAddress> Controls::systemResolver() const {
+    std::lock_guard lock(m_mutex);
+    return m_values.systemResolver;
 }
 
 } // namespace devcore

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "SocketAddress.h"
+
 #include <chrono>
 #include <cstddef>
 #include <map>
@@ -74,7 +76,11 @@ public:
     //   "monitorIntervalMs": n | null (MonitorServer samples every n ms, not the request's seconds),
     //   "exitDuringStop": "<text>" (the next Stop of a running core calls its onExit with the
     //               text from a thread of its own and goes on once that call has returned),
-    //   "uploadLogKey": "<text>" | null (UploadLog takes only signatures of this key; none without)
+    //   "uploadLogKey": "<text>" | null (UploadLog takes only signatures of this key; none without),
+    //   "tunAdapter": bool (true; false: a TUN start makes no adapter, for tests that run outside
+    //               a network namespace of their own),
+    //   "systemResolver": "<ip>:<port>" | null (where the TUN adapter's DNS queries go, in place
+    //               of the first nameserver of /etc/resolv.conf)
     // Throws std::invalid_argument naming the first bad entry; nothing changes then.
     void apply(const std::string& jsonText);
     void clear();
@@ -98,6 +104,8 @@ public:
     // Consumes the exit text set for the next Stop.
     std::optional<std::string> takeExitDuringStop();
     std::optional<std::string> uploadLogKey() const;
+    bool tunAdapter() const;
+    std::optional<SocketAddress> systemResolver() const;
 
 private:
     struct Failure {
@@ -121,6 +129,8 @@ private:
         std::optional<std::chrono::milliseconds> monitorInterval;
         std::optional<std::string> exitDuringStop;
         std::optional<std::string> uploadLogKey;
+        bool tunAdapter = true;
+        std::optional<SocketAddress> systemResolver;
     };
 
     mutable std::mutex m_mutex;

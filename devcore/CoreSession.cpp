@@ -1,10 +1,12 @@
 #include "CoreSession.h"
 
+#include "Controls.h"
 #include "MessageJson.h"
 
 #include <nlohmann/json.hpp>
 
 #include <fstream>
+#include <sstream>
 
 namespace devcore {
 namespace {
@@ -17,6 +19,14 @@ bool appendStartLine(const std::string& path) {
     return static_cast<bool>(file);
 }
 
+std::optional<SocketAddress> systemResolver(const Controls& controls) {
+    if (auto resolver = controls.systemResolver()) return resolver;
+    std::ifstream file("/etc/resolv.conf");
+    std::stringstream text;
+    text << file.rdbuf();
+    return resolverOfResolvConf(text.str());
+}
+
 } // namespace
 
 CoreSession::CoreSession(const x::YxConfig& config, const TlsPair& identity, Controls& controls,
@@ -24,6 +34,15 @@ CoreSession::CoreSession(const x::YxConfig& config, const TlsPair& identity, Con
     : m_config(config),
       m_service(std::make_unique<ControlService>(LiveState::start(config), m_communicate,
                                                  m_userLog, controls, gate)) {
+    if (config.has_tun() && controls.tunAdapter()) {
+        const auto& device = config.tun().device();
+        m_tun = std::make_unique<TunAdapter>(TunAdapterSettings{device.name(), device.cidr4(), device.cidr6(), device.mtu()});
+        std::vector<std::string> dns(device.dns4().begin(), device.dns4().end());
+        dns.insert(dns.end(), device.dns6().begin(), device.dns6().end());
+        // Without a resolver the adapter still comes up; its queries go unanswered.
+        if (const auto resolver = systemResolver(controls))
+            m_dnsRelay = std::make_unique<TunDnsRelay>(m_tun->fd(), dns, *resolver);
+    }
     m_server = std::make_unique<LoopbackServer>("127.0.0.1:" + std::to_string(config.grpc().port()),
                                                 identity, config.grpc().clientcert(), *m_service);
     for (const std::string& path :
@@ -46,6 +65,8 @@ void CoreSession::stop() {
     m_communicate.close();
     m_userLog.close();
     if (m_server) m_server->shutdown();
+    m_dnsRelay.reset();
+    m_tun.reset();
 }
 
 nlohmann::json CoreSession::stateJson() const {

@@ -3,6 +3,8 @@
 #include "ControlService.h"
 #include "LoopbackServer.h"
 #include "MessageHub.h"
+#include "TunAdapter.h"
+#include "TunDnsRelay.h"
 #include "UserLogGenerator.h"
 
 #include "x/config.pb.h"
@@ -16,7 +18,8 @@ namespace devcore {
 class Controls;
 class RpcGate;
 
-// One run of the core between Start and Stop: its inbounds, its control server and streams.
+// One run of the core between Start and Stop: its inbounds, its control server and streams, and
+// in TUN mode the adapter with its DNS relay.
 class CoreSession {
 public:
     // Binds the inbounds and starts the control server with identity; throws
@@ -27,7 +30,8 @@ public:
     CoreSession& operator=(const CoreSession&) = delete;
     ~CoreSession();
 
-    // Ends the streams and the control server. The inbounds close when the session is gone.
+    // Ends the streams, the control server and the TUN adapter. The inbounds close when the
+    // session is gone.
     void stop();
 
     MessageHub& communicate() { return m_communicate; }
@@ -38,6 +42,8 @@ public:
 
 private:
     x::YxConfig m_config;
+    std::unique_ptr<TunAdapter> m_tun;
+    std::unique_ptr<TunDnsRelay> m_dnsRelay;  // reads m_tun's descriptor: goes first
     MessageHub m_communicate;
     MessageHub m_userLog;
     std::unique_ptr<ControlService> m_service;

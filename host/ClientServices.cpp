@@ -317,6 +317,12 @@ QCoro::Task<> ClientServices::initWindow() {
 // Asked as the application asks it: over the host API.
 QCoro::Task<bool> ClientServices::isRunningAsAdmin() { co_return co_await m_hostApi->isRunningAsAdmin(); }
 
+void ClientServices::setRunningAsAdministrator(bool elevated) {
+    m_elevated = elevated;
+    // Without the network-admin right a first connect in TUN mode could only fail.
+    m_settings->settleFirstInboundMode(elevated);
+}
+
 QCoro::Task<> ClientServices::prepareCoreFiles() {
     m_xApi = std::make_unique<core::XApiClient>(core::geoFilePathsIn(m_supportDirectory), m_apiNotices.get());
     m_geoCalls = std::make_unique<core::XApiGeoCoreCalls>(*m_xApi);

@@ -162,7 +162,8 @@ public:
     QCoro::Task<> initDatabase() override;
     QCoro::Task<> initWindow() override;
     QCoro::Task<bool> isRunningAsAdmin() override;
-    void setRunningAsAdministrator(bool elevated) override { m_elevated = elevated; }
+    // Also settles a fresh profile's inbound mode by the rights the program has.
+    void setRunningAsAdministrator(bool elevated) override;
     QCoro::Task<> prepareCoreFiles() override;
     void createSubscriptionAutoUpdater() override;
     void createCoreController() override;

@@ -190,6 +190,11 @@ InboundMode SettingsStore::inboundMode() const {
 }
 void SettingsStore::setInboundMode(InboundMode mode) { write("inboundMode", static_cast<int>(mode)); }
 
+void SettingsStore::settleFirstInboundMode(bool mayRunTun) {
+    if (readIndex("inboundMode", 2)) return;
+    setInboundMode(mayRunTun ? InboundMode::tun : InboundMode::systemProxy);
+}
+
 bool SettingsStore::fakeDns() const { return readBool("fakeDns").value_or(true); }
 void SettingsStore::setFakeDns(bool on) { write("fakeDns", on); }
 

@@ -47,6 +47,9 @@ public:
 
     InboundMode inboundMode() const;
     void setInboundMode(InboundMode mode);
+    // At the first start (no inbound mode stored) stores TUN when the program may run it (root or
+    // CAP_NET_ADMIN), else the system proxy, so a first connect works; a stored choice stays.
+    void settleFirstInboundMode(bool mayRunTun);
     bool fakeDns() const;
     void setFakeDns(bool on);
 

@@ -537,6 +537,27 @@ TEST(ClientStart, TheHostApiAnswersTheApplicationFromTheStart) {
     EXPECT_TRUE(engine::testing::runTask(services.isRunningAsAdmin()));
 }
 
+// A fresh profile's inbound mode follows the rights the start-up's check reports over the host
+// API: System Proxy without root or CAP_NET_ADMIN (a TUN connect could only fail), TUN with them.
+TEST(ClientStart, AFreshProfileTakesTheInboundModeThatTheProgramsRightsAllow) {
+    for (const bool elevated : {false, true}) {
+        SCOPED_TRACE(elevated ? "with the right" : "without the right");
+        QTemporaryDir home;
+        const QDir root(home.path());
+        ClientPlatform below = platformBelow(root);
+        auto rights = std::make_unique<platform::fakes::FakeAdminRights>();
+        rights->elevated = elevated;
+        below.adminRights = std::move(rights);
+        ClientServices services(root.filePath("support"), std::move(below));
+        engine::testing::runTask(services.initSettingsStore());
+        services.setRunningAsAdministrator(engine::testing::runTask(services.isRunningAsAdmin()));
+        const settings::InboundMode expected = elevated ? settings::InboundMode::tun : settings::InboundMode::systemProxy;
+        EXPECT_EQ(services.settings().inboundMode(), expected);
+        // Stored: the next start keeps it whatever the rights.
+        EXPECT_EQ(settings::SettingsStore(root.filePath("support")).inboundMode(), expected);
+    }
+}
+
 // A deployment with a log collection service and a key made for this run, which the development
 // core checks each signature with; the core's upload file holds a line from an earlier run.
 class LogUploadStackTest : public ClientStackTest {

@@ -17,9 +17,11 @@
 #include <string>
 
 // The TUN connect with the program's own DNS guard runs in a network namespace of its own, with a
-// dummy "xtun" device and the process in a cgroup of its own. Namespaces must be made while the
-// process has one thread, so before Qt starts; the outcome reaches the tests as
-// OMBRIX_TUN_LAB ("ready" or why not).
+// "phys" link standing for the machine's interface (the development core makes "xtun") and the
+// process in a cgroup of its own. Namespaces must be made while the process has one thread, so
+// before Qt starts; the outcome reaches the tests as OMBRIX_TUN_LAB ("ready" or why not).
+// Started with --hold-tun, the program instead connects in TUN mode in its parent's namespace
+// and waits to be killed (TunGuardTest.cpp).
 namespace {
 
 std::string cgroupOfThisRun() { return "/sys/fs/cgroup/ombrix-tun-guard-test-" + std::to_string(::getpid()); }
@@ -34,19 +36,29 @@ std::string makeLab() {
         return std::string("no cgroup v2: ") + std::strerror(errno);
     if (::mkdir(cgroupOfThisRun().c_str(), 0755) != 0) return std::string("no cgroup: ") + std::strerror(errno);
     std::ofstream(cgroupOfThisRun() + "/cgroup.procs") << ::getpid() << std::flush;
-    if (std::system("ip link set lo up && ip link add xtun type veth peer name xtunpeer && ip link set xtun up") != 0)
-        return "could not make the xtun device";
+    if (std::system("ip link set lo up && ip link add phys type veth peer name physpeer && "
+                    "ip addr add 192.0.2.1/24 dev phys && ip link set phys up && ip link set physpeer up") != 0)
+        return "could not make the phys link";
     return "ready";
 }
 
 void removeLab() {
     std::ofstream("/sys/fs/cgroup/cgroup.procs") << ::getpid() << std::flush;
+    // The guard makes the cgroup of the programs the client starts below the program's.
+    ::rmdir((cgroupOfThisRun() + "/launched").c_str());
     ::rmdir(cgroupOfThisRun().c_str());
 }
 
 } // namespace
 
+int holdTunConnection();
+
 int main(int argc, char** argv) {
+    if (argc == 2 && std::string(argv[1]) == "--hold-tun") {
+        QStandardPaths::setTestModeEnabled(true);
+        QApplication app(argc, argv);
+        return holdTunConnection();
+    }
     const std::string lab = makeLab();
     ::setenv("OMBRIX_TUN_LAB", lab.c_str(), 1);
     ::setenv("QT_QPA_PLATFORM", "offscreen", 0);

@@ -20,6 +20,7 @@ std::vector<FilterSpec> dnsGuardFilters(const std::vector<std::uint8_t>& ownAppI
         {ConditionField::IpRemotePort, MatchType::Equal, std::uint16_t{53}},
         {ConditionField::AleAppId, MatchType::NotEqual, ownAppId},
         {ConditionField::LocalInterfaceIndex, MatchType::NotEqual, interfaceIndex},
+        {ConditionField::Flags, MatchType::FlagsNoneSet, kConditionFlagIsLoopback},
     };
     FilterSpec v6 = filter;
     v6.layer = FilterLayer::AleAuthConnectV6;

@@ -18,8 +18,9 @@ struct Guid {
 };
 
 enum class FilterLayer { AleAuthConnectV4, AleAuthConnectV6 };
-enum class ConditionField { IpRemotePort, AleAppId, LocalInterfaceIndex };
-enum class MatchType { Equal, NotEqual };
+enum class ConditionField { IpRemotePort, AleAppId, LocalInterfaceIndex, Flags };
+// FlagsNoneSet: none of the value's flag bits is set on the connection.
+enum class MatchType { Equal, NotEqual, FlagsNoneSet };
 enum class FilterAction { Block };
 
 // The value of a condition: a port (16 bits), an interface index (32 bits) or a byte blob.
@@ -82,10 +83,14 @@ struct DnsGuardPlan {
 };
 
 inline constexpr Guid kDnsGuardProviderKey{0xF8645546, 0xE91B, 0x414A, {0x9D, 0xEE, 0x88, 0xA6, 0x7B, 0x87, 0xEA, 0x91}};
+// The connection's flag of a loopback destination (FWP_CONDITION_FLAG_IS_LOOPBACK).
+inline constexpr std::uint32_t kConditionFlagIsLoopback = 0x00000001;
+
 inline constexpr Guid kDnsGuardSublayerKey{0x3582102E, 0xBE36, 0x4181, {0x8E, 0x44, 0x92, 0xD9, 0x5C, 0xC7, 0xE7, 0xB0}};
 
 DnsGuardObjects dnsGuardObjects();
-// The IPv4 and the IPv6 block filter: port 53, not the program itself, not the given interface.
+// The IPv4 and the IPv6 block filter: port 53, not the program itself, not the given interface,
+// not loopback (a local stub resolver serves every program and sends nothing out itself).
 std::vector<FilterSpec> dnsGuardFilters(const std::vector<std::uint8_t>& ownAppId, std::uint32_t interfaceIndex);
 DnsGuardPlan makeDnsGuardPlan(const std::vector<std::uint8_t>& ownAppId, std::uint32_t interfaceIndex);
 

@@ -2,12 +2,24 @@
 
 #include "UrlLauncher.h"
 
+#include <QString>
+
 namespace platform::linux {
 
-// Hands the address to the desktop's handler for its scheme (xdg-open and its kin).
+// Hands the address to the desktop's handler for its scheme (xdg-open). The handler, and the
+// browser it starts, run in the launch cgroup (ProcessCgroup.h), outside the DNS guard's
+// exemption, so they resolve names through the tunnel like any other program.
 class DesktopUrlLauncher final : public UrlLauncher {
 public:
+    // opener: the program given the address, found on PATH unless it is a path;
+    // cgroupFile: where the program's own cgroup is read.
+    explicit DesktopUrlLauncher(QString opener = QStringLiteral("xdg-open"),
+                                QString cgroupFile = QStringLiteral("/proc/self/cgroup"));
     bool openUrl(const QUrl& url) override;
+
+private:
+    QString m_opener;
+    QString m_cgroupFile;
 };
 
 } // namespace platform::linux

@@ -1,11 +1,12 @@
 #include "linux/NftFilterPlatform.h"
 
+#include "linux/ProcessCgroup.h"
+
 #include <nftables/libnftables.h>
 
 #include <cerrno>
 #include <cstring>
 #include <fstream>
-#include <sstream>
 #include <utility>
 
 namespace platform::linux {
@@ -64,35 +65,57 @@ std::uint32_t NftFilterPlatform::fail(std::uint32_t code, std::string text) {
     return code;
 }
 
-std::string cgroupV2Path(const std::string& cgroupFileText) {
-    std::istringstream lines(cgroupFileText);
-    for (std::string line; std::getline(lines, line);)
-        if (line.rfind("0::", 0) == 0) return line.substr(3);
-    return {};
+namespace {
+
+std::string cgroupMatch(const std::string& path) {
+    return "socket cgroupv2 level " + std::to_string(levelOf(path)) + " \"" + path.substr(1) + "\"";
 }
 
-std::string nftRuleOf(const guard::FilterSpec& filter) {
+} // namespace
+
+std::vector<std::string> nftCommandsOf(const guard::FilterSpec& filter, const std::string& chain,
+                                       const std::string& launchedCgroup) {
+    const std::string table = std::string("inet ") + NftFilterPlatform::kTableName;
     std::string rule = filter.layer == guard::FilterLayer::AleAuthConnectV4 ? "meta nfproto ipv4" : "meta nfproto ipv6";
+    std::vector<std::string> exempt;
     for (const guard::FilterCondition& condition : filter.conditions) {
-        const char* op = condition.match == guard::MatchType::Equal ? " " : " != ";
+        const bool equal = condition.match == guard::MatchType::Equal;
+        const std::string op = equal ? " " : " != ";
         switch (condition.field) {
         case ConditionField::IpRemotePort:
-            rule += " meta l4proto { tcp, udp } th dport" + std::string(op) +
-                    std::to_string(std::get<std::uint16_t>(condition.value));
+            if (condition.match == guard::MatchType::FlagsNoneSet) return {};
+            rule += " meta l4proto { tcp, udp } th dport" + op + std::to_string(std::get<std::uint16_t>(condition.value));
             break;
         case ConditionField::LocalInterfaceIndex:
-            rule += " oif" + std::string(op) + std::to_string(std::get<std::uint32_t>(condition.value));
+            if (condition.match == guard::MatchType::FlagsNoneSet) return {};
+            rule += " oif" + op + std::to_string(std::get<std::uint32_t>(condition.value));
+            break;
+        case ConditionField::Flags:
+            // Loopback is the only flag the guard names.
+            if (condition.match != guard::MatchType::FlagsNoneSet ||
+                std::get<std::uint32_t>(condition.value) != guard::kConditionFlagIsLoopback)
+                return {};
+            rule += " meta oiftype != loopback";
             break;
         case ConditionField::AleAppId: {
             const auto& bytes = std::get<std::vector<std::uint8_t>>(condition.value);
             const std::string path(bytes.begin(), bytes.end());
-            if (!isSafeCgroupPath(path)) return {};
-            rule += " socket cgroupv2 level " + std::to_string(levelOf(path)) + op + "\"" + path.substr(1) + "\"";
+            if (!isSafeCgroupPath(path) || condition.match == guard::MatchType::FlagsNoneSet) return {};
+            if (equal) rule += " " + cgroupMatch(path);
+            else exempt.push_back(path);
             break;
         }
         }
     }
-    return rule + " drop";
+    if (exempt.empty()) return {"add rule " + table + " output " + rule + " drop"};
+    std::vector<std::string> commands{"add chain " + table + " " + chain};
+    if (!launchedCgroup.empty() && isSafeCgroupPath(launchedCgroup))
+        commands.push_back("add rule " + table + " " + chain + " " + cgroupMatch(launchedCgroup) + " drop");
+    for (const std::string& path : exempt)
+        commands.push_back("add rule " + table + " " + chain + " " + cgroupMatch(path) + " return");
+    commands.push_back("add rule " + table + " " + chain + " drop");
+    commands.push_back("add rule " + table + " output " + rule + " jump " + chain);
+    return commands;
 }
 
 std::uint32_t NftFilterPlatform::run(OpenSession& session, const std::string& commands) {
@@ -147,11 +170,8 @@ std::uint32_t NftFilterPlatform::commitTransaction(Session session) {
 }
 
 std::uint32_t NftFilterPlatform::executablePath(std::string& path) {
-    std::ifstream file(m_cgroupFile);
-    if (!file) return fail(ENOENT, m_cgroupFile + ": " + std::strerror(ENOENT));
-    std::stringstream text;
-    text << file.rdbuf();
-    path = cgroupV2Path(text.str());
+    if (std::ifstream(m_cgroupFile).fail()) return fail(ENOENT, m_cgroupFile + ": " + std::strerror(ENOENT));
+    path = cgroupOfProcess(m_cgroupFile);
     if (path.empty()) return fail(ENOENT, "the program is in no cgroup v2");
     return 0;
 }
@@ -165,9 +185,24 @@ std::uint32_t NftFilterPlatform::appIdFromFileName(const std::string& path, std:
 }
 
 std::uint32_t NftFilterPlatform::addFilter(Session session, const guard::FilterSpec& filter) {
-    const std::string rule = nftRuleOf(filter);
-    if (rule.empty()) return fail(EINVAL, "unusable filter");
-    return queueOrRun(session, "add rule inet " + std::string(kTableName) + " output " + rule);
+    const auto found = m_sessions.find(session);
+    if (found == m_sessions.end()) return fail(kNoSuchSession, "no such session");
+    // nft names a cgroup by its id, so the launch cgroup must exist before the rule; where the
+    // program may not make it (a scope that is not the user's), what it starts stays exempt.
+    std::string launched;
+    for (const guard::FilterCondition& condition : filter.conditions) {
+        if (condition.field != ConditionField::AleAppId || condition.match != guard::MatchType::NotEqual) continue;
+        const auto& bytes = std::get<std::vector<std::uint8_t>>(condition.value);
+        launched = launchCgroupOf(std::string(bytes.begin(), bytes.end()));
+        if (!ensureCgroup(launched)) launched.clear();
+        break;
+    }
+    const std::vector<std::string> commands =
+        nftCommandsOf(filter, "filter" + std::to_string(++found->second.filters), launched);
+    if (commands.empty()) return fail(EINVAL, "unusable filter");
+    std::string text;
+    for (const std::string& command : commands) text += command + "\n";
+    return queueOrRun(session, text);
 }
 
 void NftFilterPlatform::closeSession(Session session) { m_sessions.erase(session); }

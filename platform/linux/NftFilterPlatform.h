@@ -5,6 +5,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 struct nft_ctx;
 
@@ -13,8 +14,9 @@ namespace platform::linux {
 // The guard's packet filter on Linux: a session is a libnftables context whose netlink socket
 // owns one inet table ("flags owner"), so the kernel drops the table when the context is freed
 // or the process dies. The provider is that table, the sublayer its output chain, and each filter
-// a rule that drops TCP and UDP to port 53 leaving by another interface than the given one,
-// unless the socket belongs to the program's own cgroup (v2). Needs root or CAP_NET_ADMIN.
+// drops TCP and UDP to port 53 leaving by another interface than the given one and not by
+// loopback, unless the socket belongs to the program's own cgroup (v2) and not to the cgroup of
+// the programs it starts (ProcessCgroup.h). Needs root or CAP_NET_ADMIN.
 class NftFilterPlatform final : public guard::FilterPlatform {
 public:
     // cgroupFile: where the program's own cgroup is read ("0::<path>").
@@ -44,6 +46,7 @@ private:
         std::unique_ptr<nft_ctx, FreeContext> context;
         bool isInTransaction = false;
         std::string pending;  // the transaction's commands, sent at once on commit
+        int filters = 0;
     };
 
     std::uint32_t run(OpenSession& session, const std::string& commands);
@@ -56,9 +59,13 @@ private:
     std::string m_lastError;
 };
 
-// The cgroup v2 path of a process's cgroup file ("0::/a/b" -> "/a/b"); empty when it has none.
-std::string cgroupV2Path(const std::string& cgroupFileText);
-// The nft rule of one block filter, or an empty text when the filter cannot be expressed.
-std::string nftRuleOf(const guard::FilterSpec& filter);
+// The nft commands of one block filter in the guard's table; empty when the filter cannot be
+// expressed. An exempt program ("socket cgroupv2 level N" != its cgroup) cannot be a condition
+// of the dropping rule: that match fails for every socket of a shallower cgroup, which would
+// then never be dropped. So the filter's other conditions jump to a chain of its own (named
+// chain) where the program's sockets return, those of launchedCgroup (when not empty) drop
+// first, and every other socket drops.
+std::vector<std::string> nftCommandsOf(const guard::FilterSpec& filter, const std::string& chain,
+                                       const std::string& launchedCgroup);
 
 } // namespace platform::linux

@@ -1,35 +1,52 @@
-#include "SchemeHandler.h"
 #include "linux/DesktopUrlLauncher.h"
 #include "linux/QtClipboard.h"
 
 #include <QClipboard>
-#include <QDesktopServices>
+#include <QDeadlineTimer>
+#include <QFile>
 #include <QGuiApplication>
 #include <QMimeData>
+#include <QTemporaryDir>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
 namespace platform::linux {
 namespace {
 
+// A stand-in for xdg-open that writes the address it was given beside itself.
 class DesktopUrlLauncherTest : public ::testing::Test {
 protected:
-    void SetUp() override { QDesktopServices::setUrlHandler(QStringLiteral("https"), &handler, "open"); }
-    void TearDown() override { QDesktopServices::unsetUrlHandler(QStringLiteral("https")); }
-    platform::testing::SchemeHandler handler;
-    DesktopUrlLauncher launcher;
+    void SetUp() override {
+        QFile script(opener());
+        ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+        script.write("#!/bin/sh\nprintf '%s' \"$1\" > \"$0.tmp\" && mv \"$0.tmp\" \"$0.out\"\n");
+        script.close();
+        script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+    QString opener() const { return dir.filePath(QStringLiteral("opener")); }
+    QString handedAddress() const {
+        QFile out(opener() + QStringLiteral(".out"));
+        for (QDeadlineTimer deadline(10000); !out.exists() && !deadline.hasExpired();) QThread::msleep(10);
+        return out.open(QIODevice::ReadOnly) ? QString::fromUtf8(out.readAll()) : QStringLiteral("(nothing)");
+    }
+    QTemporaryDir dir;
+    DesktopUrlLauncher launcher{opener()};
 };
 
-TEST_F(DesktopUrlLauncherTest, HandsTheAddressToTheDesktopsHandler) {
-    const QUrl address(QStringLiteral("https://example.org/privacy"));
-    EXPECT_TRUE(launcher.openUrl(address));
-    EXPECT_EQ(handler.received, QList<QUrl>{address});
+TEST_F(DesktopUrlLauncherTest, HandsTheEncodedAddressToTheOpener) {
+    EXPECT_TRUE(launcher.openUrl(QUrl(QStringLiteral("https://example.org/privacy policy?a=b c"))));
+    EXPECT_EQ(handedAddress(), QStringLiteral("https://example.org/privacy%20policy?a=b%20c"));
 }
 
-TEST_F(DesktopUrlLauncherTest, AnAddressWithoutSchemeIsRefusedWithoutReachingTheDesktop) {
+TEST_F(DesktopUrlLauncherTest, AnAddressWithoutSchemeOrWithoutOpenerIsRefused) {
     EXPECT_FALSE(launcher.openUrl(QUrl()));
     EXPECT_FALSE(launcher.openUrl(QUrl(QStringLiteral("example.org"))));
-    EXPECT_TRUE(handler.received.isEmpty());
+    EXPECT_FALSE(QFile::exists(opener() + QStringLiteral(".out")));
+    DesktopUrlLauncher missing(dir.filePath(QStringLiteral("no-such-opener")));
+    EXPECT_FALSE(missing.openUrl(QUrl(QStringLiteral("https://example.org/"))));
+    DesktopUrlLauncher notOnPath(QStringLiteral("ombrix-no-such-opener"));
+    EXPECT_FALSE(notOnPath.openUrl(QUrl(QStringLiteral("https://example.org/"))));
 }
 
 TEST(QtClipboard, TextAndPicturesGoThroughTheDesktopsClipboard) {

@@ -16,7 +16,7 @@ const std::vector<std::uint8_t> kAppId{'a', 'p', 'p'};
 
 std::vector<std::uint8_t> kAppIdOf(const std::string& path) { return {path.begin(), path.end()}; }
 
-TEST(DnsGuardPlan, HoldsTheSessionProviderSublayerAndTwoFiltersWithThreeConditions) {
+TEST(DnsGuardPlan, HoldsTheSessionProviderSublayerAndTwoFiltersWithFourConditions) {
     FilterSpec v4;
     v4.displayName = "ombrix block default dns nameserver";
     v4.description = "ombrix block default dns nameserver";
@@ -29,6 +29,7 @@ TEST(DnsGuardPlan, HoldsTheSessionProviderSublayerAndTwoFiltersWithThreeConditio
         FilterCondition{ConditionField::IpRemotePort, MatchType::Equal, std::uint16_t{53}},
         FilterCondition{ConditionField::AleAppId, MatchType::NotEqual, kAppId},
         FilterCondition{ConditionField::LocalInterfaceIndex, MatchType::NotEqual, std::uint32_t{7}},
+        FilterCondition{ConditionField::Flags, MatchType::FlagsNoneSet, std::uint32_t{1}},
     };
     FilterSpec v6 = v4;
     v6.layer = FilterLayer::AleAuthConnectV6;

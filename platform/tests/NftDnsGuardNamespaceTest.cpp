@@ -1,5 +1,8 @@
 #include "guard/DnsGuardEngine.h"
+#include "linux/DesktopUrlLauncher.h"
 #include "linux/NftFilterPlatform.h"
+
+#include <QUrl>
 
 #include <nftables/libnftables.h>
 
@@ -35,8 +38,10 @@
 #include <vector>
 
 // The guard in network namespaces made here: "phys" leads to a namespace that answers on port 53,
-// and so does "xtun"; TEST-NET addresses only, no route out. Everything runs in a forked "lab"
-// process that owns the namespaces and reports what it saw as "key value" lines.
+// and so does "xtun"; the lab itself answers on loopback (a local stub resolver at 127.0.0.53);
+// TEST-NET addresses only, no route out. Everything runs in a forked "lab" process that owns the
+// namespaces and reports what it saw as "key value" lines. The program's cgroup is at level 2;
+// other senders sit beside it, above it, deeper than it elsewhere and in the root cgroup.
 namespace {
 
 using platform::guard::DnsGuardEngine;
@@ -46,6 +51,8 @@ constexpr const char* kPhys4 = "192.0.2.2";
 constexpr const char* kTun4 = "198.51.100.2";
 constexpr const char* kPhys6 = "2001:db8:1::2";
 constexpr const char* kTun6 = "2001:db8:2::2";
+constexpr const char* kStub4 = "127.0.0.53";
+constexpr const char* kStub6 = "::1";
 
 bool runCommand(std::vector<std::string> args) {
     const pid_t child = ::fork();
@@ -122,43 +129,54 @@ std::string probe(bool tcp, const std::string& address) {
     return outcome;
 }
 
-// Every probe of one process: tcp/udp, v4/v6, the physical side and the tunnel.
+// Every probe of one process: tcp/udp, v4/v6, the physical side, the tunnel and loopback.
 std::map<std::string, std::string> probeAll(const std::string& who) {
     std::map<std::string, std::string> seen;
-    const std::pair<const char*, const char*> targets[] = {
-        {"phys4", kPhys4}, {"phys6", kPhys6}, {"xtun4", kTun4}, {"xtun6", kTun6}};
+    const std::pair<const char*, const char*> targets[] = {{"phys4", kPhys4}, {"phys6", kPhys6}, {"xtun4", kTun4},
+                                                           {"xtun6", kTun6},  {"lo4", kStub4},   {"lo6", kStub6}};
     for (bool tcp : {false, true})
         for (const auto& [name, address] : targets)
             seen[who + " " + (tcp ? "tcp " : "udp ") + name] = probe(tcp, address);
     return seen;
 }
 
-// Answers each UDP datagram and each TCP connection's first read with the same bytes.
-[[noreturn]] void serveEcho() {
-    const int udp = ::socket(AF_INET6, SOCK_DGRAM, 0);
-    const int tcp = ::socket(AF_INET6, SOCK_STREAM, 0);
-    const int off = 0, on = 1;
-    for (int fd : {udp, tcp}) {
-        ::setsockopt(fd, IPPROTO_IPV6, IPV6_V6ONLY, &off, sizeof off);
-        ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
-        sockaddr_in6 any{};
-        any.sin6_family = AF_INET6;
-        any.sin6_port = htons(53);
-        if (::bind(fd, reinterpret_cast<sockaddr*>(&any), sizeof any) != 0) ::_exit(3);
-    }
-    ::listen(tcp, 16);
-    for (;;) {
-        pollfd fds[2] = {{udp, POLLIN, 0}, {tcp, POLLIN, 0}};
-        if (::poll(fds, 2, -1) <= 0) continue;
-        char buffer[512];
-        if (fds[0].revents & POLLIN) {
-            sockaddr_storage from;
-            socklen_t size = sizeof from;
-            const ssize_t got = ::recvfrom(udp, buffer, sizeof buffer, 0, reinterpret_cast<sockaddr*>(&from), &size);
-            if (got > 0) ::sendto(udp, buffer, static_cast<size_t>(got), 0, reinterpret_cast<sockaddr*>(&from), size);
+// Answers each UDP datagram and each TCP connection's first read with the same bytes, on port 53
+// of every address of the namespace or, for a stub resolver, of the given ones (a UDP answer must
+// leave from the address the query was sent to).
+[[noreturn]] void serveEcho(const std::vector<std::string>& addresses = {}) {
+    std::vector<std::pair<int, bool>> sockets;  // fd, is TCP
+    auto open = [&](const sockaddr_storage& at, socklen_t length) {
+        for (bool tcp : {false, true}) {
+            const int fd = ::socket(at.ss_family, tcp ? SOCK_STREAM : SOCK_DGRAM, 0);
+            const int off = 0, on = 1;
+            if (at.ss_family == AF_INET6) ::setsockopt(fd, IPPROTO_IPV6, IPV6_V6ONLY, &off, sizeof off);
+            ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+            if (::bind(fd, reinterpret_cast<const sockaddr*>(&at), length) != 0) ::_exit(3);
+            if (tcp) ::listen(fd, 16);
+            sockets.emplace_back(fd, tcp);
         }
-        if (fds[1].revents & POLLIN) {
-            const int client = ::accept(tcp, nullptr, nullptr);
+    };
+    sockaddr_storage at;
+    socklen_t length = 0;
+    if (addresses.empty() && fillAddress("::", at, length)) open(at, length);
+    for (const std::string& address : addresses)
+        if (fillAddress(address, at, length)) open(at, length);
+    for (;;) {
+        std::vector<pollfd> fds;
+        for (const auto& [fd, tcp] : sockets) fds.push_back({fd, POLLIN, 0});
+        if (::poll(fds.data(), fds.size(), -1) <= 0) continue;
+        char buffer[512];
+        for (std::size_t i = 0; i < fds.size(); ++i) {
+            if (!(fds[i].revents & POLLIN)) continue;
+            const int fd = sockets[i].first;
+            if (!sockets[i].second) {
+                sockaddr_storage from;
+                socklen_t size = sizeof from;
+                const ssize_t got = ::recvfrom(fd, buffer, sizeof buffer, 0, reinterpret_cast<sockaddr*>(&from), &size);
+                if (got > 0) ::sendto(fd, buffer, static_cast<size_t>(got), 0, reinterpret_cast<sockaddr*>(&from), size);
+                continue;
+            }
+            const int client = ::accept(fd, nullptr, nullptr);
             if (client < 0) continue;
             timeval wait{1, 0};
             ::setsockopt(client, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof wait);
@@ -254,6 +272,39 @@ std::string guardText(DnsGuardEngine& engine, std::uint32_t index) {
     }
 }
 
+// A program started the way links are opened: the launcher hands a file address to a script that
+// sends a query over UDP from bash (EPERM when the guard drops it) and notes its own cgroup.
+std::string launchedProbes() {
+    char folder[] = "/tmp/ombrix-launched-XXXXXX";
+    if (!::mkdtemp(folder)) return "launched=no folder\n";
+    const std::string opener = std::string(folder) + "/opener";
+    const std::string result = std::string(folder) + "/result";
+    writeFile(opener, "#!/bin/bash\n"
+                      "out=${1#file://}\n"
+                      "probe() {\n"
+                      "  exec 3<>/dev/udp/$1/53 || { echo refused; return; }\n"
+                      "  if ! printf q >&3; then echo EPERM; elif read -r -t 2 -N 1 reply <&3; then echo answer;\n"
+                      "  else echo timeout; fi\n"
+                      "  exec 3>&-\n"
+                      "}\n"
+                      "{ echo \"launched udp phys4=$(probe " + std::string(kPhys4) + " 2>/dev/null)\"\n"
+                      "  echo \"launched udp xtun4=$(probe " + std::string(kTun4) + " 2>/dev/null)\"\n"
+                      "  echo \"launched cgroup=$(sed -n 's/^0:://p' /proc/self/cgroup)\"\n"
+                      "} > \"$out.tmp\" && mv \"$out.tmp\" \"$out\"\n");
+    ::chmod(opener.c_str(), 0700);
+    platform::linux::DesktopUrlLauncher launcher(QString::fromStdString(opener));
+    std::string text = std::string("launched started=") +
+                       (launcher.openUrl(QUrl::fromLocalFile(QString::fromStdString(result))) ? "yes" : "no") + "\n";
+    for (int i = 0; i < 1000 && ::access(result.c_str(), F_OK) != 0; ++i) ::usleep(10000);
+    std::ifstream file(result);
+    std::stringstream lines;
+    lines << file.rdbuf();
+    ::unlink(result.c_str());
+    ::unlink(opener.c_str());
+    ::rmdir(folder);
+    return text + lines.str();
+}
+
 // The lab: its own network and mount namespaces, two cgroups "program" and "other".
 void runLab(const Pipe& out) {
     if (::unshare(CLONE_NEWNET | CLONE_NEWNS) != 0) {
@@ -269,12 +320,21 @@ void runLab(const Pipe& out) {
         }
     }
     const std::string base = "/sys/fs/cgroup/ombrix-dns-guard-test-" + std::to_string(::getpid());
-    ::mkdir(base.c_str(), 0755);
-    ::mkdir((base + "/program").c_str(), 0755);
-    ::mkdir((base + "/other").c_str(), 0755);
+    const std::vector<std::string> cgroups{base, base + "/program", base + "/other", base + "/other/deep",
+                                           base + "/other/deep/deeper"};
+    for (const std::string& cgroup : cgroups) ::mkdir(cgroup.c_str(), 0755);
     writeFile(base + "/program/cgroup.procs", std::to_string(::getpid()));
+    // The senders that are not the program, by the cgroup they run in.
+    const std::pair<const char*, std::string> senders[] = {
+        {"beside", base + "/other"}, {"shallower", base}, {"deeper", base + "/other/deep/deeper"},
+        {"root", "/sys/fs/cgroup"}};
 
     ip("link set lo up");
+    const pid_t stub = ::fork();
+    if (stub == 0) {
+        ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+        serveEcho({kStub4, kStub6});
+    }
     const pid_t physSide = startResponder("physpeer", kPhys4, kPhys6);
     const pid_t tunSide = startResponder("xtunpeer", kTun4, kTun6);
     const bool wired = ip("link add phys type veth peer name physpeer") &&
@@ -302,10 +362,12 @@ void runLab(const Pipe& out) {
         out.send("guard=" + guardText(engine, tunIndex) + "\n");
         out.send(std::string("table=") + (tableExists() ? "present" : "absent") + "\n");
         report(out, probeAll("program"));
-        out.send(inChild([&](const Pipe& childOut) {
-            writeFile(base + "/other/cgroup.procs", std::to_string(::getpid()));
-            report(childOut, probeAll("other"));
-        }));
+        for (const auto& [who, cgroup] : senders)
+            out.send(inChild([&](const Pipe& childOut) {
+                writeFile(cgroup + "/cgroup.procs", std::to_string(::getpid()));
+                report(childOut, probeAll(who));
+            }));
+        out.send(launchedProbes());
         engine.removeDnsBlockFilters();
         out.send(std::string("after undo=") + (waitForTableGone() ? "gone" : "still there") + "\n");
         out.send(inChild([&](const Pipe& childOut) {
@@ -340,14 +402,13 @@ void runLab(const Pipe& out) {
         childOut.send("unprivileged=" + guardText(engine, tunIndex) + "\n");
     }));
 
-    ::kill(physSide, SIGKILL);
-    ::kill(tunSide, SIGKILL);
-    ::waitpid(physSide, nullptr, 0);
-    ::waitpid(tunSide, nullptr, 0);
+    for (pid_t responder : {physSide, tunSide, stub}) {
+        ::kill(responder, SIGKILL);
+        ::waitpid(responder, nullptr, 0);
+    }
     writeFile("/sys/fs/cgroup/cgroup.procs", std::to_string(::getpid()));
-    ::rmdir((base + "/program").c_str());
-    ::rmdir((base + "/other").c_str());
-    ::rmdir(base.c_str());
+    ::rmdir((base + "/program/launched").c_str());
+    for (auto cgroup = cgroups.rbegin(); cgroup != cgroups.rend(); ++cgroup) ::rmdir(cgroup->c_str());
 }
 
 std::map<std::string, std::string> runLabProcess() {
@@ -368,7 +429,7 @@ std::map<std::string, std::string> runLabProcess() {
     return seen;
 }
 
-TEST(NftDnsGuard, InNamespacesBlocksOthersOutsideTheTunnelAndVanishesOnUndoAndOwnerDeath) {
+TEST(NftDnsGuard, InNamespacesBlocksEveryOtherSenderOutsideTunnelAndLoopbackAndVanishesOnUndoAndOwnerDeath) {
     if (::geteuid() != 0) GTEST_SKIP() << "needs root to make network namespaces and cgroups";
     const std::map<std::string, std::string> seen = runLabProcess();
     if (seen.contains("skip")) GTEST_SKIP() << seen.at("skip");
@@ -376,20 +437,24 @@ TEST(NftDnsGuard, InNamespacesBlocksOthersOutsideTheTunnelAndVanishesOnUndoAndOw
 
     std::map<std::string, std::string> expected{
         {"guard", "ok"}, {"table", "present"}, {"after undo", "gone"}, {"undone other udp phys4", "answer"},
-        {"killed owner built", "yes"}, {"after kill", "gone"}};
+        {"killed owner built", "yes"}, {"after kill", "gone"},
+        {"launched started", "yes"}, {"launched udp phys4", "EPERM"}, {"launched udp xtun4", "answer"}};
     for (const char* proto : {"udp", "tcp"})
-        for (const char* side : {"phys4", "phys6", "xtun4", "xtun6"}) {
+        for (const char* side : {"phys4", "phys6", "xtun4", "xtun6", "lo4", "lo6"}) {
             const std::string probe = std::string(proto) + " " + side;
             expected["before " + probe] = "answer";
             expected["program " + probe] = "answer";
             const char* blocked = std::string(proto) == "udp" ? "EPERM" : "no connection";
-            expected["other " + probe] = std::string(side).starts_with("phys") ? blocked : "answer";
+            for (const char* who : {"beside", "shallower", "deeper", "root"})
+                expected[std::string(who) + " " + probe] = std::string(side).starts_with("phys") ? blocked : "answer";
         }
     for (const auto& [key, value] : expected) {
         SCOPED_TRACE(key);
         ASSERT_TRUE(seen.contains(key));
         EXPECT_EQ(seen.at(key), value);
     }
+    ASSERT_TRUE(seen.contains("launched cgroup"));
+    EXPECT_TRUE(seen.at("launched cgroup").ends_with("/program/launched")) << seen.at("launched cgroup");
     ASSERT_TRUE(seen.contains("unprivileged"));
     EXPECT_TRUE(seen.at("unprivileged").starts_with("nft commit: ")) << seen.at("unprivileged");
     EXPECT_NE(seen.at("unprivileged").find("Operation not permitted"), std::string::npos) << seen.at("unprivileged");

@@ -21,6 +21,16 @@ constexpr GUID kLayerAleAuthConnectV6{0x4a72393b, 0x319f, 0x44bc, {0x84, 0xc3, 0
 constexpr GUID kConditionIpRemotePort{0xc35a604d, 0xd22b, 0x4e1a, {0x91, 0xb4, 0x68, 0xf6, 0x74, 0xee, 0x67, 0x4b}};
 constexpr GUID kConditionAleAppId{0xd78e1e87, 0x8644, 0x4ea5, {0x94, 0x37, 0xd8, 0x09, 0xec, 0xef, 0xc9, 0x71}};
 constexpr GUID kConditionLocalInterfaceIndex{0x667fd755, 0xd695, 0x434a, {0x8a, 0xf5, 0xd3, 0x83, 0x5a, 0x12, 0x59, 0xbc}};
+constexpr GUID kConditionFlags{0x632ce23b, 0x5167, 0x435c, {0x86, 0xd7, 0xe9, 0x03, 0x68, 0x4a, 0xa8, 0x0c}};
+
+FWP_MATCH_TYPE matchTypeOf(guard::MatchType match) {
+    switch (match) {
+    case guard::MatchType::Equal: return FWP_MATCH_EQUAL;
+    case guard::MatchType::NotEqual: return FWP_MATCH_NOT_EQUAL;
+    case guard::MatchType::FlagsNoneSet: return FWP_MATCH_FLAGS_NONE_SET;
+    }
+    return FWP_MATCH_EQUAL;
+}
 
 HANDLE engineOf(guard::FilterPlatform::Session session) { return reinterpret_cast<HANDLE>(static_cast<std::uintptr_t>(session)); }
 
@@ -114,7 +124,7 @@ std::uint32_t WfpFilterPlatform::addFilter(Session session, const guard::FilterS
     for (std::size_t i = 0; i < filter.conditions.size(); ++i) {
         const guard::FilterCondition& condition = filter.conditions[i];
         FWPM_FILTER_CONDITION0& out = conditions[i];
-        out.matchType = condition.match == guard::MatchType::Equal ? FWP_MATCH_EQUAL : FWP_MATCH_NOT_EQUAL;
+        out.matchType = matchTypeOf(condition.match);
         switch (condition.field) {
         case ConditionField::IpRemotePort:
             out.fieldKey = kConditionIpRemotePort;
@@ -123,6 +133,11 @@ std::uint32_t WfpFilterPlatform::addFilter(Session session, const guard::FilterS
             break;
         case ConditionField::LocalInterfaceIndex:
             out.fieldKey = kConditionLocalInterfaceIndex;
+            out.conditionValue.type = FWP_UINT32;
+            out.conditionValue.uint32 = std::get<std::uint32_t>(condition.value);
+            break;
+        case ConditionField::Flags:
+            out.fieldKey = kConditionFlags;
             out.conditionValue.type = FWP_UINT32;
             out.conditionValue.uint32 = std::get<std::uint32_t>(condition.value);
             break;

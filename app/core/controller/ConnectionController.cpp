@@ -13,6 +13,8 @@
 #include "SelectorSection.h"
 #include "SettingsStore.h"
 
+#include <QCoreApplication>
+
 #include <chrono>
 #include <utility>
 
@@ -117,10 +119,20 @@ bool ConnectionController::isActiveCustomMode(const CustomRouteMode& row) const 
 
 std::optional<QString> ConnectionController::tunRequiresAdminMessage() const {
     if (m_runningAsAdministrator || m_state.inboundMode != settings::InboundMode::tun) return std::nullopt;
+    return tunRightAdvice();
+}
+
+// What to do without the network-admin right: the one grant the README gives, or the proxy.
+QString ConnectionController::tunRightAdvice() const {
     const auto texts = m_messages.localizations().value_or(settings::AppLocalizations(settings::Language::en));
-    return texts.text(QStringLiteral("Tun需要管理员身份。请以管理员身份重新运行Ombrix或更换入站模式。"),
-                      QStringLiteral("Tun inbound is only available when running as administrator. Rerun Ombrix as "
-                                     "administrator or change inbound mode."));
+    const QString program = QCoreApplication::applicationFilePath();
+    return texts.text(QStringLiteral("TUN 模式需要网络管理权限（root 或 CAP_NET_ADMIN）。请授予一次："
+                                     "sudo setcap cap_net_admin+ep %1，然后重新启动 Ombrix；或将入站模式切换为系统代理。")
+                          .arg(program),
+                      QStringLiteral("TUN mode needs the network-admin right (root or CAP_NET_ADMIN). Grant it once "
+                                     "with: sudo setcap cap_net_admin+ep %1 and restart Ombrix, or switch the "
+                                     "inbound mode to System Proxy.")
+                          .arg(program));
 }
 
 QCoro::Task<> ConnectionController::onStarted() {
@@ -190,6 +202,10 @@ QCoro::Task<> ConnectionController::onConnect() {
         engine::logError(QStringLiteral("start error: ") + engine::errorText(e));
         failure = displayText(engine::errorText(e));
     }
+    // The adapter or the guard refused by the system: the same want of the right as above.
+    if (m_state.inboundMode == settings::InboundMode::tun &&
+        (failure.contains(QLatin1String("Operation not permitted")) || failure.contains(QLatin1String("Permission denied"))))
+        failure += QLatin1Char(' ') + tunRightAdvice();
     m_messages.showLocalized(QStringLiteral("启动失败: ") + failure, QStringLiteral("Failed to start: ") + failure);
 }
 

@@ -43,10 +43,12 @@ public:
     // A new listener gets the current state first; equal states are not sent again.
     const engine::ReplayStream<ConnectionControllerState>& states() const { return m_states; }
 
-    // Why a connect cannot start (TUN without administrator rights), in the current language.
+    // Why a connect cannot start (TUN without root or CAP_NET_ADMIN) and what to do, in the
+    // current language.
     std::optional<QString> tunRequiresAdminMessage() const;
 
 private:
+    QString tunRightAdvice() const;
     void publish(const std::function<void(ConnectionControllerState&)>& change);
 
     QCoro::Task<> onStarted();

@@ -28,6 +28,7 @@ DevcoreControls::DevcoreControls(const QString& libraryPath) {
     if (m_handle == nullptr)
         throw engine::AppError(QStringLiteral("cannot open ") + libraryPath + QStringLiteral(": ") +
                                QString::fromLocal8Bit(::dlerror()));
+    withoutTunAdapter();
 }
 
 // The core stays loaded: its servers and threads may outlive this handle.
@@ -51,7 +52,14 @@ void DevcoreControls::requireEmpty(char* error) const {
     if (!text.isEmpty()) throw engine::AppError(text);
 }
 
-void DevcoreControls::reset() { reinterpret_cast<ResetFn>(symbol("XDevcoreReset"))(); }
+void DevcoreControls::reset() {
+    reinterpret_cast<ResetFn>(symbol("XDevcoreReset"))();
+    withoutTunAdapter();
+}
+
+// The client's tests connect in TUN mode on the machine that runs them, in parallel: a real
+// adapter there would be shared by all and refused without root. The namespace tests ask for it.
+void DevcoreControls::withoutTunAdapter() { configure(QStringLiteral(R"({"tunAdapter":false})")); }
 
 void DevcoreControls::configure(const QString& json) {
     requireEmpty(reinterpret_cast<ConfigureFn>(symbol("XDevcoreConfigure"))(json.toUtf8().constData()));

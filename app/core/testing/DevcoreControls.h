@@ -15,6 +15,7 @@ namespace core::testing {
 
 // The development core's test exports, found on the same handle as the application's loader
 // opens (dlopen gives one library per path). Refusals throw engine::AppError with the core's text.
+// A TUN start makes no adapter (control "tunAdapter") unless a test switches it on.
 class DevcoreControls {
 public:
     explicit DevcoreControls(const QString& libraryPath);
@@ -22,6 +23,7 @@ public:
     DevcoreControls(const DevcoreControls&) = delete;
     DevcoreControls& operator=(const DevcoreControls&) = delete;
 
+    // Back to the core's defaults, without the TUN adapter.
     void reset();
     void configure(const QString& json);
     void configure(const QJsonObject& controls);
@@ -54,6 +56,7 @@ private:
     void* symbol(const char* name) const;
     QString take(char* text) const;
     void requireEmpty(char* error) const;
+    void withoutTunAdapter();
 
     void* m_handle = nullptr;
 };

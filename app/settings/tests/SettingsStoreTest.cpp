@@ -218,6 +218,36 @@ TEST_F(SettingsStoreTest, StoresPlainTextWithEnumerationsByIndexOrProtocolNumber
     }
 }
 
+// The first start settles the inbound mode by the program's rights; a later start keeps it.
+TEST_F(SettingsStoreTest, TheFirstStartTakesTunOnlyWithTheRightAndAStoredChoiceStays) {
+    struct Case {
+        const char* name;
+        QByteArray stored;  // the file before the start, empty for a fresh profile
+        bool mayRunTun;
+        InboundMode expected;
+    };
+    const Case cases[] = {
+        {"fresh without the right", "", false, InboundMode::systemProxy},
+        {"fresh with the right", "", true, InboundMode::tun},
+        {"stored tun without the right", "inboundMode=0\n", false, InboundMode::tun},
+        {"stored proxy with the right", "inboundMode=1\n", true, InboundMode::systemProxy},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir profile;  // a file of its own: the settings of one file are shared in a process
+        if (!c.stored.isEmpty()) {
+            QFile file(QDir(profile.path()).filePath(QString::fromLatin1(SettingsStore::kFileName)));
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write("[General]\n" + c.stored);
+        }
+        SettingsStore(profile.path()).settleFirstInboundMode(c.mayRunTun);
+        SettingsStore later(profile.path());
+        EXPECT_EQ(later.inboundMode(), c.expected);
+        later.settleFirstInboundMode(!c.mayRunTun);  // the next start, with the other rights
+        EXPECT_EQ(SettingsStore(profile.path()).inboundMode(), c.expected);
+    }
+}
+
 TEST_F(SettingsStoreTest, BadStoredValuesReadAsDefaults) {
     writeIni("inboundMode=7\nfakeDns=maybe\nstdRoutingMode=9\nproxySelectorMode=-1\n"
              "proxySelectorManualMultipleBalanceStrategy=2\ntun46Setting=3\nproxyShareListenPort=abc\n"

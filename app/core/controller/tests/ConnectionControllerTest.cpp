@@ -5,6 +5,9 @@
 #include "SettingsStore.h"
 #include "TestSupport.h"
 
+#include <QCoreApplication>
+#include <QJsonObject>
+
 #include <memory>
 
 namespace core::testing {
@@ -13,9 +16,18 @@ namespace {
 using engine::testing::holdsFor;
 using engine::testing::processEventsUntil;
 
-const QString kAdminText = QStringLiteral(
-    "Tun inbound is only available when running as administrator. Rerun Ombrix as administrator or change inbound "
-    "mode.");
+// The advice names this very program's file in the README's grant.
+QString adviceIn(settings::Language language) {
+    const QString program = QCoreApplication::applicationFilePath();
+    return language == settings::Language::zh
+               ? QStringLiteral("TUN 模式需要网络管理权限（root 或 CAP_NET_ADMIN）。请授予一次：sudo setcap "
+                                "cap_net_admin+ep %1，然后重新启动 Ombrix；或将入站模式切换为系统代理。")
+                     .arg(program)
+               : QStringLiteral("TUN mode needs the network-admin right (root or CAP_NET_ADMIN). Grant it once with: "
+                                "sudo setcap cap_net_admin+ep %1 and restart Ombrix, or switch the inbound mode to "
+                                "System Proxy.")
+                     .arg(program);
+}
 
 class ConnectionControllerTest : public ControllerFixture {
 protected:
@@ -106,7 +118,7 @@ TEST_F(ConnectionControllerTest, TheStatusFollowsTheTunnel) {
 struct AdminCase {
     const char* name;
     settings::Language language;
-    const char* shown;
+    const char* prefix;
 };
 
 void PrintTo(const AdminCase& c, std::ostream* os) { *os << c.name; }
@@ -121,18 +133,15 @@ TEST_P(TunWithoutAdmin, IsRefusedWithTheTextAndNeverStarts) {
     EXPECT_TRUE(holdsFor([this] {
         return m_stack->messages.shown.size() == 1 && m_stack->devcore().count(QStringLiteral("Start")) == 0;
     }));
-    EXPECT_EQ(m_stack->messages.shown, QStringList{QString::fromUtf8(GetParam().shown)});
+    EXPECT_EQ(m_stack->messages.shown,
+              QStringList{QString::fromUtf8(GetParam().prefix) + adviceIn(GetParam().language)});
     EXPECT_EQ(m_stack->devcore().count(QStringLiteral("Start")), 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    All, TunWithoutAdmin,
-    ::testing::Values(AdminCase{"english", settings::Language::en,
-                                "Failed to start: Tun inbound is only available when running as administrator. Rerun "
-                                "Ombrix as administrator or change inbound mode."},
-                      AdminCase{"chinese", settings::Language::zh,
-                                "启动失败: Tun需要管理员身份。请以管理员身份重新运行Ombrix或更换入站模式。"}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(All, TunWithoutAdmin,
+                         ::testing::Values(AdminCase{"english", settings::Language::en, "Failed to start: "},
+                                           AdminCase{"chinese", settings::Language::zh, "启动失败: "}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ConnectionControllerTest, WithoutAdminTheSystemProxyModeConnects) {
     m_settings->setInboundMode(settings::InboundMode::systemProxy);
@@ -141,13 +150,16 @@ TEST_F(ConnectionControllerTest, WithoutAdminTheSystemProxyModeConnects) {
     connectCore();
     EXPECT_TRUE(m_stack->messages.shown.isEmpty());
     connection.add(InboundModeChanged{settings::InboundMode::tun});
-    EXPECT_EQ(connection.tunRequiresAdminMessage(), std::optional<QString>(kAdminText));
+    EXPECT_EQ(connection.tunRequiresAdminMessage(), std::optional<QString>(adviceIn(settings::Language::en)));
 }
 
 struct StartErrorCase {
     const char* name;
     bool configError;
+    const char* coreText;
+    settings::InboundMode mode;
     const char* shown;
+    bool advised = false;  // the text ends in the advice on the network-admin right
 };
 
 void PrintTo(const StartErrorCase& c, std::ostream* os) { *os << c.name; }
@@ -155,20 +167,40 @@ void PrintTo(const StartErrorCase& c, std::ostream* os) { *os << c.name; }
 class ConnectFails : public ConnectionControllerTest, public ::testing::WithParamInterface<StartErrorCase> {};
 
 TEST_P(ConnectFails, ShowsWhy) {
-    m_settings->setInboundMode(settings::InboundMode::systemProxy);
-    if (GetParam().configError) m_builder->failNext = QStringLiteral("DNS server Mine not found");
-    else m_stack->devcore().configure(QStringLiteral(R"({"failures": {"Start": {"message": "port taken", "count": 1}}})"));
+    m_settings->setInboundMode(GetParam().mode);
+    if (GetParam().configError) {
+        m_builder->failNext = QString::fromUtf8(GetParam().coreText);
+    } else {
+        const QJsonObject failure{{QStringLiteral("message"), QString::fromUtf8(GetParam().coreText)},
+                                  {QStringLiteral("count"), 1}};
+        m_stack->devcore().configure(
+            QJsonObject{{QStringLiteral("failures"), QJsonObject{{QStringLiteral("Start"), failure}}}});
+    }
     auto& connection = started();
     connection.add(ConnectRequested{});
     ASSERT_TRUE(processEventsUntil([this] { return !m_stack->messages.shown.isEmpty(); }));
-    EXPECT_EQ(m_stack->messages.shown, QStringList{QString::fromUtf8(GetParam().shown)});
+    const QString advice = GetParam().advised ? QLatin1Char(' ') + adviceIn(settings::Language::en) : QString();
+    EXPECT_EQ(m_stack->messages.shown, QStringList{QString::fromUtf8(GetParam().shown) + advice});
     EXPECT_EQ(connection.state().status, XStatus::disconnected);
 }
 
+// A TUN start the system refuses (the adapter, the guard's table) says what to do as well.
 INSTANTIATE_TEST_SUITE_P(
     All, ConnectFails,
-    ::testing::Values(StartErrorCase{"configuration", true, "Failed to start: DNS server Mine not found"},
-                      StartErrorCase{"core", false, "Failed to start: Exception: port taken"}),
+    ::testing::Values(
+        StartErrorCase{"configuration", true, "DNS server Mine not found", settings::InboundMode::systemProxy,
+                       "Failed to start: DNS server Mine not found"},
+        StartErrorCase{"core", false, "port taken", settings::InboundMode::systemProxy,
+                       "Failed to start: Exception: port taken"},
+        StartErrorCase{"tun_adapter_refused", false, "tun create xtun: Operation not permitted",
+                       settings::InboundMode::tun, "Failed to start: Exception: tun create xtun: Operation not permitted",
+                       true},
+        StartErrorCase{"tun_device_closed", false, "tun open /dev/net/tun: Permission denied", settings::InboundMode::tun,
+                       "Failed to start: Exception: tun open /dev/net/tun: Permission denied", true},
+        StartErrorCase{"tun_other_failure", false, "tun create xtun: Device or resource busy",
+                       settings::InboundMode::tun, "Failed to start: Exception: tun create xtun: Device or resource busy"},
+        StartErrorCase{"proxy_refused", false, "Operation not permitted", settings::InboundMode::systemProxy,
+                       "Failed to start: Exception: Operation not permitted"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ConnectionControllerTest, AFailedStopShowsItsTextForFourSeconds) {

@@ -243,9 +243,12 @@ TEST_F(EndToEndTest, TunWithoutAdministratorRightsShowsTheTextAndNeverStarts) {
         return m_stack->messages.shown.size() == 1 && devcore().count(QStringLiteral("Start")) == 0 &&
                connection().state().status == XStatus::disconnected;
     }));
-    EXPECT_EQ(m_stack->messages.shown,
-              QStringList{QStringLiteral("Failed to start: Tun inbound is only available when running as "
-                                         "administrator. Rerun Ombrix as administrator or change inbound mode.")});
+    ASSERT_EQ(m_stack->messages.shown.size(), 1);
+    EXPECT_TRUE(m_stack->messages.shown[0].startsWith(QStringLiteral(
+        "Failed to start: TUN mode needs the network-admin right (root or CAP_NET_ADMIN). Grant it once with: sudo "
+        "setcap cap_net_admin+ep ")))
+        << m_stack->messages.shown[0].toStdString();
+    EXPECT_TRUE(m_stack->messages.shown[0].endsWith(QStringLiteral("or switch the inbound mode to System Proxy.")));
     EXPECT_EQ(devcore().count(QStringLiteral("Start")), 0);
     EXPECT_EQ(connection().state().status, XStatus::disconnected);
 }

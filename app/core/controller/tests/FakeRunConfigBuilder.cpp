@@ -5,6 +5,7 @@
 #include "PortFinder.h"
 #include "SettingsStore.h"
 #include "SharedPromise.h"
+#include "TunSection.h"
 
 #include <sqlite3.h>
 
@@ -55,9 +56,8 @@ QCoro::Task<x::YxConfig> FakeRunConfigBuilder::buildRunConfig(std::optional<std:
         proxy->set_socksproxyaddress("127.0.0.1");
         proxy->set_socksproxyport(free[0]);
     } else {
-        auto* tun = config.mutable_tun();
-        tun->set_tag("tun");
-        tun->mutable_device()->set_name("xtun");
+        // The real section: the development core makes the adapter from it where it may.
+        *config.mutable_tun() = buildTunSection(TunInputs{});
     }
     if (share) {
         auto* shared = config.mutable_inboundmanager()->add_handlers();
