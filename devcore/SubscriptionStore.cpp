@@ -1,8 +1,14 @@
 #include "SubscriptionStore.h"
 
+#include <google/protobuf/io/coded_stream.h>
+#include <google/protobuf/io/zero_copy_stream_impl_lite.h>
 #include <sqlite3.h>
 
+#include <algorithm>
+#include <climits>
+#include <functional>
 #include <stdexcept>
+#include <string_view>
 
 namespace devcore {
 namespace {
@@ -29,8 +35,33 @@ void stepToEnd(sqlite3* db, sqlite3_stmt* statement) {
     if (sqlite3_step(statement) != SQLITE_DONE) fail(db, "step");
 }
 
+// True for a row, false at the end.
+bool step(sqlite3* db, sqlite3_stmt* statement) {
+    const int rc = sqlite3_step(statement);
+    if (rc == SQLITE_ROW) return true;
+    if (rc != SQLITE_DONE) fail(db, "step");
+    return false;
+}
+
+std::string_view columnBytes(sqlite3_stmt* statement, int column) {
+    const auto* blob = static_cast<const char*>(sqlite3_column_blob(statement, column));
+    return {blob ? blob : "", static_cast<std::size_t>(sqlite3_column_bytes(statement, column))};
+}
+
 void check(sqlite3* db, int rc) {
     if (rc != SQLITE_OK) fail(db, "bind");
+}
+
+// Map entries in a fixed order, so that a node decoded twice from one link gives the same bytes.
+std::string serialisedConfig(const x::HandlerConfig& config) {
+    std::string bytes;
+    {
+        google::protobuf::io::StringOutputStream stream(&bytes);
+        google::protobuf::io::CodedOutputStream coded(&stream);
+        coded.SetSerializationDeterministic(true);
+        if (!config.SerializeToCodedStream(&coded)) throw std::runtime_error("serialise node");
+    }
+    return bytes;
 }
 
 // Rolls back unless committed, so a failure leaves the old rows.
@@ -95,28 +126,65 @@ std::vector<SubscriptionStore::Link> SubscriptionStore::links(std::optional<std:
     return result;
 }
 
-void SubscriptionStore::replaceNodes(std::int64_t id,
-                                     const std::vector<x::OutboundHandlerConfig>& nodes,
-                                     std::int64_t now) {
+void SubscriptionStore::updateNodes(
+    std::int64_t id, const google::protobuf::RepeatedPtrField<x::OutboundHandlerConfig>& nodes,
+    std::int64_t now) {
     sqlite3* db = m_db.get();
     WriteTransaction transaction(db);
-    auto remove = prepare(db, "DELETE FROM outbound_handlers WHERE sub_id = ?");
-    check(db, sqlite3_bind_int64(remove.get(), 1, id));
-    stepToEnd(db, remove.get());
+    // The stored rows by a hash of their configuration, a few bytes each however many there
+    // are; a hash that matches is confirmed against the stored bytes.
+    struct StoredRow {
+        std::size_t hash;
+        std::int64_t id;
+        bool kept = false;
+        bool operator<(const StoredRow& other) const {
+            return hash != other.hash ? hash < other.hash : id < other.id;
+        }
+    };
+    std::vector<StoredRow> stored;
+    {
+        auto select = prepare(db, "SELECT id, config FROM outbound_handlers WHERE sub_id = ?");
+        check(db, sqlite3_bind_int64(select.get(), 1, id));
+        while (step(db, select.get()))
+            stored.push_back({std::hash<std::string_view>{}(columnBytes(select.get(), 1)),
+                              sqlite3_column_int64(select.get(), 0)});
+    }
+    std::sort(stored.begin(), stored.end());
+    auto storedConfig = prepare(db, "SELECT config FROM outbound_handlers WHERE id = ?");
+    const auto keepEqual = [&](std::string_view bytes) {
+        const std::size_t hash = std::hash<std::string_view>{}(bytes);
+        auto at = std::lower_bound(stored.begin(), stored.end(), StoredRow{hash, INT64_MIN});
+        for (; at != stored.end() && at->hash == hash; ++at) {
+            if (at->kept) continue;
+            sqlite3_stmt* s = storedConfig.get();
+            check(db, sqlite3_bind_int64(s, 1, at->id));
+            const bool same = step(db, s) && columnBytes(s, 0) == bytes;
+            sqlite3_reset(s);
+            if (same) return at->kept = true;
+        }
+        return false;
+    };
     auto insert = prepare(db,
                           "INSERT INTO outbound_handlers (selected, country_code, sni, ok, server_ip, "
-                          "config, sub_id) VALUES (0, '', ?, 0, '', ?, ?)");
+                          "config, sub_id) VALUES (0, '', '', 0, '', ?, ?)");
     x::HandlerConfig config;
     std::string bytes;
     for (const auto& node : nodes) {
         *config.mutable_outbound() = node;
-        bytes = config.SerializeAsString();
+        bytes = serialisedConfig(config);
+        if (keepEqual(bytes)) continue;
         sqlite3_stmt* s = insert.get();
-        check(db, sqlite3_bind_text(s, 1, "", 0, SQLITE_STATIC));
-        check(db, sqlite3_bind_blob64(s, 2, bytes.data(), bytes.size(), SQLITE_TRANSIENT));
-        check(db, sqlite3_bind_int64(s, 3, id));
+        check(db, sqlite3_bind_blob64(s, 1, bytes.data(), bytes.size(), SQLITE_STATIC));
+        check(db, sqlite3_bind_int64(s, 2, id));
         stepToEnd(db, s);
         sqlite3_reset(s);
+    }
+    auto remove = prepare(db, "DELETE FROM outbound_handlers WHERE id = ?");
+    for (const StoredRow& row : stored) {
+        if (row.kept) continue;
+        check(db, sqlite3_bind_int64(remove.get(), 1, row.id));
+        stepToEnd(db, remove.get());
+        sqlite3_reset(remove.get());
     }
     auto times = prepare(db, "UPDATE subscriptions SET last_update = ?, last_success_update = ? "
                              "WHERE id = ?");

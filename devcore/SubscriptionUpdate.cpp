@@ -32,9 +32,7 @@ x::api::UpdateSubscriptionResponse SubscriptionUpdate::run(
             if (decoded.handlers_size() == 0) {
                 reason = "no node in the subscription";
             } else {
-                const std::vector<x::OutboundHandlerConfig> nodes(decoded.handlers().begin(),
-                                                                  decoded.handlers().end());
-                store.replaceNodes(subscription.id, nodes, nowSeconds());
+                store.updateNodes(subscription.id, decoded.handlers(), nowSeconds());
                 reply.set_success(reply.success() + 1);
                 reply.set_successnodes(reply.successnodes() + decoded.handlers_size());
                 continue;

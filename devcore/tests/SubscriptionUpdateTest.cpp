@@ -197,6 +197,65 @@ TEST_F(SubscriptionUpdateTest, ReplacesOnlyThatSubscriptionsNodesAndTheirRelatio
     EXPECT_THAT(times(2), ElementsAre("5", "5"));
 }
 
+// A second update keeps the rows whose link is unchanged, with all the client wrote to them,
+// adds the new link and removes the gone one with its relations; a link twice keeps two rows.
+TEST_F(SubscriptionUpdateTest, AnUpdateKeepsTheRowsOfUnchangedLinks) {
+    const std::string nodeC = "trojan://secret@127.0.0.1:8445#third";
+    LoopbackHttpServer server({{"/a", kNodeA + "\n" + kNodeB + "\n" + kNodeA + "\n"},
+                               {"/a2", kNodeA + "\n" + nodeC + "\n" + kNodeA + "\n"},
+                               {"/b", kNodeB + "\n"}});
+    seed(server.url("/a"), server.url("/b"));
+    x::api::UpdateSubscriptionResponse reply;
+    ASSERT_TRUE(update(request(std::nullopt), reply).ok());
+    const auto first = ids("sub_id = 1");
+    ASSERT_THAT(first, SizeIs(3));
+    const std::string a1 = first[0], b = first[1], a2 = first[2];
+    const std::string otherB = ids("sub_id = 2").at(0);
+    TestDb db(m_dbPath);
+    db.exec("UPDATE outbound_handlers SET selected = 1, ok = 1, ping = 80, country_code = 'jp' WHERE id IN (" +
+            a1 + ", " + b + ");"
+            "INSERT INTO outbound_handler_group_relations VALUES ('g', " + a2 + "), ('g', " + b + ");"
+            "INSERT INTO selector_handler_relations VALUES ('s', " + a1 + "), ('s', " + b + ");"
+            "UPDATE subscriptions SET link = '" + server.url("/a2") + "' WHERE id = 1");
+
+    reply.Clear();
+    ASSERT_TRUE(update(request(1), reply).ok());
+
+    EXPECT_EQ(reply.successnodes(), 3);
+    const auto second = ids("sub_id = 1");
+    ASSERT_THAT(second, SizeIs(3));
+    EXPECT_EQ(second[0], a1);
+    EXPECT_EQ(second[1], a2);
+    EXPECT_GT(std::stoll(second[2]), std::stoll(a2));  // the new link's row
+    EXPECT_THAT(db.column("SELECT selected || ok || ping || country_code FROM outbound_handlers WHERE id = " + a1),
+                ElementsAre("1180jp"));
+    EXPECT_THAT(db.column("SELECT handler_id FROM outbound_handler_group_relations ORDER BY handler_id"),
+                ElementsAre(a2));
+    EXPECT_THAT(db.column("SELECT handler_id FROM selector_handler_relations ORDER BY handler_id"),
+                ElementsAre(a1));
+    EXPECT_THAT(ids("sub_id = 2"), ElementsAre(otherB));  // the same link in another subscription
+}
+
+// The update is one transaction: when a write fails, every row stays as it was.
+TEST_F(SubscriptionUpdateTest, AFailedWriteChangesNoRow) {
+    LoopbackHttpServer server({{"/a", kNodeA + "\n" + kNodeB + "\n"},
+                               {"/a2", kNodeA + "\ntrojan://secret@127.0.0.1:8445#third\n"}});
+    seed(server.url("/a"), server.url("/unused"));
+    x::api::UpdateSubscriptionResponse reply;
+    ASSERT_TRUE(update(request(1), reply).ok());
+    const auto before = ids("sub_id = 1");
+    TestDb db(m_dbPath);
+    db.exec("UPDATE subscriptions SET link = '" + server.url("/a2") + "' WHERE id = 1;"
+            "CREATE TRIGGER refuse BEFORE INSERT ON outbound_handlers BEGIN SELECT RAISE(ABORT, 'refused'); END");
+
+    reply.Clear();
+    ASSERT_TRUE(update(request(1), reply).ok());
+
+    EXPECT_EQ(reply.fail(), 1);
+    EXPECT_THAT(reply.errorreasons().at(server.url("/a2")), HasSubstr("refused"));
+    EXPECT_EQ(ids("sub_id = 1"), before);
+}
+
 TEST_F(SubscriptionUpdateTest, AllUpdatesEverySubscriptionAndJournalsTheHandlers) {
     LoopbackHttpServer server({{"/a", kNodeA + "\n"}, {"/b", kNodeA + "\n" + kNodeB + "\n"}});
     seed(server.url("/a"), server.url("/b"));
