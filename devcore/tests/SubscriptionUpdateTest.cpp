@@ -2,7 +2,10 @@
 #include "FileDescriptor.h"
 #include "HttpFetch.h"
 #include "LoopbackHttpServer.h"
+#include "LoopbackSocksServer.h"
 #include "ShareLinkCases.h"
+
+#include "x/proxy/proxy.pb.h"
 
 #include <gmock/gmock.h>
 #include <netinet/in.h>
@@ -124,8 +127,10 @@ protected:
         x::api::UpdateSubscriptionRequest request;
         if (id) request.set_id(*id);
         else request.set_all(true);
-        request.add_handlers()->mutable_outbound()->set_tag("direct");
-        request.add_handlers()->mutable_outbound()->set_tag("7");
+        auto* direct = request.add_handlers()->mutable_outbound();
+        direct->set_tag("direct");
+        direct->mutable_protocol()->PackFrom(x::proxy::FreedomConfig());
+        request.add_handlers()->mutable_outbound()->set_tag("7");  // no protocol: passed over
         return request;
     }
 
@@ -279,7 +284,9 @@ TEST_F(SubscriptionUpdateTest, AFailedFetchKeepsTheOldNodes) {
     SilentServer silent;
     LoopbackHttpServer server({{"/error-page", "<html><body>Service unavailable</body></html>\n"},
                                {"/empty", ""}},
-                              {{"/to-file", "file:///etc/passwd"}});
+                              {{"/to-file", "file:///etc/passwd"},
+                               {"/to-ftp", "ftp://127.0.0.1/sub"},
+                               {"/loop", "/loop"}});
     struct Case {
         const char* name;
         std::string link;
@@ -290,7 +297,10 @@ TEST_F(SubscriptionUpdateTest, AFailedFetchKeepsTheOldNodes) {
         {"empty_body", server.url("/empty"), "no node"},
         {"not_found", server.url("/missing"), "HTTP 404"},
         {"hang", silent.url(), "timed out"},
-        {"redirect_to_file", server.url("/to-file"), "file"},
+        {"redirect_to_file", server.url("/to-file"), "not file:"},
+        {"redirect_to_ftp", server.url("/to-ftp"), "not ftp:"},
+        {"redirect_loop", server.url("/loop"), "too many redirects"},
+        {"file_link", "file:///etc/passwd", "not file:"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -314,11 +324,73 @@ TEST_F(SubscriptionUpdateTest, AFailedFetchKeepsTheOldNodes) {
     }
 }
 
+x::HandlerConfig socksNode(const std::string& tag, std::uint16_t port, const std::string& user,
+                           const std::string& password) {
+    x::HandlerConfig handler;
+    auto* node = handler.mutable_outbound();
+    node->set_tag(tag);
+    node->set_address("127.0.0.1");
+    node->set_port(port);
+    x::proxy::SocksClientConfig socks;
+    socks.set_name(user);
+    socks.set_password(password);
+    node->mutable_protocol()->PackFrom(socks);
+    return handler;
+}
+
+// Any address is fetched, also through a SOCKS5 node of the request, which resolves the name
+// itself; a request of nodes only does without direct.
+TEST_F(SubscriptionUpdateTest, FetchesAnyAddressThroughASocksNode) {
+    LoopbackHttpServer server({{"/sub", kNodeA + "\n"}});
+    LoopbackSocksServer proxy(server.port(), "bob", "pw");
+    seed("http://sub.example/sub", server.url("/unused"));
+    x::api::UpdateSubscriptionRequest nodesOnly;
+    nodesOnly.set_id(1);
+    *nodesOnly.add_handlers() = socksNode("5", proxy.port(), "bob", "pw");
+
+    x::api::UpdateSubscriptionResponse reply;
+    ASSERT_TRUE(update(nodesOnly, reply).ok());
+
+    EXPECT_EQ(reply.success(), 1) << reply.DebugString();
+    EXPECT_THAT(proxy.connects(), ElementsAre("sub.example:80"));
+    EXPECT_THAT(ids("sub_id = 1"), SizeIs(1));
+}
+
+// Direct first, as the request lists it; a node curl cannot go through is passed over, and when
+// every route fails the reason names each.
+TEST_F(SubscriptionUpdateTest, TriesTheRoutesInTheRequestsOrder) {
+    LoopbackHttpServer server({{"/sub", kNodeA + "\n"}});
+    LoopbackSocksServer proxy(server.port(), "bob", "pw");
+    const std::string unreachable = "http://127.0.0.1:1/sub";  // nothing listens there
+    seed(unreachable, server.url("/unused"));
+    x::api::UpdateSubscriptionRequest routes = request(1);
+    x::HandlerConfig trojan;
+    trojan.mutable_outbound()->set_tag("6");
+    trojan.mutable_outbound()->mutable_protocol()->PackFrom(x::proxy::TrojanClientConfig());
+    *routes.add_handlers() = trojan;
+    *routes.add_handlers() = socksNode("8", proxy.port(), "bob", "wrong");
+    *routes.add_handlers() = socksNode("9", proxy.port(), "bob", "pw");
+
+    x::api::UpdateSubscriptionResponse reply;
+    ASSERT_TRUE(update(routes, reply).ok());
+    EXPECT_EQ(reply.success(), 1) << reply.DebugString();
+    EXPECT_THAT(proxy.connects(), SizeIs(1));
+
+    routes.mutable_handlers()->RemoveLast();
+    reply.Clear();
+    ASSERT_TRUE(update(routes, reply).ok());
+    EXPECT_EQ(reply.fail(), 1);
+    const std::string reason = reply.errorreasons().at(unreachable);
+    EXPECT_THAT(reason, HasSubstr("direct: "));
+    EXPECT_THAT(reason, HasSubstr("; 8: "));
+    EXPECT_THAT(reason, ::testing::Not(HasSubstr("6: ")));
+}
+
 TEST(HttpFetchCap, ABodyPastTheCapEndsTheFetch) {
     LoopbackHttpServer server({{"/big", std::string(4096, 'x')}});
-    EXPECT_EQ(HttpFetch::get(server.url("/big"), std::chrono::seconds(5), 4096).size(), 4096u);
+    EXPECT_EQ(HttpFetch::get(server.url("/big"), {.timeout = std::chrono::seconds(5), .maxBytes = 4096}).size(), 4096u);
     try {
-        HttpFetch::get(server.url("/big"), std::chrono::seconds(5), 4095);
+        HttpFetch::get(server.url("/big"), {.timeout = std::chrono::seconds(5), .maxBytes = 4095});
         ADD_FAILURE() << "no error past the cap";
     } catch (const std::runtime_error& error) {
         EXPECT_THAT(error.what(), HasSubstr("larger than 4095 bytes"));
