@@ -47,9 +47,14 @@ x::api::UpdateSubscriptionResponse SubscriptionUpdate::run(
     for (const auto& subscription : store.links(chosen)) {
         std::string reason;
         try {
-            const std::string body = fetchBody(subscription.link, routes, fetchTimeout);
-            const auto decoded = sharelinks::ShareLinkDecoder::decode(body);
-            for (const auto& failed : decoded.failednodes()) reply.add_failednodes(failed);
+            auto decoded = sharelinks::ShareLinkDecoder::decode(fetchBody(subscription.link, routes, fetchTimeout));
+            // Moved, not copied: a body of millions of bad lines would be held twice.
+            auto& failed = *decoded.mutable_failednodes();
+            if (reply.failednodes_size() == 0) {
+                reply.mutable_failednodes()->Swap(&failed);
+            } else {
+                for (auto& line : failed) reply.add_failednodes(std::move(line));
+            }
             if (decoded.handlers_size() == 0) {
                 reason = "no node in the subscription";
             } else {

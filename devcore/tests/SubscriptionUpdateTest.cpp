@@ -262,7 +262,7 @@ TEST_F(SubscriptionUpdateTest, AFailedWriteChangesNoRow) {
 }
 
 TEST_F(SubscriptionUpdateTest, AllUpdatesEverySubscriptionAndJournalsTheHandlers) {
-    LoopbackHttpServer server({{"/a", kNodeA + "\n"}, {"/b", kNodeA + "\n" + kNodeB + "\n"}});
+    LoopbackHttpServer server({{"/a", kNodeA + "\nbad a\n"}, {"/b", "bad b\n" + kNodeA + "\n" + kNodeB + "\nbad c\n"}});
     seed(server.url("/a"), server.url("/b"));
 
     x::api::UpdateSubscriptionResponse reply;
@@ -270,6 +270,7 @@ TEST_F(SubscriptionUpdateTest, AllUpdatesEverySubscriptionAndJournalsTheHandlers
 
     EXPECT_EQ(reply.success(), 2);
     EXPECT_EQ(reply.successnodes(), 3);
+    EXPECT_THAT(reply.failednodes(), ElementsAre("bad a", "bad b", "bad c"));
     EXPECT_THAT(ids("sub_id = 1"), SizeIs(1));
     EXPECT_THAT(ids("sub_id = 2"), SizeIs(2));
     const auto entry = m_core.journal().back();

@@ -46,8 +46,8 @@ protected:
 TEST_F(SubscriptionRequestsTest, FetchesDirectFirstThenTheFiveFastestUsableNodes) {
     engine::testing::LocalHttpServer server;
     server.serve(QStringLiteral("/sub"),
-                 {200, QByteArray("trojan://secret@127.0.0.1:8443#first\n"
-                                  "trojan://secret@127.0.0.1:8444#second\nbroken\n")});
+                 {200, QByteArray("trojan://secret@127.0.0.1:8443#first\nbroken\n"
+                                  "trojan://secret@127.0.0.1:8444#second\nbroken too\n")});
     execSql(QStringLiteral("INSERT INTO subscriptions (id, name, link, last_update, last_success_update) "
                            "VALUES (4, 's', '%1', 0, 0)").arg(server.url(QStringLiteral("/sub")).toString()));
     const auto broken = storeTested(QStringLiteral("broken"), 900, -1);
@@ -71,9 +71,9 @@ TEST_F(SubscriptionRequestsTest, FetchesDirectFirstThenTheFiveFastestUsableNodes
     EXPECT_EQ(changed, 1);
     ASSERT_EQ(m_results.results.size(), 1u);
     const auto& shown = m_results.results.front();
-    EXPECT_EQ(shown.text, settings::AppLocalizations(settings::Language::en).subscriptionsUpdateResult(1, 0, 2, 1));
+    EXPECT_EQ(shown.text, settings::AppLocalizations(settings::Language::en).subscriptionsUpdateResult(1, 0, 2, 2));
     EXPECT_EQ(shown.actionLabel, QStringLiteral("Failure detail"));
-    EXPECT_EQ(shown.failures.nodes, QStringList{QStringLiteral("broken")});
+    EXPECT_EQ(shown.failures.nodes, (QStringList{QStringLiteral("broken"), QStringLiteral("broken too")}));
     EXPECT_EQ(shown.duration, std::chrono::seconds(4));
 }
 
