@@ -64,6 +64,55 @@ std::string serialisedConfig(const x::HandlerConfig& config) {
     return bytes;
 }
 
+// A subscription's stored rows by a hash of their configuration, a few bytes each however many
+// there are; a hash that matches is confirmed against the stored bytes.
+class StoredNodes {
+public:
+    StoredNodes(sqlite3* db, std::int64_t subscriptionId)
+        : m_db(db), m_config(prepare(db, "SELECT config FROM outbound_handlers WHERE id = ?")) {
+        auto select = prepare(db, "SELECT id, config FROM outbound_handlers WHERE sub_id = ?");
+        check(db, sqlite3_bind_int64(select.get(), 1, subscriptionId));
+        while (step(db, select.get()))
+            m_rows.push_back({hashOf(columnBytes(select.get(), 1)), sqlite3_column_int64(select.get(), 0)});
+        std::sort(m_rows.begin(), m_rows.end());
+    }
+
+    // The first row not kept yet whose configuration is these bytes is kept: true then.
+    bool keep(std::string_view bytes) {
+        const std::size_t hash = hashOf(bytes);
+        for (auto at = std::lower_bound(m_rows.begin(), m_rows.end(), Row{hash, INT64_MIN});
+             at != m_rows.end() && at->hash == hash; ++at) {
+            if (at->kept) continue;
+            sqlite3_stmt* s = m_config.get();
+            check(m_db, sqlite3_bind_int64(s, 1, at->id));
+            const bool same = step(m_db, s) && columnBytes(s, 0) == bytes;
+            sqlite3_reset(s);
+            if (same) return at->kept = true;
+        }
+        return false;
+    }
+
+    std::vector<std::int64_t> notKept() const {
+        std::vector<std::int64_t> ids;
+        for (const Row& row : m_rows)
+            if (!row.kept) ids.push_back(row.id);
+        return ids;
+    }
+
+private:
+    struct Row {
+        std::size_t hash;
+        std::int64_t id;
+        bool kept = false;
+        bool operator<(const Row& other) const { return hash != other.hash ? hash < other.hash : id < other.id; }
+    };
+    static std::size_t hashOf(std::string_view bytes) { return std::hash<std::string_view>{}(bytes); }
+
+    sqlite3* m_db;
+    StatementHandle m_config;
+    std::vector<Row> m_rows;
+};
+
 // Rolls back unless committed, so a failure leaves the old rows.
 class WriteTransaction {
 public:
@@ -131,39 +180,7 @@ void SubscriptionStore::updateNodes(
     std::int64_t now) {
     sqlite3* db = m_db.get();
     WriteTransaction transaction(db);
-    // The stored rows by a hash of their configuration, a few bytes each however many there
-    // are; a hash that matches is confirmed against the stored bytes.
-    struct StoredRow {
-        std::size_t hash;
-        std::int64_t id;
-        bool kept = false;
-        bool operator<(const StoredRow& other) const {
-            return hash != other.hash ? hash < other.hash : id < other.id;
-        }
-    };
-    std::vector<StoredRow> stored;
-    {
-        auto select = prepare(db, "SELECT id, config FROM outbound_handlers WHERE sub_id = ?");
-        check(db, sqlite3_bind_int64(select.get(), 1, id));
-        while (step(db, select.get()))
-            stored.push_back({std::hash<std::string_view>{}(columnBytes(select.get(), 1)),
-                              sqlite3_column_int64(select.get(), 0)});
-    }
-    std::sort(stored.begin(), stored.end());
-    auto storedConfig = prepare(db, "SELECT config FROM outbound_handlers WHERE id = ?");
-    const auto keepEqual = [&](std::string_view bytes) {
-        const std::size_t hash = std::hash<std::string_view>{}(bytes);
-        auto at = std::lower_bound(stored.begin(), stored.end(), StoredRow{hash, INT64_MIN});
-        for (; at != stored.end() && at->hash == hash; ++at) {
-            if (at->kept) continue;
-            sqlite3_stmt* s = storedConfig.get();
-            check(db, sqlite3_bind_int64(s, 1, at->id));
-            const bool same = step(db, s) && columnBytes(s, 0) == bytes;
-            sqlite3_reset(s);
-            if (same) return at->kept = true;
-        }
-        return false;
-    };
+    StoredNodes stored(db, id);
     auto insert = prepare(db,
                           "INSERT INTO outbound_handlers (selected, country_code, sni, ok, server_ip, "
                           "config, sub_id) VALUES (0, '', '', 0, '', ?, ?)");
@@ -172,7 +189,7 @@ void SubscriptionStore::updateNodes(
     for (const auto& node : nodes) {
         *config.mutable_outbound() = node;
         bytes = serialisedConfig(config);
-        if (keepEqual(bytes)) continue;
+        if (stored.keep(bytes)) continue;
         sqlite3_stmt* s = insert.get();
         check(db, sqlite3_bind_blob64(s, 1, bytes.data(), bytes.size(), SQLITE_STATIC));
         check(db, sqlite3_bind_int64(s, 2, id));
@@ -180,9 +197,8 @@ void SubscriptionStore::updateNodes(
         sqlite3_reset(s);
     }
     auto remove = prepare(db, "DELETE FROM outbound_handlers WHERE id = ?");
-    for (const StoredRow& row : stored) {
-        if (row.kept) continue;
-        check(db, sqlite3_bind_int64(remove.get(), 1, row.id));
+    for (const std::int64_t gone : stored.notKept()) {
+        check(db, sqlite3_bind_int64(remove.get(), 1, gone));
         stepToEnd(db, remove.get());
         sqlite3_reset(remove.get());
     }
