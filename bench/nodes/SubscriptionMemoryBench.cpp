@@ -1,19 +1,22 @@
 // The memory one subscription update takes in the client's process, where the development core
 // runs too: a body of 2,000,000 short lines that are no links (12 MB) and one of 120,000 short
-// SOCKS links, each fetched from a loopback server, decoded, written and answered. Prints the
-// resident size before, the peak during the update and the resident size once it is done.
+// SOCKS links, each fetched from a loopback server, decoded, written and answered, the result on
+// the root view's snack bars. Prints the resident size before, the peak during the update, and
+// the resident size with the result shown and once its snack bar went.
 // Goal: the peak above the start stays within a small multiple of the body (kPeakGoal), and
 // what is left after the update is within one body size of the start.
 
 #include "NodeListRig.h"
 
+#include "RootSubscriptionResults.h"
 #include "SubscriptionAutoUpdater.h"
-#include "SubscriptionResults.h"
 
 #include "Connection.h"
+#include "LanguageController.h"
 #include "LocalHttpServer.h"
 #include "MemoryProbe.h"
 #include "RunTask.h"
+#include "SnackBarQueue.h"
 #include "Statement.h"
 #include "TestSupport.h"
 
@@ -48,25 +51,11 @@ QByteArray socksLinks(int count) {
     return body;
 }
 
-// The root view as a benchmark sees it: the result is kept, nothing is drawn.
-class KeptResults final : public nodes::SubscriptionResults {
-public:
-    std::optional<settings::AppLocalizations> localizations() const override {
-        return settings::AppLocalizations(settings::Language::en);
-    }
-    void showResult(const QString& text, const QString&, nodes::SubscriptionFailures, std::chrono::milliseconds) override {
-        result = text;
-    }
-    void showMessage(const QString& text) override { result = text; }
-    QString result;
-};
-
 double megabytes(std::size_t bytes) { return static_cast<double>(bytes) / (1024.0 * 1024.0); }
 
 void runCase(benchmark::State& state, bench::NodeListRig& rig, nodes::SubscriptionAutoUpdater& updater,
-             KeptResults& results, const BodyCase& c) {
+             settings::SnackBarQueue& snackBars, const BodyCase& c) {
     for (auto _ : state) {
-        results.result.clear();
         bench::trimHeap();
         const bench::MemorySample before = bench::sampleMemory();
         bench::resetPeakRss();
@@ -74,6 +63,10 @@ void runCase(benchmark::State& state, bench::NodeListRig& rig, nodes::Subscripti
         // Detached work of the answer (the result shown, live queries) ends.
         engine::testing::processEventsFor(std::chrono::milliseconds(500));
         const bench::MemorySample after = bench::sampleMemory();
+        const bool shown = snackBars.current().has_value();
+        // The snack bar goes when its time is up, and with it the failed lines its action would show.
+        engine::testing::processEventsFor(nodes::SubscriptionResults::kResultDuration + std::chrono::milliseconds(500));
+        const bench::MemorySample gone = bench::sampleMemory();
         const auto stored = engine::testing::runTask(rig.stack().database().run([id = c.subscriptionId](db::Connection& connection) {
             db::Statement count = connection.prepare(QStringLiteral("SELECT count(*) FROM outbound_handlers WHERE sub_id = ?"));
             count.bindInt(1, id);
@@ -82,17 +75,18 @@ void runCase(benchmark::State& state, bench::NodeListRig& rig, nodes::Subscripti
         }));
         const double body = megabytes(static_cast<std::size_t>(c.body.size()));
         const double peak = megabytes(after.peakRss) - megabytes(before.rss);
-        const double left = megabytes(after.rss) - megabytes(before.rss);
+        const double left = megabytes(gone.rss) - megabytes(before.rss);
         state.counters["body_MB"] = body;
         state.counters["rss_before_MB"] = megabytes(before.rss);
         state.counters["peak_MB"] = megabytes(after.peakRss);
         state.counters["rss_after_MB"] = megabytes(after.rss);
-        state.counters["heap_after_MB"] = megabytes(after.heapInUse);
+        state.counters["rss_bar_gone_MB"] = megabytes(gone.rss);
         std::printf("%s: body %.1f MB; resident %.0f MB before, peak %.0f MB (+%.0f MB, %.1f times the body, goal %.0f), "
-                    "%.0f MB after (+%.0f MB, goal within one body): %s\n",
+                    "%.0f MB with the result shown, %.0f MB once it went (+%.0f MB, goal within one body): %s\n",
                     c.name, body, megabytes(before.rss), megabytes(after.peakRss), peak, peak / body, kPeakGoal,
-                    megabytes(after.rss), left, (peak <= kPeakGoal * body && left <= body) ? "met" : "missed");
-        if (stored != c.nodes || results.result.isEmpty()) {
+                    megabytes(after.rss), megabytes(gone.rss), left,
+                    (peak <= kPeakGoal * body && left <= body) ? "met" : "missed");
+        if (stored != c.nodes || !shown) {
             state.SkipWithError("the update did not store the subscription's nodes");
             break;
         }
@@ -123,14 +117,18 @@ int main(int argc, char** argv) {
             insert.run();
         }));
     }
-    KeptResults results;
     engine::SystemClock clock;
+    // The root view's results, on snack bars nothing draws.
+    settings::SnackBarQueue snackBars(clock);
+    snackBars.attachHost();
+    const settings::LanguageController language(rig.stack().settings(), {QStringLiteral("en")});
+    nodes::RootSubscriptionResults results(snackBars, language);
     // Never follows a tunnel: it schedules nothing of its own.
     nodes::SubscriptionAutoUpdater updater(nodes::SubscriptionAutoUpdaterServices{
         rig.stack().apiClient(), rig.stack().database(), rig.repository(), rig.stack().settings(), clock, results});
     for (const BodyCase& c : cases)
-        benchmark::RegisterBenchmark(c.name, [&rig, &updater, &results, &c](benchmark::State& state) {
-            runCase(state, rig, updater, results, c);
+        benchmark::RegisterBenchmark(c.name, [&rig, &updater, &snackBars, &c](benchmark::State& state) {
+            runCase(state, rig, updater, snackBars, c);
         })->Iterations(1)->Unit(benchmark::kMillisecond);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
