@@ -19,7 +19,8 @@ std::uint32_t firstPort(const x::OutboundHandlerConfig& node) {
 std::optional<FetchRoute> fetchRouteOf(const x::HandlerConfig& handler) {
     if (!handler.has_outbound()) return std::nullopt;
     const x::OutboundHandlerConfig& node = handler.outbound();
-    if (node.protocol().Is<x::proxy::FreedomConfig>()) return FetchRoute{.name = node.tag(), .proxy = {}, .user = {}, .password = {}};
+    if (node.protocol().Is<x::proxy::FreedomConfig>())
+        return FetchRoute{.name = node.tag(), .proxy = {}, .user = {}, .password = {}};
     x::proxy::SocksClientConfig socks;
     if (!node.protocol().UnpackTo(&socks)) return std::nullopt;
     const auto& transport = node.transport();

@@ -67,12 +67,14 @@ void runCase(benchmark::State& state, bench::NodeListRig& rig, nodes::Subscripti
         // The snack bar goes when its time is up, and with it the failed lines its action would show.
         engine::testing::processEventsFor(nodes::SubscriptionResults::kResultDuration + std::chrono::milliseconds(500));
         const bench::MemorySample gone = bench::sampleMemory();
-        const auto stored = engine::testing::runTask(rig.stack().database().run([id = c.subscriptionId](db::Connection& connection) {
-            db::Statement count = connection.prepare(QStringLiteral("SELECT count(*) FROM outbound_handlers WHERE sub_id = ?"));
+        const auto countRows = [id = c.subscriptionId](db::Connection& connection) {
+            db::Statement count =
+                connection.prepare(QStringLiteral("SELECT count(*) FROM outbound_handlers WHERE sub_id = ?"));
             count.bindInt(1, id);
             count.step();
             return count.columnInt(0);
-        }));
+        };
+        const auto stored = engine::testing::runTask(rig.stack().database().run(countRows));
         const double body = megabytes(static_cast<std::size_t>(c.body.size()));
         const double peak = megabytes(after.peakRss) - megabytes(before.rss);
         const double left = megabytes(gone.rss) - megabytes(before.rss);

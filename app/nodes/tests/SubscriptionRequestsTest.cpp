@@ -98,8 +98,9 @@ TEST_F(SubscriptionRequestsTest, SelectorsAndTheManualChoiceFollowTheNodesAnUpda
             core::ConfigRowReader reader(connection);
             return core::loadSelectorConfig(reader, QStringLiteral("pick"));
         }));
-        return config ? std::vector<std::uint32_t>(config->filter().handlerids().begin(), config->filter().handlerids().end())
-                      : std::vector<std::uint32_t>{};
+        if (!config) return std::vector<std::uint32_t>{};
+        const auto& ids = config->filter().handlerids();
+        return std::vector<std::uint32_t>(ids.begin(), ids.end());
     };
     const auto selectedIds = [&] {
         std::vector<std::int64_t> ids;
