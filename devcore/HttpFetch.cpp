@@ -15,8 +15,6 @@ struct CurlCleanup { void operator()(CURL* curl) const { curl_easy_cleanup(curl)
 struct UrlCleanup { void operator()(CURLU* url) const { curl_url_cleanup(url); } };
 struct TextCleanup { void operator()(char* text) const { curl_free(text); } };
 
-constexpr int maxRedirects = 5;
-
 struct Body {
     std::string text;
     std::size_t maxBytes = 0;
@@ -33,13 +31,19 @@ std::size_t appendBody(char* data, std::size_t size, std::size_t count, void* ta
     return size * count;
 }
 
-// The second guard: whatever a name resolved to, only loopback sockets are opened.
-curl_socket_t openLoopbackSocket(void*, curlsocktype, curl_sockaddr* address) {
-    if (!SocketAddress::isLoopback(&address->addr)) return CURL_SOCKET_BAD;
+// The library runs inside the client, which starts other programs: no socket may leak into them.
+curl_socket_t openSocket(void*, curlsocktype, curl_sockaddr* address) {
     return ::socket(address->family, address->socktype | SOCK_CLOEXEC, address->protocol);
 }
 
-// The first guard, before any name is looked up: the host is localhost or a loopback address.
+// The second loopback guard: whatever a name resolved to, only loopback sockets are opened.
+curl_socket_t openLoopbackSocket(void* data, curlsocktype purpose, curl_sockaddr* address) {
+    if (!SocketAddress::isLoopback(&address->addr)) return CURL_SOCKET_BAD;
+    return openSocket(data, purpose, address);
+}
+
+// The first loopback guard, before any name is looked up: the host is localhost or a loopback
+// address.
 void requireLoopbackHost(const std::string& url) {
     std::unique_ptr<CURLU, UrlCleanup> parsed(curl_url());
     char* host = nullptr;
@@ -54,6 +58,20 @@ void requireLoopbackHost(const std::string& url) {
         throw std::runtime_error("only loopback addresses are reached, not " + name);
 }
 
+// Checked before each request, the first and every redirect: curl's own protocol list would
+// refuse the rest too, this says why.
+void requireHttpScheme(const std::string& url) {
+    std::unique_ptr<CURLU, UrlCleanup> parsed(curl_url());
+    char* scheme = nullptr;
+    if (!parsed || curl_url_set(parsed.get(), CURLUPART_URL, url.c_str(), 0) != CURLUE_OK ||
+        curl_url_get(parsed.get(), CURLUPART_SCHEME, &scheme, 0) != CURLUE_OK)
+        throw std::runtime_error("invalid URL " + url);
+    std::unique_ptr<char, TextCleanup> owned(scheme);
+    const std::string name = scheme;
+    if (name != "http" && name != "https")
+        throw std::runtime_error("only http and https addresses are fetched, not " + name + ":");
+}
+
 void check(CURLcode code, const char* errorBuffer) {
     if (code == CURLE_OK) return;
     throw std::runtime_error(errorBuffer[0] != '\0' ? errorBuffer : curl_easy_strerror(code));
@@ -61,11 +79,16 @@ void check(CURLcode code, const char* errorBuffer) {
 
 } // namespace
 
-std::string HttpFetch::get(const std::string& url, std::chrono::milliseconds timeout,
-                           std::size_t maxBytes) {
+std::string HttpFetch::get(const std::string& url) { return get(url, Options{}); }
+
+std::string HttpFetch::get(const std::string& url, const Options& options) {
+    const FetchRoute& route = options.route;
+    const std::size_t maxBytes = options.maxBytes;
+    const bool loopbackOnly = options.reach == Reach::loopbackOnly;
     std::string next = url;
-    for (int redirect = 0; redirect <= maxRedirects; ++redirect) {
-        requireLoopbackHost(next);
+    for (int redirect = 0; redirect <= kMaxRedirects; ++redirect) {
+        requireHttpScheme(next);
+        if (loopbackOnly) requireLoopbackHost(next);
         std::unique_ptr<CURL, CurlCleanup> curl(curl_easy_init());
         if (!curl) throw std::runtime_error("curl_easy_init failed");
         Body body{.text = {}, .maxBytes = maxBytes};
@@ -74,10 +97,16 @@ std::string HttpFetch::get(const std::string& url, std::chrono::milliseconds tim
         check(curl_easy_setopt(handle, CURLOPT_ERRORBUFFER, errorBuffer), errorBuffer);
         check(curl_easy_setopt(handle, CURLOPT_URL, next.c_str()), errorBuffer);
         check(curl_easy_setopt(handle, CURLOPT_PROTOCOLS_STR, "http,https"), errorBuffer);
-        check(curl_easy_setopt(handle, CURLOPT_PROXY, ""), errorBuffer);  // none from the environment
-        check(curl_easy_setopt(handle, CURLOPT_OPENSOCKETFUNCTION, openLoopbackSocket), errorBuffer);
+        // An empty proxy: none, also none from the environment.
+        check(curl_easy_setopt(handle, CURLOPT_PROXY, route.proxy.c_str()), errorBuffer);
+        if (!route.user.empty()) {
+            check(curl_easy_setopt(handle, CURLOPT_PROXYUSERNAME, route.user.c_str()), errorBuffer);
+            check(curl_easy_setopt(handle, CURLOPT_PROXYPASSWORD, route.password.c_str()), errorBuffer);
+        }
+        check(curl_easy_setopt(handle, CURLOPT_OPENSOCKETFUNCTION, loopbackOnly ? openLoopbackSocket : openSocket),
+              errorBuffer);
         check(curl_easy_setopt(handle, CURLOPT_NOSIGNAL, 1L), errorBuffer);
-        check(curl_easy_setopt(handle, CURLOPT_TIMEOUT_MS, static_cast<long>(timeout.count())),
+        check(curl_easy_setopt(handle, CURLOPT_TIMEOUT_MS, static_cast<long>(options.timeout.count())),
               errorBuffer);
         check(curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, appendBody), errorBuffer);
         check(curl_easy_setopt(handle, CURLOPT_WRITEDATA, &body), errorBuffer);

@@ -1,8 +1,14 @@
 #include "SubscriptionStore.h"
 
+#include <google/protobuf/io/coded_stream.h>
+#include <google/protobuf/io/zero_copy_stream_impl_lite.h>
 #include <sqlite3.h>
 
+#include <algorithm>
+#include <climits>
+#include <functional>
 #include <stdexcept>
+#include <string_view>
 
 namespace devcore {
 namespace {
@@ -29,9 +35,83 @@ void stepToEnd(sqlite3* db, sqlite3_stmt* statement) {
     if (sqlite3_step(statement) != SQLITE_DONE) fail(db, "step");
 }
 
+// True for a row, false at the end.
+bool step(sqlite3* db, sqlite3_stmt* statement) {
+    const int rc = sqlite3_step(statement);
+    if (rc == SQLITE_ROW) return true;
+    if (rc != SQLITE_DONE) fail(db, "step");
+    return false;
+}
+
+std::string_view columnBytes(sqlite3_stmt* statement, int column) {
+    const auto* blob = static_cast<const char*>(sqlite3_column_blob(statement, column));
+    return {blob ? blob : "", static_cast<std::size_t>(sqlite3_column_bytes(statement, column))};
+}
+
 void check(sqlite3* db, int rc) {
     if (rc != SQLITE_OK) fail(db, "bind");
 }
+
+// Map entries in a fixed order, so that a node decoded twice from one link gives the same bytes.
+std::string serialisedConfig(const x::HandlerConfig& config) {
+    std::string bytes;
+    {
+        google::protobuf::io::StringOutputStream stream(&bytes);
+        google::protobuf::io::CodedOutputStream coded(&stream);
+        coded.SetSerializationDeterministic(true);
+        if (!config.SerializeToCodedStream(&coded)) throw std::runtime_error("serialise node");
+    }
+    return bytes;
+}
+
+// A subscription's stored rows by a hash of their configuration, a few bytes each however many
+// there are; a hash that matches is confirmed against the stored bytes.
+class StoredNodes {
+public:
+    StoredNodes(sqlite3* db, std::int64_t subscriptionId)
+        : m_db(db), m_config(prepare(db, "SELECT config FROM outbound_handlers WHERE id = ?")) {
+        auto select = prepare(db, "SELECT id, config FROM outbound_handlers WHERE sub_id = ?");
+        check(db, sqlite3_bind_int64(select.get(), 1, subscriptionId));
+        while (step(db, select.get()))
+            m_rows.push_back({hashOf(columnBytes(select.get(), 1)), sqlite3_column_int64(select.get(), 0)});
+        std::sort(m_rows.begin(), m_rows.end());
+    }
+
+    // The first row not kept yet whose configuration is these bytes is kept: true then.
+    bool keep(std::string_view bytes) {
+        const std::size_t hash = hashOf(bytes);
+        for (auto at = std::lower_bound(m_rows.begin(), m_rows.end(), Row{hash, INT64_MIN});
+             at != m_rows.end() && at->hash == hash; ++at) {
+            if (at->kept) continue;
+            sqlite3_stmt* s = m_config.get();
+            check(m_db, sqlite3_bind_int64(s, 1, at->id));
+            const bool same = step(m_db, s) && columnBytes(s, 0) == bytes;
+            sqlite3_reset(s);
+            if (same) return at->kept = true;
+        }
+        return false;
+    }
+
+    std::vector<std::int64_t> notKept() const {
+        std::vector<std::int64_t> ids;
+        for (const Row& row : m_rows)
+            if (!row.kept) ids.push_back(row.id);
+        return ids;
+    }
+
+private:
+    struct Row {
+        std::size_t hash;
+        std::int64_t id;
+        bool kept = false;
+        bool operator<(const Row& other) const { return hash != other.hash ? hash < other.hash : id < other.id; }
+    };
+    static std::size_t hashOf(std::string_view bytes) { return std::hash<std::string_view>{}(bytes); }
+
+    sqlite3* m_db;
+    StatementHandle m_config;
+    std::vector<Row> m_rows;
+};
 
 // Rolls back unless committed, so a failure leaves the old rows.
 class WriteTransaction {
@@ -95,28 +175,32 @@ std::vector<SubscriptionStore::Link> SubscriptionStore::links(std::optional<std:
     return result;
 }
 
-void SubscriptionStore::replaceNodes(std::int64_t id,
-                                     const std::vector<x::OutboundHandlerConfig>& nodes,
-                                     std::int64_t now) {
+void SubscriptionStore::updateNodes(
+    std::int64_t id, const google::protobuf::RepeatedPtrField<x::OutboundHandlerConfig>& nodes,
+    std::int64_t now) {
     sqlite3* db = m_db.get();
     WriteTransaction transaction(db);
-    auto remove = prepare(db, "DELETE FROM outbound_handlers WHERE sub_id = ?");
-    check(db, sqlite3_bind_int64(remove.get(), 1, id));
-    stepToEnd(db, remove.get());
+    StoredNodes stored(db, id);
     auto insert = prepare(db,
                           "INSERT INTO outbound_handlers (selected, country_code, sni, ok, server_ip, "
-                          "config, sub_id) VALUES (0, '', ?, 0, '', ?, ?)");
+                          "config, sub_id) VALUES (0, '', '', 0, '', ?, ?)");
     x::HandlerConfig config;
     std::string bytes;
     for (const auto& node : nodes) {
         *config.mutable_outbound() = node;
-        bytes = config.SerializeAsString();
+        bytes = serialisedConfig(config);
+        if (stored.keep(bytes)) continue;
         sqlite3_stmt* s = insert.get();
-        check(db, sqlite3_bind_text(s, 1, "", 0, SQLITE_STATIC));
-        check(db, sqlite3_bind_blob64(s, 2, bytes.data(), bytes.size(), SQLITE_TRANSIENT));
-        check(db, sqlite3_bind_int64(s, 3, id));
+        check(db, sqlite3_bind_blob64(s, 1, bytes.data(), bytes.size(), SQLITE_STATIC));
+        check(db, sqlite3_bind_int64(s, 2, id));
         stepToEnd(db, s);
         sqlite3_reset(s);
+    }
+    auto remove = prepare(db, "DELETE FROM outbound_handlers WHERE id = ?");
+    for (const std::int64_t gone : stored.notKept()) {
+        check(db, sqlite3_bind_int64(remove.get(), 1, gone));
+        stepToEnd(db, remove.get());
+        sqlite3_reset(remove.get());
     }
     auto times = prepare(db, "UPDATE subscriptions SET last_update = ?, last_success_update = ? "
                              "WHERE id = ?");

@@ -13,7 +13,7 @@ struct sqlite3;
 namespace devcore {
 
 // The subscriptions and their nodes in the client's database file, written as the core writes
-// them. The connection has foreign keys on, so replaced nodes take their relations with them,
+// them. The connection has foreign keys on, so removed nodes take their relations with them,
 // and a busy timeout, so it waits for the client's own connection instead of failing.
 // Throws std::runtime_error with SQLite's text.
 class SubscriptionStore {
@@ -30,10 +30,14 @@ public:
 
     // Every subscription, or the one with that id (none when it does not exist).
     std::vector<Link> links(std::optional<std::int64_t> id);
-    // In one transaction: the subscription's nodes are deleted, the new ones inserted, and
-    // both update times set to now (seconds).
-    void replaceNodes(std::int64_t id, const std::vector<x::OutboundHandlerConfig>& nodes,
-                      std::int64_t now);
+    // In one transaction: a stored node of the subscription that a new one equals stays as it
+    // is (its id, test results, selection and relations), the other new ones are inserted, the
+    // stored ones no new one equals are deleted, and both update times set to now (seconds).
+    // Nodes are equal when their configurations serialise to the same bytes; a list holding a
+    // node twice keeps two rows.
+    void updateNodes(std::int64_t id,
+                     const google::protobuf::RepeatedPtrField<x::OutboundHandlerConfig>& nodes,
+                     std::int64_t now);
     // A failed run: only last_update changes, the nodes stay.
     void markAttempt(std::int64_t id, std::int64_t now);
 

@@ -1,5 +1,6 @@
 #include "SubscriptionUpdate.h"
 
+#include "FetchRoute.h"
 #include "HttpFetch.h"
 #include "ShareLinkDecoder.h"
 #include "SubscriptionStore.h"
@@ -9,6 +10,25 @@
 
 namespace devcore {
 namespace {
+
+// Tried in the request's order until one answers; the reason names every route that failed.
+std::string fetchBody(const std::string& link, const std::vector<FetchRoute>& routes,
+                      std::chrono::milliseconds timeout) {
+    if (routes.empty()) throw std::runtime_error("no handler of the request is direct or a SOCKS5 node");
+    std::string reasons;
+    for (const FetchRoute& route : routes) {
+        try {
+            return HttpFetch::get(link, {.timeout = timeout,
+                                         .maxBytes = HttpFetch::kMaxBodyBytes,
+                                         .route = route,
+                                         .reach = HttpFetch::Reach::anyAddress});
+        } catch (const std::runtime_error& error) {
+            if (!reasons.empty()) reasons += "; ";
+            reasons += route.name + ": " + error.what();
+        }
+    }
+    throw std::runtime_error(reasons);
+}
 
 std::int64_t nowSeconds() {
     return std::chrono::duration_cast<std::chrono::seconds>(
@@ -23,18 +43,22 @@ x::api::UpdateSubscriptionResponse SubscriptionUpdate::run(
     std::chrono::milliseconds fetchTimeout) {
     x::api::UpdateSubscriptionResponse reply;
     const auto chosen = request.all() ? std::nullopt : std::optional<std::int64_t>(request.id());
+    const std::vector<FetchRoute> routes = fetchRoutesOf(request.handlers());
     for (const auto& subscription : store.links(chosen)) {
         std::string reason;
         try {
-            const std::string body = HttpFetch::get(subscription.link, fetchTimeout);
-            const auto decoded = sharelinks::ShareLinkDecoder::decode(body);
-            for (const auto& failed : decoded.failednodes()) reply.add_failednodes(failed);
+            auto decoded = sharelinks::ShareLinkDecoder::decode(fetchBody(subscription.link, routes, fetchTimeout));
+            // Moved, not copied: a body of millions of bad lines would be held twice.
+            auto& failed = *decoded.mutable_failednodes();
+            if (reply.failednodes_size() == 0) {
+                reply.mutable_failednodes()->Swap(&failed);
+            } else {
+                for (auto& line : failed) reply.add_failednodes(std::move(line));
+            }
             if (decoded.handlers_size() == 0) {
                 reason = "no node in the subscription";
             } else {
-                const std::vector<x::OutboundHandlerConfig> nodes(decoded.handlers().begin(),
-                                                                  decoded.handlers().end());
-                store.replaceNodes(subscription.id, nodes, nowSeconds());
+                store.updateNodes(subscription.id, decoded.handlers(), nowSeconds());
                 reply.set_success(reply.success() + 1);
                 reply.set_successnodes(reply.successnodes() + decoded.handlers_size());
                 continue;

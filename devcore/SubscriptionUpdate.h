@@ -9,10 +9,11 @@ namespace devcore {
 
 class SubscriptionStore;
 
-// One UpdateSubscription run: each subscription's link is fetched directly (the development core
-// routes nothing through the nodes it is offered), decoded, and its nodes replaced. A fetch
-// error, a timeout or a body without a node leaves that subscription's nodes as they were and
-// counts it as failed, with the reason under its link.
+// One UpdateSubscription run: each subscription's link is fetched through the request's
+// handlers in turn (direct, and the SOCKS5 nodes among them; other nodes are passed over),
+// decoded, and its nodes updated. A fetch error on every route, a timeout or a body without a
+// node leaves that subscription's nodes as they were and counts it as failed, with the reason
+// under its link.
 class SubscriptionUpdate {
 public:
     static x::api::UpdateSubscriptionResponse run(const x::api::UpdateSubscriptionRequest& request,

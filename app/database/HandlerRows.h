@@ -14,6 +14,9 @@ QString rowHandlerTag(const OutboundHandler& row);
 x::HandlerConfig handlerConfigOfRow(const OutboundHandler& row);
 QList<x::HandlerConfig> handlerConfigsOfRows(const QList<OutboundHandler>& rows);
 bool rowIsOutbound(const OutboundHandler& row);
+// Takes the bidirectional formatting marks out of the node's names (its tag, a chain's hops'),
+// which come from links and subscriptions and would otherwise draw reversed.
+void cleanNodeNames(x::HandlerConfig& config);
 // The single node; an empty one when the row holds a chain.
 const x::OutboundHandlerConfig& rowOutbound(const OutboundHandler& row);
 

@@ -1,5 +1,6 @@
 #include "Tables.h"
 
+#include "HandlerRows.h"
 #include "RowCodec.h"
 
 #include "ParallelRanges.h"
@@ -88,11 +89,13 @@ enum HandlerColumn {
 constexpr std::size_t kRowsPerDecodeRange = 1000;
 
 // The core writes rows too: a configuration that does not parse (or is NULL) leaves the row
-// without one, so it shows as an invalid node instead of failing the whole read.
+// without one, so it shows as an invalid node instead of failing the whole read, and the names
+// it took from subscriptions are cleaned here.
 void decodeConfig(std::optional<std::string_view> bytes, x::HandlerConfig& config) {
     if (!bytes) return;
     try {
         messageFromBlob(*bytes, config);
+        cleanNodeNames(config);
     } catch (const engine::AppError&) {
         config.Clear();
     }

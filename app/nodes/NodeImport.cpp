@@ -5,6 +5,7 @@
 
 #include "XApiClient.h"
 
+#include "HandlerRows.h"
 #include "OutboundRepository.h"
 #include "Rows.h"
 
@@ -64,6 +65,7 @@ QCoro::Task<> importShareLinks(const QString& text, ImportServices services) {
         for (const x::OutboundHandlerConfig& handler : response.handlers()) {
             x::HandlerConfig config;
             *config.mutable_outbound() = handler;
+            db::cleanNodeNames(config);
             rows.push_back(db::newOutboundHandler(std::move(config)));
         }
         AddNodes add{std::move(rows), group};

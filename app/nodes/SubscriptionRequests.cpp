@@ -6,6 +6,8 @@
 #include "SubscriptionResults.h"
 #include "XApiClient.h"
 
+#include "HeapTrim.h"
+
 namespace nodes {
 
 SubscriptionRequests::SubscriptionRequests(core::XApiClient& api, db::OutboundRepository& repository,
@@ -26,15 +28,20 @@ QCoro::Task<> SubscriptionRequests::run(bool all, std::int64_t id) {
     if (life.expired()) co_return;
     for (const auto& node : nodes) *request.add_handlers() = db::handlerConfigOfRow(node);
 
-    const x::api::UpdateSubscriptionResponse reply = co_await m_api.updateSubscription(std::move(request));
-    if (life.expired()) co_return;
-    if (const auto texts = m_results.localizations()) {
-        SubscriptionFailures failures = failuresOf(reply);
-        const QString label = failureDetailLabel(failures, *texts);
-        m_results.showResult(subscriptionResultText(reply, *texts), label, std::move(failures),
-                             SubscriptionResults::kResultDuration);
+    bool large = false;
+    {
+        x::api::UpdateSubscriptionResponse reply = co_await m_api.updateSubscription(std::move(request));
+        if (life.expired()) co_return;
+        large = reply.failednodes_size() + std::int64_t{reply.successnodes()} >= kLargeReply;
+        if (const auto texts = m_results.localizations()) {
+            const QString text = subscriptionResultText(reply, *texts);
+            SubscriptionFailures failures = takeFailures(reply);
+            const QString label = failureDetailLabel(failures, *texts);
+            m_results.showResult(text, label, std::move(failures), SubscriptionResults::kResultDuration);
+        }
     }
     if (m_changed) m_changed();
+    if (large) engine::returnFreedHeapToSystem();
 }
 
 } // namespace nodes

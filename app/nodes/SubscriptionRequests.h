@@ -19,10 +19,12 @@ class SubscriptionResults;
 
 // One update request to the core: fetched through the direct outbound first, then through at most
 // kMaxNodes usable nodes, fastest first. The outcome is shown as a snack bar whose action opens
-// the failures, then changed runs.
+// the failures, then changed runs. After a reply of at least kLargeReply nodes and failed lines,
+// the heap's freed pages go back to the system.
 class SubscriptionRequests {
 public:
     static constexpr int kMaxNodes = 5;
+    static constexpr std::int64_t kLargeReply = 50'000;
 
     SubscriptionRequests(core::XApiClient& api, db::OutboundRepository& repository,
                          SubscriptionResults& results, std::function<void()> changed);

@@ -3,16 +3,22 @@
 #include "x/api/api.pb.h"
 
 #include <algorithm>
+#include <memory>
 
 namespace nodes {
 
-SubscriptionFailures failuresOf(const x::api::UpdateSubscriptionResponse& reply) {
+SubscriptionFailures takeFailures(x::api::UpdateSubscriptionResponse& reply) {
     SubscriptionFailures failures;
     for (const auto& [link, reason] : reply.errorreasons())
         failures.subscriptions.append({QString::fromStdString(link), QString::fromStdString(reason)});
     std::sort(failures.subscriptions.begin(), failures.subscriptions.end());
-    failures.nodes.reserve(reply.failednodes_size());
-    for (const auto& line : reply.failednodes()) failures.nodes.append(QString::fromStdString(line));
+    // From the end, each line freed once it is a text: millions of them are never held twice.
+    auto& lines = *reply.mutable_failednodes();
+    failures.nodes.resize(lines.size());
+    for (qsizetype i = failures.nodes.size() - 1; i >= 0; --i) {
+        const std::unique_ptr<std::string> line(lines.ReleaseLast());
+        failures.nodes[i] = QString::fromStdString(*line);
+    }
     return failures;
 }
 

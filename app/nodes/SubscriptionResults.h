@@ -25,9 +25,9 @@ struct SubscriptionFailures {
     bool operator==(const SubscriptionFailures&) const = default;
 };
 
-// The failures of a reply; subscriptions in the order of their links, so a list reads the same
-// each time it is opened.
-SubscriptionFailures failuresOf(const x::api::UpdateSubscriptionResponse& reply);
+// The failures of a reply, its failed lines taken out of it; subscriptions in the order of their
+// links, so a list reads the same each time it is opened.
+SubscriptionFailures takeFailures(x::api::UpdateSubscriptionResponse& reply);
 
 // The snack bar's line for a reply, and the label of its action (empty without failures).
 QString subscriptionResultText(const x::api::UpdateSubscriptionResponse& reply, const settings::AppLocalizations& texts);

@@ -3,6 +3,7 @@
 #include "Base64UrlPadded.h"
 
 #include "AppError.h"
+#include "BidiControls.h"
 
 #include <QRegularExpression>
 #include <QUrl>
@@ -80,14 +81,9 @@ std::map<QString, QString> queryParameters(const QString& query) {
     return out;
 }
 
-// Bidirectional formatting marks are invisible but reorder what the confirmation shows: after
-// U+202E an address ending in "txt.exe" reads as one ending in "exe.txt".
-bool isBidiControl(QChar c) {
-    const char16_t u = c.unicode();
-    return u == 0x061c || u == 0x200e || u == 0x200f || (u >= 0x202a && u <= 0x202e) || (u >= 0x2066 && u <= 0x2069);
-}
-
-bool isControl(QChar c) { return c.category() == QChar::Other_Control || isBidiControl(c); }
+// Bidirectional formatting marks reorder what the confirmation shows, as control characters
+// hide parts of it.
+bool isControl(QChar c) { return c.category() == QChar::Other_Control || engine::isBidiControl(c); }
 
 bool hasControlOrSpace(const QString& text) {
     for (const QChar c : text)

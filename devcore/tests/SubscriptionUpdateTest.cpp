@@ -2,7 +2,10 @@
 #include "FileDescriptor.h"
 #include "HttpFetch.h"
 #include "LoopbackHttpServer.h"
+#include "LoopbackSocksServer.h"
 #include "ShareLinkCases.h"
+
+#include "x/proxy/proxy.pb.h"
 
 #include <gmock/gmock.h>
 #include <netinet/in.h>
@@ -124,8 +127,10 @@ protected:
         x::api::UpdateSubscriptionRequest request;
         if (id) request.set_id(*id);
         else request.set_all(true);
-        request.add_handlers()->mutable_outbound()->set_tag("direct");
-        request.add_handlers()->mutable_outbound()->set_tag("7");
+        auto* direct = request.add_handlers()->mutable_outbound();
+        direct->set_tag("direct");
+        direct->mutable_protocol()->PackFrom(x::proxy::FreedomConfig());
+        request.add_handlers()->mutable_outbound()->set_tag("7");  // no protocol: passed over
         return request;
     }
 
@@ -197,8 +202,67 @@ TEST_F(SubscriptionUpdateTest, ReplacesOnlyThatSubscriptionsNodesAndTheirRelatio
     EXPECT_THAT(times(2), ElementsAre("5", "5"));
 }
 
+// A second update keeps the rows whose link is unchanged, with all the client wrote to them,
+// adds the new link and removes the gone one with its relations; a link twice keeps two rows.
+TEST_F(SubscriptionUpdateTest, AnUpdateKeepsTheRowsOfUnchangedLinks) {
+    const std::string nodeC = "trojan://secret@127.0.0.1:8445#third";
+    LoopbackHttpServer server({{"/a", kNodeA + "\n" + kNodeB + "\n" + kNodeA + "\n"},
+                               {"/a2", kNodeA + "\n" + nodeC + "\n" + kNodeA + "\n"},
+                               {"/b", kNodeB + "\n"}});
+    seed(server.url("/a"), server.url("/b"));
+    x::api::UpdateSubscriptionResponse reply;
+    ASSERT_TRUE(update(request(std::nullopt), reply).ok());
+    const auto first = ids("sub_id = 1");
+    ASSERT_THAT(first, SizeIs(3));
+    const std::string a1 = first[0], b = first[1], a2 = first[2];
+    const std::string otherB = ids("sub_id = 2").at(0);
+    TestDb db(m_dbPath);
+    db.exec("UPDATE outbound_handlers SET selected = 1, ok = 1, ping = 80, country_code = 'jp' WHERE id IN (" +
+            a1 + ", " + b + ");"
+            "INSERT INTO outbound_handler_group_relations VALUES ('g', " + a2 + "), ('g', " + b + ");"
+            "INSERT INTO selector_handler_relations VALUES ('s', " + a1 + "), ('s', " + b + ");"
+            "UPDATE subscriptions SET link = '" + server.url("/a2") + "' WHERE id = 1");
+
+    reply.Clear();
+    ASSERT_TRUE(update(request(1), reply).ok());
+
+    EXPECT_EQ(reply.successnodes(), 3);
+    const auto second = ids("sub_id = 1");
+    ASSERT_THAT(second, SizeIs(3));
+    EXPECT_EQ(second[0], a1);
+    EXPECT_EQ(second[1], a2);
+    EXPECT_GT(std::stoll(second[2]), std::stoll(a2));  // the new link's row
+    EXPECT_THAT(db.column("SELECT selected || ok || ping || country_code FROM outbound_handlers WHERE id = " + a1),
+                ElementsAre("1180jp"));
+    EXPECT_THAT(db.column("SELECT handler_id FROM outbound_handler_group_relations ORDER BY handler_id"),
+                ElementsAre(a2));
+    EXPECT_THAT(db.column("SELECT handler_id FROM selector_handler_relations ORDER BY handler_id"),
+                ElementsAre(a1));
+    EXPECT_THAT(ids("sub_id = 2"), ElementsAre(otherB));  // the same link in another subscription
+}
+
+// The update is one transaction: when a write fails, every row stays as it was.
+TEST_F(SubscriptionUpdateTest, AFailedWriteChangesNoRow) {
+    LoopbackHttpServer server({{"/a", kNodeA + "\n" + kNodeB + "\n"},
+                               {"/a2", kNodeA + "\ntrojan://secret@127.0.0.1:8445#third\n"}});
+    seed(server.url("/a"), server.url("/unused"));
+    x::api::UpdateSubscriptionResponse reply;
+    ASSERT_TRUE(update(request(1), reply).ok());
+    const auto before = ids("sub_id = 1");
+    TestDb db(m_dbPath);
+    db.exec("UPDATE subscriptions SET link = '" + server.url("/a2") + "' WHERE id = 1;"
+            "CREATE TRIGGER refuse BEFORE INSERT ON outbound_handlers BEGIN SELECT RAISE(ABORT, 'refused'); END");
+
+    reply.Clear();
+    ASSERT_TRUE(update(request(1), reply).ok());
+
+    EXPECT_EQ(reply.fail(), 1);
+    EXPECT_THAT(reply.errorreasons().at(server.url("/a2")), HasSubstr("refused"));
+    EXPECT_EQ(ids("sub_id = 1"), before);
+}
+
 TEST_F(SubscriptionUpdateTest, AllUpdatesEverySubscriptionAndJournalsTheHandlers) {
-    LoopbackHttpServer server({{"/a", kNodeA + "\n"}, {"/b", kNodeA + "\n" + kNodeB + "\n"}});
+    LoopbackHttpServer server({{"/a", kNodeA + "\nbad a\n"}, {"/b", "bad b\n" + kNodeA + "\n" + kNodeB + "\nbad c\n"}});
     seed(server.url("/a"), server.url("/b"));
 
     x::api::UpdateSubscriptionResponse reply;
@@ -206,6 +270,7 @@ TEST_F(SubscriptionUpdateTest, AllUpdatesEverySubscriptionAndJournalsTheHandlers
 
     EXPECT_EQ(reply.success(), 2);
     EXPECT_EQ(reply.successnodes(), 3);
+    EXPECT_THAT(reply.failednodes(), ElementsAre("bad a", "bad b", "bad c"));
     EXPECT_THAT(ids("sub_id = 1"), SizeIs(1));
     EXPECT_THAT(ids("sub_id = 2"), SizeIs(2));
     const auto entry = m_core.journal().back();
@@ -220,7 +285,9 @@ TEST_F(SubscriptionUpdateTest, AFailedFetchKeepsTheOldNodes) {
     SilentServer silent;
     LoopbackHttpServer server({{"/error-page", "<html><body>Service unavailable</body></html>\n"},
                                {"/empty", ""}},
-                              {{"/to-file", "file:///etc/passwd"}});
+                              {{"/to-file", "file:///etc/passwd"},
+                               {"/to-ftp", "ftp://127.0.0.1/sub"},
+                               {"/loop", "/loop"}});
     struct Case {
         const char* name;
         std::string link;
@@ -231,7 +298,10 @@ TEST_F(SubscriptionUpdateTest, AFailedFetchKeepsTheOldNodes) {
         {"empty_body", server.url("/empty"), "no node"},
         {"not_found", server.url("/missing"), "HTTP 404"},
         {"hang", silent.url(), "timed out"},
-        {"redirect_to_file", server.url("/to-file"), "file"},
+        {"redirect_to_file", server.url("/to-file"), "not file:"},
+        {"redirect_to_ftp", server.url("/to-ftp"), "not ftp:"},
+        {"redirect_loop", server.url("/loop"), "too many redirects"},
+        {"file_link", "file:///etc/passwd", "not file:"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -255,11 +325,73 @@ TEST_F(SubscriptionUpdateTest, AFailedFetchKeepsTheOldNodes) {
     }
 }
 
+x::HandlerConfig socksNode(const std::string& tag, std::uint16_t port, const std::string& user,
+                           const std::string& password) {
+    x::HandlerConfig handler;
+    auto* node = handler.mutable_outbound();
+    node->set_tag(tag);
+    node->set_address("127.0.0.1");
+    node->set_port(port);
+    x::proxy::SocksClientConfig socks;
+    socks.set_name(user);
+    socks.set_password(password);
+    node->mutable_protocol()->PackFrom(socks);
+    return handler;
+}
+
+// Any address is fetched, also through a SOCKS5 node of the request, which resolves the name
+// itself; a request of nodes only does without direct.
+TEST_F(SubscriptionUpdateTest, FetchesAnyAddressThroughASocksNode) {
+    LoopbackHttpServer server({{"/sub", kNodeA + "\n"}});
+    LoopbackSocksServer proxy(server.port(), "bob", "pw");
+    seed("http://sub.example/sub", server.url("/unused"));
+    x::api::UpdateSubscriptionRequest nodesOnly;
+    nodesOnly.set_id(1);
+    *nodesOnly.add_handlers() = socksNode("5", proxy.port(), "bob", "pw");
+
+    x::api::UpdateSubscriptionResponse reply;
+    ASSERT_TRUE(update(nodesOnly, reply).ok());
+
+    EXPECT_EQ(reply.success(), 1) << reply.DebugString();
+    EXPECT_THAT(proxy.connects(), ElementsAre("sub.example:80"));
+    EXPECT_THAT(ids("sub_id = 1"), SizeIs(1));
+}
+
+// Direct first, as the request lists it; a node curl cannot go through is passed over, and when
+// every route fails the reason names each.
+TEST_F(SubscriptionUpdateTest, TriesTheRoutesInTheRequestsOrder) {
+    LoopbackHttpServer server({{"/sub", kNodeA + "\n"}});
+    LoopbackSocksServer proxy(server.port(), "bob", "pw");
+    const std::string unreachable = "http://127.0.0.1:1/sub";  // nothing listens there
+    seed(unreachable, server.url("/unused"));
+    x::api::UpdateSubscriptionRequest routes = request(1);
+    x::HandlerConfig trojan;
+    trojan.mutable_outbound()->set_tag("6");
+    trojan.mutable_outbound()->mutable_protocol()->PackFrom(x::proxy::TrojanClientConfig());
+    *routes.add_handlers() = trojan;
+    *routes.add_handlers() = socksNode("8", proxy.port(), "bob", "wrong");
+    *routes.add_handlers() = socksNode("9", proxy.port(), "bob", "pw");
+
+    x::api::UpdateSubscriptionResponse reply;
+    ASSERT_TRUE(update(routes, reply).ok());
+    EXPECT_EQ(reply.success(), 1) << reply.DebugString();
+    EXPECT_THAT(proxy.connects(), SizeIs(1));
+
+    routes.mutable_handlers()->RemoveLast();
+    reply.Clear();
+    ASSERT_TRUE(update(routes, reply).ok());
+    EXPECT_EQ(reply.fail(), 1);
+    const std::string reason = reply.errorreasons().at(unreachable);
+    EXPECT_THAT(reason, HasSubstr("direct: "));
+    EXPECT_THAT(reason, HasSubstr("; 8: "));
+    EXPECT_THAT(reason, ::testing::Not(HasSubstr("6: ")));
+}
+
 TEST(HttpFetchCap, ABodyPastTheCapEndsTheFetch) {
     LoopbackHttpServer server({{"/big", std::string(4096, 'x')}});
-    EXPECT_EQ(HttpFetch::get(server.url("/big"), std::chrono::seconds(5), 4096).size(), 4096u);
+    EXPECT_EQ(HttpFetch::get(server.url("/big"), {.timeout = std::chrono::seconds(5), .maxBytes = 4096}).size(), 4096u);
     try {
-        HttpFetch::get(server.url("/big"), std::chrono::seconds(5), 4095);
+        HttpFetch::get(server.url("/big"), {.timeout = std::chrono::seconds(5), .maxBytes = 4095});
         ADD_FAILURE() << "no error past the cap";
     } catch (const std::runtime_error& error) {
         EXPECT_THAT(error.what(), HasSubstr("larger than 4095 bytes"));

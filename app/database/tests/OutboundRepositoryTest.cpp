@@ -131,6 +131,26 @@ TEST_F(Repository, ALargeReadKeepsEachRowItsOwnAndOnlyTheBadConfigurationsEmpty)
     }
 }
 
+// Names come from links and subscriptions, which the core writes as they were: the marks that
+// reverse what follows them leave every name on reading, other text stays as it is.
+TEST_F(Repository, NodeNamesReadWithoutBidirectionalMarks) {
+    const auto reversed = add(node("\u202Etxt.exe"));
+    add(node("\u2066a\u2069\u200Eb\u200F\u061C"));
+    add(node("东京 \u2026 \u2014 🚀"));
+    x::HandlerConfig chain;
+    chain.mutable_chain()->set_tag("\u202Bchain");
+    chain.mutable_chain()->add_handlers()->set_tag("hop\u202A1");
+    chain.mutable_chain()->add_handlers()->set_tag("hop2\u202C\u202D");
+    add(newOutboundHandler(std::move(chain)));
+
+    const auto rows = wait(repository().getHandlers());
+    ASSERT_EQ(rows.size(), 4);
+    EXPECT_EQ(tags(rows), (QStringList{"txt.exe", "ab", QString::fromUtf8("东京 \u2026 \u2014 🚀"), "chain"}));
+    EXPECT_EQ(rows[3].config.chain().handlers(0).tag(), "hop1");
+    EXPECT_EQ(rows[3].config.chain().handlers(1).tag(), "hop2");
+    EXPECT_EQ(wait(repository().getHandler(reversed))->config.outbound().tag(), "txt.exe");
+}
+
 TEST_F(Repository, SetHandlersResultAndSelection) {
     const auto a = add(node("a", 3, 1));
     const auto b = add(node("b", 4, 1));

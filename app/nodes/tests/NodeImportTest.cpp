@@ -129,6 +129,17 @@ TEST_F(NodeImportTest, ThreeLinksWithOneMalformedStoreTwoAndListTheFailedLine) {
     EXPECT_GE(feedback.dismissals, 1);  // the progress message goes first
 }
 
+TEST_F(NodeImportTest, NamesAreStoredWithoutBidirectionalMarks) {
+    feedback.answers = {QString("imports")};
+    import(QStringLiteral("trojan://secret@t.example:443#%E2%80%AEtxt.exe\n"
+                          "socks://Ym9iOnB3@proxy.example:1081#a%E2%81%A6b%E2%81%A9"));
+    EXPECT_EQ(namesInGroup("imports"), (QStringList{"txt.exe", "ab"}));
+    // Cleaned before the write, not only when read back.
+    EXPECT_EQ(queryInt(QStringLiteral("SELECT count(*) FROM outbound_handlers WHERE instr(config, x'e280ae') > 0 "
+                                      "OR instr(config, x'e281a6') > 0")),
+              0);
+}
+
 TEST_F(NodeImportTest, CancelledOrEmptyGroupPromptPutsTheNodesInDefault) {
     feedback.answers = {std::nullopt};
     import(kSocksA);
