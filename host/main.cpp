@@ -142,9 +142,11 @@ int main(int argc, char** argv) {
     platform::linux::TerminationSignal termination;
     QObject::connect(&termination, &platform::linux::TerminationSignal::received, &app,
                      [&sessionEnd] { engine::detach(sessionEnd.terminate(), QStringLiteral("SIGTERM")); });
-    // The session manager takes the answer as the end of this handler.
+    // The session manager's request comes while the logout can still be cancelled; the session
+    // has ended only once the loop ends after it.
     QObject::connect(&app, &QGuiApplication::commitDataRequest, &app,
-                     [&sessionEnd](QSessionManager&) { sessionEnd.notifyOnceBlocking(); });
+                     [&sessionEnd](QSessionManager&) { sessionEnd.endRequested(); });
+    QObject::connect(&app, &QCoreApplication::aboutToQuit, &app, [&sessionEnd] { sessionEnd.applicationEnds(); });
     platform::linux::LoginManagerShutdown loginManager;
     QObject::connect(&loginManager, &platform::linux::LoginManagerShutdown::shutdownPrepared, &app,
                      [&sessionEnd, &loginManager] {
