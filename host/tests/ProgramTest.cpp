@@ -255,12 +255,14 @@ TEST_F(ProgramTest, AfterAKillASettingTheUserChangedSinceIsKept) {
     startConnected(first);
     first.kill();
     ASSERT_TRUE(first.waitForFinished(10000));
-    setUsersOwnProxy({{"org.gnome.system.proxy.http host", "'other.corp'"}});
-    const auto changed = desktopProxy();
+    // The user switched the proxy off: the other keys still hold the dead loopback proxy.
+    setUsersOwnProxy({{"org.gnome.system.proxy mode", "'none'"}, {"org.gnome.system.proxy.http host", "'other.corp'"}});
+    auto expected = usersOwnProxy();
+    expected["org.gnome.system.proxy.http host"] = "'other.corp'";
 
     start(second);
     ASSERT_TRUE(engine::testing::processEventsUntil([&] { return !QFileInfo::exists(proxyStateFile()); }, 20s));
-    EXPECT_EQ(desktopProxy(), changed);
+    EXPECT_EQ(desktopProxy(), expected);
 }
 
 TEST_F(ProgramTest, QuitHandedToTheRunningProgramRunsTheQuitCleanUp) {
