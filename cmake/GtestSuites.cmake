@@ -1,6 +1,8 @@
 # Run after a test executable is linked: lists its test suites and writes one ctest test per
 # suite, each running the suite's cases in one process. Each run writes GoogleTest's XML report
-# (the time of every case) to XML_DIR/<executable>.<suite>.xml.
+# (the time of every case) to XML_DIR/<executable>.<suite>.xml. A suite whose run skipped a case
+# and failed none is reported as skipped: the test main ends it with 77 (RunAllTests.h). Not a
+# skip expression on "[  SKIPPED ]": ctest lets that win over a failing exit code too.
 #   -D EXE=... -D OUT=... -D LABEL=... -D XML_DIR=... -D TIMEOUT=...
 # LABEL holds one label or several joined by ",".
 string(REPLACE "," ";" LABEL "${LABEL}")
@@ -28,7 +30,8 @@ foreach(line IN LISTS lines)
         endif()
         string(APPEND script
             "add_test([==[${suite}]==] [==[${EXE}]==] [==[--gtest_filter=${suite}.*]==] [==[--gtest_output=xml:${XML_DIR}/${report}.xml]==])\n"
-            "set_tests_properties([==[${suite}]==] PROPERTIES LABELS [==[${LABEL}]==] TIMEOUT ${TIMEOUT}${lock})\n")
+            "set_tests_properties([==[${suite}]==] PROPERTIES LABELS [==[${LABEL}]==] TIMEOUT ${TIMEOUT}${lock}"
+            " SKIP_RETURN_CODE 77)\n")
     endif()
 endforeach()
 file(WRITE "${OUT}" "${script}")

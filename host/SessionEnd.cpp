@@ -49,4 +49,8 @@ void SessionEnd::notifyOnceBlocking() {
     if (!finished) loop.exec();
 }
 
+void SessionEnd::applicationEnds() {
+    if (m_endRequested) notifyOnceBlocking();
+}
+
 } // namespace host

@@ -28,9 +28,15 @@ public:
     QCoro::Task<> notifyOnce();
     // SIGTERM: the notice, then the event loop ends with exit code 0.
     QCoro::Task<> terminate();
-    // For a source that must answer before it returns (the session manager's commit request):
-    // notifyOnce in a nested event loop.
+    // notifyOnce in a nested event loop, for a source that must have the answer before it
+    // returns.
     void notifyOnceBlocking();
+    // The session manager asks to save before the session ends. The user can still cancel the
+    // logout, so nothing changes yet; the notice waits for the application's end.
+    void endRequested() { m_endRequested = true; }
+    // The application's event loop has ended (aboutToQuit): after endRequested, this is the
+    // session's end, and the notice goes before the process does.
+    void applicationEnds();
 
 private:
     enum class Notice { notSent, waiting, done };
@@ -38,6 +44,7 @@ private:
     engine::channels::BinaryMessenger& m_messenger;
     std::chrono::milliseconds m_limit;
     Notice m_notice = Notice::notSent;
+    bool m_endRequested = false;
 };
 
 } // namespace host

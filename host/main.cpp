@@ -17,6 +17,7 @@
 #include "Clock.h"
 #include "Detach.h"
 #include "GrpcRuntime.h"
+#include "Log.h"
 #include "plugins/DesktopPluginRegistrar.h"
 
 #include <QApplication>
@@ -34,6 +35,18 @@ namespace {
 
 // Test knobs: set only by the program's own tests.
 bool testKnob(const char* name) { return qEnvironmentVariableIntValue(name) == 1; }
+
+// What the single instance decided, for the program's own tests.
+const char* instanceStartName(shell::InstanceStart start) {
+    switch (start) {
+    case shell::InstanceStart::runAsFirst: return "first";
+    case shell::InstanceStart::handedOver: return "handed over";
+    case shell::InstanceStart::handOverFailed: return "hand-over failed";
+    case shell::InstanceStart::linkTooLong: return "link too long";
+    case shell::InstanceStart::nothingToQuit: return "nothing to quit";
+    }
+    return "unknown";
+}
 
 // Qt ends the process with abort() when it cannot reach the window system while the
 // application is made: that start ends with exit code 1 and Qt's reason instead.
@@ -107,8 +120,11 @@ int main(int argc, char** argv) {
     try {
         const shell::InstanceStart start = gate.start(host::Utf8Args::fromArgv(argc, argv));
         const std::optional<qint64> peer = instance.runningPeer();
-        std::printf("hwnd: %s\n", peer ? QByteArray::number(*peer).constData() : "null");
-        std::fflush(stdout);
+        engine::logDebug(QStringLiteral("hwnd: ") + (peer ? QString::number(*peer) : QStringLiteral("null")));
+        if (testKnob("OMBRIX_TEST_KNOB_PRINT_INSTANCE_START")) {
+            std::printf("instance start: %s\n", instanceStartName(start));
+            std::fflush(stdout);
+        }
         switch (start) {
         case shell::InstanceStart::handedOver: return 0;
         case shell::InstanceStart::nothingToQuit: return 0;
@@ -142,9 +158,11 @@ int main(int argc, char** argv) {
     platform::linux::TerminationSignal termination;
     QObject::connect(&termination, &platform::linux::TerminationSignal::received, &app,
                      [&sessionEnd] { engine::detach(sessionEnd.terminate(), QStringLiteral("SIGTERM")); });
-    // The session manager takes the answer as the end of this handler.
+    // The session manager's request comes while the logout can still be cancelled; the session
+    // has ended only once the loop ends after it.
     QObject::connect(&app, &QGuiApplication::commitDataRequest, &app,
-                     [&sessionEnd](QSessionManager&) { sessionEnd.notifyOnceBlocking(); });
+                     [&sessionEnd](QSessionManager&) { sessionEnd.endRequested(); });
+    QObject::connect(&app, &QCoreApplication::aboutToQuit, &app, [&sessionEnd] { sessionEnd.applicationEnds(); });
     platform::linux::LoginManagerShutdown loginManager;
     QObject::connect(&loginManager, &platform::linux::LoginManagerShutdown::shutdownPrepared, &app,
                      [&sessionEnd, &loginManager] {

@@ -2,7 +2,7 @@
 
 #include "AppError.h"
 #include "CoreWorkerClient.h"
-#include "DiagnosticPrint.h"
+#include "Log.h"
 #include "Executor.h"
 
 #include "x/config.pb.h"
@@ -43,7 +43,7 @@ QCoro::Task<> CoreTunnelWindows::start(x::YxConfig config, ExitHandler exitHandl
         failureText = engine::errorText(e);
     }
     if (failure) {
-        printDiagnostic(failureText);
+        engine::logDebug(failureText);
         setStatus(YxStatus::disconnected);
         std::rethrow_exception(failure);
     }
@@ -57,7 +57,7 @@ QCoro::Task<> CoreTunnelWindows::start(x::YxConfig config, ExitHandler exitHandl
         failureText = engine::errorText(e);
     }
     if (failure) {
-        printDiagnostic(failureText);
+        engine::logDebug(failureText);
         if (m_workerClient.get() == worker) {
             m_workerClient->shutdown();
             m_workerClient.reset();
@@ -72,7 +72,7 @@ QCoro::Task<> CoreTunnelWindows::start(x::YxConfig config, ExitHandler exitHandl
 
 QCoro::Task<> CoreTunnelWindows::stop() {
     if (m_status == YxStatus::disconnected) {
-        printDiagnostic(QString::fromLatin1(kAlreadyStoppedNotice));
+        engine::logDebug(QString::fromLatin1(kAlreadyStoppedNotice));
         co_return;
     }
     setStatus(YxStatus::disconnecting);
@@ -92,7 +92,7 @@ QCoro::Task<> CoreTunnelWindows::stop() {
         failureText = engine::errorText(e);
     }
     if (failure) {
-        printDiagnostic(failureText);
+        engine::logDebug(failureText);
         setStatus(YxStatus::unknown);
         std::rethrow_exception(failure);
     }

@@ -5,7 +5,7 @@
 #include "CoreLibrary.h"
 #include "CoreWorkerBindings.h"
 #include "CoreWorkerQueue.h"
-#include "DiagnosticPrint.h"
+#include "Log.h"
 #include "NativeText.h"
 
 #include <QDir>
@@ -44,7 +44,7 @@ public:
                            return true;
                        },
                        [this](ShutdownWorker&) {
-                           printDiagnostic(QStringLiteral("core worker shut down"));
+                           engine::logDebug(QStringLiteral("core worker shut down"));
                            closeExitCallback();
                            return false;
                        }},
@@ -84,7 +84,7 @@ private:
     void onExit(const CoreExitCall& call) {
         // A call queued before its start was stopped or replaced belongs to no running core.
         if (call.generation == 0 || call.generation != m_generation) return;
-        printDiagnostic(QStringLiteral("onExit called"));
+        engine::logDebug(QStringLiteral("onExit called"));
         closeExitCallback();
         m_replies(CoreExitNotice{call.text});
     }
@@ -103,8 +103,8 @@ private:
 void loadCoreLibrary(const std::shared_ptr<const CoreLibraryLoader>& loader,
                const std::shared_ptr<CoreWorkerQueue>& queue, CoreWorkerReplySink& replies) {
     ::pthread_setname_np(::pthread_self(), kCoreWorkerThreadName);
-    printDiagnostic(QStringLiteral("current working directory: ") + QDir::currentPath());
-    printDiagnostic(QStringLiteral("pathToLib: ") + loader->path());
+    engine::logDebug(QStringLiteral("current working directory: ") + QDir::currentPath());
+    engine::logDebug(QStringLiteral("pathToLib: ") + loader->path());
     std::shared_ptr<CoreLibrary> library;
     try {
         library = loader->load();

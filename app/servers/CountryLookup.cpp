@@ -23,8 +23,8 @@ QCoro::Task<QString> firstAddress(QString name) {
     co_return co_await result.wait();
 }
 
-QCoro::Task<std::optional<QString>> lookup(QString address, GeoIpLookup lookupGeoIp) {
-    if (core::isValidDomain(address)) address = co_await firstAddress(address);
+QCoro::Task<std::optional<QString>> lookup(QString address, GeoIpLookup lookupGeoIp, NameResolver resolve) {
+    if (core::isValidDomain(address)) address = co_await resolve(address);
     x::api::GeoIPRequest request;
     request.add_ips(address.toStdString());
     const x::api::GeoIPResponse response = co_await lookupGeoIp(std::move(request));
@@ -34,10 +34,12 @@ QCoro::Task<std::optional<QString>> lookup(QString address, GeoIpLookup lookupGe
 
 } // namespace
 
-QCoro::Task<std::optional<QString>> getCountryCode(QString address, GeoIpLookup lookupGeoIp) {
+NameResolver systemResolver() { return firstAddress; }
+
+QCoro::Task<std::optional<QString>> getCountryCode(QString address, GeoIpLookup lookupGeoIp, NameResolver resolve) {
     std::optional<QString> failure;
     try {
-        co_return co_await lookup(std::move(address), std::move(lookupGeoIp));
+        co_return co_await lookup(std::move(address), std::move(lookupGeoIp), std::move(resolve));
     } catch (const std::exception& e) {
         failure = engine::errorText(e);
     }

@@ -26,7 +26,8 @@ ServerServices::~ServerServices() = default;
 QCoro::Task<std::optional<QString>> ServerServices::countryOf(QString address) {
     core::XApiClient& api = m_api;
     GeoIpLookup lookup = [&api](x::api::GeoIPRequest request) { return api.lookupGeoIp(std::move(request)); };
-    co_return co_await getCountryCode(std::move(address), std::move(lookup));
+    NameResolver resolve = systemResolver();
+    co_return co_await getCountryCode(std::move(address), std::move(lookup), std::move(resolve));
 }
 
 } // namespace servers

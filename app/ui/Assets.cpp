@@ -20,6 +20,8 @@ namespace ui {
 QString assetPath(const QString& name) { return QStringLiteral(":/assets/icons/%1.svg").arg(name); }
 
 static QPixmap render(const QByteArray& svg, int size) {
+    // No picture at no size: a painter on an empty pixmap only warns.
+    if (size <= 0) return QPixmap();
     const qreal ratio = qGuiApp ? qGuiApp->devicePixelRatio() : 1.0;
     QPixmap pixmap(QSize(size, size) * ratio);
     pixmap.setDevicePixelRatio(ratio);

@@ -1,3 +1,5 @@
+#include "RunAllTests.h"
+
 #include <QApplication>
 #include <QStandardPaths>
 
@@ -12,5 +14,5 @@ int main(int argc, char** argv) {
     QStandardPaths::setTestModeEnabled(true);
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
+    return engine::testing::runAllTests();
 }

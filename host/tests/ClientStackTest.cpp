@@ -21,6 +21,7 @@
 #include "NodesPane.h"
 #include "OutboundPage.h"
 #include "OutboundRepository.h"
+#include "SessionEnd.h"
 #include "SettingsStore.h"
 #include "SnackBarQueue.h"
 #include "StartUp.h"
@@ -268,6 +269,32 @@ TEST_F(ClientStackTest, ASystemCloseWhileConnectedTakesTheProxyBackThenHidesAndT
 
     desktop->bringToFront();
     EXPECT_TRUE(desktop->window()->isVisible());
+}
+
+// A logout the user cancels: the session manager's save request changes nothing, and connects
+// after it still set the proxy. Only the end of the loop after such a request takes it back.
+TEST_F(ClientStackTest, ACancelledSessionEndLeavesTheConnectionAsItWas) {
+    SessionEnd end(services->messenger(), 5s);
+    services->connectionController().add(core::ConnectRequested{});
+    ASSERT_TRUE(processEventsUntil([&] { return status() == core::XStatus::connected; }, 20s)) << shownTexts.join(" | ").toStdString();
+    ASSERT_TRUE(processEventsUntil([&] { return desktopProxy->current.has_value(); }, 5s));
+
+    end.endRequested();  // commitDataRequest, then the user cancels
+    processEventsUntil([] { return false; }, 300ms);
+    EXPECT_TRUE(desktopProxy->current.has_value());
+    EXPECT_FALSE(services->coreController().isShuttingDown());
+
+    services->connectionController().add(core::DisconnectRequested{});
+    ASSERT_TRUE(processEventsUntil([&] { return status() == core::XStatus::disconnected; }, 20s));
+    services->connectionController().add(core::ConnectRequested{});
+    ASSERT_TRUE(processEventsUntil([&] { return status() == core::XStatus::connected; }, 20s));
+    ASSERT_TRUE(processEventsUntil([&] { return desktopProxy->current.has_value(); }, 5s));
+
+    end.endRequested();  // this time the session ends
+    end.applicationEnds();
+    EXPECT_FALSE(desktopProxy->current.has_value());
+    EXPECT_EQ(desktopProxy->calls.last(), "remove");
+    EXPECT_TRUE(services->coreController().isShuttingDown());
 }
 
 // The end of the run while connected: the core's notification stream is open and a status push

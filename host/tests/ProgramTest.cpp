@@ -163,8 +163,7 @@ TEST_F(ProgramTest, ASecondStartHandsItsLinkToTheRunningOneAndEnds) {
 }
 
 // The program's log lines go to its own logger, which keeps them off the console: a refused
-// second start shows only its hwnd line (the running instance's process) and the message
-// written for the person at the terminal.
+// second start shows only the message written for the person at the terminal.
 TEST_F(ProgramTest, ItsLogLinesStayOffTheConsole) {
     start(first);
     ASSERT_TRUE(engine::testing::processEventsUntil([&] { return QFileInfo::exists(instanceSocket()); }, 20s));
@@ -173,12 +172,13 @@ TEST_F(ProgramTest, ItsLogLinesStayOffTheConsole) {
     start(second, {link}, QProcess::SeparateChannels);
     ASSERT_TRUE(second.waitForFinished(15000));
     EXPECT_EQ(second.exitCode(), 1);
-    EXPECT_EQ(second.readAllStandardOutput().toStdString(), "hwnd: " + std::to_string(first.processId()) + "\n");
+    EXPECT_EQ(second.readAllStandardOutput().toStdString(), "");
     EXPECT_EQ(second.readAllStandardError().toStdString(),
               "Another Ombrix is running but the link is too long to hand over.\n");
 }
 
 TEST_F(ProgramTest, TwoStartsAtTheSameInstantGiveOneRunningProgram) {
+    environment.insert("OMBRIX_TEST_KNOB_PRINT_INSTANCE_START", "1");
     start(first);
     start(second);
     ASSERT_TRUE(engine::testing::processEventsUntil(
@@ -188,8 +188,9 @@ TEST_F(ProgramTest, TwoStartsAtTheSameInstantGiveOneRunningProgram) {
     ended.waitForFinished(1000);
     EXPECT_EQ(ended.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(ended.exitCode(), 0);
-    EXPECT_EQ(ended.readAllStandardOutput().toStdString(), "hwnd: " + std::to_string(running.processId()) + "\n");
+    EXPECT_EQ(ended.readAllStandardOutput().toStdString(), "instance start: handed over\n");
     EXPECT_FALSE(running.waitForFinished(3000));
+    EXPECT_TRUE(running.readAllStandardOutput().startsWith("instance start: first\n"));
 }
 
 TEST_F(ProgramTest, SigtermTakesTheProxyBackBeforeTheProgramEnds) {
@@ -255,12 +256,14 @@ TEST_F(ProgramTest, AfterAKillASettingTheUserChangedSinceIsKept) {
     startConnected(first);
     first.kill();
     ASSERT_TRUE(first.waitForFinished(10000));
-    setUsersOwnProxy({{"org.gnome.system.proxy.http host", "'other.corp'"}});
-    const auto changed = desktopProxy();
+    // The user switched the proxy off: the other keys still hold the dead loopback proxy.
+    setUsersOwnProxy({{"org.gnome.system.proxy mode", "'none'"}, {"org.gnome.system.proxy.http host", "'other.corp'"}});
+    auto expected = usersOwnProxy();
+    expected["org.gnome.system.proxy.http host"] = "'other.corp'";
 
     start(second);
     ASSERT_TRUE(engine::testing::processEventsUntil([&] { return !QFileInfo::exists(proxyStateFile()); }, 20s));
-    EXPECT_EQ(desktopProxy(), changed);
+    EXPECT_EQ(desktopProxy(), expected);
 }
 
 TEST_F(ProgramTest, QuitHandedToTheRunningProgramRunsTheQuitCleanUp) {
@@ -273,6 +276,10 @@ TEST_F(ProgramTest, QuitHandedToTheRunningProgramRunsTheQuitCleanUp) {
     EXPECT_EQ(first.exitCode(), 0);
     EXPECT_EQ(desktopProxy(), usersOwnProxy());
     EXPECT_FALSE(QFileInfo::exists(proxyStateFile()));
+    // A whole run, connect to quit, and the start that asked for the quit: nothing on the console
+    // (their debug lines are the log's).
+    EXPECT_EQ(first.readAllStandardOutput().toStdString(), "");
+    EXPECT_EQ(second.readAllStandardOutput().toStdString(), "");
 }
 
 // The core's streams are open while it is connected, and the status push waits in the core: the
@@ -292,7 +299,7 @@ TEST_F(ProgramTest, QuitWithoutARunningProgramJustEnds) {
     ASSERT_TRUE(first.waitForFinished(15000));
     EXPECT_EQ(first.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(first.exitCode(), 0);
-    EXPECT_EQ(first.readAllStandardOutput().toStdString(), "hwnd: null\n");
+    EXPECT_EQ(first.readAllStandardOutput().toStdString(), "");
     EXPECT_FALSE(QFileInfo::exists(QDir(home.path()).filePath("data/ombrix/x_database.sqlite")));
 }
 

@@ -77,5 +77,19 @@ TEST_F(SessionEndTest, TheBlockingFormReturnsOnceAnswered) {
     EXPECT_EQ(notices, 1);
 }
 
+// Only the loop's end after the session manager's request is the session's end: a quit of the
+// user's own, and a request the user cancelled, send nothing.
+TEST_F(SessionEndTest, TheNoticeWaitsForTheLoopsEndAfterTheSessionManagersRequest) {
+    SessionEnd end(messenger, 5s);
+    end.applicationEnds();
+    end.endRequested();
+    engine::testing::processEventsUntil([] { return false; }, 50ms);
+    EXPECT_EQ(notices, 0);
+
+    QTimer::singleShot(50ms, [this] { answer.setValue(); });
+    end.applicationEnds();
+    EXPECT_EQ(notices, 1);
+}
+
 } // namespace
 } // namespace host

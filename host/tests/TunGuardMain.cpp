@@ -1,3 +1,5 @@
+#include "RunAllTests.h"
+
 #include <QApplication>
 #include <QStandardPaths>
 
@@ -67,7 +69,7 @@ int main(int argc, char** argv) {
     {
         QApplication app(argc, argv);
         ::testing::InitGoogleTest(&argc, argv);
-        result = RUN_ALL_TESTS();
+        result = engine::testing::runAllTests();
     }
     if (::access(cgroupOfThisRun().c_str(), F_OK) == 0) removeLab();
     return result;

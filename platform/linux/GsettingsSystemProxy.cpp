@@ -154,23 +154,30 @@ QCoro::Task<GsettingsSystemProxy::Leftover> GsettingsSystemProxy::restoreLeftove
         co_return Leftover::none;
     }
     if (!state) co_return Leftover::none;
-    // A run killed while it set the proxy leaves some keys as they were: only a value that is
-    // neither the program's nor the user's earlier one was changed by the user.
-    bool unchanged = true;
+    // Each key that still holds the program's value goes back to the user's earlier one. A key
+    // that holds anything else was never written (a run killed halfway) or the user changed it
+    // since: either way it is the user's and stays.
+    std::vector<Entry> restore;
+    bool userChanged = false;
     for (const Entry& e : state->own) {
         const QString current = co_await get(e.schema, e.key);
         const auto before = std::find_if(state->previous.begin(), state->previous.end(),
                                          [&](const Entry& p) { return p.schema == e.schema && p.key == e.key; });
-        if (current != e.value && (before == state->previous.end() || current != before->value)) unchanged = false;
+        if (before == state->previous.end()) continue;
+        if (current == e.value)
+            restore.push_back(*before);
+        else if (current != before->value)
+            userChanged = true;
     }
-    if (!unchanged) {
-        engine::logInfo(QStringLiteral("An earlier run's desktop proxy was changed since; the setting stays as it is"));
-        m_stateFile->remove();
+    // The mode first: the desktop stops using the dead proxy before its other keys change.
+    std::stable_partition(restore.begin(), restore.end(),
+                          [](const Entry& e) { return e.schema == kProxy && e.key == QLatin1String("mode"); });
+    co_await putAll(std::move(restore));
+    m_stateFile->remove();
+    if (userChanged) {
+        engine::logInfo(QStringLiteral("Restored the desktop proxy keys an earlier run left behind; those changed since stay"));
         co_return Leftover::changedSince;
     }
-    std::vector<Entry> previous = modeFirst(state->previous);
-    co_await putAll(std::move(previous));
-    m_stateFile->remove();
     engine::logInfo(QStringLiteral("Restored the desktop proxy setting that an earlier run left behind"));
     co_return Leftover::restored;
 }

@@ -26,9 +26,9 @@ public:
     QCoro::Task<> remove() override;
 
     enum class Leftover { none, restored, changedSince };
-    // When an earlier run left its proxy set and the desktop still has exactly what it wrote,
-    // the user's previous setting goes back; a setting the user changed since stays. Either way
-    // the state file goes (it stays when gsettings fails, for the next start).
+    // When an earlier run left its proxy set, every key that still holds what it wrote goes back
+    // to the user's previous value; a key the user changed since stays (changedSince). Either
+    // way the state file goes (it stays when gsettings fails, for the next start).
     QCoro::Task<Leftover> restoreLeftover();
 
 private:

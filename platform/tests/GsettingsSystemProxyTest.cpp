@@ -151,15 +151,33 @@ TEST_F(GsettingsProxyStateFile, ARunKilledHalfwayThroughSettingIsPutBackToo) {
     EXPECT_EQ(gsettings.values, usersOwn);
 }
 
-TEST_F(GsettingsProxyStateFile, ASettingTheUserChangedSinceStays) {
-    for (const char* key : {"org.gnome.system.proxy mode", "org.gnome.system.proxy.http port"}) {
-        SCOPED_TRACE(key);
+// The keys the user changed after the kill stay as the user set them; every other key still
+// holds the dead run's loopback proxy and goes back, so switching to manual later gives the
+// user's own proxy.
+TEST_F(GsettingsProxyStateFile, KeysTheUserChangedSinceStayAndTheRestGoBack) {
+    struct Case {
+        const char* name;
+        QMap<QString, QString> changes;
+    };
+    const Case cases[] = {
+        {"mode only", {{"org.gnome.system.proxy mode", "'none'"}}},
+        {"a port", {{"org.gnome.system.proxy.http port", "8080"}}},
+        {"mode and a host", {{"org.gnome.system.proxy mode", "'auto'"}, {"org.gnome.system.proxy.https host", "'other.corp'"}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
         gsettings.values = usersOwn;
         runAndDie();
-        gsettings.values[key] = QStringLiteral("'none'");
-        const auto changed = gsettings.values;
+        auto expected = usersOwn;
+        for (auto it = c.changes.begin(); it != c.changes.end(); ++it) {
+            gsettings.values[it.key()] = it.value();
+            expected[it.key()] = it.value();
+        }
+        gsettings.calls.clear();
         EXPECT_EQ(nextStart(), GsettingsSystemProxy::Leftover::changedSince);
-        EXPECT_EQ(gsettings.values, changed);
+        EXPECT_EQ(gsettings.values, expected);
+        for (auto it = c.changes.begin(); it != c.changes.end(); ++it)
+            EXPECT_FALSE(gsettings.calls.join('\n').contains("set " + it.key())) << "wrote the user's " << it.key().toStdString();
         EXPECT_FALSE(QFileInfo::exists(stateFile().path()));
     }
 }

@@ -28,6 +28,8 @@ public:
     }
 
     QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override {
+        // Qt asks for an empty size where a small button leaves its icon no room.
+        if (size.isEmpty()) return QPixmap();
         if (m_picture.size() != size) {
             m_picture = QPixmap(size);
             m_picture.fill(Qt::transparent);

@@ -1,3 +1,5 @@
+#include "RunAllTests.h"
+
 #include <QCoreApplication>
 #include <QStandardPaths>
 
@@ -9,5 +11,5 @@ int main(int argc, char** argv) {
     QStandardPaths::setTestModeEnabled(true);
     QCoreApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
+    return engine::testing::runAllTests();
 }

@@ -47,6 +47,7 @@ bool hasFlagFont() { return QFontDatabase::families().contains(kFlagFont); }
 
 QPixmap serverFlagPixmap(const std::optional<QString>& countryCode, const QColor& iconColor, int size) {
     const QString flag = countryFlagEmoji(countryCode);
+    if (size <= 0) return QPixmap();
     if (flag.isEmpty() || !hasFlagFont()) return serverViewPixmap(QStringLiteral("server"), iconColor, size);
     QPixmap pixmap = blankPixmap(size);
     QFont font(kFlagFont);

@@ -10,6 +10,7 @@
 #include "ServerViewIcons.h"
 #include "ServersPage.h"
 
+#include "CapturedQtMessages.h"
 #include "MakeChild.h"
 #include "TestSupport.h"
 
@@ -93,6 +94,10 @@ TEST_F(ServerPageViewsTest, FlagFromTheCountryElseTheServerIcon) {
     const QImage flag = flagged.flag()->pixmap().toImage();
     EXPECT_NE(flag, icon);
     EXPECT_EQ(flag.size(), QSize(24, 24));
+
+    engine::testing::CapturedQtMessages messages;
+    EXPECT_TRUE(serverFlagPixmap(QString("us"), ink, 0).isNull());
+    EXPECT_EQ(messages.containing(QStringLiteral("QPainter")).join(QLatin1Char('\n')).toStdString(), "") << "painted on an empty pixmap";
 }
 
 TEST_F(ServerPageViewsTest, StatusCardShowsEachState) {
