@@ -258,7 +258,8 @@ QCoro::Task<> ClientServices::configureLogging() {
         *m_logUploadSender, *m_deviceInfo, *m_downloads,
         [this](const QString& text, std::chrono::milliseconds shownFor) {
             if (m_snackBars->hasHost()) m_snackBars->showSnackBar(text, shownFor);
-        }});
+        },
+        [this] { return m_language->language(); }});
     co_await m_logging->configureLogging();
 }
 

@@ -1,5 +1,6 @@
 #include "DesktopApp.h"
 
+
 #include "AddNodesMenu.h"
 #include "AppRoot.h"
 #include "AuthUserStore.h"
@@ -78,8 +79,9 @@ shell::SettingsPageServices DesktopApp::settingsServices() {
     m_settingsCore = std::make_unique<shell::ControllerSettingsCore>(m_services.coreController(), m_services.settings());
     m_logSharing = std::make_unique<shell::ServiceLogSharing>(m_services.loggingService());
     m_debugLogActions = std::make_unique<DebugLogPageActions>(m_services.debugLogs(), [this] {
-        return ui::promptTextDialog(*m_window, DebugLogPageActions::reasonDialogTitle(), std::nullopt, m_root->texts(),
-                                    ui::EmptyText::Accepted);
+        // Confirm does nothing while the reason is empty.
+        return ui::promptTextDialog(*m_window, DebugLogPageActions::reasonDialogTitle(m_root->texts()), std::nullopt,
+                                    m_root->texts());
     });
     const shell::AccountPageServices account{&m_services.auth(), &m_services.authController(), &m_services.clock(),
                                              m_services.runningAsAdministrator()};

@@ -17,7 +17,9 @@ QString invalidNumber() { return QStringLiteral("Invalid number"); }
 QString notAnInteger() { return QStringLiteral("Not an integer"); }
 QString invalid() { return QStringLiteral("Invalid"); }
 QString empty(const settings::AppLocalizations& texts) { return texts.text(QStringLiteral("空"), QStringLiteral("Empty")); }
-QString idleTimeoutRange() { return QStringLiteral("需在[4, 120]之间"); }
+QString idleTimeoutRange(const settings::AppLocalizations& texts) {
+    return texts.text(QStringLiteral("需在[4, 120]之间"), QStringLiteral("Need to be between 4 and 120"));
+}
 
 QString keepAliveRange(const settings::AppLocalizations& texts) {
     return texts.text(QStringLiteral("必须在2到60之间"), QStringLiteral("Need to be between 2 and 60"));

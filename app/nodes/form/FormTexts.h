@@ -23,7 +23,7 @@ QString invalidNumber();
 QString notAnInteger();
 QString invalid();
 QString empty(const settings::AppLocalizations& texts);
-QString idleTimeoutRange();
+QString idleTimeoutRange(const settings::AppLocalizations& texts);
 QString keepAliveRange(const settings::AppLocalizations& texts);
 QString portRequired();
 QString mustNotBeNegative();

@@ -79,7 +79,7 @@ FieldErrors Hysteria2Form::validate(const settings::AppLocalizations& texts) {
         (quic.*kWindows[i].setMebibytes)(0);
     }
     std::uint32_t seconds = 0;
-    if (const auto error = checkSeconds(m_maxIdleTimeout, 4, 120, formtexts::idleTimeoutRange(), seconds))
+    if (const auto error = checkSeconds(m_maxIdleTimeout, 4, 120, formtexts::idleTimeoutRange(texts), seconds))
         errors.add(QStringLiteral("maxIdleTimeout"), *error);
     else quic.set_maxidletimeout(seconds);
     if (const auto error = checkSeconds(m_keepAlivePeriod, 2, 60, formtexts::keepAliveRange(texts), seconds))

@@ -129,7 +129,7 @@ TEST_F(LogDialogsTest, ARejectRowOpensWhyAndWhatWasRejected) {
     EXPECT_EQ(dialog->objectName(), QStringLiteral("rejectDetails"));
     EXPECT_EQ(titleOf(*dialog), QStringLiteral("Reject"));
     EXPECT_EQ(itemTitled(*dialog, QStringLiteral("Address"))->value(), QStringLiteral("9.9.9.9"));
-    EXPECT_EQ(itemTitled(*dialog, QStringLiteral("IP -> 域名"))->value(), QStringLiteral("ads.example.com"));
+    EXPECT_EQ(itemTitled(*dialog, QStringLiteral("IP -> Domain"))->value(), QStringLiteral("ads.example.com"));
     EXPECT_EQ(itemTitled(*dialog, QStringLiteral("App Keyword"))->value(), QStringLiteral("tracker"));
     for (DetailItem* item : dialog->findChildren<DetailItem*>()) EXPECT_EQ(item->addButton(), nullptr);
 }

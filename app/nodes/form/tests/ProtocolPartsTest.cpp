@@ -99,7 +99,8 @@ TEST_P(Hysteria2Seconds, ChecksTheirRangesAndWriteZeroWhenEmpty) {
     }
 }
 
-QMap<QString, QString> idleRefused() { return {{"maxIdleTimeout", "需在[4, 120]之间"}}; }
+QMap<QString, QString> idleRefused() { return {{"maxIdleTimeout", "Need to be between 4 and 120"}}; }
+QMap<QString, QString> idleRefusedZh() { return {{"maxIdleTimeout", "需在[4, 120]之间"}}; }
 
 INSTANTIATE_TEST_SUITE_P(
     All, Hysteria2Seconds,
@@ -107,9 +108,9 @@ INSTANTIATE_TEST_SUITE_P(
         SecondsCase{"lowest", "4", "2", {}, {}},
         SecondsCase{"highest", "120", "60", {}, {}},
         SecondsCase{"empty", "", "", {}, {}},
-        SecondsCase{"idle_too_low", "3", "10", idleRefused(), idleRefused()},
-        SecondsCase{"idle_too_high", "121", "10", idleRefused(), idleRefused()},
-        SecondsCase{"idle_beyond_32_bits", "4294967300", "10", idleRefused(), idleRefused()},
+        SecondsCase{"idle_too_low", "3", "10", idleRefused(), idleRefusedZh()},
+        SecondsCase{"idle_too_high", "121", "10", idleRefused(), idleRefusedZh()},
+        SecondsCase{"idle_beyond_32_bits", "4294967300", "10", idleRefused(), idleRefusedZh()},
         SecondsCase{"keep_alive_too_low", "30", "1", {{"keepAlivePeriod", "Need to be between 2 and 60"}},
                     {{"keepAlivePeriod", "必须在2到60之间"}}},
         SecondsCase{"keep_alive_too_high", "30", "61", {{"keepAlivePeriod", "Need to be between 2 and 60"}},
