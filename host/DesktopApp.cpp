@@ -1,5 +1,6 @@
 #include "DesktopApp.h"
 
+#include "NodeSelectionCard.h"
 
 #include "AddNodesMenu.h"
 #include "AppRoot.h"
@@ -119,10 +120,19 @@ routing::RoutingPageServices DesktopApp::routingPageServices() {
         {},
         m_routeModeNotices.get(),
         [this](QWidget& parent) -> QWidget* {
-            return ui::makeChild<nodes::SelectorsPage>(
-                &parent, nodes::SelectorsPageServices{m_services.database(), m_services.nodeRepository(),
-                                                      m_services.nodeList(), m_services.coreController(),
-                                                      m_services.messages(), m_services.language()});
+            nodes::SelectorsPageServices selectors{m_services.database(), m_services.nodeRepository(),
+                                                   m_services.nodeList(), m_services.coreController(),
+                                                   m_services.messages(), m_services.language()};
+            // The proxy selector "代理" is edited through the home page's card, shown here too.
+            selectors.proxySelectorCard = [this](QWidget& grid) -> QWidget* {
+                auto* card = ui::makeChild<shell::NodeSelectionCard>(&grid, m_services.connectionHolder(),
+                                                                     m_services.nodeSelection(), m_root->texts(),
+                                                                     m_home->proxySelector);
+                QObject::connect(m_root, &shell::AppRoot::appearanceChanged, card,
+                                 [this, card] { card->retranslate(m_root->texts()); });
+                return card;
+            };
+            return ui::makeChild<nodes::SelectorsPage>(&parent, std::move(selectors));
         }};
 }
 

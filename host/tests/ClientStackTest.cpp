@@ -14,6 +14,9 @@
 #include "DomainListEditor.h"
 #include "EntryChipList.h"
 #include "RoutingPage.h"
+#include "NodeSelectionCard.h"
+#include "SelectorsPage.h"
+#include "ChoiceChips.h"
 #include "DesktopWindow.h"
 #include "Manager.h"
 #include "Navigator.h"
@@ -372,6 +375,22 @@ TEST_F(ClientStackTest, TheRouteLocationShowsTheRoutingPageOverTheDatabase) {
     ASSERT_NE(domains, nullptr);
     // The four label chips of the empty custom proxy set.
     EXPECT_TRUE(processEventsUntil([&] { return domains->chips()->model()->rowCount() == 4; }, 5s));
+}
+
+// The Selector tab shows every selector, the proxy selector "代理" through the home page's card.
+TEST_F(ClientStackTest, TheSelectorTabShowsTheProxySelectorsCard) {
+    ASSERT_TRUE(desktop->root()->navigator().go(QStringLiteral("/route")));
+    auto* page = qobject_cast<routing::RoutingPage*>(desktop->root()->navigator().currentPage());
+    ASSERT_NE(page, nullptr);
+    if (!page->isAdvanced()) page->faceSwitch()->click();
+    const QString selectorTab = QString::number(static_cast<int>(routing::AdvancedRoutePageSegment::selector));
+    ASSERT_NE(page->segments()->chip(selectorTab), nullptr);
+    page->segments()->chip(selectorTab)->click();
+    EXPECT_TRUE(processEventsUntil([&] {
+        auto* selectors = page->findChild<nodes::SelectorsPage*>();
+        auto* card = selectors ? selectors->findChild<shell::NodeSelectionCard*>() : nullptr;
+        return card && card->isVisible();
+    }, 5s));
 }
 
 TEST_F(ClientStackTest, AnUnprivilegedRunWritesItsLinkHandlerEntry) {
