@@ -59,6 +59,8 @@
 #include <QJsonObject>
 #include <QTest>
 #include <QFile>
+#include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QUuid>
@@ -391,6 +393,31 @@ TEST_F(ClientStackTest, TheSelectorTabShowsTheProxySelectorsCard) {
         auto* card = selectors ? selectors->findChild<shell::NodeSelectionCard*>() : nullptr;
         return card && card->isVisible();
     }, 5s));
+}
+
+// The debug-log upload's reason dialog of the running program: Confirm does nothing while the
+// reason is empty; with a reason it closes and the upload goes on.
+TEST_F(ClientStackTest, TheUploadReasonIsConfirmedOnlyOnceGiven) {
+    ASSERT_TRUE(desktop->root()->navigator().go(QStringLiteral("/setting/debugLog")));
+    QPushButton* upload = nullptr;
+    ASSERT_TRUE(processEventsUntil([&] {
+        upload = desktop->root()->findChild<QPushButton*>(QStringLiteral("debugLogUpload"));
+        return upload && upload->isVisible();
+    }, 5s));
+    upload->click();
+    QDialog* prompt = nullptr;
+    ASSERT_TRUE(processEventsUntil([&] {
+        prompt = desktop->window()->findChild<QDialog*>(QStringLiteral("promptTextDialog"));
+        return prompt && prompt->isVisible();
+    }, 5s));
+    auto* confirm = prompt->findChild<QPushButton*>(QStringLiteral("promptConfirm"));
+    ASSERT_NE(confirm, nullptr);
+    confirm->click();
+    EXPECT_TRUE(engine::testing::holdsFor([&] { return prompt && prompt->isVisible(); }));
+    QPointer<QDialog> guarded(prompt);
+    prompt->findChild<QLineEdit*>(QStringLiteral("promptField"))->setText(QStringLiteral("slow pages"));
+    confirm->click();
+    EXPECT_TRUE(processEventsUntil([&] { return !guarded || !guarded->isVisible(); }, 5s));
 }
 
 TEST_F(ClientStackTest, AnUnprivilegedRunWritesItsLinkHandlerEntry) {
