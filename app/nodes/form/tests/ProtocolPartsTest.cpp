@@ -31,9 +31,9 @@ TEST_P(UuidField, VmessAndVlessShareTheRule) {
     VlessForm vlessForm(vless);
     vlessForm.setUuid(GetParam().text);
 
-    const QString vmessMessage = messagesOf(vmessForm.validate()).value(QStringLiteral("uuid"));
+    const QString vmessMessage = messagesOf(vmessForm.validate(english())).value(QStringLiteral("uuid"));
     EXPECT_EQ(vmessMessage, GetParam().message);
-    EXPECT_EQ(messagesOf(vlessForm.validate()).value(QStringLiteral("uuid")), GetParam().message);
+    EXPECT_EQ(messagesOf(vlessForm.validate(english())).value(QStringLiteral("uuid")), GetParam().message);
     const std::string written = GetParam().message.isEmpty() ? GetParam().text.toStdString() : std::string();
     EXPECT_EQ(vmess.id(), written);
     EXPECT_EQ(vless.id(), written);
@@ -67,7 +67,7 @@ TEST(VmessForm, AlterIdIsANonNegative32BitNumber) {
         vmess.set_alterid(7);
         VmessForm form(vmess);
         form.setAlterId(text);
-        EXPECT_EQ(messagesOf(form.validate()).value(QStringLiteral("alterId")), message);
+        EXPECT_EQ(messagesOf(form.validate(english())).value(QStringLiteral("alterId")), message);
         EXPECT_EQ(vmess.alterid(), message.isEmpty() ? text.toUInt() : 7u);
     }
 }
@@ -116,7 +116,7 @@ INSTANTIATE_TEST_SUITE_P(
         SecondsCase{"keep_alive_too_high", "30", "61", {{"keepAlivePeriod", "Need to be between 2 and 60"}},
                     {{"keepAlivePeriod", "必须在2到60之间"}}},
         SecondsCase{"not_numbers", "x", "y", {{"maxIdleTimeout", "Invalid number"}, {"keepAlivePeriod", "Invalid number"}},
-                    {{"maxIdleTimeout", "Invalid number"}, {"keepAlivePeriod", "Invalid number"}}}),
+                    {{"maxIdleTimeout", "数字无效"}, {"keepAlivePeriod", "数字无效"}}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Hysteria2Form, WindowsShowTheOlderMebibyteFieldsInBytesAndSaveBytesOnly) {
