@@ -87,7 +87,8 @@ QList<SummaryLine> routerRuleSummary(const x::RuleConfig& rule, const settings::
         lines.append({labelled(texts, u"入站", u"Inbound"), tags});
     }
     if (rule.fakeip()) lines.append({QStringLiteral("Fake IP"), {}});
-    if (rule.domaintags_size() > 0) lines.append({labelled(texts, u"域名集合", u"Domain Set"), setNames(rule.domaintags(), texts)});
+    if (rule.domaintags_size() > 0)
+        lines.append({labelled(texts, u"域名集合", u"Domain Set"), setNames(rule.domaintags(), texts)});
     if (rule.apptags_size() > 0) lines.append({labelled(texts, u"应用集合", u"App Set"), setNames(rule.apptags(), texts)});
     if (rule.appids_size() > 0) {
         QStringList apps;

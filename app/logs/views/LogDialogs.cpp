@@ -138,7 +138,8 @@ RejectDetails::RejectDetails(const RejectLogEntry& entry, const settings::AppLoc
     errorLabel(*this, *column, entry.reason, palette.errorText);
     column->addWidget(ui::makeChild<DetailItem>(this, t.text(QStringLiteral("地址"), QStringLiteral("Address")), entry.dst, 3));
     if (!entry.domain.isEmpty())
-        column->addWidget(ui::makeChild<DetailItem>(this, t.text(QStringLiteral("IP -> 域名"), QStringLiteral("IP -> Domain")), entry.domain, 3));
+        column->addWidget(ui::makeChild<DetailItem>(
+            this, t.text(QStringLiteral("IP -> 域名"), QStringLiteral("IP -> Domain")), entry.domain, 3));
     if (!entry.appId.isEmpty())
         column->addWidget(ui::makeChild<DetailItem>(this, t.text(QStringLiteral("应用"), QStringLiteral("App")), entry.appId, 8));
     if (const QString name = core::executableNameFromPath(entry.appId); !name.isEmpty())
