@@ -258,7 +258,8 @@ QCoro::Task<> ClientServices::configureLogging() {
         *m_logUploadSender, *m_deviceInfo, *m_downloads,
         [this](const QString& text, std::chrono::milliseconds shownFor) {
             if (m_snackBars->hasHost()) m_snackBars->showSnackBar(text, shownFor);
-        }});
+        },
+        [this] { return m_language->language(); }});
     co_await m_logging->configureLogging();
 }
 
@@ -367,9 +368,10 @@ void ClientServices::createCoreController() {
         [this]() -> QCoro::Task<logging::CoreLoggerSettings> { co_return co_await m_logging->buildCoreLoggerConfig(); },
         [this] { return m_language->language(); },
         [this](const QString& text, std::chrono::seconds duration) {
-            m_snackBars->showSnackBar(text, std::chrono::duration_cast<std::chrono::milliseconds>(duration));
+            m_snackBars->showNotice(QString::fromLatin1(core::kGeoDownloadNoticeKey), text,
+                                    std::chrono::duration_cast<std::chrono::milliseconds>(duration));
         },
-        [this] { m_snackBars->hideCurrent(); },
+        [this] { m_snackBars->hideNotice(QString::fromLatin1(core::kGeoDownloadNoticeKey)); },
     };
     m_configBuilder = std::make_unique<core::CoreConfigBuilder>(std::move(deps));
     m_runConfig = std::make_unique<core::CoreConfigRunBuilder>(*m_configBuilder);

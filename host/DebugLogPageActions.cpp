@@ -1,11 +1,14 @@
 #include "DebugLogPageActions.h"
 
+#include "AppLocalizations.h"
 #include "DebugLogService.h"
 
 namespace host {
 
-QString DebugLogPageActions::reasonDialogTitle() {
-    return QString::fromUtf8("请描述您遇到的问题，如果您已于客服沟通，可以不填");
+QString DebugLogPageActions::reasonDialogTitle(const settings::AppLocalizations& texts) {
+    return texts.text(QString::fromUtf8("请描述您遇到的问题，如果您已于客服沟通，可以不填"),
+                      QStringLiteral("Please describe the problem you met; if you have already talked to our "
+                                     "support, a word is enough"));
 }
 
 QCoro::Task<> DebugLogPageActions::onDebugLogSwitch(bool on) { co_await m_service.onDebugLogSwitch(on); }

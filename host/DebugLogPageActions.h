@@ -7,6 +7,9 @@
 #include <functional>
 #include <optional>
 
+namespace settings {
+class AppLocalizations;
+}
 namespace logs {
 class DebugLogService;
 }
@@ -17,7 +20,7 @@ namespace host {
 // the page shows the upload running only once the user has confirmed.
 class DebugLogPageActions final : public shell::DebugLogActions {
 public:
-    // The reason the user gave (possibly empty), or nothing when the dialog was cancelled.
+    // The reason the user gave, or nothing when the dialog was cancelled.
     using AskReason = std::function<QCoro::Task<std::optional<QString>>()>;
 
     DebugLogPageActions(logs::DebugLogService& service, AskReason askReason)
@@ -27,7 +30,7 @@ public:
     QCoro::Task<> uploadDebugLogs(std::function<void(bool uploading)> showUploading) override;
     QCoro::Task<> exportDebugLogs() override;
 
-    static QString reasonDialogTitle();
+    static QString reasonDialogTitle(const settings::AppLocalizations& texts);
 
 private:
     logs::DebugLogService& m_service;

@@ -1,5 +1,7 @@
 #include "DesktopApp.h"
 
+#include "NodeSelectionCard.h"
+
 #include "AddNodesMenu.h"
 #include "AppRoot.h"
 #include "AuthUserStore.h"
@@ -78,8 +80,9 @@ shell::SettingsPageServices DesktopApp::settingsServices() {
     m_settingsCore = std::make_unique<shell::ControllerSettingsCore>(m_services.coreController(), m_services.settings());
     m_logSharing = std::make_unique<shell::ServiceLogSharing>(m_services.loggingService());
     m_debugLogActions = std::make_unique<DebugLogPageActions>(m_services.debugLogs(), [this] {
-        return ui::promptTextDialog(*m_window, DebugLogPageActions::reasonDialogTitle(), std::nullopt, m_root->texts(),
-                                    ui::EmptyText::Accepted);
+        // Confirm does nothing while the reason is empty.
+        return ui::promptTextDialog(*m_window, DebugLogPageActions::reasonDialogTitle(m_root->texts()), std::nullopt,
+                                    m_root->texts());
     });
     const shell::AccountPageServices account{&m_services.auth(), &m_services.authController(), &m_services.clock(),
                                              m_services.runningAsAdministrator()};
@@ -117,10 +120,19 @@ routing::RoutingPageServices DesktopApp::routingPageServices() {
         {},
         m_routeModeNotices.get(),
         [this](QWidget& parent) -> QWidget* {
-            return ui::makeChild<nodes::SelectorsPage>(
-                &parent, nodes::SelectorsPageServices{m_services.database(), m_services.nodeRepository(),
-                                                      m_services.nodeList(), m_services.coreController(),
-                                                      m_services.messages(), m_services.language()});
+            nodes::SelectorsPageServices selectors{m_services.database(), m_services.nodeRepository(),
+                                                   m_services.nodeList(), m_services.coreController(),
+                                                   m_services.messages(), m_services.language()};
+            // The proxy selector "代理" is edited through the home page's card, shown here too.
+            selectors.proxySelectorCard = [this](QWidget& grid) -> QWidget* {
+                auto* card = ui::makeChild<shell::NodeSelectionCard>(&grid, m_services.connectionHolder(),
+                                                                     m_services.nodeSelection(), m_root->texts(),
+                                                                     m_home->proxySelector);
+                QObject::connect(m_root, &shell::AppRoot::appearanceChanged, card,
+                                 [this, card] { card->retranslate(m_root->texts()); });
+                return card;
+            };
+            return ui::makeChild<nodes::SelectorsPage>(&parent, std::move(selectors));
         }};
 }
 

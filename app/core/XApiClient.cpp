@@ -171,10 +171,8 @@ QCoro::Task<> XApiClient::fetchMissingGeoData() {
     } catch (const engine::AppError& e) {
         failure = e;
     }
-    if (!failure) {
-        if (m_notices) m_notices->hideCurrent();
-        co_return;
-    }
+    if (m_notices) m_notices->geoDataDownloadEnded();
+    if (!failure) co_return;
     // The lookup still goes on with whatever the core has.
     engine::logError(QStringLiteral("downloadAndProcessGeo error"), *failure);
     if (m_notices) m_notices->geoDataDownloadFailed(*failure);

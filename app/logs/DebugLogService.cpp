@@ -21,8 +21,6 @@ using namespace std::chrono_literals;
 constexpr std::chrono::milliseconds kShortMessage = 4s;
 constexpr std::chrono::milliseconds kExportMessage = 10s;
 
-QString uploadFailedText(const QString& reason) { return QString::fromUtf8("无法上传日志：") + reason; }
-
 void removeFolder(const QString& path) {
     if (!QDir(path).removeRecursively())
         engine::logError(QStringLiteral("Cannot delete the debug log folder ") + path);
@@ -32,8 +30,12 @@ void removeFolder(const QString& path) {
 
 DebugLogService::DebugLogService(Dependencies deps) : m_deps(std::move(deps)) {}
 
-void DebugLogService::show(const QString& text, std::chrono::milliseconds shownFor) {
-    if (m_deps.showSnackBar) m_deps.showSnackBar(text, shownFor);
+settings::AppLocalizations DebugLogService::texts() const {
+    return settings::AppLocalizations(m_deps.language ? m_deps.language() : settings::Language::zh);
+}
+
+void DebugLogService::show(const QString& zh, const QString& en, std::chrono::milliseconds shownFor) {
+    if (m_deps.showSnackBar) m_deps.showSnackBar(texts().text(zh, en), shownFor);
 }
 
 QCoro::Task<> DebugLogService::onDebugLogSwitch(bool on) {
@@ -49,22 +51,34 @@ QCoro::Task<> DebugLogService::uploadDebugLogs(std::optional<QString> reason) {
     QString failure;
     try {
         const Outcome outcome = co_await uploadDebugLogFolder(given);
-        show(outcome == Outcome::Sent ? QString::fromUtf8("日志上传成功。谢谢您的反馈！")
-                                      : QString::fromUtf8("没有需要上传的日志"),
-             kShortMessage);
+        if (outcome == Outcome::Sent)
+            show(QString::fromUtf8("日志上传成功。谢谢您的反馈！"),
+                 QStringLiteral("The logs were uploaded. Thank you for your feedback!"), kShortMessage);
+        else show(QString::fromUtf8("没有需要上传的日志"), QStringLiteral("There are no logs to upload"), kShortMessage);
         co_return;
     } catch (const engine::AppError& e) {
         failure = e.text();
     }
     engine::logError(QStringLiteral("Debug log upload failed: ") + failure);
-    show(uploadFailedText(failure), kShortMessage);
+    // The reasons of our own read in the language; the service's or the core's as they come.
+    QString zhReason = failure;
+    QString enReason = failure;
+    if (!m_deps.sender.hasSigningKey()) {
+        zhReason = QString::fromUtf8("此版本没有配置日志收集服务");
+        enReason = QStringLiteral("this build has no log collection service");
+    } else if (failure == QLatin1String(kTooLarge)) {
+        zhReason = QString::fromUtf8("日志文件过大");
+        enReason = QStringLiteral("the log files are too large");
+    }
+    show(QString::fromUtf8("无法上传日志：") + zhReason, QStringLiteral("Cannot upload the logs: ") + enReason,
+         kShortMessage);
 }
 
 QCoro::Task<DebugLogService::Outcome> DebugLogService::uploadDebugLogFolder(QString reason) {
     if (!m_deps.sender.hasSigningKey()) throw engine::AppError(missingSigningKeyText());
     const QString folder = m_deps.folders.debugLogsDirectory();
     const PackedFolder packed = zipLogFiles(folder, QDateTime::currentMSecsSinceEpoch());
-    if (packed.tooLarge) throw engine::AppError(QString::fromUtf8("日志文件过大"));
+    if (packed.tooLarge) throw engine::AppError(QString::fromLatin1(kTooLarge));
     if (!packed.packed) co_return Outcome::NothingToSend;
     const LogUploadTarget& target = m_deps.sender.target();
     LogUploadPayload record{target.version,    sanitizedPlatformName(),           target.buildNumber, QString(),
@@ -78,16 +92,24 @@ QCoro::Task<DebugLogService::Outcome> DebugLogService::uploadDebugLogFolder(QStr
 QCoro::Task<> DebugLogService::exportDebugLogs() {
     const std::optional<QString> downloads = m_deps.downloads.downloadsDirectory();
     if (!downloads) {
-        show(QString::fromUtf8("找不到下载文件夹"), kShortMessage);
+        show(QString::fromUtf8("找不到下载文件夹"), QStringLiteral("Cannot find the Downloads folder"), kShortMessage);
         co_return;
     }
     const QString source = m_deps.folders.debugLogsDirectory();
+    QList<QFileInfo> files;
+    for (const QFileInfo& entry : QDir(source).entryInfoList(QDir::Files | QDir::NoDotAndDotDot, QDir::Name)) {
+        // An emptied file has nothing to keep and must not replace an earlier copy.
+        if (!entry.fileName().startsWith(QLatin1Char('.')) && entry.size() > 0) files << entry;
+    }
+    if (files.isEmpty()) {
+        show(QString::fromUtf8("没有可导出的开发者日志"), QStringLiteral("There are no debug logs to export"),
+             kShortMessage);
+        co_return;
+    }
     const QString target = QDir(*downloads).filePath(QString::fromLatin1(kExportFolder));
     if (!QDir().mkpath(target)) throw engine::AppError(QStringLiteral("Cannot create ") + target);
     QStringList copied;
-    for (const QFileInfo& entry : QDir(source).entryInfoList(QDir::Files | QDir::NoDotAndDotDot, QDir::Name)) {
-        // An emptied file has nothing to keep and must not replace an earlier copy.
-        if (entry.fileName().startsWith(QLatin1Char('.')) || entry.size() == 0) continue;
+    for (const QFileInfo& entry : files) {
         const QString copy = QDir(target).filePath(entry.fileName());
         if (QFileInfo::exists(copy) && !QFile::remove(copy))
             throw engine::AppError(QStringLiteral("Cannot replace ") + copy);
@@ -95,7 +117,8 @@ QCoro::Task<> DebugLogService::exportDebugLogs() {
             throw engine::AppError(QStringLiteral("Cannot copy %1 to %2").arg(entry.absoluteFilePath(), copy));
         copied.push_back(entry.absoluteFilePath());
     }
-    show(QString::fromUtf8("开发者日志已保存至: ") + target, kExportMessage);
+    show(QString::fromUtf8("开发者日志已保存至: ") + target, QStringLiteral("Debug logs saved to: ") + target,
+         kExportMessage);
     PackedFolder exported;
     exported.files = copied;
     removePackedFiles(exported, true, PackedFileRemoval::Truncate);

@@ -114,6 +114,10 @@ QString qrDecodeFailedText(const settings::AppLocalizations& texts) {
     return texts.text(QStringLiteral("无法解码二维码"), QStringLiteral("Failed to decode QR code"));
 }
 
+QString noQrCodeText(const settings::AppLocalizations& texts) {
+    return texts.text(QStringLiteral("图片中未找到二维码"), QStringLiteral("No QR code was found in the picture"));
+}
+
 QString importFailedText(const settings::AppLocalizations& texts) {
     return texts.text(
         QStringLiteral("获取节点失败，请复制正确格式的订阅链接后重试"),

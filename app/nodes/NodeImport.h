@@ -37,6 +37,9 @@ public:
     // A message with an action that lists the lines the core could not read.
     virtual void showResult(const QString& text, const QString& actionLabel, QStringList failedLines,
                             std::chrono::milliseconds duration) = 0;
+    // "Getting Nodes/Subscriptions" while the import runs: it gives way to every other message.
+    virtual void showProgress(const QString& text, std::chrono::milliseconds duration) = 0;
+    // Takes the progress message away, shown or waiting; other messages stay.
     virtual void dismissMessage() = 0;
     // The text entered under the title, or none when the prompt was cancelled.
     virtual QCoro::Task<std::optional<QString>> promptText(QString title) = 0;
@@ -65,6 +68,8 @@ QCoro::Task<> importNodesFromText(QString text, ImportServices services);
 // The texts the import shows, for its callers and tests.
 QString clipboardEmptyText(const settings::AppLocalizations& texts);
 QString qrDecodeFailedText(const settings::AppLocalizations& texts);
+// A picture that holds no QR code.
+QString noQrCodeText(const settings::AppLocalizations& texts);
 QString importFailedText(const settings::AppLocalizations& texts);
 QString importTooLargeText(const settings::AppLocalizations& texts);
 QString gettingNodesText(const settings::AppLocalizations& texts);

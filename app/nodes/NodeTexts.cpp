@@ -5,7 +5,6 @@
 
 #include "x/handler.pb.h"
 
-#include <QFile>
 #include <QStringList>
 
 namespace nodes {
@@ -57,7 +56,6 @@ QString joinHops(const x::ChainHandlerConfig& chain, Text text) {
 
 QString addressOf(const x::OutboundHandlerConfig& outbound) { return QString::fromStdString(outbound.address()); }
 
-bool isAsciiLetter(QChar c) { return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z'); }
 
 } // namespace
 
@@ -100,15 +98,5 @@ QString nodeProtocolText(const db::OutboundHandler& row) {
 QString nodeSniText(const db::OutboundHandler& row) { return row.sni(); }
 
 bool isInvalidNode(const db::OutboundHandler& row) { return !row.config.has_outbound() && !row.config.has_chain(); }
-
-QString flagAssetPathFor(const QString& countryCode) {
-    return flagAssetPathFor(countryCode, QStringLiteral(":/assets/icons/flags"));
-}
-
-QString flagAssetPathFor(const QString& countryCode, const QString& folder) {
-    if (countryCode.size() != 2 || !isAsciiLetter(countryCode[0]) || !isAsciiLetter(countryCode[1])) return {};
-    QString path = folder + QLatin1Char('/') + countryCode + QStringLiteral(".svg");
-    return QFile::exists(path) ? path : QString();
-}
 
 } // namespace nodes

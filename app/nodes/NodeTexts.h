@@ -31,10 +31,5 @@ QString nodeSniText(const db::OutboundHandler& row);
 // deleted but not edited.
 bool isInvalidNode(const db::OutboundHandler& row);
 
-// The flag picture's resource path for a country code; empty for the globe. Only two ASCII
-// letters name a flag (as stored, no case change), and only one that exists among the assets.
-QString flagAssetPathFor(const QString& countryCode);
-// The same rule over another folder of "<code>.svg" pictures.
-QString flagAssetPathFor(const QString& countryCode, const QString& folder);
 
 } // namespace nodes

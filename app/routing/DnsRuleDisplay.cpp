@@ -1,37 +1,13 @@
 #include "DnsRuleDisplay.h"
 
 #include "AppLocalizations.h"
+#include "BuiltInNameTexts.h"
 
-#include <array>
 
 namespace routing {
 
-namespace {
-
-struct DnsRuleNameTranslation {
-    const char16_t* stored;
-    const char16_t* english;
-};
-
-constexpr std::array kDnsRuleNames{
-    DnsRuleNameTranslation{u"黑名单代理A/AAAA", u"Blacklist Proxy A/AAAA"},
-    DnsRuleNameTranslation{u"黑名单代理", u"Blacklist Proxy"},
-    DnsRuleNameTranslation{u"白名单代理A/AAAA", u"Whitelist Proxy A/AAAA"},
-    DnsRuleNameTranslation{u"白名单代理", u"Whitelist Proxy"},
-    DnsRuleNameTranslation{u"全局代理A/AAAA", u"Proxy-All Proxy A/AAAA"},
-    DnsRuleNameTranslation{u"全局代理", u"Proxy-All Proxy"},
-    DnsRuleNameTranslation{u"直连域名", u"Direct domains"},
-};
-
-} // namespace
-
 QString localizedDnsRuleName(const x::DnsRuleConfig& rule, const settings::AppLocalizations& texts) {
-    const QString name = QString::fromStdString(rule.rulename());
-    if (texts.isChinese()) return name;
-    for (const DnsRuleNameTranslation& t : kDnsRuleNames) {
-        if (name == QStringView(t.stored)) return QString::fromUtf16(t.english);
-    }
-    return name;
+    return core::displayNameOfBuiltIn(QString::fromStdString(rule.rulename()), texts);
 }
 
 QList<SummaryLine> dnsRuleSummary(const x::DnsRuleConfig& rule, const settings::AppLocalizations& texts) {
@@ -40,7 +16,7 @@ QList<SummaryLine> dnsRuleSummary(const x::DnsRuleConfig& rule, const settings::
         lines.append({texts.text(QStringLiteral("匹配所有"), QStringLiteral("Match All")), {}});
     if (rule.domaintags_size() > 0) {
         QStringList sets;
-        for (const std::string& tag : rule.domaintags()) sets << QString::fromStdString(tag);
+        for (const std::string& tag : rule.domaintags()) sets << core::displayNameOfBuiltIn(QString::fromStdString(tag), texts);
         lines.append({texts.text(QStringLiteral("域名集合"), QStringLiteral("Domain Set")) + u':', sets});
     }
     if (rule.includedtypes_size() > 0) {

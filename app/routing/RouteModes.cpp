@@ -10,7 +10,7 @@ QString displayNameOfDefaultRouteMode(settings::DefaultRouteMode mode, const set
     case settings::DefaultRouteMode::black:
         return texts.text(QStringLiteral("黑名单"), QStringLiteral("Black List"));
     case settings::DefaultRouteMode::white:
-        return texts.text(QStringLiteral("白名单"), QStringLiteral("While List"));
+        return texts.text(QStringLiteral("白名单"), QStringLiteral("White List"));
     case settings::DefaultRouteMode::proxyAll:
         return texts.text(QStringLiteral("全局"), QStringLiteral("Proxy All"));
     }

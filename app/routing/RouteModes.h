@@ -14,7 +14,7 @@ class AppLocalizations;
 
 namespace routing {
 
-// The built-in mode's name in the language; the English of white stays "While List".
+// The built-in mode's name in the language.
 QString displayNameOfDefaultRouteMode(settings::DefaultRouteMode mode, const settings::AppLocalizations& texts);
 
 // What the new-route-mode dialog closed with.

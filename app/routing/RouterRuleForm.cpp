@@ -1,5 +1,6 @@
 #include "RouterRuleForm.h"
 
+#include "AppLocalizations.h"
 #include "BuiltInNames.h"
 #include "HandlerRows.h"
 #include "RuleConditions.h"
@@ -38,7 +39,7 @@ QList<RuleNodeOption> RouterRuleFormModel::nodeOptions() const {
 
 void RouterRuleFormModel::chooseNode(RuleNodeOption node) {
     m_chosenNode = std::move(node);
-    m_nodeError.reset();
+    m_hasNodeError = false;
 }
 
 void RouterRuleFormModel::nodesLoaded(const QList<db::OutboundHandler>& rows) {
@@ -56,7 +57,7 @@ void RouterRuleFormModel::nodesLoaded(const QList<db::OutboundHandler>& rows) {
 
 void RouterRuleFormModel::chooseSelector(const QString& name) {
     m_chosenSelector = RuleSelectorChoice{name, false};
-    m_selectorError.reset();
+    m_hasSelectorError = false;
 }
 
 void RouterRuleFormModel::selectorsLoaded(const QList<db::HandlerSelector>& rows) {
@@ -82,18 +83,17 @@ void RouterRuleFormModel::refreshConditionFlags() {
 
 std::optional<x::RuleConfig> RouterRuleFormModel::buildRouterRule() {
     // Every check of the form runs, as a form's validation does, before any result is decided.
-    m_nameError.reset();
-    if (m_nameText.isEmpty()) m_nameError = QStringLiteral("请输入规则名称");
+    m_hasNameError = m_nameText.isEmpty();
     if (addInboundTag(m_rule, m_inboundText)) {
         m_inboundText.clear();
         refreshConditionFlags();
     }
-    if (m_nameError) return std::nullopt;
+    if (m_hasNameError) return std::nullopt;
 
     switch (m_target) {
     case RouterRuleTarget::node:
         if (!m_chosenNode) {
-            m_nodeError = QStringLiteral("请选择一个节点");
+            m_hasNodeError = true;
             return std::nullopt;
         }
         m_rule.clear_selectortag();
@@ -106,7 +106,7 @@ std::optional<x::RuleConfig> RouterRuleFormModel::buildRouterRule() {
         break;
     case RouterRuleTarget::selector:
         if (!m_chosenSelector) {
-            m_selectorError = QStringLiteral("请选择一个选择器");
+            m_hasSelectorError = true;
             return std::nullopt;
         }
         m_rule.clear_outboundtag();
@@ -115,6 +115,21 @@ std::optional<x::RuleConfig> RouterRuleFormModel::buildRouterRule() {
     }
     m_rule.set_rulename(m_nameText.toStdString());
     return m_rule;
+}
+
+std::optional<QString> RouterRuleFormModel::nameError(const settings::AppLocalizations& texts) const {
+    if (!m_hasNameError) return std::nullopt;
+    return texts.text(QStringLiteral("请输入规则名称"), QStringLiteral("Please enter rule name"));
+}
+
+std::optional<QString> RouterRuleFormModel::nodeError(const settings::AppLocalizations& texts) const {
+    if (!m_hasNodeError) return std::nullopt;
+    return texts.text(QStringLiteral("请选择一个节点"), QStringLiteral("Please select a node"));
+}
+
+std::optional<QString> RouterRuleFormModel::selectorError(const settings::AppLocalizations& texts) const {
+    if (!m_hasSelectorError) return std::nullopt;
+    return texts.text(QStringLiteral("请选择一个选择器"), QStringLiteral("Please select a selector"));
 }
 
 } // namespace routing

@@ -10,6 +10,10 @@
 #include <array>
 #include <optional>
 
+namespace settings {
+class AppLocalizations;
+}
+
 namespace routing {
 
 enum class RouterRuleTarget { node, selector, block };
@@ -17,7 +21,7 @@ enum class RouterRuleTarget { node, selector, block };
 enum class ConditionSection { inbound, domain, ip, app };
 
 // A node the rule can be sent to: a stored node by its row id and name, or the built-in direct
-// outbound (id -1, no stored row has it, named "直连" in both languages).
+// outbound (id -1, no stored row has it, shown as "直连"/"Direct").
 struct RuleNodeOption {
     qint64 id = 0;
     QString name;
@@ -45,7 +49,7 @@ public:
 
     const QString& nameText() const { return m_nameText; }
     void setNameText(QString text) { m_nameText = std::move(text); }
-    const std::optional<QString>& nameError() const { return m_nameError; }
+    std::optional<QString> nameError(const settings::AppLocalizations& texts) const;
 
     RouterRuleTarget target() const { return m_target; }
     // The chosen node and selector stay when the target changes.
@@ -55,14 +59,14 @@ public:
     QList<RuleNodeOption> nodeOptions() const;
     const std::optional<RuleNodeOption>& chosenNode() const { return m_chosenNode; }
     void chooseNode(RuleNodeOption node);
-    const std::optional<QString>& nodeError() const { return m_nodeError; }
+    std::optional<QString> nodeError(const settings::AppLocalizations& texts) const;
     // The nodes arrived: with target node and none chosen, the node whose id is the rule's tag.
     void nodesLoaded(const QList<db::OutboundHandler>& rows);
 
     const QStringList& selectorOptions() const { return m_selectors; }
     const std::optional<RuleSelectorChoice>& chosenSelector() const { return m_chosenSelector; }
     void chooseSelector(const QString& name);
-    const std::optional<QString>& selectorError() const { return m_selectorError; }
+    std::optional<QString> selectorError(const settings::AppLocalizations& texts) const;
     // With target selector and none chosen, the selector named by the rule's tag.
     void selectorsLoaded(const QList<db::HandlerSelector>& rows);
 
@@ -89,14 +93,14 @@ private:
 
     x::RuleConfig m_rule;
     QString m_nameText;
-    std::optional<QString> m_nameError;
+    bool m_hasNameError = false;
     RouterRuleTarget m_target = RouterRuleTarget::node;
     QList<RuleNodeOption> m_nodes;
     std::optional<RuleNodeOption> m_chosenNode;
-    std::optional<QString> m_nodeError;
+    bool m_hasNodeError = false;
     QStringList m_selectors;
     std::optional<RuleSelectorChoice> m_chosenSelector;
-    std::optional<QString> m_selectorError;
+    bool m_hasSelectorError = false;
     QString m_inboundText;
     std::array<bool, 4> m_filled{};
     std::array<bool, 4> m_expanded{};

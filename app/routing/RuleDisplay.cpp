@@ -1,6 +1,7 @@
 #include "RuleDisplay.h"
 
 #include "AppLocalizations.h"
+#include "BuiltInNameTexts.h"
 #include "BuiltInNames.h"
 #include "EntryLabels.h"
 
@@ -18,31 +19,18 @@ QStringList items(const google::protobuf::RepeatedPtrField<std::string>& values)
     return out;
 }
 
+// Set names, each as the user reads it.
+QStringList setNames(const google::protobuf::RepeatedPtrField<std::string>& values,
+                     const settings::AppLocalizations& texts) {
+    QStringList out;
+    out.reserve(values.size());
+    for (const std::string& value : values) out << core::displayNameOfBuiltIn(QString::fromStdString(value), texts);
+    return out;
+}
+
 QString labelled(const settings::AppLocalizations& texts, const char16_t* zh, const char16_t* en) {
     return texts.text(QString::fromUtf16(zh), QString::fromUtf16(en)) + u':';
 }
-
-struct RuleNameTranslation {
-    const char16_t* stored;
-    const char16_t* english;
-};
-
-constexpr std::array kRuleNames{
-    RuleNameTranslation{u"自定义直连域名", u"Custom Direct Domain"},
-    RuleNameTranslation{u"自定义直连IP", u"Custom Direct IP"},
-    RuleNameTranslation{u"自定义代理域名", u"Custom Proxy Domain"},
-    RuleNameTranslation{u"自定义代理IP", u"Custom Proxy IP"},
-    RuleNameTranslation{u"代理应用", u"Proxy App"},
-    RuleNameTranslation{u"直连应用", u"Direct App"},
-    RuleNameTranslation{u"白名单直连IP", u"White List Direct IP"},
-    RuleNameTranslation{u"默认代理", u"Default Proxy"},
-    RuleNameTranslation{u"白名单直连域名", u"White List Direct Domain"},
-    RuleNameTranslation{u"黑名单代理域名", u"Black List Proxy Domain"},
-    RuleNameTranslation{u"黑名单代理IP", u"Black List Proxy IP"},
-    RuleNameTranslation{u"默认直连", u"Default Direct"},
-    RuleNameTranslation{u"全局直连域名", u"Global Direct Domain"},
-    RuleNameTranslation{u"全局直连IP", u"Global Direct IP"},
-};
 
 } // namespace
 
@@ -99,8 +87,9 @@ QList<SummaryLine> routerRuleSummary(const x::RuleConfig& rule, const settings::
         lines.append({labelled(texts, u"入站", u"Inbound"), tags});
     }
     if (rule.fakeip()) lines.append({QStringLiteral("Fake IP"), {}});
-    if (rule.domaintags_size() > 0) lines.append({labelled(texts, u"域名集合", u"Domain Set"), items(rule.domaintags())});
-    if (rule.apptags_size() > 0) lines.append({labelled(texts, u"应用集合", u"App Set"), items(rule.apptags())});
+    if (rule.domaintags_size() > 0)
+        lines.append({labelled(texts, u"域名集合", u"Domain Set"), setNames(rule.domaintags(), texts)});
+    if (rule.apptags_size() > 0) lines.append({labelled(texts, u"应用集合", u"App Set"), setNames(rule.apptags(), texts)});
     if (rule.appids_size() > 0) {
         QStringList apps;
         for (const x::AppId& app : rule.appids())
@@ -108,17 +97,12 @@ QList<SummaryLine> routerRuleSummary(const x::RuleConfig& rule, const settings::
         lines.append({labelled(texts, u"应用", u"App"), apps});
     }
     if (rule.dstiptags_size() > 0)
-        lines.append({labelled(texts, u"目标IP集合", u"Destination IP Set"), items(rule.dstiptags())});
+        lines.append({labelled(texts, u"目标IP集合", u"Destination IP Set"), setNames(rule.dstiptags(), texts)});
     return lines;
 }
 
 QString localizedRuleName(const x::RuleConfig& rule, const settings::AppLocalizations& texts) {
-    const QString name = QString::fromStdString(rule.rulename());
-    if (texts.isChinese()) return name;
-    for (const RuleNameTranslation& t : kRuleNames) {
-        if (name == QStringView(t.stored)) return QString::fromUtf16(t.english);
-    }
-    return name;
+    return core::displayNameOfBuiltIn(QString::fromStdString(rule.rulename()), texts);
 }
 
 } // namespace routing

@@ -10,8 +10,6 @@ SetMenuItem displayed(const QString& name, const settings::AppLocalizations& tex
     return {displayNameOfSet(name, texts), name};
 }
 
-SetMenuItem stored(const QString& name) { return {name, name}; }
-
 } // namespace
 
 QList<SetMenuItem> largeDomainSetItems(const QList<db::GreatDomainSet>& rows, const settings::AppLocalizations& texts) {
@@ -29,21 +27,21 @@ QList<SetMenuItem> smallDomainSetItems(const QList<db::AtomicDomainSet>& rows, c
     return items;
 }
 
-QList<SetMenuItem> largeIpSetItems(const QList<db::GreatIpSet>& rows) {
+QList<SetMenuItem> largeIpSetItems(const QList<db::GreatIpSet>& rows, const settings::AppLocalizations& texts) {
     QList<SetMenuItem> items;
-    for (const db::GreatIpSet& row : rows) items.append(stored(QString::fromStdString(row.greatIpSetConfig.name())));
+    for (const db::GreatIpSet& row : rows) items.append(displayed(QString::fromStdString(row.greatIpSetConfig.name()), texts));
     return items;
 }
 
-QList<SetMenuItem> smallIpSetItems(const QList<db::AtomicIpSet>& rows) {
+QList<SetMenuItem> smallIpSetItems(const QList<db::AtomicIpSet>& rows, const settings::AppLocalizations& texts) {
     QList<SetMenuItem> items;
-    for (const db::AtomicIpSet& row : rows) items.append(stored(row.name));
+    for (const db::AtomicIpSet& row : rows) items.append(displayed(row.name, texts));
     return items;
 }
 
-QList<SetMenuItem> appSetItems(const QList<db::AppSet>& rows) {
+QList<SetMenuItem> appSetItems(const QList<db::AppSet>& rows, const settings::AppLocalizations& texts) {
     QList<SetMenuItem> items;
-    for (const db::AppSet& row : rows) items.append(stored(row.name));
+    for (const db::AppSet& row : rows) items.append(displayed(row.name, texts));
     return items;
 }
 

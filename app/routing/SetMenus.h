@@ -22,10 +22,10 @@ struct SetMenuItem {
 // the small sets. Labels are display names, the names added are the stored ones.
 QList<SetMenuItem> largeDomainSetItems(const QList<db::GreatDomainSet>& rows, const settings::AppLocalizations& texts);
 QList<SetMenuItem> smallDomainSetItems(const QList<db::AtomicDomainSet>& rows, const settings::AppLocalizations& texts);
-// The IP and app set menus of the rule conditions show the stored names; a large IP set offers
-// its own name only, never an opposite name.
-QList<SetMenuItem> largeIpSetItems(const QList<db::GreatIpSet>& rows);
-QList<SetMenuItem> smallIpSetItems(const QList<db::AtomicIpSet>& rows);
-QList<SetMenuItem> appSetItems(const QList<db::AppSet>& rows);
+// The IP and app set menus of the rule conditions, labelled by display name as well; a large IP
+// set offers its own name only, never an opposite name.
+QList<SetMenuItem> largeIpSetItems(const QList<db::GreatIpSet>& rows, const settings::AppLocalizations& texts);
+QList<SetMenuItem> smallIpSetItems(const QList<db::AtomicIpSet>& rows, const settings::AppLocalizations& texts);
+QList<SetMenuItem> appSetItems(const QList<db::AppSet>& rows, const settings::AppLocalizations& texts);
 
 } // namespace routing

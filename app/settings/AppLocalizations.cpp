@@ -20,6 +20,13 @@ QString AppLocalizations::localeName() const {
 
 QString AppLocalizations::nodesImportResult(qint64 success, qint64 failure) const {
     const QString locale = localeName();
+    // Nothing decoded is a failure, not a success of none.
+    if (success == 0) {
+        if (isChinese())
+            return QStringLiteral("获取节点失败，") + compactNumber(failure, locale) + QStringLiteral("个节点无法解析");
+        return QStringLiteral("Failed to get nodes, ") + compactNumber(failure, locale) + QLatin1Char(' ') +
+               plural(failure, "node could not be parsed", "nodes could not be parsed");
+    }
     if (isChinese())
         return QStringLiteral("成功获取") + compactNumber(success, locale) + QStringLiteral("个节点，失败") +
                compactNumber(failure, locale) + QStringLiteral("个节点");

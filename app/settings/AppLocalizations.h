@@ -20,6 +20,7 @@ public:
     bool isChinese() const { return m_language == Language::zh; }
     QString text(const QString& zh, const QString& en) const { return isChinese() ? zh : en; }
 
+    // With no success, says the import failed.
     QString nodesImportResult(qint64 success, qint64 failure) const;
     QString subscriptionsUpdateResult(qint64 updated, qint64 failed, qint64 added, qint64 unparsed) const;
     // group is the name as shown; alreadyIn counts the nodes that were in the group before.

@@ -2,7 +2,9 @@
 
 #include "Detach.h"
 
+#include <algorithm>
 #include <deque>
+#include <utility>
 
 namespace settings {
 
@@ -38,6 +40,27 @@ void showNext(const std::shared_ptr<SnackBarQueue::State>& state) {
     if (state->current) engine::detach(expireLater(state, *state->current), QStringLiteral("snack bar"));
 }
 
+// Ordinary messages wait in order before every notice.
+void enqueue(SnackBarQueue::State& state, SnackBarMessage message) {
+    auto at = state.waiting.end();
+    if (message.noticeKey.isEmpty())
+        at = std::find_if(state.waiting.begin(), state.waiting.end(),
+                          [](const SnackBarMessage& m) { return !m.noticeKey.isEmpty(); });
+    state.waiting.insert(at, std::move(message));
+}
+
+void add(const std::shared_ptr<SnackBarQueue::State>& state, SnackBarMessage message) {
+    const bool ordinary = message.noticeKey.isEmpty();
+    enqueue(*state, std::move(message));
+    if (!state->current) {
+        showNext(state);
+    } else if (ordinary && !state->current->noticeKey.isEmpty()) {
+        // The shown notice steps back behind the newcomer.
+        enqueue(*state, *std::exchange(state->current, std::nullopt));
+        showNext(state);
+    }
+}
+
 } // namespace
 
 SnackBarQueue::SnackBarQueue(engine::Clock& clock) : m_state(std::make_shared<State>(clock)) {}
@@ -64,8 +87,7 @@ bool SnackBarQueue::hasHost() const { return m_state->hasHost; }
 
 void SnackBarQueue::showSnackBar(const QString& text, std::optional<std::chrono::milliseconds> duration) {
     if (text.isEmpty() || !m_state->hasHost) return;
-    m_state->waiting.push_back(SnackBarMessage{++m_state->nextId, text, duration.value_or(kDefaultDuration)});
-    if (!m_state->current) showNext(m_state);
+    add(m_state, SnackBarMessage{++m_state->nextId, text, duration.value_or(kDefaultDuration)});
 }
 
 void SnackBarQueue::showSnackBar(const QString& text, std::optional<std::chrono::milliseconds> duration,
@@ -73,12 +95,27 @@ void SnackBarQueue::showSnackBar(const QString& text, std::optional<std::chrono:
     if (text.isEmpty() || !m_state->hasHost) return;
     SnackBarMessage message{++m_state->nextId, text, duration.value_or(kDefaultDuration)};
     if (!action.label.isEmpty() && action.run) message.action = std::move(action);
-    m_state->waiting.push_back(std::move(message));
-    if (!m_state->current) showNext(m_state);
+    add(m_state, std::move(message));
 }
 
 void SnackBarQueue::hideCurrent() {
     if (m_state->current) showNext(m_state);
+}
+
+void SnackBarQueue::showNotice(const QString& key, const QString& text, std::chrono::milliseconds duration) {
+    if (text.isEmpty() || !m_state->hasHost) return;
+    const auto sameKey = [&key](const SnackBarMessage& m) { return m.noticeKey == key; };
+    if ((m_state->current && sameKey(*m_state->current)) ||
+        std::any_of(m_state->waiting.begin(), m_state->waiting.end(), sameKey))
+        return;
+    SnackBarMessage notice{++m_state->nextId, text, duration};
+    notice.noticeKey = key;
+    add(m_state, std::move(notice));
+}
+
+void SnackBarQueue::hideNotice(const QString& key) {
+    std::erase_if(m_state->waiting, [&key](const SnackBarMessage& m) { return m.noticeKey == key; });
+    if (m_state->current && m_state->current->noticeKey == key) showNext(m_state);
 }
 
 std::optional<SnackBarMessage> SnackBarQueue::current() const { return m_state->current; }

@@ -24,12 +24,16 @@ struct SnackBarMessage {
     QString text;
     std::chrono::milliseconds duration{0};
     std::optional<SnackBarAction> action{};
+    // Set for a notice (showNotice): the notice's key.
+    QString noticeKey{};
     bool operator==(const SnackBarMessage&) const = default;
 };
 
 // The short messages of the root view: one is shown at a time for its duration, later ones
 // wait in order behind it. Without a host (the root view is not built yet, or is gone) and
-// for an empty text nothing is shown.
+// for an empty text nothing is shown. A notice (a long "working on it" message) lets every
+// other message pass: it waits behind them, and a message that comes while it shows is shown
+// at once, the notice after it again.
 class SnackBarQueue {
 public:
     static constexpr std::chrono::milliseconds kDefaultDuration{4000};
@@ -49,6 +53,10 @@ public:
     void showSnackBar(const QString& text, std::optional<std::chrono::milliseconds> duration, SnackBarAction action);
     // Ends the shown message early; the next waiting one follows.
     void hideCurrent();
+    // A notice under a key: nothing new while one of that key is shown or waits.
+    void showNotice(const QString& key, const QString& text, std::chrono::milliseconds duration);
+    // Takes the notice of that key away, shown or waiting; other messages stay.
+    void hideNotice(const QString& key);
 
     std::optional<SnackBarMessage> current() const;
     std::size_t waitingCount() const;

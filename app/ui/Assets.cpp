@@ -10,6 +10,7 @@
 static void ensureAssets() {
     static const bool loaded = [] {
         Q_INIT_RESOURCE(assets);
+        Q_INIT_RESOURCE(flags);
         return true;
     }();
     (void)loaded;
@@ -55,6 +56,26 @@ QIcon assetIcon(const QString& name, const QColor& color, int size) {
     QIcon icon;
     icon.addPixmap(render(svg, size));
     return icon;
+}
+
+QString flagAssetPath(const QString& countryCode) {
+    ensureAssets();
+    return flagAssetPath(countryCode, QStringLiteral(":/assets/icons/flags"));
+}
+
+QString flagAssetPath(const QString& countryCode, const QString& folder) {
+    const auto isAsciiLetter = [](QChar c) { return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z'); };
+    if (countryCode.size() != 2 || !isAsciiLetter(countryCode[0]) || !isAsciiLetter(countryCode[1])) return {};
+    QString path = folder + QLatin1Char('/') + countryCode.toLower() + QStringLiteral(".svg");
+    return QFile::exists(path) ? path : QString();
+}
+
+QPixmap flagPixmap(const QString& countryCode, int size) {
+    const QString path = flagAssetPath(countryCode);
+    if (path.isEmpty()) return {};
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) return {};
+    return render(file.readAll(), size);
 }
 
 } // namespace ui

@@ -16,4 +16,12 @@ QString assetPath(const QString& name);
 // A file that cannot be read draws nothing.
 QPixmap tintedSvgPixmap(const QString& resourcePath, const QColor& color, int size);
 
+// The flag picture of a country code ("assets/icons/flags/<code>.svg", the flag-icons set);
+// empty when there is none. Only two ASCII letters name a flag, in either case.
+QString flagAssetPath(const QString& countryCode);
+// The same rule over another folder of "<code>.svg" pictures with lower-case names.
+QString flagAssetPath(const QString& countryCode, const QString& folder);
+// The code's flag in a square of `size`; a null pixmap when the code has no flag.
+QPixmap flagPixmap(const QString& countryCode, int size);
+
 } // namespace ui

@@ -5,6 +5,8 @@
 #include <QDBusVariant>
 #include <QDBusConnection>
 
+#include <algorithm>
+#include <cmath>
 #include <utility>
 
 namespace ui {
@@ -15,7 +17,9 @@ QPalette themePalette(bool dark) {
     const QColor base = dark ? QColor(0x21, 0x24, 0x2b) : QColor(0xff, 0xff, 0xff);
     const QColor text = dark ? QColor(0xe4, 0xe6, 0xeb) : QColor(0x1b, 0x1d, 0x22);
     const QColor muted = dark ? QColor(0x9a, 0xa0, 0xab) : QColor(0x5f, 0x65, 0x70);
-    const QColor primary = dark ? QColor(0x7e, 0xaa, 0xff) : QColor(0x2f, 0x6f, 0xde);
+    // Each at least 4.5:1 against the window, the base and a selected chip: links and the
+    // primary icons are read on all three.
+    const QColor primary = dark ? QColor(0x7e, 0xaa, 0xff) : QColor(0x29, 0x62, 0xcc);
     const QColor selectedChip = dark ? QColor(0x2c, 0x3e, 0x63) : QColor(0xdc, 0xe7, 0xfb);
     p.setColor(QPalette::Window, window);
     p.setColor(QPalette::WindowText, text);
@@ -26,6 +30,9 @@ QPalette themePalette(bool dark) {
     p.setColor(QPalette::ButtonText, text);
     p.setColor(QPalette::PlaceholderText, muted);
     p.setColor(QPalette::Highlight, primary);
+    // Rich-text links take these; Qt's own blue is unreadable on the dark window.
+    p.setColor(QPalette::Link, primary);
+    p.setColor(QPalette::LinkVisited, primary);
     p.setColor(QPalette::HighlightedText, dark ? QColor(0x10, 0x12, 0x16) : QColor(Qt::white));
     p.setColor(QPalette::Light, selectedChip);
     p.setColor(QPalette::Mid, dark ? QColor(0x3a, 0x3e, 0x47) : QColor(0xd5, 0xd8, 0xe0));
@@ -34,6 +41,11 @@ QPalette themePalette(bool dark) {
     for (auto role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
         p.setColor(QPalette::Disabled, role, muted);
     return p;
+}
+
+QColor inversePrimary(const QPalette& palette) {
+    const bool dark = palette.color(QPalette::Window).lightness() < 128;
+    return themePalette(!dark).color(QPalette::Highlight);
 }
 
 QString themeStyleSheet(const QPalette& palette) {
@@ -66,13 +78,33 @@ QLabel { color: @text; }
 QLabel#branchTitle { font-size: 22px; font-weight: 600; }
 QFrame#snackBar { background: @text; border-radius: 4px; }
 QLabel#snackBarText { color: @window; font-size: 14px; }
+QPushButton#snackBarAction { background: transparent; border: none; border-radius: 4px; padding: 6px 8px;
+    color: @inversePrimary; font-size: 14px; font-weight: 600; }
+QPushButton#snackBarAction:hover { background: rgba(128, 128, 128, 48); }
 )");
     const std::pair<const char*, QPalette::ColorRole> names[] = {
         {"@highlight", QPalette::Highlight}, {"@window", QPalette::Window}, {"@muted", QPalette::PlaceholderText},
         {"@light", QPalette::Light},         {"@base", QPalette::Base},     {"@text", QPalette::Text},
         {"@mid", QPalette::Mid}};
     for (const auto& [name, role] : names) sheet.replace(QLatin1String(name), c(role));
+    sheet.replace(QLatin1String("@inversePrimary"), inversePrimary(palette).name());
     return sheet;
+}
+
+namespace {
+
+double relativeLuminance(const QColor& colour) {
+    const auto channel = [](double c) { return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4); };
+    const QColor rgb = colour.toRgb();
+    return 0.2126 * channel(rgb.redF()) + 0.7152 * channel(rgb.greenF()) + 0.0722 * channel(rgb.blueF());
+}
+
+} // namespace
+
+double contrastRatio(const QColor& first, const QColor& second) {
+    const double a = relativeLuminance(first);
+    const double b = relativeLuminance(second);
+    return (std::max(a, b) + 0.05) / (std::min(a, b) + 0.05);
 }
 
 QFont themeFont(settings::Language language, const QFont& base) {

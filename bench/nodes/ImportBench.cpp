@@ -55,6 +55,7 @@ public:
     void showResult(const QString& text, const QString&, QStringList, std::chrono::milliseconds) override {
         result = text;
     }
+    void showProgress(const QString&, std::chrono::milliseconds) override {}
     void dismissMessage() override {}
     QCoro::Task<std::optional<QString>> promptText(QString) override { co_return std::optional<QString>(kGroup); }
     QString result;

@@ -1,6 +1,7 @@
 #include "AppDatabase.h"
 #include "AppRoot.h"
 #include "ClientServices.h"
+#include "ClientStackFixture.h"
 #include "ConnectButton.h"
 #include "XApiClient.h"
 #include "ConnectionController.h"
@@ -13,6 +14,9 @@
 #include "DomainListEditor.h"
 #include "EntryChipList.h"
 #include "RoutingPage.h"
+#include "NodeSelectionCard.h"
+#include "SelectorsPage.h"
+#include "ChoiceChips.h"
 #include "DesktopWindow.h"
 #include "Manager.h"
 #include "Navigator.h"
@@ -56,6 +60,8 @@
 #include <QJsonObject>
 #include <QTest>
 #include <QFile>
+#include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QUuid>
@@ -117,112 +123,6 @@ void* configureDevcore(const QByteArray& json) {
     EXPECT_TRUE(text.isEmpty()) << text.toStdString();
     return handle;
 }
-
-// Stops whatever the development core runs (its API server above all), so the next test of
-// this process starts one afresh.
-void resetDevcore() {
-    void* handle = ::dlopen(DEVCORE_LIBRARY_PATH, RTLD_NOW | RTLD_NOLOAD);
-    if (!handle) return;
-    if (auto reset = reinterpret_cast<void (*)()>(::dlsym(handle, "XDevcoreReset"))) reset();
-    ::dlclose(handle);
-}
-
-void touch(const QString& path) {
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-}
-
-// The machine's side for services on folders below root: a recording desktop proxy, an
-// unprivileged process, the development core, no geo mirrors, and data and configuration homes
-// of root's own for the link-handler entry.
-ClientPlatform platformBelow(const QDir& root, platform::fakes::RecordingSystemProxy** desktopProxy = nullptr) {
-    auto proxy = std::make_unique<platform::fakes::RecordingSystemProxy>();
-    if (desktopProxy) *desktopProxy = proxy.get();
-    auto rights = std::make_unique<platform::fakes::FakeAdminRights>();
-    rights->elevated = false;
-    return ClientPlatform{std::move(proxy),
-                          QStringLiteral(DEVCORE_LIBRARY_PATH),
-                          root.filePath("assets"),
-                          std::move(rights),
-                          core::GeoSources{{}, {}},
-                          std::make_unique<platform::linux::DesktopEntryUrlSchemeRegistrar>(
-                              root.filePath("data"), root.filePath("config"), QStringLiteral("ombrix")),
-                          std::make_unique<platform::fakes::MemorySecureStore>(),
-                          std::make_unique<platform::fakes::RecordingUrlLauncher>(),
-                          root.filePath("deployment.json"),
-                          nullptr};
-}
-
-// The program's window, root and tray over the real services and the development core, on
-// folders of its own (support, data and configuration homes).
-class ClientStackTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        ASSERT_TRUE(home.isValid());
-        QDir root(home.path());
-        ASSERT_TRUE(root.mkpath("support") && root.mkpath("assets/assets/geo"));
-        const QString support = root.filePath("support");
-        ASSERT_TRUE(engine::testing::setFileMode(support, 0755));  // as earlier versions left it
-        touch(QDir(support).filePath("geosite.dat"));
-        touch(QDir(support).filePath("geoip.dat"));
-        touch(root.filePath("assets/assets/geo/simplified_geosite.dat"));
-        touch(root.filePath("assets/assets/geo/simplified_geoip.dat"));
-        settings::SettingsStore(support).setInboundMode(settings::InboundMode::systemProxy);
-        beforeStart(root);
-
-        services = std::make_unique<ClientServices>(support, platformBelow(root, &desktopProxy));
-        desktop = std::make_unique<DesktopApp>(*services, links, true);
-        services->setInitWindow([this] { return desktop->initWindow(); });
-        engine::testing::runTask(shell::startUp(*services, clock));
-        desktop->runRoot();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(desktop->window()));
-        engine::testing::drainEvents();
-        shown = services->snackBars().shown().subscribe([this](std::optional<settings::SnackBarMessage> message) {
-            if (message) shownTexts << message->text;
-        });
-        ASSERT_TRUE(processEventsUntil([&] { return status() == core::XStatus::disconnected; }, 10s));
-    }
-    void TearDown() override {
-        desktop.reset();
-        // Let the last replies of the core arrive before the services go.
-        processEventsUntil([] { return false; }, 200ms);
-        resetDevcore();
-        services.reset();
-    }
-
-    // What a test puts in place before the program starts.
-    virtual void beforeStart(const QDir&) {}
-
-    core::XStatus status() { return services->connectionHolder().state().status; }
-    shell::ConnectButton* visibleConnectButton() {
-        for (auto* button : desktop->root()->findChildren<shell::ConnectButton*>())
-            if (button->isVisible()) return button;
-        return nullptr;
-    }
-    QDialog* confirmation() { return desktop->root()->findChild<QDialog*>("subscriptionConfirmDialog"); }
-    QStringList trayLabels() {
-        QStringList labels;
-        for (QAction* action : desktop->tray()->menu().actions())
-            if (!action->isSeparator()) labels << action->text();
-        return labels;
-    }
-    void acceptLink(const QString& link) {
-        links.push(link);
-        ASSERT_TRUE(processEventsUntil([&] { return confirmation() && confirmation()->isVisible(); }, 5s));
-        confirmation()->findChild<QPushButton*>("addButton")->click();
-        processEventsUntil([&] { return confirmation() == nullptr; }, 2s);
-    }
-
-    QTemporaryDir home;
-    engine::testing::CapturedLog log;
-    engine::SystemClock clock;
-    shell::DeepLinkSource links;
-    platform::fakes::RecordingSystemProxy* desktopProxy = nullptr;
-    std::unique_ptr<ClientServices> services;
-    std::unique_ptr<DesktopApp> desktop;
-    QStringList shownTexts;
-    engine::Subscription shown;
-};
 
 TEST_F(ClientStackTest, StartUpLeavesTheApiClientReadyAndTheDatabaseOpen) {
     ASSERT_TRUE(processEventsUntil([&] { return services->xApiClient().isReady(); }, 10s));
@@ -504,6 +404,47 @@ TEST_F(ClientStackTest, TheRouteLocationShowsTheRoutingPageOverTheDatabase) {
     ASSERT_NE(domains, nullptr);
     // The four label chips of the empty custom proxy set.
     EXPECT_TRUE(processEventsUntil([&] { return domains->chips()->model()->rowCount() == 4; }, 5s));
+}
+
+// The Selector tab shows every selector, the proxy selector "代理" through the home page's card.
+TEST_F(ClientStackTest, TheSelectorTabShowsTheProxySelectorsCard) {
+    ASSERT_TRUE(desktop->root()->navigator().go(QStringLiteral("/route")));
+    auto* page = qobject_cast<routing::RoutingPage*>(desktop->root()->navigator().currentPage());
+    ASSERT_NE(page, nullptr);
+    if (!page->isAdvanced()) page->faceSwitch()->click();
+    const QString selectorTab = QString::number(static_cast<int>(routing::AdvancedRoutePageSegment::selector));
+    ASSERT_NE(page->segments()->chip(selectorTab), nullptr);
+    page->segments()->chip(selectorTab)->click();
+    EXPECT_TRUE(processEventsUntil([&] {
+        auto* selectors = page->findChild<nodes::SelectorsPage*>();
+        auto* card = selectors ? selectors->findChild<shell::NodeSelectionCard*>() : nullptr;
+        return card && card->isVisible();
+    }, 5s));
+}
+
+// The debug-log upload's reason dialog of the running program: Confirm does nothing while the
+// reason is empty; with a reason it closes and the upload goes on.
+TEST_F(ClientStackTest, TheUploadReasonIsConfirmedOnlyOnceGiven) {
+    ASSERT_TRUE(desktop->root()->navigator().go(QStringLiteral("/setting/debugLog")));
+    QPushButton* upload = nullptr;
+    ASSERT_TRUE(processEventsUntil([&] {
+        upload = desktop->root()->findChild<QPushButton*>(QStringLiteral("debugLogUpload"));
+        return upload && upload->isVisible();
+    }, 5s));
+    upload->click();
+    QDialog* prompt = nullptr;
+    ASSERT_TRUE(processEventsUntil([&] {
+        prompt = desktop->window()->findChild<QDialog*>(QStringLiteral("promptTextDialog"));
+        return prompt && prompt->isVisible();
+    }, 5s));
+    auto* confirm = prompt->findChild<QPushButton*>(QStringLiteral("promptConfirm"));
+    ASSERT_NE(confirm, nullptr);
+    confirm->click();
+    EXPECT_TRUE(engine::testing::holdsFor([&] { return prompt && prompt->isVisible(); }));
+    QPointer<QDialog> guarded(prompt);
+    prompt->findChild<QLineEdit*>(QStringLiteral("promptField"))->setText(QStringLiteral("slow pages"));
+    confirm->click();
+    EXPECT_TRUE(processEventsUntil([&] { return !guarded || !guarded->isVisible(); }, 5s));
 }
 
 TEST_F(ClientStackTest, AnUnprivilegedRunWritesItsLinkHandlerEntry) {

@@ -63,6 +63,7 @@ public:
         std::function<QCoro::Task<>()> downloadGeo;
         std::function<QCoro::Task<logging::CoreLoggerSettings>()> buildCoreLoggerConfig;
         std::function<settings::Language()> language;
+        // The geo download notice and its end.
         std::function<void(const QString& text, std::chrono::seconds duration)> showSnackBar;
         std::function<void()> hideSnackBar;
     };

@@ -23,12 +23,13 @@ void ApiClientSnackBarNotices::apiClientInitFailed(const engine::AppError& error
 }
 
 void ApiClientSnackBarNotices::geoDataDownloading() {
-    m_queue.showSnackBar(chinese() ? QStringLiteral("GeoSite 或 GeoIP 文件不存在，正在下载...")
-                                   : QStringLiteral("GeoSite or GeoIP file not found, downloading..."),
-                         kGeoDownloadNotice);
+    m_queue.showNotice(QString::fromLatin1(kGeoDownloadNoticeKey),
+                       chinese() ? QStringLiteral("GeoSite 或 GeoIP 文件不存在，正在下载...")
+                                 : QStringLiteral("GeoSite or GeoIP file not found, downloading..."),
+                       kGeoDownloadNotice);
 }
 
-void ApiClientSnackBarNotices::hideCurrent() { m_queue.hideCurrent(); }
+void ApiClientSnackBarNotices::geoDataDownloadEnded() { m_queue.hideNotice(QString::fromLatin1(kGeoDownloadNoticeKey)); }
 
 void ApiClientSnackBarNotices::geoDataDownloadFailed(const engine::AppError& error) {
     const QString prefix = chinese() ? QStringLiteral("下载GeoData失败: ") : QStringLiteral("Failed to download GeoData: ");

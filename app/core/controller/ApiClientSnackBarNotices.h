@@ -9,6 +9,10 @@ class SnackBarQueue;
 
 namespace core {
 
+// The key of the geo download's notice: the API client and the configuration builder show the
+// same one for the one shared download.
+inline constexpr char kGeoDownloadNoticeKey[] = "geoDownload";
+
 // The API client's notices as snack bars of the root view, in the language the user reads.
 class ApiClientSnackBarNotices final : public XApiClientNotices {
 public:
@@ -16,7 +20,7 @@ public:
 
     void apiClientInitFailed(const engine::AppError& error) override;
     void geoDataDownloading() override;
-    void hideCurrent() override;
+    void geoDataDownloadEnded() override;
     void geoDataDownloadFailed(const engine::AppError& error) override;
 
 private:

@@ -31,6 +31,11 @@ struct Overloaded : Handlers... {
 template <class... Handlers>
 Overloaded(Handlers...) -> Overloaded<Handlers...>;
 
+bool hasAnyNode(db::Connection& connection) {
+    db::Statement statement = connection.prepare(QStringLiteral("SELECT EXISTS (SELECT 1 FROM outbound_handlers)"));
+    return statement.step() && statement.columnInt(0) != 0;
+}
+
 settings::RoutingMode storedModeOf(const RouteModeChoice& mode) {
     if (const auto* builtIn = std::get_if<settings::DefaultRouteMode>(&mode)) return *builtIn;
     return std::get<CustomRouteMode>(mode).name;
@@ -194,6 +199,13 @@ QCoro::Task<> ConnectionController::onConnect() {
     }
     QString failure;
     try {
+        // Without a node every rule that names the proxy goes direct: the start goes on, and the
+        // user knows why nothing is proxied.
+        // Named first: g++ 12 loses the value of a co_await written inside the condition.
+        const bool hasNodes = co_await m_database.run(&hasAnyNode);
+        if (!hasNodes)
+            m_messages.showLocalized(QStringLiteral("没有节点，流量将直连"),
+                                     QStringLiteral("There is no node, so traffic will go direct"));
         co_await m_core.startCore();
         co_return;
     } catch (const CoreConfigException& e) {

@@ -18,7 +18,7 @@ void RecordingNotices::geoDataDownloading() {
     shown << QStringLiteral("downloading");
 }
 
-void RecordingNotices::hideCurrent() {
+void RecordingNotices::geoDataDownloadEnded() {
     shown << QStringLiteral("hide");
 }
 

@@ -26,7 +26,7 @@ class RecordingNotices final : public XApiClientNotices {
 public:
     void apiClientInitFailed(const engine::AppError& error) override;
     void geoDataDownloading() override;
-    void hideCurrent() override;
+    void geoDataDownloadEnded() override;
     void geoDataDownloadFailed(const engine::AppError& error) override;
     QStringList shown;
 };

@@ -262,7 +262,7 @@ TEST_F(XApiClientTest, LookupWithoutGeoFilesDownloadsFirstAndGoesOnWhenThatFails
     };
     const Case cases[] = {
         {"download works", false, {"downloading", "hide"}},
-        {"download fails", true, {"downloading", "geo failed: all download failed"}},
+        {"download fails", true, {"downloading", "hide", "geo failed: all download failed"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -54,7 +54,8 @@ protected:
                 sender, device, downloads,
                 [this](const QString& text, std::chrono::milliseconds shownFor) {
                     shown.emplace_back(text, shownFor);
-                }});
+                },
+                [this] { return language; }});
         return *m_service;
     }
     QString debug(const QString& name) const { return QDir(debugLogs).filePath(name); }
@@ -78,6 +79,7 @@ protected:
                                            QStringLiteral("1.2.3"), QStringLiteral("45")},
                            api, clock};
     int restarts = 0;
+    settings::Language language = settings::Language::zh;
     std::vector<std::pair<QString, std::chrono::milliseconds>> shown;
 
 private:
@@ -124,6 +126,40 @@ TEST_F(DebugLogServiceTest, ExportWithoutADownloadsFolderSaysSoAndKeepsTheFiles)
     engine::testing::runTask(service().exportDebugLogs());
     EXPECT_EQ(lastShown(), QString::fromUtf8("找不到下载文件夹"));
     EXPECT_EQ(readFile(debug(QStringLiteral("a.txt"))), "kept\n");
+}
+
+// Nothing to copy: no folder appears in Downloads and nothing claims it was saved.
+TEST_F(DebugLogServiceTest, ExportWithNothingToExportSaysSoInTheLanguageAndMakesNoFolder) {
+    writeFile(debug(QStringLiteral("emptied.txt")), QByteArray());
+    for (const auto& [lang, text] : {std::pair{settings::Language::zh, QString::fromUtf8("没有可导出的开发者日志")},
+                                     std::pair{settings::Language::en, QStringLiteral("There are no debug logs to export")}}) {
+        language = lang;
+        engine::testing::runTask(service().exportDebugLogs());
+        EXPECT_EQ(lastShown(), text);
+        EXPECT_FALSE(QFileInfo::exists(QFileInfo(exported({})).path()));
+    }
+}
+
+// The messages of our own read wholly in the language shown; an outside reason stays as it came.
+TEST_F(DebugLogServiceTest, UploadMessagesReadInEnglish) {
+    language = settings::Language::en;
+    writeFile(debug(QStringLiteral("core.txt")), "lines\n");
+    api.failing = 1;
+    engine::testing::runTask(service().uploadDebugLogs(QStringLiteral("slow")));
+    EXPECT_EQ(lastShown(), QStringLiteral("Cannot upload the logs: core not running"));
+    engine::testing::runTask(service().uploadDebugLogs(QStringLiteral("slow")));
+    EXPECT_EQ(lastShown(), QStringLiteral("The logs were uploaded. Thank you for your feedback!"));
+
+    LogUploadSender keyless{LogUploadTarget{QStringLiteral("https://logs.example.invalid/api/upload-logs"), QByteArray(),
+                                            QByteArray(), QStringLiteral("1.2.3"), QStringLiteral("45")},
+                            api, clock};
+    DebugLogService withoutKey(DebugLogService::Dependencies{
+        folders, settings, []() -> QCoro::Task<> { co_return; }, keyless, device, downloads,
+        [this](const QString& text, std::chrono::milliseconds shownFor) { shown.emplace_back(text, shownFor); },
+        [this] { return language; }});
+    writeFile(debug(QStringLiteral("core.txt")), "lines\n");
+    engine::testing::runTask(withoutKey.uploadDebugLogs(QStringLiteral("slow")));
+    EXPECT_EQ(lastShown(), QStringLiteral("Cannot upload the logs: this build has no log collection service"));
 }
 
 // What the user sees and what stays, for each way an upload can go.

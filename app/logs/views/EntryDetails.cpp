@@ -6,6 +6,7 @@
 #include "QuickRules.h"
 
 #include "AppLocalizations.h"
+#include "BuiltInNameTexts.h"
 #include "Detach.h"
 #include "MakeChild.h"
 #include "Validators.h"
@@ -48,8 +49,9 @@ void addEntryDetails(QVBoxLayout& column, QWidget& parent, const ConnectionLogEn
         node->setObjectName(QStringLiteral("detailNode"));
         column.addWidget(node);
         engine::detach(showNodeText(log.names(), entry, QPointer<DetailPair>(node)), QStringLiteral("nodeText"));
+        // The proxy selector's stored name "代理" reads in the language; the user's selectors as named.
         column.addWidget(ui::makeChild<DetailPair>(&parent, t.text(QStringLiteral("选择器"), QStringLiteral("Selector")),
-                                                   entry.selectorTag));
+                                                   core::displayNameOfBuiltIn(entry.selectorTag, t)));
     }
     const QString dst = entry.dst;
     DetailItem* address = item(t.text(QStringLiteral("地址"), QStringLiteral("Address")), dst, kShortValueLines,
@@ -62,9 +64,7 @@ void addEntryDetails(QVBoxLayout& column, QWidget& parent, const ConnectionLogEn
     }
     if (!entry.ipToDomain.isEmpty()) {
         const QString mapped = entry.ipToDomain;
-        const QString title = options.localisedIpToDomain
-                                  ? t.text(QStringLiteral("IP -> 域名"), QStringLiteral("IP -> Domain"))
-                                  : QStringLiteral("IP -> 域名");
+        const QString title = t.text(QStringLiteral("IP -> 域名"), QStringLiteral("IP -> Domain"));
         item(title, mapped, kShortValueLines, [&rules, mapped, side] { return rules.addDomainRule(mapped, side); });
     }
     if (!entry.appId.isEmpty()) {

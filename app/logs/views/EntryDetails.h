@@ -20,8 +20,6 @@ class ConnectionLog;
 // Address, Sniff Domain, IP to domain, App and App Keyword, each shown only when it has a value.
 struct EntryDetailOptions {
     bool withAddButtons = true;
-    // The problem details title the mapped domain in the language shown.
-    bool localisedIpToDomain = false;
     QColor buttonColor;
 };
 

@@ -76,7 +76,7 @@ QuickRuleDialog::QuickRuleDialog(const ConnectionLogEntry& entry, ConnectionLog&
     : QDialog(parent) {
     QVBoxLayout* column = frame(*this, "quickRuleDialog", false);
     heading(*this, *column, quickRuleTitle(entry.isDirect(), t));
-    addEntryDetails(*column, *this, entry, log, t, EntryDetailOptions{true, false, palette.primaryText});
+    addEntryDetails(*column, *this, entry, log, t, EntryDetailOptions{true, palette.primaryText});
     auto* buttons = ui::makeChild<QDialogButtonBox>(this);
     QPushButton* cancel = buttons->addButton(t.text(QStringLiteral("取消"), QStringLiteral("Cancel")),
                                              QDialogButtonBox::RejectRole);
@@ -126,7 +126,7 @@ LogEntryDetails::LogEntryDetails(const ConnectionLogEntry& entry, ConnectionLog&
         traffic->addStretch(1);
         column->addLayout(traffic.release());  // owned by column
     }
-    addEntryDetails(*column, *this, entry, log, t, EntryDetailOptions{m_offers, true, palette.primaryText});
+    addEntryDetails(*column, *this, entry, log, t, EntryDetailOptions{m_offers, palette.primaryText});
     placeOver(*this, parent);
 }
 
@@ -138,7 +138,8 @@ RejectDetails::RejectDetails(const RejectLogEntry& entry, const settings::AppLoc
     errorLabel(*this, *column, entry.reason, palette.errorText);
     column->addWidget(ui::makeChild<DetailItem>(this, t.text(QStringLiteral("地址"), QStringLiteral("Address")), entry.dst, 3));
     if (!entry.domain.isEmpty())
-        column->addWidget(ui::makeChild<DetailItem>(this, QStringLiteral("IP -> 域名"), entry.domain, 3));
+        column->addWidget(ui::makeChild<DetailItem>(
+            this, t.text(QStringLiteral("IP -> 域名"), QStringLiteral("IP -> Domain")), entry.domain, 3));
     if (!entry.appId.isEmpty())
         column->addWidget(ui::makeChild<DetailItem>(this, t.text(QStringLiteral("应用"), QStringLiteral("App")), entry.appId, 8));
     if (const QString name = core::executableNameFromPath(entry.appId); !name.isEmpty())

@@ -34,9 +34,9 @@ DownloadSettingsForm::DownloadSettingsForm(const Config* initial)
 
 FieldErrors DownloadSettingsForm::validate(const settings::AppLocalizations& texts) {
     FieldErrors errors;
-    if (!downloadPortOf(m_initial, m_port)) errors.add(QStringLiteral("port"), formtexts::portRequired());
+    if (!downloadPortOf(m_initial, m_port)) errors.add(QStringLiteral("port"), formtexts::portRequired(texts));
     errors.addAll(QStringLiteral("xhttp"), m_xhttp.validate(texts));
-    if (m_security == StreamSecurity::tls) errors.addAll(QStringLiteral("tls"), m_tlsForm.validate());
+    if (m_security == StreamSecurity::tls) errors.addAll(QStringLiteral("tls"), m_tlsForm.validate(texts));
     if (m_security == StreamSecurity::reality) errors.addAll(QStringLiteral("reality"), m_realityForm.validate(texts));
     return errors;
 }

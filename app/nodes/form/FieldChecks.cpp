@@ -25,9 +25,9 @@ bool isValidUuid(const QString& text) {
     return text[14] >= u'0' && text[14] <= u'8';
 }
 
-std::optional<QString> uuidError(const QString& text) {
-    if (text.isEmpty()) return formtexts::uuidEmpty();
-    if (!isValidUuid(text)) return formtexts::invalidUuid();
+std::optional<QString> uuidError(const QString& text, const settings::AppLocalizations& texts) {
+    if (text.isEmpty()) return formtexts::uuidEmpty(texts);
+    if (!isValidUuid(text)) return formtexts::invalidUuid(texts);
     return std::nullopt;
 }
 

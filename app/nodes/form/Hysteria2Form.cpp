@@ -42,11 +42,11 @@ QString windowText(const QuicConfig& quic, const WindowFields& fields) {
 
 // An empty text is 0 and passes; otherwise a number from low to high, or the message.
 std::optional<QString> checkSeconds(const QString& text, qint64 low, qint64 high, const QString& outOfRange,
-                                    std::uint32_t& value) {
+                                    std::uint32_t& value, const settings::AppLocalizations& texts) {
     value = 0;
     if (text.isEmpty()) return std::nullopt;
     const auto number = core::parseInteger(text);
-    if (!number) return formtexts::invalidNumber();
+    if (!number) return formtexts::invalidNumber(texts);
     if (*number < low || *number > high) return outOfRange;
     value = static_cast<std::uint32_t>(*number);
     return std::nullopt;
@@ -72,17 +72,17 @@ FieldErrors Hysteria2Form::validate(const settings::AppLocalizations& texts) {
     for (std::size_t i = 0; i < kWindows.size(); ++i) {
         const auto bytes = m_windows[i].isEmpty() ? std::optional<std::uint64_t>(0) : uint64Value(m_windows[i]);
         if (!bytes) {
-            errors.add(QString::fromLatin1(kWindows[i].key), formtexts::invalidNumber());
+            errors.add(QString::fromLatin1(kWindows[i].key), formtexts::invalidNumber(texts));
             continue;
         }
         (quic.*kWindows[i].setBytes)(*bytes);
         (quic.*kWindows[i].setMebibytes)(0);
     }
     std::uint32_t seconds = 0;
-    if (const auto error = checkSeconds(m_maxIdleTimeout, 4, 120, formtexts::idleTimeoutRange(), seconds))
+    if (const auto error = checkSeconds(m_maxIdleTimeout, 4, 120, formtexts::idleTimeoutRange(texts), seconds, texts))
         errors.add(QStringLiteral("maxIdleTimeout"), *error);
     else quic.set_maxidletimeout(seconds);
-    if (const auto error = checkSeconds(m_keepAlivePeriod, 2, 60, formtexts::keepAliveRange(texts), seconds))
+    if (const auto error = checkSeconds(m_keepAlivePeriod, 2, 60, formtexts::keepAliveRange(texts), seconds, texts))
         errors.add(QStringLiteral("keepAlivePeriod"), *error);
     else quic.set_keepaliveperiod(seconds);
     const auto writeLimit = [&](const QString& text, const QString& key, int fieldNumber,
@@ -90,12 +90,12 @@ FieldErrors Hysteria2Form::validate(const settings::AppLocalizations& texts) {
         const auto value =
             text.isEmpty() ? std::optional<std::uint32_t>(0) : uint32FieldValue(m_message.bandwidth(), fieldNumber, text);
         if (value) writeBandwidth(set, *value);
-        else errors.add(key, formtexts::invalidNumber());
+        else errors.add(key, formtexts::invalidNumber(texts));
     };
     writeLimit(m_tx, QStringLiteral("tx"), BandwidthConfig::kMaxTxFieldNumber, &BandwidthConfig::set_maxtx);
     writeLimit(m_rx, QStringLiteral("rx"), BandwidthConfig::kMaxRxFieldNumber, &BandwidthConfig::set_maxrx);
     writeSalamander();
-    errors.addAll(QStringLiteral("tls"), m_tls.validate());
+    errors.addAll(QStringLiteral("tls"), m_tls.validate(texts));
     return errors;
 }
 

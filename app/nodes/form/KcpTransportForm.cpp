@@ -36,11 +36,11 @@ KcpTransportForm::KcpTransportForm(const KcpConfig& initial) : m_initial(initial
         m_texts[i] = numberOrEmpty(std::uint64_t{(initial.*kNumbers[i].get)()});
 }
 
-FieldErrors KcpTransportForm::validate(const settings::AppLocalizations&) {
+FieldErrors KcpTransportForm::validate(const settings::AppLocalizations& texts) {
     FieldErrors errors;
     for (std::size_t i = 0; i < kNumbers.size(); ++i) {
         if (!m_texts[i].isEmpty() && !uint32FieldValue(m_initial, kNumbers[i].fieldNumber, m_texts[i]))
-            errors.add(QString::fromLatin1(kNumbers[i].key), formtexts::notAnInteger());
+            errors.add(QString::fromLatin1(kNumbers[i].key), formtexts::notAnInteger(texts));
     }
     return errors;
 }

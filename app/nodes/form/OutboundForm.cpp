@@ -50,17 +50,17 @@ void OutboundForm::openStream() {
 FieldErrors OutboundForm::validate(const settings::AppLocalizations& texts) {
     FieldErrors errors;
     if (m_name == QLatin1String("direct") || m_name == QLatin1String("dns"))
-        errors.add(QStringLiteral("name"), formtexts::nameReserved());
-    if (m_address.isEmpty()) errors.add(QStringLiteral("address"), formtexts::addressEmpty());
-    if (m_port.isEmpty()) errors.add(QStringLiteral("port"), formtexts::portEmpty());
-    else if (!core::parsePortRanges(m_port)) errors.add(QStringLiteral("port"), formtexts::invalidPort());
+        errors.add(QStringLiteral("name"), formtexts::nameReserved(texts));
+    if (m_address.isEmpty()) errors.add(QStringLiteral("address"), formtexts::addressEmpty(texts));
+    if (m_port.isEmpty()) errors.add(QStringLiteral("port"), formtexts::portEmpty(texts));
+    else if (!core::parsePortRanges(m_port)) errors.add(QStringLiteral("port"), formtexts::invalidPort(texts));
     const QString part = outboundTypeName(m_protocol);
     switch (m_protocol) {
-    case OutboundType::vmess: errors.addAll(part, m_vmess.validate()); break;
-    case OutboundType::trojan: errors.addAll(part, m_trojan.validate()); break;
-    case OutboundType::vless: errors.addAll(part, m_vless.validate()); break;
-    case OutboundType::shadowsocks: errors.addAll(part, m_shadowsocks.validate()); break;
-    case OutboundType::socks: errors.addAll(part, m_socks.validate()); break;
+    case OutboundType::vmess: errors.addAll(part, m_vmess.validate(texts)); break;
+    case OutboundType::trojan: errors.addAll(part, m_trojan.validate(texts)); break;
+    case OutboundType::vless: errors.addAll(part, m_vless.validate(texts)); break;
+    case OutboundType::shadowsocks: errors.addAll(part, m_shadowsocks.validate(texts)); break;
+    case OutboundType::socks: errors.addAll(part, m_socks.validate(texts)); break;
     case OutboundType::hysteria2: errors.addAll(part, m_hysteria2.validate(texts)); break;
     }
     if (m_stream) errors.addAll(QStringLiteral("stream"), m_stream->validate(texts));

@@ -104,7 +104,7 @@ SplitHttpTransportForm* ProtocolForm::splitHttp() {
 FieldErrors ProtocolForm::validate(const settings::AppLocalizations& texts) {
     FieldErrors errors;
     if (m_transportForm) errors.addAll(transportKey(m_transport), m_transportForm->validate(texts));
-    if (m_security == StreamSecurity::tls) errors.addAll(QStringLiteral("tls"), m_tlsForm.validate());
+    if (m_security == StreamSecurity::tls) errors.addAll(QStringLiteral("tls"), m_tlsForm.validate(texts));
     if (m_security == StreamSecurity::reality) errors.addAll(QStringLiteral("reality"), m_realityForm.validate(texts));
     return errors;
 }

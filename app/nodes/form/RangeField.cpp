@@ -13,20 +13,20 @@ RangeField::RangeField(const Range* initial, std::optional<qint32> minimum)
     }
 }
 
-FieldErrors RangeField::validate() {
+FieldErrors RangeField::validate(const settings::AppLocalizations& texts) {
     FieldErrors errors;
     const auto from = int32FieldValue(m_range, Range::kFromFieldNumber, m_fromText);
     const auto to = int32FieldValue(m_range, Range::kToFieldNumber, m_toText);
     if (m_fromText.isEmpty()) {
         m_range.set_from(0);
     } else if (!from) {
-        errors.add(QStringLiteral("from"), formtexts::notAnInteger());
+        errors.add(QStringLiteral("from"), formtexts::notAnInteger(texts));
     } else if (*from < 0) {
-        errors.add(QStringLiteral("from"), formtexts::mustNotBeNegative());
+        errors.add(QStringLiteral("from"), formtexts::mustNotBeNegative(texts));
     } else if (to && *from > *to) {
-        errors.add(QStringLiteral("from"), formtexts::mustBeLessThan(m_toText));
+        errors.add(QStringLiteral("from"), formtexts::mustBeLessThan(m_toText, texts));
     } else if (m_minimum && *from != 0 && *from <= *m_minimum) {
-        errors.add(QStringLiteral("from"), formtexts::mustBeBiggerThan(*m_minimum));
+        errors.add(QStringLiteral("from"), formtexts::mustBeBiggerThan(*m_minimum, texts));
     } else {
         m_range.set_from(*from);
         m_isSet = true;
@@ -34,11 +34,11 @@ FieldErrors RangeField::validate() {
     if (m_toText.isEmpty()) {
         m_range.set_to(0);
     } else if (!to) {
-        errors.add(QStringLiteral("to"), formtexts::notAnInteger());
+        errors.add(QStringLiteral("to"), formtexts::notAnInteger(texts));
     } else if (*to < 0) {
-        errors.add(QStringLiteral("to"), formtexts::mustNotBeNegative());
+        errors.add(QStringLiteral("to"), formtexts::mustNotBeNegative(texts));
     } else if (from && *to < *from) {
-        errors.add(QStringLiteral("to"), formtexts::mustBeGreaterThan(m_fromText));
+        errors.add(QStringLiteral("to"), formtexts::mustBeGreaterThan(m_fromText, texts));
     } else {
         m_range.set_to(*to);
         m_isSet = true;

@@ -8,6 +8,10 @@
 
 #include <optional>
 
+namespace settings {
+class AppLocalizations;
+}
+
 namespace nodes {
 
 // A From-To pair of numbers over one RangeConfig. A range that is not stored shows two empty
@@ -30,7 +34,7 @@ public:
     const Range& range() const { return m_range; }
     bool isSet() const { return m_isSet; }
 
-    FieldErrors validate();
+    FieldErrors validate(const settings::AppLocalizations& texts);
 
 private:
     Range m_range;

@@ -19,7 +19,7 @@ FieldErrors RealitySecurityForm::validate(const settings::AppLocalizations& text
     else m_message.set_pbk(m_publicKey.toStdString());
     m_message.set_sid(m_shortId.toStdString());
     if (!m_spiderX.isEmpty() && !m_spiderX.startsWith(QLatin1Char('/')))
-        errors.add(QStringLiteral("spiderX"), formtexts::invalid());
+        errors.add(QStringLiteral("spiderX"), formtexts::invalid(texts));
     else m_message.set_spiderx(m_spiderX.toStdString());
     return errors;
 }

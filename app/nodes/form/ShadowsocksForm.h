@@ -6,6 +6,10 @@
 
 #include <QString>
 
+namespace settings {
+class AppLocalizations;
+}
+
 namespace nodes {
 
 // Shadowsocks: edits its slot message in place; no field refuses.
@@ -23,7 +27,7 @@ public:
     Cipher cipher() const { return m_message.ciphertype(); }
     void setCipher(Cipher cipher) { m_message.set_ciphertype(cipher); }
 
-    FieldErrors validate();
+    FieldErrors validate(const settings::AppLocalizations& texts);
 
 private:
     x::proxy::ShadowsocksClientConfig& m_message;

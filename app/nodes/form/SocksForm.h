@@ -6,6 +6,10 @@
 
 #include <QString>
 
+namespace settings {
+class AppLocalizations;
+}
+
 namespace nodes {
 
 // SOCKS: account name and password, both may be empty; edits its slot message in place.
@@ -20,7 +24,7 @@ public:
     const QString& password() const { return m_password; }
     void setPassword(QString text) { m_password = std::move(text); }
 
-    FieldErrors validate();
+    FieldErrors validate(const settings::AppLocalizations& texts);
 
 private:
     x::proxy::SocksClientConfig& m_message;

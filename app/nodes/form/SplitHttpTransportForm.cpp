@@ -89,20 +89,20 @@ void SplitHttpTransportForm::showOrDropDownloadSettings() {
 FieldErrors SplitHttpTransportForm::validate(const settings::AppLocalizations& texts) {
     FieldErrors errors;
     m_headers.commitPendingEntry();
-    errors.addAll(QStringLiteral("xPaddingBytes"), m_xPaddingBytes.validate());
+    errors.addAll(QStringLiteral("xPaddingBytes"), m_xPaddingBytes.validate(texts));
     if (showsPostRanges()) {
-        errors.addAll(QStringLiteral("scMaxEachPostBytes"), m_scMaxEachPostBytes.validate());
-        errors.addAll(QStringLiteral("scMinPostsIntervalMs"), m_scMinPostsIntervalMs.validate());
+        errors.addAll(QStringLiteral("scMaxEachPostBytes"), m_scMaxEachPostBytes.validate(texts));
+        errors.addAll(QStringLiteral("scMinPostsIntervalMs"), m_scMinPostsIntervalMs.validate(texts));
     }
     if (m_download && m_download->isInUse()) errors.addAll(QStringLiteral("download"), m_download->validate(texts));
     if (m_isXmuxShown) {
-        errors.addAll(QStringLiteral("maxConcurrency"), m_maxConcurrency.validate());
-        errors.addAll(QStringLiteral("maxConnections"), m_maxConnections.validate());
-        errors.addAll(QStringLiteral("cMaxReuseTimes"), m_cMaxReuseTimes.validate());
-        errors.addAll(QStringLiteral("hMaxRequestTimes"), m_hMaxRequestTimes.validate());
-        errors.addAll(QStringLiteral("hMaxReusableSecs"), m_hMaxReusableSecs.validate());
+        errors.addAll(QStringLiteral("maxConcurrency"), m_maxConcurrency.validate(texts));
+        errors.addAll(QStringLiteral("maxConnections"), m_maxConnections.validate(texts));
+        errors.addAll(QStringLiteral("cMaxReuseTimes"), m_cMaxReuseTimes.validate(texts));
+        errors.addAll(QStringLiteral("hMaxRequestTimes"), m_hMaxRequestTimes.validate(texts));
+        errors.addAll(QStringLiteral("hMaxReusableSecs"), m_hMaxReusableSecs.validate(texts));
         if (!m_hKeepAlivePeriod.isEmpty() && !int64Value(m_hKeepAlivePeriod))
-            errors.add(QStringLiteral("hKeepAlivePeriod"), formtexts::notAnInteger());
+            errors.add(QStringLiteral("hKeepAlivePeriod"), formtexts::notAnInteger(texts));
     }
     return errors;
 }

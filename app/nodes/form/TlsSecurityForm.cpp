@@ -55,7 +55,7 @@ QString TlsSecurityForm::rootCaNote(const settings::AppLocalizations& texts) con
 bool TlsSecurityForm::allowsInsecure() const { return m_message.allowinsecure(); }
 void TlsSecurityForm::setAllowInsecure(bool on) { m_message.set_allowinsecure(on); }
 
-FieldErrors TlsSecurityForm::validate() {
+FieldErrors TlsSecurityForm::validate(const settings::AppLocalizations& texts) {
     FieldErrors errors;
     m_message.set_servername(m_serverName.toStdString());
     if (m_showsNextProtocol) {
@@ -65,12 +65,12 @@ FieldErrors TlsSecurityForm::validate() {
             m_message.clear_nextprotocol();
             for (const QString& protocol : *protocols) m_message.add_nextprotocol(protocol.toStdString());
         } else {
-            errors.add(QStringLiteral("nextProtocol"), formtexts::invalid());
+            errors.add(QStringLiteral("nextProtocol"), formtexts::invalid(texts));
         }
     }
     writeRootCa();
     if (m_sha256.isEmpty() || isHexText(m_sha256)) writeSha256(m_sha256);
-    else errors.add(QStringLiteral("sha256"), formtexts::invalid());
+    else errors.add(QStringLiteral("sha256"), formtexts::invalid(texts));
     m_message.set_imitate(m_fingerprint.toStdString());
     return errors;
 }

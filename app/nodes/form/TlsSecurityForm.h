@@ -44,7 +44,7 @@ public:
     bool allowsInsecure() const;
     void setAllowInsecure(bool on);
 
-    FieldErrors validate();
+    FieldErrors validate(const settings::AppLocalizations& texts);
 
 private:
     void writeRootCa();

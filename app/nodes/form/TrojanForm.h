@@ -6,6 +6,10 @@
 
 #include <QString>
 
+namespace settings {
+class AppLocalizations;
+}
+
 namespace nodes {
 
 // Trojan: edits its slot message in place. Field key: "password".
@@ -18,7 +22,7 @@ public:
     const QString& password() const { return m_password; }
     void setPassword(QString text) { m_password = std::move(text); }
 
-    FieldErrors validate();
+    FieldErrors validate(const settings::AppLocalizations& texts);
 
 private:
     x::proxy::TrojanClientConfig& m_message;

@@ -28,9 +28,9 @@ bool VlessForm::selectFlow(const QString& flow) {
     return true;
 }
 
-FieldErrors VlessForm::validate() {
+FieldErrors VlessForm::validate(const settings::AppLocalizations& texts) {
     FieldErrors errors;
-    if (const auto error = uuidError(m_uuid)) errors.add(QStringLiteral("uuid"), *error);
+    if (const auto error = uuidError(m_uuid, texts)) errors.add(QStringLiteral("uuid"), *error);
     else m_message.set_id(m_uuid.toStdString());
     return errors;
 }

@@ -7,6 +7,10 @@
 #include <QString>
 #include <QStringList>
 
+namespace settings {
+class AppLocalizations;
+}
+
 namespace nodes {
 
 // VLESS: edits its slot message in place. Field key: "uuid".
@@ -25,7 +29,7 @@ public:
     QString flow() const { return QString::fromStdString(m_message.flow()); }
     bool selectFlow(const QString& flow);
 
-    FieldErrors validate();
+    FieldErrors validate(const settings::AppLocalizations& texts);
 
 private:
     x::proxy::VlessClientConfig& m_message;

@@ -6,6 +6,10 @@
 
 #include <QString>
 
+namespace settings {
+class AppLocalizations;
+}
+
 namespace nodes {
 
 // VMess: edits its slot message in place. Field keys: "uuid", "alterId".
@@ -23,7 +27,7 @@ public:
     x::proxy::SecurityType security() const { return m_message.security(); }
     void setSecurity(x::proxy::SecurityType security) { m_message.set_security(security); }
 
-    FieldErrors validate();
+    FieldErrors validate(const settings::AppLocalizations& texts);
 
 private:
     x::proxy::VmessClientConfig& m_message;

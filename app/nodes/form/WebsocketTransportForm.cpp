@@ -37,11 +37,11 @@ void WebsocketTransportForm::addHeader() {
     m_valueEntry.clear();
 }
 
-FieldErrors WebsocketTransportForm::validate(const settings::AppLocalizations&) {
+FieldErrors WebsocketTransportForm::validate(const settings::AppLocalizations& texts) {
     FieldErrors errors;
     if (!m_maxEarlyData.isEmpty() &&
         !int32FieldValue(m_initial, WebsocketConfig::kMaxEarlyDataFieldNumber, m_maxEarlyData))
-        errors.add(QStringLiteral("maxEarlyData"), formtexts::notAnInteger());
+        errors.add(QStringLiteral("maxEarlyData"), formtexts::notAnInteger(texts));
     return errors;
 }
 

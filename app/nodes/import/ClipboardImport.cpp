@@ -13,7 +13,7 @@ namespace {
 using TextOf = QString (*)(const settings::AppLocalizations&);
 
 void fail(ImportFeedback& feedback, TextOf text) {
-    feedback.dismissMessage();  // the progress message would hold this one back
+    feedback.dismissMessage();  // the progress message goes with the outcome
     if (const auto texts = feedback.localizations()) feedback.showMessage(text(*texts), kImportMessageDuration);
 }
 
@@ -34,7 +34,7 @@ std::optional<QString> textOfPicture(const platform::Clipboard& clipboard, Impor
     } catch (const engine::AppError& e) {
         engine::logDebug(QStringLiteral("decodeQrFromImage error: ") + e.text());
     }
-    fail(feedback, qrDecodeFailedText);
+    fail(feedback, noQrCodeText);
     return std::nullopt;
 }
 
@@ -42,7 +42,7 @@ std::optional<QString> textOfPicture(const platform::Clipboard& clipboard, Impor
 
 QCoro::Task<> addNodesFromClipboardOrQr(const platform::Clipboard& clipboard, ImportServices services) {
     if (const auto texts = services.feedback.localizations())
-        services.feedback.showMessage(gettingNodesText(*texts), kImportProgressDuration);
+        services.feedback.showProgress(gettingNodesText(*texts), kImportProgressDuration);
     QString text = clipboard.text();
     if (text.isEmpty()) {
         std::optional<QString> decoded = textOfPicture(clipboard, services.feedback);

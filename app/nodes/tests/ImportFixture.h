@@ -28,6 +28,9 @@ public:
         actions << actionLabel;
         failedLines = std::move(lines);
     }
+    void showProgress(const QString& text, std::chrono::milliseconds duration) override {
+        showMessage(text, duration);
+    }
     void dismissMessage() override { ++dismissals; }
     QCoro::Task<std::optional<QString>> promptText(QString title) override {
         prompts << title;

@@ -209,42 +209,6 @@ TEST(NodeTexts, UnreadableAndForeignRowsMakeRowsBesideGoodOnes) {
     EXPECT_FALSE(isInvalidNode(chainRow(4, "c", {})));
 }
 
-// Each rejected code has a file of its name, so the rule refuses it, not a missing file.
-TEST(FlagAssetPath, OnlyTwoAsciiLettersNamingAnExistingPicture) {
-    QTemporaryDir root;
-    ASSERT_TRUE(root.isValid());
-    ASSERT_TRUE(QDir(root.path()).mkdir("flags"));
-    const QString folder = root.filePath("flags");
-    for (const QString name : {"CN", "jp", "USA", "..", "ÇN", "中国", "C"}) {
-        QFile file(folder + "/" + name + ".svg");
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly)) << name.toStdString();
-    }
-    QFile outside(root.filePath("x.svg"));
-    ASSERT_TRUE(outside.open(QIODevice::WriteOnly));
-
-    struct Case {
-        const char* name;
-        QString code;
-        bool isFlag;
-    };
-    const Case cases[] = {
-        {"upper_case_asset", "CN", true}, {"case_as_stored", "cn", false}, {"lower_case_asset", "jp", true},
-        {"other_case", "JP", false},      {"missing_asset", "DE", false},  {"empty", "", false},
-        {"three_letters", "USA", false},  {"one_letter", "C", false},     {"dots", "..", false},
-        {"path", "../x", false},          {"non_ascii_letter", "ÇN", false}, {"cjk", "中国", false},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        const QString path = flagAssetPathFor(c.code, folder);
-        EXPECT_EQ(path, c.isFlag ? folder + "/" + c.code + ".svg" : QString());
-    }
-}
-
-TEST(FlagAssetPath, TheAssetsHoldNoFlagsYetSoEveryCodeIsTheGlobe) {
-    EXPECT_EQ(flagAssetPathFor("CN"), QString());
-    EXPECT_EQ(flagAssetPathFor("../x"), QString());
-}
-
 TEST(SelectorDisplayName, BuiltInNamesInBothLanguagesOthersUnchanged) {
     struct Case {
         QString name;

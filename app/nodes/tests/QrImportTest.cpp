@@ -113,7 +113,7 @@ TEST_F(QrImportTest, PicturesWithoutAReadableCodeSayWhyAndEndTheImport) {
         QString message;
     };
     const Case cases[] = {
-        {"no_code", pngOf(blank), qrDecodeFailedText(kEnglish)},
+        {"no_code", pngOf(blank), noQrCodeText(kEnglish)},
         {"not_a_picture", QByteArrayLiteral("\x89PNG but nothing after"), qrDecodeFailedText(kEnglish)},
         {"declares_30000_square", hugePngHeader(), qrDecodeFailedText(kEnglish)},
         {"nothing_at_all", QByteArray(), clipboardEmptyText(kEnglish)},

@@ -85,8 +85,8 @@ QDialog& showFailureDetailDialog(QWidget& window, const SubscriptionFailures& fa
         list->setFixedHeight(rows * (2 * list->fontMetrics().height() + 2 * kEntryPadding) + 2 * list->frameWidth());
         column->addWidget(list);
     }
-    // The same words in both languages.
-    column->addWidget(makeHeading(dialog, QStringLiteral("failedNodesHeading"), QStringLiteral("失败的节点")));
+    column->addWidget(makeHeading(dialog, QStringLiteral("failedNodesHeading"),
+                                  texts.text(QStringLiteral("失败的节点"), QStringLiteral("Failed nodes"))));
     QList<std::pair<QString, QString>> nodes;
     nodes.reserve(failures.nodes.size());
     for (const QString& line : failures.nodes) nodes.append({line, QString()});

@@ -8,6 +8,7 @@
 
 #include "MakeChild.h"
 
+#include <QEvent>
 #include <QMenu>
 
 namespace nodes {
@@ -34,6 +35,16 @@ void NodesToolbar::setState(const NodeListState& state, const settings::AppLocal
     m_dirty = true;
     setIcon(nodeViewIcon(QStringLiteral("more"), palette().color(QPalette::ButtonText)));
     if (!m_menu->isVisible()) rebuild();
+}
+
+void NodesToolbar::changeEvent(QEvent* event) {
+    // The icons take the theme's colour, which may change after they were drawn.
+    if (event->type() == QEvent::PaletteChange || event->type() == QEvent::ApplicationPaletteChange) {
+        setIcon(nodeViewIcon(QStringLiteral("more"), palette().color(QPalette::ButtonText)));
+        m_dirty = true;
+        if (!m_menu->isVisible()) rebuild();
+    }
+    QToolButton::changeEvent(event);
 }
 
 QMenu& NodesToolbar::submenu(QMenu& parent, const QString& name, const QString& title) {

@@ -29,6 +29,9 @@ public:
 signals:
     void addGroupRequested();
 
+protected:
+    void changeEvent(QEvent* event) override;
+
 private:
     struct Shown {
         bool multiSelect = false;

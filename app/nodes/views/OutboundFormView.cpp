@@ -80,7 +80,7 @@ void OutboundFormView::rebuild() {
     rows.toggle(QStringLiteral("mux"), QStringLiteral("Mux"), m_form.isMuxEnabled(),
                 [this](bool on) { m_form.setMuxEnabled(on); });
     if (ProtocolForm* stream = m_form.stream()) {
-        rows.divider(QStringLiteral("Stream"));
+        rows.divider(m_texts.text(QStringLiteral("传输"), QStringLiteral("Stream")));
         buildStreamSection(rows.part(QStringLiteral("stream")), *stream);
     }
 }

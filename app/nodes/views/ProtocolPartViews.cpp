@@ -48,7 +48,8 @@ void buildVmessPart(const FieldRows& rows, VmessForm& form) {
               [&form](const QString& t) { form.setAlterId(t); }, numericField());
     const auto& type = *x::proxy::SecurityType_descriptor();
     const std::vector<int> numbers = valuesOf(type);
-    rows.choice(QStringLiteral("security"), QStringLiteral("Security"), namesOf(type, numbers),
+    rows.choice(QStringLiteral("security"), rows.texts().text(QStringLiteral("加密"), QStringLiteral("Security")),
+                namesOf(type, numbers),
                 indexIn(numbers, form.security()), [&form, numbers](qsizetype i) {
                     form.setSecurity(static_cast<x::proxy::SecurityType>(numbers[static_cast<std::size_t>(i)]));
                 });

@@ -32,7 +32,15 @@ void RootImportFeedback::showResult(const QString& text, const QString& actionLa
                              settings::SnackBarAction{actionLabel, std::make_shared<const std::function<void()>>(open)});
 }
 
-void RootImportFeedback::dismissMessage() { m_snackBars.hideCurrent(); }
+namespace {
+const QString kProgressNotice = QStringLiteral("nodeImport");
+}
+
+void RootImportFeedback::showProgress(const QString& text, std::chrono::milliseconds duration) {
+    m_snackBars.showNotice(kProgressNotice, text, duration);
+}
+
+void RootImportFeedback::dismissMessage() { m_snackBars.hideNotice(kProgressNotice); }
 
 QCoro::Task<std::optional<QString>> RootImportFeedback::promptText(QString title) {
     if (!m_window) co_return std::nullopt;

@@ -22,6 +22,7 @@ public:
     void showMessage(const QString& text, std::chrono::milliseconds duration) override;
     void showResult(const QString& text, const QString& actionLabel, QStringList failedLines,
                     std::chrono::milliseconds duration) override;
+    void showProgress(const QString& text, std::chrono::milliseconds duration) override;
     void dismissMessage() override;
     QCoro::Task<std::optional<QString>> promptText(QString title) override;
 

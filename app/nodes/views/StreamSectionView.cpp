@@ -102,7 +102,8 @@ void buildStreamSection(const FieldRows& rows, ProtocolForm& form) {
     const QList<StreamSecurity> securities{StreamSecurity::tls, StreamSecurity::reality, StreamSecurity::notSet};
     QStringList securityLabels;
     for (const auto security : securities) securityLabels << securityLabel(security);
-    rows.choice(QStringLiteral("security"), QStringLiteral("Security"), securityLabels, securities.indexOf(form.security()),
+    rows.choice(QStringLiteral("security"), rows.texts().text(QStringLiteral("安全"), QStringLiteral("Security")),
+                securityLabels, securities.indexOf(form.security()),
                 [&form, rows, securities](qsizetype i) {
                     form.selectSecurity(securities[i]);
                     rows.rebuild();

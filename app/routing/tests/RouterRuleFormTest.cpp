@@ -11,6 +11,9 @@
 namespace routing {
 namespace {
 
+using testing::kEn;
+using testing::kZh;
+
 x::RuleConfig ruleFrom(const char* text) { return testing::parsed<x::RuleConfig>(text); }
 
 db::OutboundHandler nodeRow(qint64 id, const char* name) {
@@ -126,25 +129,39 @@ TEST(RouterRuleForm, SaveChecksTheNameBeforeTheTarget) {
         c.fill(form);
         const auto rule = form.buildRouterRule();
         EXPECT_EQ(rule ? std::optional(ruleText(*rule)) : std::nullopt, c.result);
-        EXPECT_EQ(form.nameError(), c.nameError);
-        EXPECT_EQ(form.nodeError(), c.nodeError);
-        EXPECT_EQ(form.selectorError(), c.selectorError);
+        EXPECT_EQ(form.nameError(kZh), c.nameError);
+        EXPECT_EQ(form.nodeError(kZh), c.nodeError);
+        EXPECT_EQ(form.selectorError(kZh), c.selectorError);
     }
+}
+
+TEST(RouterRuleForm, ErrorsReadInTheLanguageShown) {
+    const settings::AppLocalizations& en = kEn;
+    RouterRuleFormModel form;
+    form.chooseTarget(RouterRuleTarget::selector);
+    EXPECT_FALSE(form.buildRouterRule());
+    EXPECT_EQ(form.nameError(en), "Please enter rule name");
+    form.setNameText("s");
+    EXPECT_FALSE(form.buildRouterRule());
+    EXPECT_EQ(form.selectorError(en), "Please select a selector");
+    form.chooseTarget(RouterRuleTarget::node);
+    EXPECT_FALSE(form.buildRouterRule());
+    EXPECT_EQ(form.nodeError(en), "Please select a node");
 }
 
 TEST(RouterRuleForm, ChoosingClearsTheTargetError) {
     RouterRuleFormModel form;
     form.setNameText("n");
     EXPECT_FALSE(form.buildRouterRule());
-    EXPECT_TRUE(form.nodeError());
+    EXPECT_TRUE(form.nodeError(kZh));
     form.chooseNode({11, "东京"});
-    EXPECT_FALSE(form.nodeError());
+    EXPECT_FALSE(form.nodeError(kZh));
 
     form.chooseTarget(RouterRuleTarget::selector);
     EXPECT_FALSE(form.buildRouterRule());
-    EXPECT_TRUE(form.selectorError());
+    EXPECT_TRUE(form.selectorError(kZh));
     form.chooseSelector("香港组");
-    EXPECT_FALSE(form.selectorError());
+    EXPECT_FALSE(form.selectorError(kZh));
 }
 
 TEST(RouterRuleForm, ProxySelectorOfAnEditedRuleSavesWithoutChoosing) {
@@ -154,7 +171,7 @@ TEST(RouterRuleForm, ProxySelectorOfAnEditedRuleSavesWithoutChoosing) {
     ASSERT_TRUE(rule);
     EXPECT_EQ(rule->selectortag(), "代理");
     EXPECT_EQ(rule->outboundtag(), "");
-    EXPECT_FALSE(form.selectorError());
+    EXPECT_FALSE(form.selectorError(kZh));
 }
 
 TEST(RouterRuleForm, EditingKeepsFieldsWithoutAControl) {

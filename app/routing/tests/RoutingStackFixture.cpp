@@ -5,6 +5,9 @@
 #include "RunConfigBuilder.h"
 
 #include "AppDatabase.h"
+#include "OutboundRepository.h"
+#include "Rows.h"
+#include "RunTask.h"
 #include "TestSupport.h"
 
 #include <QCoroTask>
@@ -49,6 +52,12 @@ void RoutingStackFixture::TearDown() {
 }
 
 void RoutingStackFixture::connect() {
+    // A node, as a user who routes has: without one the connect says traffic goes direct.
+    x::HandlerConfig node;
+    node.mutable_outbound()->set_tag("n");
+    node.mutable_outbound()->set_address("127.0.0.1");
+    node.mutable_outbound()->set_port(1);
+    engine::testing::runTask(db::OutboundRepository(database()).addHandlerToDefaultGroup(db::newOutboundHandler(node)));
     m_stack->connection().add(core::ConnectRequested{});
     ASSERT_TRUE(processEventsUntil([this] { return m_stack->connection().state().status == core::XStatus::connected; }))
         << shown().join(QStringLiteral(" | ")).toStdString();

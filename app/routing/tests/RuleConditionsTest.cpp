@@ -85,13 +85,14 @@ TEST(SetMenus, DomainChooserOffersOppositeNamesAndDisplayNames) {
     EXPECT_EQ(smallDomainSetItems(small, kZh)[0].label, "CN游戏");
 }
 
-TEST(SetMenus, IpAndAppMenusShowStoredNamesAndNoOppositeName) {
+TEST(SetMenus, IpAndAppMenusShowDisplayNamesAndNoOppositeName) {
     const QList<db::GreatIpSet> large{{"黑名单代理", parsed<x::GreatIPSetConfig>(R"(name: "黑名单代理" oppositeName: "反")")}};
     const QList<db::AtomicIpSet> small{{"自定义直连", false, std::nullopt}};
     const QList<db::AppSet> apps{{"代理"}, {"直连"}};
-    EXPECT_EQ(largeIpSetItems(large), (QList<SetMenuItem>{{"黑名单代理", "黑名单代理"}}));
-    EXPECT_EQ(smallIpSetItems(small), (QList<SetMenuItem>{{"自定义直连", "自定义直连"}}));
-    EXPECT_EQ(appSetItems(apps), (QList<SetMenuItem>{{"代理", "代理"}, {"直连", "直连"}}));
+    EXPECT_EQ(largeIpSetItems(large, kEn), (QList<SetMenuItem>{{"Blacklist Proxy", "黑名单代理"}}));
+    EXPECT_EQ(smallIpSetItems(small, kEn), (QList<SetMenuItem>{{"Custom Direct", "自定义直连"}}));
+    EXPECT_EQ(appSetItems(apps, kEn), (QList<SetMenuItem>{{"Proxy", "代理"}, {"Direct", "直连"}}));
+    EXPECT_EQ(appSetItems(apps, kZh)[1].label, "直连");
 }
 
 std::string names(const x::RouterConfig& config) {

@@ -55,9 +55,9 @@ TEST(RouterRuleSummary, ListsTheConditionsInTheirFixedOrder) {
                                   {"Inbound:", {"tun, ", "socks"}},
                                   {"Fake IP", {}},
                                   {"Domain Set:", {"甲", "乙"}},
-                                  {"App Set:", {"代理"}},
+                                  {"App Set:", {"Proxy"}},
                                   {"App:", {R"((Prefix)C:\Tools\)", "(Keyword)chrome"}},
-                                  {"Destination IP Set:", {"黑名单代理"}}}));
+                                  {"Destination IP Set:", {"Blacklist Proxy"}}}));
     EXPECT_EQ(routerRuleSummary(rule, kZh),
               (QList<SummaryLine>{{"匹配所有", {}},
                                   {"入站:", {"tun, ", "socks"}},
@@ -84,7 +84,7 @@ TEST(DnsRuleSummary, MatchAllOnlyWithoutAnyCondition) {
         // Explicit domains count as a condition but have no line.
         {R"(domains { value: "a.com" })", {}, {}},
         {R"(includedTypes: DnsType_AAAA includedTypes: DnsType_A domainTags: "黑名单代理" domainTags: "我的")",
-         {{"Domain Set:", {"黑名单代理", "我的"}}, {"Type:", {"DnsType_AAAA", "DnsType_A"}}},
+         {{"Domain Set:", {"Blacklist Proxy", "我的"}}, {"Type:", {"DnsType_AAAA", "DnsType_A"}}},
          {{"域名集合:", {"黑名单代理", "我的"}}, {"类型:", {"DnsType_AAAA", "DnsType_A"}}}},
     };
     for (const Case& c : cases) {

@@ -1,4 +1,5 @@
 #include "AppLocalizations.h"
+#include "BuiltInNameTexts.h"
 #include "DnsRuleDisplay.h"
 #include "DnsServers.h"
 #include "EntryLabels.h"
@@ -58,6 +59,9 @@ auto dnsRuleName(const char* name) {
         return localizedDnsRuleName(rule, l);
     };
 }
+auto builtIn(QString name) {
+    return [name](const AppLocalizations& l) { return core::displayNameOfBuiltIn(name, l); };
+}
 auto selectorLabel(QString tag) {
     return [tag](const AppLocalizations& l) { return ruleSelectorLabel(tag, l); };
 }
@@ -103,8 +107,8 @@ INSTANTIATE_TEST_SUITE_P(
 INSTANTIATE_TEST_SUITE_P(
     RouteModes, TextTables,
     ::testing::Values(TextCase{"black", mode(settings::DefaultRouteMode::black), "黑名单", "Black List"},
-                      TextCase{"white_keeps_its_spelling", mode(settings::DefaultRouteMode::white), "白名单",
-                               "While List"},
+                      TextCase{"white", mode(settings::DefaultRouteMode::white), "白名单",
+                               "White List"},
                       TextCase{"proxy_all", mode(settings::DefaultRouteMode::proxyAll), "全局", "Proxy All"}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -126,7 +130,9 @@ INSTANTIATE_TEST_SUITE_P(
                       TextCase{"default_direct", ruleName("默认直连"), "默认直连", "Default Direct"},
                       TextCase{"global_direct_domain", ruleName("全局直连域名"), "全局直连域名", "Global Direct Domain"},
                       TextCase{"global_direct_ip", ruleName("全局直连IP"), "全局直连IP", "Global Direct IP"},
-                      TextCase{"dns_rule_keeps_its_name", ruleName("直连DNS服务器"), "直连DNS服务器", "直连DNS服务器"},
+                      TextCase{"direct_dns_rule", ruleName("直连DNS服务器"), "直连DNS服务器", "Direct DNS Server"},
+                      TextCase{"internal_dns_rule", ruleName("内部DNS谷歌/CF"), "内部DNS谷歌/CF", "Internal DNS Google/CF"},
+                      TextCase{"proxy_dns_rule", ruleName("代理DNS服务器"), "代理DNS服务器", "Proxy DNS Server"},
                       TextCase{"user_rule_as_stored", ruleName("我的规则"), "我的规则", "我的规则"}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -139,7 +145,17 @@ INSTANTIATE_TEST_SUITE_P(
                       TextCase{"all_fake", dnsRuleName("全局代理A/AAAA"), "全局代理A/AAAA", "Proxy-All Proxy A/AAAA"},
                       TextCase{"all", dnsRuleName("全局代理"), "全局代理", "Proxy-All Proxy"},
                       TextCase{"direct_domains", dnsRuleName("直连域名"), "直连域名", "Direct domains"},
+                      TextCase{"migrated_fake", dnsRuleName("代理域名(proxy domains) A/AAAA"), "代理域名 A/AAAA",
+                               "Proxy domains A/AAAA"},
                       TextCase{"user_rule_as_stored", dnsRuleName("我的DNS规则"), "我的DNS规则", "我的DNS规则"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+INSTANTIATE_TEST_SUITE_P(
+    BuiltInDnsServers, TextTables,
+    ::testing::Values(TextCase{"fake", builtIn("Fake DNS Server"), "虚假DNS服务器", "Fake DNS Server"},
+                      TextCase{"proxy", builtIn("Default Proxy DNS Server"), "默认代理DNS服务器", "Default Proxy DNS Server"},
+                      TextCase{"direct", builtIn("Default Direct DNS Server"), "默认直连DNS服务器", "Default Direct DNS Server"},
+                      TextCase{"user_server_as_stored", builtIn("My DNS"), "My DNS", "My DNS"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 INSTANTIATE_TEST_SUITE_P(

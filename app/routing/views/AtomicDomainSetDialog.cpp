@@ -19,11 +19,12 @@ AtomicDomainSetDialog::AtomicDomainSetDialog(std::optional<db::AtomicDomainSet> 
     : QWidget(parent), m_texts(texts), m_form(atomicDomainSetFormOf(set)),
       m_name(ui::makeChild<SetNameField>(this, texts.text(QStringLiteral("名称"), QStringLiteral("Name")),
                                          messages::setNameTaken(texts))),
-      m_codes(ui::makeChild<NameListField>(this, QStringLiteral("GeoSite Codes"), NameListField::Adder::textField,
-                                           QStringLiteral("GeoSite Code"), texts)),
-      m_attributes(ui::makeChild<NameListField>(this, QStringLiteral("GeoSite Attributes"),
-                                                NameListField::Adder::textField, QStringLiteral("GeoSite Attribute"),
-                                                texts)),
+      m_codes(ui::makeChild<NameListField>(this, texts.text(QStringLiteral("GeoSite代码"), QStringLiteral("GeoSite Codes")),
+                                           NameListField::Adder::textField,
+                                           texts.text(QStringLiteral("GeoSite代码"), QStringLiteral("GeoSite Code")), texts)),
+      m_attributes(ui::makeChild<NameListField>(
+          this, texts.text(QStringLiteral("GeoSite属性"), QStringLiteral("GeoSite Attributes")), NameListField::Adder::textField,
+          texts.text(QStringLiteral("GeoSite属性"), QStringLiteral("GeoSite Attribute")), texts)),
       m_domains(ui::makeChild<NameListField>(this, texts.text(QStringLiteral("域名"), QStringLiteral("Domain")),
                                              NameListField::Adder::none, QString(), texts)),
       m_entries(database) {

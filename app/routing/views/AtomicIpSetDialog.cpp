@@ -22,10 +22,11 @@ const QColor kRangeChip(0xb0, 0xbe, 0xc5);
 AtomicIpSetDialog::AtomicIpSetDialog(std::optional<db::AtomicIpSet> set, db::AppDatabase& database,
                                      const settings::AppLocalizations& texts, QWidget* parent)
     : QWidget(parent), m_texts(texts), m_form(atomicIpSetFormOf(set)),
-      // This editor's name label and hint read in Chinese in both languages.
-      m_name(ui::makeChild<SetNameField>(this, QStringLiteral("名称"), QStringLiteral("集合的名称不能重复"))),
-      m_codes(ui::makeChild<NameListField>(this, QStringLiteral("GeoIP Codes"), NameListField::Adder::textField,
-                                           QStringLiteral("GeoIP Code"), texts)),
+      m_name(ui::makeChild<SetNameField>(this, texts.text(QStringLiteral("名称"), QStringLiteral("Name")),
+                                         messages::setNameTaken(texts))),
+      m_codes(ui::makeChild<NameListField>(this, texts.text(QStringLiteral("GeoIP代码"), QStringLiteral("GeoIP Codes")),
+                                           NameListField::Adder::textField,
+                                           texts.text(QStringLiteral("GeoIP代码"), QStringLiteral("GeoIP Code")), texts)),
       m_ranges(ui::makeChild<NameListField>(this, QStringLiteral("IP"), NameListField::Adder::none, QString(), texts)),
       m_entries(database) {
     setObjectName(QStringLiteral("atomicIpSetDialog"));

@@ -6,6 +6,7 @@
 #include "RemovableEntry.h"
 #include "RouterRuleForm.h"
 #include "RuleConditions.h"
+#include "SetNames.h"
 
 #include "Card.h"
 #include "Detach.h"
@@ -59,12 +60,15 @@ QToolButton* makeAddButton(QWidget* parent) {
     return add;
 }
 
-QLineEdit* makeInput(const QString& label, QWidget* parent) {
+QLineEdit* makeInput(QWidget* parent) {
     auto* input = ui::makeChild<QLineEdit>(parent);
     input->setObjectName(QStringLiteral("conditionInput"));
-    input->setPlaceholderText(label);
-    input->setAccessibleName(label);
     return input;
+}
+
+void labelInput(QLineEdit& input, const QString& label) {
+    input.setPlaceholderText(label);
+    input.setAccessibleName(label);
 }
 
 void addChip(ui::FlowLayout& flow, QWidget* owner, const QString& text, const QColor& colour, std::function<void()> onDelete,
@@ -85,21 +89,21 @@ QCoro::Task<> readDomainSets(db::AppDatabase& database, QPointer<SetTagsField> f
                         smallDomainSetItems(smallRows, texts));
 }
 
-QCoro::Task<> readIpSets(db::AppDatabase& database, QPointer<SetTagsField> field) {
+QCoro::Task<> readIpSets(db::AppDatabase& database, QPointer<SetTagsField> field, settings::AppLocalizations texts) {
     const db::GreatIpSetsManager large(database);
     const QList<db::GreatIpSet> largeRows = co_await large.fetchAll();
     if (!field) co_return;
-    field->addMenuGroup(QStringLiteral("IP大集合"), QStringLiteral("Large IP Set"), largeIpSetItems(largeRows));
+    field->addMenuGroup(QStringLiteral("IP大集合"), QStringLiteral("Large IP Set"), largeIpSetItems(largeRows, texts));
     const db::AtomicIpSetsManager small(database);
     const QList<db::AtomicIpSet> smallRows = co_await small.fetchAll();
     if (!field) co_return;
-    field->addMenuGroup(QStringLiteral("IP小集合"), QStringLiteral("Small IP Set"), smallIpSetItems(smallRows));
+    field->addMenuGroup(QStringLiteral("IP小集合"), QStringLiteral("Small IP Set"), smallIpSetItems(smallRows, texts));
 }
 
-QCoro::Task<> readAppSets(db::AppDatabase& database, QPointer<SetTagsField> field) {
+QCoro::Task<> readAppSets(db::AppDatabase& database, QPointer<SetTagsField> field, settings::AppLocalizations texts) {
     const db::AppSetsManager sets(database);
     const QList<db::AppSet> rows = co_await sets.fetchAll();
-    if (field) field->addMenuGroup({}, {}, appSetItems(rows));
+    if (field) field->addMenuGroup({}, {}, appSetItems(rows, texts));
 }
 
 } // namespace
@@ -121,14 +125,13 @@ void SetTagsField::refresh() {
     m_add = nullptr;
     for (const std::string& tag : m_tags) {
         const QString name = QString::fromStdString(tag);
-        // A set chip's menu item reads "删除" in both languages.
-        addChip(*m_flow, this, name, kSetColour,
+        addChip(*m_flow, this, displayNameOfSet(name, m_texts), kSetColour,
                 [this, name] {
                     removeFirstEqual(m_tags, name);
                     refresh();
                     m_changed();
                 },
-                settings::AppLocalizations(settings::Language::zh));
+                m_texts);
     }
     // The add button waits for the first table read.
     if (m_groups.isEmpty()) return;
@@ -169,13 +172,12 @@ InboundCondition::InboundCondition(RouterRuleFormModel& form, Changed changed, c
     auto column = std::make_unique<QVBoxLayout>();
     column->setContentsMargins(0, 0, 0, 0);
     m_title = makeTitle(this);
-    m_title->setText(QStringLiteral("入站"));
     column->addWidget(m_title);
     auto chips = std::make_unique<ui::FlowLayout>(10);
     m_flow = chips.get();
     column->addLayout(chips.release());
     auto row = std::make_unique<QHBoxLayout>();
-    m_input = makeInput(QStringLiteral("入站"), this);
+    m_input = makeInput(this);
     connect(m_input, &QLineEdit::textEdited, this, [this](const QString& text) { m_form.setInboundText(text); });
     row->addWidget(m_input, 1);
     QToolButton* add = makeAddButton(this);
@@ -188,7 +190,7 @@ InboundCondition::InboundCondition(RouterRuleFormModel& form, Changed changed, c
     row->addWidget(add);
     column->addLayout(row.release());
     setLayout(column.release());
-    refresh();
+    retranslate(texts);
 }
 
 void InboundCondition::refresh() {
@@ -208,6 +210,9 @@ void InboundCondition::refresh() {
 
 void InboundCondition::retranslate(const settings::AppLocalizations& texts) {
     m_texts = texts;
+    const QString inbound = texts.text(QStringLiteral("入站"), QStringLiteral("Inbound"));
+    m_title->setText(inbound);
+    labelInput(*m_input, inbound);
     refresh();
 }
 
@@ -230,7 +235,7 @@ DomainCondition::DomainCondition(google::protobuf::RepeatedPtrField<Domain>& dom
     for (Domain::Type type : {Domain::Plain, Domain::Regex, Domain::RootDomain, Domain::Full})
         m_type->addItem(QString(), static_cast<int>(type));
     row->addWidget(m_type);
-    m_input = makeInput(QStringLiteral("域名"), this);
+    m_input = makeInput(this);
     row->addWidget(m_input, 1);
     m_add = makeAddButton(this);
     connect(m_add, &QToolButton::clicked, this, &DomainCondition::add);
@@ -277,7 +282,9 @@ void DomainCondition::refresh() {
 
 void DomainCondition::retranslate(const settings::AppLocalizations& texts) {
     m_texts = texts;
-    m_title->setText(texts.text(QStringLiteral("域名"), QStringLiteral("Domain")));
+    const QString domain = texts.text(QStringLiteral("域名"), QStringLiteral("Domain"));
+    m_title->setText(domain);
+    labelInput(*m_input, domain);
     m_setTitle->setText(texts.text(QStringLiteral("域名集合"), QStringLiteral("Domain Set")));
     for (int i = 0; i < m_type->count(); ++i)
         m_type->setItemText(i, domainTypeLabel(static_cast<Domain::Type>(m_type->itemData(i).toInt()), texts));
@@ -298,8 +305,9 @@ IpCondition::IpCondition(x::RuleConfig& rule, db::AppDatabase& database, Changed
     m_flow = chips.get();
     column->addLayout(chips.release());
     auto row = std::make_unique<QHBoxLayout>();
-    m_input = makeInput(QStringLiteral("IP"), this);
+    m_input = makeInput(this);
     m_input->setPlaceholderText(QStringLiteral("10.0.0.0/24"));
+    m_input->setAccessibleName(QStringLiteral("IP"));
     row->addWidget(m_input, 1);
     QToolButton* add = makeAddButton(this);
     connect(add, &QToolButton::clicked, this, [this] {
@@ -315,7 +323,7 @@ IpCondition::IpCondition(x::RuleConfig& rule, db::AppDatabase& database, Changed
     m_sets = ui::makeChild<SetTagsField>(this, *m_rule.mutable_dstiptags(), [this] { m_changed(); }, texts);
     column->addWidget(m_sets);
     setLayout(column.release());
-    engine::detach(readIpSets(database, QPointer<SetTagsField>(m_sets)), QStringLiteral("IpSetMenu"));
+    engine::detach(readIpSets(database, QPointer<SetTagsField>(m_sets), texts), QStringLiteral("IpSetMenu"));
     retranslate(texts);
 }
 
@@ -360,7 +368,7 @@ AppCondition::AppCondition(x::RuleConfig& rule, db::AppDatabase& database, Chang
     for (x::AppId::Type type : {x::AppId::Keyword, x::AppId::Prefix, x::AppId::Exact})
         m_type->addItem(QString(), static_cast<int>(type));
     row->addWidget(m_type);
-    m_input = makeInput(QStringLiteral("应用"), this);
+    m_input = makeInput(this);
     row->addWidget(m_input, 1);
     QToolButton* add = makeAddButton(this);
     connect(add, &QToolButton::clicked, this, [this] {
@@ -377,7 +385,7 @@ AppCondition::AppCondition(x::RuleConfig& rule, db::AppDatabase& database, Chang
     m_sets = ui::makeChild<SetTagsField>(this, *m_rule.mutable_apptags(), [this] { m_changed(); }, texts);
     column->addWidget(m_sets);
     setLayout(column.release());
-    engine::detach(readAppSets(database, QPointer<SetTagsField>(m_sets)), QStringLiteral("AppSetMenu"));
+    engine::detach(readAppSets(database, QPointer<SetTagsField>(m_sets), texts), QStringLiteral("AppSetMenu"));
     retranslate(texts);
 }
 
@@ -416,7 +424,9 @@ void AppCondition::refresh() {
 
 void AppCondition::retranslate(const settings::AppLocalizations& texts) {
     m_texts = texts;
-    m_title->setText(texts.text(QStringLiteral("应用"), QStringLiteral("App")));
+    const QString app = texts.text(QStringLiteral("应用"), QStringLiteral("App"));
+    m_title->setText(app);
+    labelInput(*m_input, app);
     m_setTitle->setText(texts.text(QStringLiteral("应用集合"), QStringLiteral("App Set")));
     for (int i = 0; i < m_type->count(); ++i)
         m_type->setItemText(i, appIdTypeLabel(static_cast<x::AppId::Type>(m_type->itemData(i).toInt()), texts));

@@ -5,6 +5,7 @@
 #include "RuleChips.h"
 #include "RuleRows.h"
 
+#include "BuiltInNameTexts.h"
 #include "DnsRuleDisplay.h"
 #include "RouteModePresets.h"
 #include "RuleLists.h"
@@ -27,9 +28,10 @@ bool isCompact(const RoutingEditorPlace& place) {
     return width && *width < 600;
 }
 
-QWidget* dnsRuleHeading(const x::DnsRuleConfig& rule, const QString& title, bool compact, QWidget* parent) {
-    return makeRuleHeading(makeDnsServerChip(QString::fromStdString(rule.dnsservername()), parent), title, compact,
-                           parent);
+QWidget* dnsRuleHeading(const x::DnsRuleConfig& rule, const QString& title, bool compact,
+                        const settings::AppLocalizations& texts, QWidget* parent) {
+    const QString server = core::displayNameOfBuiltIn(QString::fromStdString(rule.dnsservername()), texts);
+    return makeRuleHeading(makeDnsServerChip(server, parent), title, compact, parent);
 }
 
 } // namespace
@@ -74,7 +76,7 @@ void DefaultDnsRulesView::rebuild() {
     m_box = makeRuleBox(this);
     const bool compact = isCompact(m_place);
     for (const x::DnsRuleConfig& rule : defaultRouteModeDnsPresets(m_mode)) {
-        QWidget* heading = dnsRuleHeading(rule, localizedDnsRuleName(rule, m_texts), compact, m_box);
+        QWidget* heading = dnsRuleHeading(rule, localizedDnsRuleName(rule, m_texts), compact, m_texts, m_box);
         addRuleRow(*m_box, ui::makeChild<ExpandableRuleRow>(m_box, heading, dnsRuleSummary(rule, m_texts)));
     }
     layout()->addWidget(m_box);
@@ -120,7 +122,7 @@ void CustomDnsRulesEditor::rebuild() {
     std::vector<QWidget*> headings;
     const bool compact = isCompact(m_place);
     for (const x::DnsRuleConfig& rule : m_rules.rules())
-        headings.push_back(dnsRuleHeading(rule, QString::fromStdString(rule.rulename()), compact, m_list));
+        headings.push_back(dnsRuleHeading(rule, localizedDnsRuleName(rule, m_texts), compact, m_texts, m_list));
     m_list->setRows(headings, m_texts.text(QStringLiteral("删除"), QStringLiteral("Delete")));
     m_list->setVisible(!headings.empty());
 }

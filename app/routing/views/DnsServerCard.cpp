@@ -1,5 +1,6 @@
 #include "DnsServerCard.h"
 
+#include "BuiltInNameTexts.h"
 #include "DnsServers.h"
 #include "FlowLayout.h"
 
@@ -68,7 +69,7 @@ DnsServerCard::DnsServerCard(const db::DnsServer& entry, bool isStored, const se
     auto column = std::make_unique<QVBoxLayout>();
     column->setContentsMargins(12, 10, 12, 10);
     QLabel* name = ui::makePlainLabel(this, QStringLiteral("dnsServerName"));
-    name->setText(entry.name);
+    name->setText(isStored ? entry.name : core::displayNameOfBuiltIn(entry.name, texts));
     name->setWordWrap(true);
     QFont bold = name->font();
     bold.setBold(true);
@@ -80,7 +81,7 @@ DnsServerCard::DnsServerCard(const db::DnsServer& entry, bool isStored, const se
     kind->setText(dnsServerTypeLabel(type));
     column->addWidget(kind);
     if (config.has_fakednsserver()) {
-        addHeading(*column, this, QStringLiteral("Pool"));
+        addHeading(*column, this, texts.text(QStringLiteral("地址池"), QStringLiteral("Pool")));
         QStringList pools;
         for (const auto& pool : config.fakednsserver().poolconfigs()) pools.append(QString::fromStdString(pool.cidr()));
         addChips(*column, this, pools);
@@ -95,7 +96,7 @@ DnsServerCard::DnsServerCard(const db::DnsServer& entry, bool isStored, const se
         addAddresses(*column, this, {QString::fromStdString(config.quicdnsserver().address())}, false, texts);
     }
     if (!config.clientip().empty()) {
-        addHeading(*column, this, QStringLiteral("Client IP"));
+        addHeading(*column, this, texts.text(QStringLiteral("客户端IP"), QStringLiteral("Client IP")));
         addChips(*column, this, {QString::fromStdString(config.clientip())});
     }
     if (isStored) {

@@ -57,9 +57,7 @@ DnsServerFormView::DnsServerFormView(const std::optional<db::DnsServer>& edited,
     field(m_clientIpLabel, m_clientIp, m_clientIpError, QStringLiteral("dnsServerClientIp"), start.clientIp);
     column->addStretch(1);
     setLayout(column.release());
-    m_poolsLabel->setText(QStringLiteral("Pools"));
     m_pools->setPlaceholderText(QStringLiteral("198.18.0.0/15,fc00::/18"));
-    m_clientIpLabel->setText(QStringLiteral("Client IP"));
     m_clientIp->setPlaceholderText(QStringLiteral("123.123.123.123"));
     retranslate(texts);
 }
@@ -79,10 +77,12 @@ void DnsServerFormView::retranslate(const settings::AppLocalizations& texts) {
     m_texts = texts;
     m_nameLabel->setText(texts.text(QStringLiteral("名称"), QStringLiteral("Name")));
     m_typeLabel->setText(texts.text(QStringLiteral("类型"), QStringLiteral("Type")));
+    m_poolsLabel->setText(texts.text(QStringLiteral("地址池"), QStringLiteral("Pools")));
+    m_clientIpLabel->setText(texts.text(QStringLiteral("客户端IP"), QStringLiteral("Client IP")));
     m_addressHelp->setText(texts.text(
         QStringLiteral("该类型支持多地址。使用“,”分隔。每一个DNS请求会被同时发往所有地址，第一个返回的结果将被采用"),
-        QStringLiteral("Multiple addresses supported. Use comma to seperate. Each dns query will be sent to all "
-                       "addresses simultaneouly, the first reply will be used.")));
+        QStringLiteral("Multiple addresses supported. Use commas to separate them. Each dns query will be sent to all "
+                       "addresses simultaneously, the first reply will be used.")));
     // The messages follow the language too.
     if (!m_errors.isEmpty()) m_errors = routing::buildDnsServerConfig(formTexts(), texts).errors;
     render();
@@ -98,7 +98,7 @@ void DnsServerFormView::render() {
     m_addressHelp->setVisible(isList);
     m_clientIpLabel->setVisible(!isFake);
     m_clientIp->setVisible(!isFake);
-    m_addressLabel->setText(isList ? QStringLiteral("Addresses") : QStringLiteral("Address"));
+    m_addressLabel->setText(m_texts.text(QStringLiteral("地址"), isList ? QStringLiteral("Addresses") : QStringLiteral("Address")));
     switch (m_kind) {
     case DnsServerType::plain: m_address->setPlaceholderText(QStringLiteral("1.1.1.1:53,8.8.8.8:53")); break;
     case DnsServerType::tls: m_address->setPlaceholderText(QStringLiteral("1.1.1.1:853,8.8.8.8:853")); break;

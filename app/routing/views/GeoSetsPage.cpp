@@ -46,7 +46,7 @@ QString largeSetExplanation(const settings::AppLocalizations& texts) {
                        "合中，则域名不在集合中。\n一个集合可以有一个互斥集合。如果一个域名/IP在集合A内，则该域名/IP不在集"
                        "合A的互斥集合内。"),
         QStringLiteral("A large set is composed of small sets or other large sets. When telling whether a domain/IP "
-                       "is in the set, the exluded sets will be considered first, if the domain is in any of the "
+                       "is in the set, the excluded sets are considered first, if the domain is in any of the "
                        "excluded set, then the domain is not in the set. \nA set can have a mutually exclusive set. "
                        "If a domain/IP is in set A, then the domain/IP is not in it's mutually exclusive set."));
 }
@@ -132,8 +132,8 @@ void GeoSetsPage::applyState(const SetPageState& state) {
         if (QWidget* widget = item->widget()) widget->deleteLater();
     }
     const SetKind largeKind = isDomain() ? SetKind::largeDomain : SetKind::largeIp;
-    const QString include = m_texts.text(QStringLiteral("包含"), QStringLiteral("Include")) + QStringLiteral("：");
-    const QString exclude = m_texts.text(QStringLiteral("排除"), QStringLiteral("Exclude")) + QStringLiteral("：");
+    const QString include = m_texts.text(QStringLiteral("包含："), QStringLiteral("Include: "));
+    const QString exclude = m_texts.text(QStringLiteral("排除："), QStringLiteral("Exclude: "));
     const QString deleteTip = m_texts.text(QStringLiteral("删除"), QStringLiteral("Delete"));
     const auto addRow = [&](int index, const QString& name, const QString& opposite,
                             const google::protobuf::RepeatedPtrField<std::string>& in,

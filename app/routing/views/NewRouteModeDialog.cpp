@@ -17,12 +17,13 @@ namespace routing {
 
 NewRouteModeDialog::NewRouteModeDialog(const settings::AppLocalizations& texts, QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("newRouteModeDialog"));
-    setWindowTitle(QStringLiteral("添加路由模式"));
+    const QString heading = texts.text(QStringLiteral("添加路由模式"), QStringLiteral("Add Route Mode"));
+    setWindowTitle(heading);
     auto column = std::make_unique<QVBoxLayout>();
     column->setContentsMargins(24, 24, 24, 24);
     QLabel* title = ui::makePlainLabel(this);
     title->setProperty("cardTitle", true);
-    title->setText(QStringLiteral("添加路由模式"));
+    title->setText(heading);
     column->addWidget(title);
     m_name = ui::makeChild<QLineEdit>(this);
     m_name->setObjectName(QStringLiteral("routeModeName"));
@@ -30,7 +31,7 @@ NewRouteModeDialog::NewRouteModeDialog(const settings::AppLocalizations& texts, 
     column->addWidget(m_name);
     m_copy = ui::makeChild<QComboBox>(this);
     m_copy->setObjectName(QStringLiteral("routeModeCopy"));
-    m_copy->setPlaceholderText(QStringLiteral("复制默认"));
+    m_copy->setPlaceholderText(texts.text(QStringLiteral("复制默认"), QStringLiteral("Copy Default")));
     for (auto mode : {settings::DefaultRouteMode::black, settings::DefaultRouteMode::white,
                       settings::DefaultRouteMode::proxyAll})
         m_copy->addItem(displayNameOfDefaultRouteMode(mode, texts), static_cast<int>(mode));

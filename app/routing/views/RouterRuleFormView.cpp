@@ -59,7 +59,6 @@ RouterRuleFormView::RouterRuleFormView(db::AppDatabase& database, const std::opt
     setMinimumWidth(400);
     auto column = std::make_unique<QVBoxLayout>();
     m_nameLabel = ui::makePlainLabel(this);
-    m_nameLabel->setText(QStringLiteral("规则名称"));
     column->addWidget(m_nameLabel);
     m_name = ui::makeChild<QLineEdit>(this);
     m_name->setObjectName(QStringLiteral("ruleName"));
@@ -104,9 +103,8 @@ RouterRuleFormView::RouterRuleFormView(db::AppDatabase& database, const std::opt
     column->addWidget(m_selectorError);
 
     auto matchAllRow = std::make_unique<QHBoxLayout>();
-    QLabel* matchAllLabel = ui::makePlainLabel(this);
-    matchAllLabel->setText(QStringLiteral("匹配所有"));
-    matchAllRow->addWidget(matchAllLabel, 1);
+    m_matchAllLabel = ui::makePlainLabel(this);
+    matchAllRow->addWidget(m_matchAllLabel, 1);
     m_matchAll = ui::makeChild<ui::ToggleSwitch>(this);
     m_matchAll->setObjectName(QStringLiteral("ruleMatchAll"));
     connect(m_matchAll, &ui::ToggleSwitch::toggledByUser, this, [this](bool on) {
@@ -122,11 +120,10 @@ RouterRuleFormView::RouterRuleFormView(db::AppDatabase& database, const std::opt
     m_conditionHeading = ui::makePlainLabel(m_conditions, QStringLiteral("conditionHeading"));
     m_conditionHeading->setProperty("cardTitle", true);
     conditions->addWidget(m_conditionHeading);
-    QLabel* explanation = ui::makePlainLabel(m_conditions);
-    explanation->setProperty("hint", true);
-    explanation->setWordWrap(true);
-    explanation->setText(QStringLiteral("当所有条件成立时，规则匹配。如果条件数量为零，规则永远不会匹配。"));
-    conditions->addWidget(explanation);
+    m_explanation = ui::makePlainLabel(m_conditions);
+    m_explanation->setProperty("hint", true);
+    m_explanation->setWordWrap(true);
+    conditions->addWidget(m_explanation);
     m_fakeIp = ui::makeChild<QCheckBox>(m_conditions, QStringLiteral("Fake IP"));
     m_fakeIp->setObjectName(QStringLiteral("ruleFakeIp"));
     m_fakeIp->setLayoutDirection(Qt::RightToLeft);
@@ -193,11 +190,16 @@ void RouterRuleFormView::retranslate(const settings::AppLocalizations& texts) {
     m_texts = texts;
     m_target->setChip(kNode, texts.text(QStringLiteral("节点"), QStringLiteral("Node")));
     m_target->setChip(kSelector, texts.text(QStringLiteral("选择器"), QStringLiteral("Selector")));
-    m_target->setChip(kBlock, QStringLiteral("阻止"));
+    m_target->setChip(kBlock, texts.text(QStringLiteral("阻止"), QStringLiteral("Block")));
+    m_nameLabel->setText(texts.text(QStringLiteral("规则名称"), QStringLiteral("Rule Name")));
+    m_matchAllLabel->setText(texts.text(QStringLiteral("匹配所有"), QStringLiteral("Match All")));
+    m_explanation->setText(texts.text(
+        QStringLiteral("当所有条件成立时，规则匹配。如果条件数量为零，规则永远不会匹配。"),
+        QStringLiteral("The rule matches when all its conditions hold. With no condition, the rule never matches.")));
     m_nodeLabel->setText(texts.text(QStringLiteral("节点"), QStringLiteral("Node")));
     m_selectorLabel->setText(texts.text(QStringLiteral("选择器"), QStringLiteral("Selector")));
     m_conditionHeading->setText(texts.text(QStringLiteral("条件"), QStringLiteral("Condition")));
-    m_sections[0]->setTitle(QStringLiteral("入站"));
+    m_sections[0]->setTitle(texts.text(QStringLiteral("入站"), QStringLiteral("Inbound")));
     m_sections[1]->setTitle(texts.text(QStringLiteral("域名"), QStringLiteral("Domain")));
     m_sections[2]->setTitle(QStringLiteral("IP"));
     m_sections[3]->setTitle(texts.text(QStringLiteral("应用"), QStringLiteral("App")));
@@ -222,7 +224,9 @@ void RouterRuleFormView::render() {
         int chosen = -1;
         const QList<RuleNodeOption> options = m_model.nodeOptions();
         for (int i = 0; i < options.size(); ++i) {
-            m_node->addItem(options[i].name);
+            // The direct outbound is no stored node: its name follows the language.
+            m_node->addItem(options[i] == directPseudoNode() ? m_texts.text(QStringLiteral("直连"), QStringLiteral("Direct"))
+                                                             : options[i].name);
             if (m_model.chosenNode() && *m_model.chosenNode() == options[i]) chosen = i;
         }
         m_node->setCurrentIndex(chosen);
@@ -234,9 +238,9 @@ void RouterRuleFormView::render() {
         const auto& chosen = m_model.chosenSelector();
         m_selector->setCurrentIndex(chosen ? static_cast<int>(m_model.selectorOptions().indexOf(chosen->name)) : -1);
     }
-    showFieldError(*m_nameError, m_model.nameError());
-    showFieldError(*m_nodeError, isNode ? m_model.nodeError() : std::nullopt);
-    showFieldError(*m_selectorError, isSelector ? m_model.selectorError() : std::nullopt);
+    showFieldError(*m_nameError, m_model.nameError(m_texts));
+    showFieldError(*m_nodeError, isNode ? m_model.nodeError(m_texts) : std::nullopt);
+    showFieldError(*m_selectorError, isSelector ? m_model.selectorError(m_texts) : std::nullopt);
     m_matchAll->setOn(m_model.rule().matchall());
     m_conditions->setVisible(!m_model.rule().matchall());
     {

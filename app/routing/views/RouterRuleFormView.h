@@ -73,6 +73,8 @@ private:
     ui::ToggleSwitch* m_matchAll;
     QWidget* m_conditions;
     QLabel* m_conditionHeading;
+    QLabel* m_matchAllLabel;
+    QLabel* m_explanation;
     QCheckBox* m_fakeIp;
     std::array<CollapsibleSection*, 4> m_sections{};
     InboundCondition* m_inbound;

@@ -129,8 +129,8 @@ void CustomRouterRulesEditor::rebuild() {
     std::vector<QWidget*> headings;
     for (const x::RuleConfig& rule : m_row.routerConfig.rules()) {
         auto* chip = ui::makeChild<RuleTargetChip>(m_list, m_database, rule, m_texts);
-        // The stored name, also for rules copied from a built-in mode.
-        headings.push_back(makeRuleHeading(chip, QString::fromStdString(rule.rulename()), false, m_list));
+        // Rules copied from a built-in mode keep their built-in names, shown in the language.
+        headings.push_back(makeRuleHeading(chip, localizedRuleName(rule, m_texts), false, m_list));
     }
     m_list->setRows(headings, m_texts.text(QStringLiteral("删除"), QStringLiteral("Delete")));
     m_list->setVisible(!headings.empty());

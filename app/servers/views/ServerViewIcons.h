@@ -13,10 +13,8 @@ namespace servers {
 QIcon serverViewIcon(const QString& name, const QColor& color, int size = 24);
 QPixmap serverViewPixmap(const QString& name, const QColor& color, int size);
 
-// A server's flag at size x size: the country's flag emoji in the colour emoji font, else (no
-// country, or no such font) the server icon in iconColor.
+// A server's flag at size x size: the country's flag picture, else (no country, or one without
+// a flag) the server icon in iconColor.
 QPixmap serverFlagPixmap(const std::optional<QString>& countryCode, const QColor& iconColor, int size = 24);
-// Whether flags can be drawn: the colour emoji font is installed.
-bool hasFlagFont();
 
 } // namespace servers

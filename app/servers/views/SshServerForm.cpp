@@ -132,7 +132,7 @@ void SshServerForm::retranslate(const settings::AppLocalizations& t) {
     m_boxes[kName]->caption->setText(t.text(QStringLiteral("名称"), QStringLiteral("Name")));
     m_boxes[kAddress]->caption->setText(t.text(QStringLiteral("地址"), QStringLiteral("Address")));
     m_boxes[kPort]->caption->setText(t.text(QStringLiteral("端口"), QStringLiteral("Port")));
-    m_boxes[kUser]->caption->setText(QStringLiteral("User"));
+    m_boxes[kUser]->caption->setText(t.text(QStringLiteral("用户"), QStringLiteral("User")));
     m_boxes[kPassword]->caption->setText(t.text(QStringLiteral("密码"), QStringLiteral("Password")));
     m_keyLoginLabel->setText(t.text(QStringLiteral("使用SSH密钥"), QStringLiteral("Use SSH Key")));
     m_boxes[kPublicKey]->caption->setText(t.text(QStringLiteral("服务器公钥"), QStringLiteral("Server Public Key")));

@@ -79,6 +79,9 @@ TEST(PluralMessages, EnglishChoosesByCountAndChineseHasNoPlural) {
     EXPECT_EQ(en.nodesImportResult(3, 1), QStringLiteral("Successfully got 3 nodes, 1 node failed"));
     EXPECT_EQ(en.nodesImportResult(1500, 2), QStringLiteral("Successfully got 1.5K nodes, 2 nodes failed"));
     EXPECT_EQ(zh.nodesImportResult(3, 1), QStringLiteral("成功获取3个节点，失败1个节点"));
+    EXPECT_EQ(en.nodesImportResult(0, 1), QStringLiteral("Failed to get nodes, 1 node could not be parsed"));
+    EXPECT_EQ(en.nodesImportResult(0, 2), QStringLiteral("Failed to get nodes, 2 nodes could not be parsed"));
+    EXPECT_EQ(zh.nodesImportResult(0, 2), QStringLiteral("获取节点失败，2个节点无法解析"));
     EXPECT_EQ(en.subscriptionsUpdateResult(1, 0, 1, 2),
               QStringLiteral("Successfully updated 1 subscription, 0 subscriptions failed. 1 node added, "
                              "2 nodes failed to parse"));

@@ -109,3 +109,46 @@ TEST(SnackBarQueue, AQueueGoneWhileShowingShowsNothingMore) {
 }
 
 } // namespace
+
+namespace {
+
+// A long notice lets every other message pass, comes back after them, shows once per key and
+// goes when hidden by its key, shown or waiting.
+TEST(SnackBarQueue, ANoticeLetsOtherMessagesPassAndShowsOncePerKey) {
+    FakeClock clock;
+    SnackBarQueue queue(clock);
+    queue.attachHost();
+    queue.showNotice(QStringLiteral("geo"), QStringLiteral("downloading"), 60s);
+    queue.showNotice(QStringLiteral("geo"), QStringLiteral("downloading"), 60s);  // a retry
+    EXPECT_EQ(currentText(queue), QStringLiteral("downloading"));
+    EXPECT_EQ(queue.waitingCount(), 0u);
+
+    queue.showSnackBar(QStringLiteral("copied"));
+    queue.showSnackBar(QStringLiteral("saved"));
+    EXPECT_EQ(currentText(queue), QStringLiteral("copied"));
+    queue.showNotice(QStringLiteral("geo"), QStringLiteral("downloading"), 60s);
+    EXPECT_EQ(queue.waitingCount(), 2u);  // "saved", then the notice once
+    clock.advance(4s);
+    EXPECT_EQ(currentText(queue), QStringLiteral("saved"));
+    clock.advance(4s);
+    EXPECT_EQ(currentText(queue), QStringLiteral("downloading"));
+
+    queue.hideNotice(QStringLiteral("geo"));
+    EXPECT_FALSE(queue.current().has_value());
+    EXPECT_EQ(queue.waitingCount(), 0u);
+}
+
+TEST(SnackBarQueue, HidingAWaitingNoticeLeavesTheShownMessage) {
+    FakeClock clock;
+    SnackBarQueue queue(clock);
+    queue.attachHost();
+    queue.showSnackBar(QStringLiteral("copied"));
+    queue.showNotice(QStringLiteral("geo"), QStringLiteral("downloading"), 60s);
+    queue.hideNotice(QStringLiteral("geo"));
+    queue.hideNotice(QStringLiteral("other"));
+    EXPECT_EQ(currentText(queue), QStringLiteral("copied"));
+    clock.advance(4s);
+    EXPECT_FALSE(queue.current().has_value());
+}
+
+} // namespace

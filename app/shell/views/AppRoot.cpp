@@ -57,6 +57,10 @@ AppRoot::~AppRoot() {
     QApplication::setPalette(m_applicationPalette);
 }
 
+void AppRoot::showMessage(const QString& text) {
+    if (m_home.snackBars) m_home.snackBars->showSnackBar(text);
+}
+
 QWidget* AppRoot::windowContent() const { return m_window->currentWidget(); }
 
 void AppRoot::applyThemeMode(settings::ThemeMode mode) {

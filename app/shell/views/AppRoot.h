@@ -54,6 +54,8 @@ public:
     // The home shell, or a page that covers the whole window above it.
     QWidget* windowContent() const;
     ui::SnackBarView& snackBarView() { return *m_snackBar; }
+    // A short message in the snack bar; nothing without the home's message queue.
+    void showMessage(const QString& text);
     // Where editors shown as full pages go (ui::showEditor).
     ui::EditorPageHost& editorPages() { return *m_editorPages; }
 

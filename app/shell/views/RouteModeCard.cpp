@@ -61,7 +61,7 @@ void RouteModeCard::retranslate(const settings::AppLocalizations& texts) {
     titleLabel()->setText(texts.text("路由", "Routing"));
     m_chips->setChip("black", texts.text("黑名单", "Black List"),
                      texts.text("只有被GFW封禁的域名/IP使用代理", "All domains/IPs blocked by GFW go proxy"));
-    m_chips->setChip("white", texts.text("白名单", "While List"),
+    m_chips->setChip("white", texts.text("白名单", "White List"),
                      texts.text("中国大陆的域名/IP使用直连，其他均使用代理",
                                 "All domains/IPs of China mainland go direct, others go proxy"));
     m_chips->setChip("proxyAll", texts.text("全局", "Proxy All"),

@@ -2,7 +2,10 @@
 #include "ControllerFixture.h"
 
 #include "AppDatabase.h"
+#include "OutboundRepository.h"
+#include "Rows.h"
 #include "SettingsStore.h"
+#include "RunTask.h"
 #include "TestSupport.h"
 
 #include <QCoreApplication>
@@ -41,7 +44,9 @@ protected:
         m_connection.reset();
         ControllerFixture::TearDown();
     }
-    ConnectionController& make(bool admin = true) {
+    // With a stored node unless withoutNodes: without one every connect says traffic goes direct.
+    ConnectionController& make(bool admin = true, bool withoutNodes = false) {
+        if (!withoutNodes) addNode();
         m_connection = std::make_unique<ConnectionController>(*m_settings, *m_controller, *m_database, m_stack->messages, admin);
         return *m_connection;
     }
@@ -51,6 +56,13 @@ protected:
         // Following the status is the start's last step.
         EXPECT_TRUE(processEventsUntil([&] { return connection.state().status == XStatus::disconnected; }));
         return connection;
+    }
+    void addNode() {
+        x::HandlerConfig config;
+        config.mutable_outbound()->set_tag("n");
+        config.mutable_outbound()->set_address("127.0.0.1");
+        config.mutable_outbound()->set_port(1);
+        engine::testing::runTask(db::OutboundRepository(*m_database).addHandlerToDefaultGroup(db::newOutboundHandler(config)));
     }
     CustomRouteMode insertCustomMode(const QString& name, bool toProxySelector) {
         x::RouterConfig router;
@@ -142,6 +154,26 @@ INSTANTIATE_TEST_SUITE_P(All, TunWithoutAdmin,
                          ::testing::Values(AdminCase{"english", settings::Language::en, "Failed to start: "},
                                            AdminCase{"chinese", settings::Language::zh, "启动失败: "}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// Without any node the connect goes on, and says in the language that traffic goes direct.
+TEST_F(ConnectionControllerTest, WithoutAnyNodeTheConnectSaysTrafficGoesDirectAndGoesOn) {
+    m_settings->setInboundMode(settings::InboundMode::systemProxy);
+    for (const settings::Language language : {settings::Language::en, settings::Language::zh}) {
+        SCOPED_TRACE(language == settings::Language::en ? "en" : "zh");
+        m_stack->messages.language = language;
+        m_stack->messages.shown.clear();
+        m_connection.reset();
+        auto& connection = make(true, true);
+        connection.add(ConnectionControllerStarted{});
+        ASSERT_TRUE(processEventsUntil([&] { return connection.state().status == XStatus::disconnected; }));
+        connectCore();
+        EXPECT_EQ(m_stack->messages.shown, QStringList{language == settings::Language::en
+                                                           ? QStringLiteral("There is no node, so traffic will go direct")
+                                                           : QStringLiteral("没有节点，流量将直连")});
+        m_connection->add(DisconnectRequested{});
+        ASSERT_TRUE(processEventsUntil([&] { return connection.state().status == XStatus::disconnected; }));
+    }
+}
 
 TEST_F(ConnectionControllerTest, WithoutAdminTheSystemProxyModeConnects) {
     m_settings->setInboundMode(settings::InboundMode::systemProxy);

@@ -12,6 +12,9 @@
 
 #include "AppDatabase.h"
 #include "AppLocalizations.h"
+#include "OutboundRepository.h"
+#include "Rows.h"
+#include "RunTask.h"
 #include "PortFinder.h"
 #include "SettingsStore.h"
 #include "TestSupport.h"
@@ -50,6 +53,13 @@ protected:
     void start(bool runningAsAdmin = true) {
         m_stack->adminRights.elevated = runningAsAdmin;
         QCoro::waitFor(m_stack->start());
+        // A node, as a user who connects has: without one the connect says traffic goes direct.
+        x::HandlerConfig node;
+        node.mutable_outbound()->set_tag("n");
+        node.mutable_outbound()->set_address("127.0.0.1");
+        node.mutable_outbound()->set_port(1);
+        engine::testing::runTask(
+            db::OutboundRepository(m_stack->database()).addHandlerToDefaultGroup(db::newOutboundHandler(node)));
         ASSERT_TRUE(processEventsUntil([this] { return connection().state().status == XStatus::disconnected; }));
         m_statuses = connection().states().subscribe([this](const ConnectionControllerState& state) {
             if (m_seen.empty() || m_seen.back() != state.status) m_seen.push_back(state.status);

@@ -117,6 +117,11 @@ TEST_F(LogDialogsTest, AChainsNodeItemNamesEveryNode) {
     auto* node = dialog->findChild<DetailPair*>(QStringLiteral("detailNode"));
     ASSERT_TRUE(node);
     EXPECT_TRUE(processEventsUntil([node] { return node->value() == QString::fromUtf8("hk \u2192 jp"); })) << node->value().toStdString();
+    // The proxy selector's stored name "代理" reads in the language shown.
+    QStringList selectors;
+    for (const DetailPair* pair : dialog->findChildren<DetailPair*>())
+        if (pair->title() == QStringLiteral("Selector")) selectors << pair->value();
+    EXPECT_EQ(selectors, QStringList{QStringLiteral("Proxy")});
 }
 
 TEST_F(LogDialogsTest, ARejectRowOpensWhyAndWhatWasRejected) {
@@ -129,7 +134,7 @@ TEST_F(LogDialogsTest, ARejectRowOpensWhyAndWhatWasRejected) {
     EXPECT_EQ(dialog->objectName(), QStringLiteral("rejectDetails"));
     EXPECT_EQ(titleOf(*dialog), QStringLiteral("Reject"));
     EXPECT_EQ(itemTitled(*dialog, QStringLiteral("Address"))->value(), QStringLiteral("9.9.9.9"));
-    EXPECT_EQ(itemTitled(*dialog, QStringLiteral("IP -> 域名"))->value(), QStringLiteral("ads.example.com"));
+    EXPECT_EQ(itemTitled(*dialog, QStringLiteral("IP -> Domain"))->value(), QStringLiteral("ads.example.com"));
     EXPECT_EQ(itemTitled(*dialog, QStringLiteral("App Keyword"))->value(), QStringLiteral("tracker"));
     for (DetailItem* item : dialog->findChildren<DetailItem*>()) EXPECT_EQ(item->addButton(), nullptr);
 }

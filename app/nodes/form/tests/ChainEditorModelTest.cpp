@@ -155,7 +155,7 @@ TEST(ChainEditorModel, ASaveNamesTheFirstFailingHopAndOpensEveryFailingOne) {
 
     model.removeHop(model.hopAt(1).key());
     save = model.saveChain(chinese());
-    EXPECT_EQ(save.message, QStringLiteral("第 2 个节点（broken）：Server address cannot be empty"));
+    EXPECT_EQ(save.message, QStringLiteral("第 2 个节点（broken）：服务器地址不能为空"));
 }
 
 TEST(ChainEditorModel, AHopOfAProtocolTheFormDoesNotEditIsRefusedByName) {

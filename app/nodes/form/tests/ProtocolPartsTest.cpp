@@ -31,9 +31,9 @@ TEST_P(UuidField, VmessAndVlessShareTheRule) {
     VlessForm vlessForm(vless);
     vlessForm.setUuid(GetParam().text);
 
-    const QString vmessMessage = messagesOf(vmessForm.validate()).value(QStringLiteral("uuid"));
+    const QString vmessMessage = messagesOf(vmessForm.validate(english())).value(QStringLiteral("uuid"));
     EXPECT_EQ(vmessMessage, GetParam().message);
-    EXPECT_EQ(messagesOf(vlessForm.validate()).value(QStringLiteral("uuid")), GetParam().message);
+    EXPECT_EQ(messagesOf(vlessForm.validate(english())).value(QStringLiteral("uuid")), GetParam().message);
     const std::string written = GetParam().message.isEmpty() ? GetParam().text.toStdString() : std::string();
     EXPECT_EQ(vmess.id(), written);
     EXPECT_EQ(vless.id(), written);
@@ -67,7 +67,7 @@ TEST(VmessForm, AlterIdIsANonNegative32BitNumber) {
         vmess.set_alterid(7);
         VmessForm form(vmess);
         form.setAlterId(text);
-        EXPECT_EQ(messagesOf(form.validate()).value(QStringLiteral("alterId")), message);
+        EXPECT_EQ(messagesOf(form.validate(english())).value(QStringLiteral("alterId")), message);
         EXPECT_EQ(vmess.alterid(), message.isEmpty() ? text.toUInt() : 7u);
     }
 }
@@ -99,7 +99,8 @@ TEST_P(Hysteria2Seconds, ChecksTheirRangesAndWriteZeroWhenEmpty) {
     }
 }
 
-QMap<QString, QString> idleRefused() { return {{"maxIdleTimeout", "需在[4, 120]之间"}}; }
+QMap<QString, QString> idleRefused() { return {{"maxIdleTimeout", "Need to be between 4 and 120"}}; }
+QMap<QString, QString> idleRefusedZh() { return {{"maxIdleTimeout", "需在[4, 120]之间"}}; }
 
 INSTANTIATE_TEST_SUITE_P(
     All, Hysteria2Seconds,
@@ -107,15 +108,15 @@ INSTANTIATE_TEST_SUITE_P(
         SecondsCase{"lowest", "4", "2", {}, {}},
         SecondsCase{"highest", "120", "60", {}, {}},
         SecondsCase{"empty", "", "", {}, {}},
-        SecondsCase{"idle_too_low", "3", "10", idleRefused(), idleRefused()},
-        SecondsCase{"idle_too_high", "121", "10", idleRefused(), idleRefused()},
-        SecondsCase{"idle_beyond_32_bits", "4294967300", "10", idleRefused(), idleRefused()},
+        SecondsCase{"idle_too_low", "3", "10", idleRefused(), idleRefusedZh()},
+        SecondsCase{"idle_too_high", "121", "10", idleRefused(), idleRefusedZh()},
+        SecondsCase{"idle_beyond_32_bits", "4294967300", "10", idleRefused(), idleRefusedZh()},
         SecondsCase{"keep_alive_too_low", "30", "1", {{"keepAlivePeriod", "Need to be between 2 and 60"}},
                     {{"keepAlivePeriod", "必须在2到60之间"}}},
         SecondsCase{"keep_alive_too_high", "30", "61", {{"keepAlivePeriod", "Need to be between 2 and 60"}},
                     {{"keepAlivePeriod", "必须在2到60之间"}}},
         SecondsCase{"not_numbers", "x", "y", {{"maxIdleTimeout", "Invalid number"}, {"keepAlivePeriod", "Invalid number"}},
-                    {{"maxIdleTimeout", "Invalid number"}, {"keepAlivePeriod", "Invalid number"}}}),
+                    {{"maxIdleTimeout", "数字无效"}, {"keepAlivePeriod", "数字无效"}}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Hysteria2Form, WindowsShowTheOlderMebibyteFieldsInBytesAndSaveBytesOnly) {

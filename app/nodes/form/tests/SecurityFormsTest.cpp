@@ -41,7 +41,7 @@ TEST_P(NextProtocolField, TakesOnlyExactNamesAndLeavesTheStoredListOnRefusal) {
     TlsSecurityForm form(tls, true);
     EXPECT_EQ(form.nextProtocol(), QStringLiteral("h3"));
     form.setNextProtocol(GetParam().text);
-    const auto messages = messagesOf(form.validate());
+    const auto messages = messagesOf(form.validate(english()));
     EXPECT_EQ(messages.value(QStringLiteral("nextProtocol")), GetParam().accepted ? QString() : QStringLiteral("Invalid"));
     EXPECT_EQ(listOf(tls.nextprotocol()), GetParam().written);
 }
@@ -62,7 +62,7 @@ TEST(TlsSecurityForm, WithoutTheNextProtocolFieldTheStoredListStays) {
     tls.add_nextprotocol("h3");
     TlsSecurityForm form(tls, false);
     form.setNextProtocol(QStringLiteral("not checked"));
-    EXPECT_TRUE(form.validate().isEmpty());
+    EXPECT_TRUE(form.validate(english()).isEmpty());
     EXPECT_EQ(listOf(tls.nextprotocol()), std::vector<std::string>{"h3"});
 }
 
@@ -75,7 +75,7 @@ TEST(TlsSecurityForm, Sha256IsHexadecimalStoredAsBytesAndShownInLowerCase) {
         tls.add_pinnedpeercertificatechainsha256("old");
         TlsSecurityForm form(tls, true);
         form.setSha256(text);
-        EXPECT_EQ(messagesOf(form.validate()).value(QStringLiteral("sha256")),
+        EXPECT_EQ(messagesOf(form.validate(english())).value(QStringLiteral("sha256")),
                   accepted ? QString() : QStringLiteral("Invalid"));
         const std::string expected = accepted ? std::string("\xab\xcd\xef\x01\x23") : std::string("old");
         EXPECT_EQ(listOf(tls.pinnedpeercertificatechainsha256()), std::vector<std::string>{expected});
@@ -100,7 +100,7 @@ TEST(TlsSecurityForm, TheFieldsEditTheFirstPinAndCertificateAndKeepTheRest) {
 
     form.setRootCa(QStringLiteral("PEM C"));
     form.setSha256(QStringLiteral("0a0b"));
-    ASSERT_TRUE(form.validate().isEmpty());
+    ASSERT_TRUE(form.validate(english()).isEmpty());
     EXPECT_EQ(rootCasOf(tls), (std::vector<std::string>{"path:/etc/ca.pem", "PEM C", "PEM B"}));
     EXPECT_EQ(tls.rootcas(1).key(), "K");
     EXPECT_EQ(listOf(tls.pinnedpeercertificatechainsha256()), (std::vector<std::string>{"\x0a\x0b", "\x03\x04"}));
@@ -108,13 +108,13 @@ TEST(TlsSecurityForm, TheFieldsEditTheFirstPinAndCertificateAndKeepTheRest) {
     // Emptied fields remove what they showed, once, however often the form is validated.
     form.setRootCa(QString());
     form.setSha256(QString());
-    ASSERT_TRUE(form.validate().isEmpty());
-    ASSERT_TRUE(form.validate().isEmpty());
+    ASSERT_TRUE(form.validate(english()).isEmpty());
+    ASSERT_TRUE(form.validate(english()).isEmpty());
     EXPECT_EQ(rootCasOf(tls), (std::vector<std::string>{"path:/etc/ca.pem", "PEM B"}));
     EXPECT_EQ(listOf(tls.pinnedpeercertificatechainsha256()), std::vector<std::string>{"\x03\x04"});
 
     form.setRootCa(QStringLiteral("PEM D"));
-    ASSERT_TRUE(form.validate().isEmpty());
+    ASSERT_TRUE(form.validate(english()).isEmpty());
     EXPECT_EQ(rootCasOf(tls), (std::vector<std::string>{"path:/etc/ca.pem", "PEM B", "PEM D"}));
 }
 
@@ -132,18 +132,18 @@ TEST(TlsSecurityForm, ABinaryRootCaIsKeptUntilClearedOrReplaced) {
     EXPECT_FALSE(form.rootCaNote(english()).isEmpty());
     EXPECT_NE(form.rootCaNote(chinese()), form.rootCaNote(english()));
     form.setServerName(QStringLiteral("other.example"));
-    ASSERT_TRUE(form.validate().isEmpty());
+    ASSERT_TRUE(form.validate(english()).isEmpty());
     EXPECT_EQ(rootCasOf(tls), std::vector<std::string>{der});
 
     form.setRootCa(QStringLiteral("PEM"));
     EXPECT_FALSE(form.isRootCaBinary());
-    ASSERT_TRUE(form.validate().isEmpty());
+    ASSERT_TRUE(form.validate(english()).isEmpty());
     EXPECT_EQ(rootCasOf(tls), std::vector<std::string>{"PEM"});
 
     x::tls::TlsConfig cleared = storedWithDer();
     TlsSecurityForm clearing(cleared, true);
     clearing.setRootCa(QString());
-    ASSERT_TRUE(clearing.validate().isEmpty());
+    ASSERT_TRUE(clearing.validate(english()).isEmpty());
     EXPECT_EQ(cleared.rootcas_size(), 0);
 
     x::tls::TlsConfig text;

@@ -118,7 +118,7 @@ TEST_P(RangeFieldChecks, CheckEachSideAndWriteWhatPasses) {
     RangeField field(c.stored ? &*c.stored : nullptr, c.minimum);
     field.setFromText(c.from);
     field.setToText(c.to);
-    EXPECT_EQ(messagesOf(field.validate()), c.messages);
+    EXPECT_EQ(messagesOf(field.validate(english())), c.messages);
     EXPECT_EQ(field.isSet(), c.written.has_value());
     if (c.written) {
         EXPECT_EQ(field.range().from(), c.written->first);

@@ -31,6 +31,11 @@ protected:
         m_list.reset();
         SelectorsFixture::TearDown();
     }
+    // Connected with a node stored: without one the connect would say traffic goes direct.
+    void connectWithANode() {
+        storeNode(sampleNode(QStringLiteral("n")));
+        connectCore();
+    }
     QStringList names() const {
         QStringList names;
         for (const auto& s : m_list->selectors()) names << s->name();
@@ -92,7 +97,7 @@ TEST_F(SelectorListTest, ANameInTheListIsRefusedWithTheDuplicateMessage) {
 // says so and shows what is stored, and the core hears nothing.
 TEST_F(SelectorListTest, ANameStoredMeanwhileGivesTheMessageAndAReload) {
     useInCustomMode(QStringLiteral("late"));
-    connectCore();
+    connectWithANode();
     runTask(m_list->load());
     x::SelectorConfig elsewhere = storeSelector(QStringLiteral("late"));
     elsewhere.set_strategy(x::SelectorConfig::LEAST_PING);
@@ -124,7 +129,7 @@ TEST_F(SelectorListTest, WhileDisconnectedChangesAreStoredAndNothingIsSent) {
 // use is only stored.
 TEST_F(SelectorListTest, ConnectedChangesReachTheCoreOnlyForSelectorsInUse) {
     useInCustomMode(QStringLiteral("video"));
-    connectCore();
+    connectWithANode();
     runTask(m_list->load());
     runTask(m_list->addSelector(QStringLiteral("video")));
     runTask(m_list->addSelector(QStringLiteral("unused")));
@@ -152,7 +157,7 @@ TEST_F(SelectorListTest, ConnectedChangesReachTheCoreOnlyForSelectorsInUse) {
 
 // The card goes as soon as the row is deleted; the core's refusal still comes out after.
 TEST_F(SelectorListTest, ADeletedSelectorLeavesTheListEvenWhenTheCoreRefuses) {
-    connectCore();
+    connectWithANode();
     runTask(m_list->load());
     storeSelector(QStringLiteral("old"));
     runTask(m_list->load());

@@ -38,9 +38,11 @@ protected:
 };
 
 TEST_F(FailureDetailDialogTest, FailedSubscriptionsAloneShowThemAndAnEmptyNodeListInEitherLanguage) {
-    struct Case { settings::Language language; QString title; QString heading; };
-    const Case cases[] = {{settings::Language::en, QStringLiteral("Failure detail"), QStringLiteral("Failed subscriptions")},
-                          {settings::Language::zh, QStringLiteral("失败详情"), QStringLiteral("失败订阅")}};
+    struct Case { settings::Language language; QString title; QString heading; QString nodesHeading; };
+    const Case cases[] = {{settings::Language::en, QStringLiteral("Failure detail"), QStringLiteral("Failed subscriptions"),
+                           QStringLiteral("Failed nodes")},
+                          {settings::Language::zh, QStringLiteral("失败详情"), QStringLiteral("失败订阅"),
+                           QStringLiteral("失败的节点")}};
     SubscriptionFailures failures;
     failures.subscriptions = {{QStringLiteral("https://a.example/sub"), QStringLiteral("HTTP 404")},
                               {QStringLiteral("https://b.example/sub"), QStringLiteral("no node in the body")}};
@@ -50,7 +52,7 @@ TEST_F(FailureDetailDialogTest, FailedSubscriptionsAloneShowThemAndAnEmptyNodeLi
         drainEvents();
         EXPECT_EQ(label(shown, "failureDetailTitle"), c.title);
         EXPECT_EQ(label(shown, "failedSubscriptionsHeading"), c.heading);
-        EXPECT_EQ(label(shown, "failedNodesHeading"), QStringLiteral("失败的节点"));
+        EXPECT_EQ(label(shown, "failedNodesHeading"), c.nodesHeading);
         QAbstractItemModel* subscriptions = list(shown, "failedSubscriptionsList")->model();
         ASSERT_EQ(subscriptions->rowCount(), 2);
         EXPECT_EQ(subscriptions->index(1, 0).data().toString(), QStringLiteral("2. https://b.example/sub"));

@@ -118,7 +118,7 @@ TEST_F(RuleFormsTest, ALanguageChangeRetextsTheOpenTabs) {
     DnsServersView dns(*m_dnsServers, place(), en, &window);
     ASSERT_TRUE(processEventsUntil([&] { return modes.chips()->keys().size() == 3; }));
     const QString white = RouteModesView::chipKey(settings::DefaultRouteMode::white);
-    EXPECT_EQ(modes.chips()->chip(white)->text(), QStringLiteral("While List"));
+    EXPECT_EQ(modes.chips()->chip(white)->text(), QStringLiteral("White List"));
     EXPECT_EQ(dns.addButton()->text(), QStringLiteral("Add DNS Server"));
     modes.retranslate(zh);
     dns.retranslate(zh);

@@ -96,7 +96,7 @@ TEST_F(RuleViewsTest, RuleDialogKeepsAnUnnamedRuleOpenIgnoresTheBarrierAndCancel
     EXPECT_TRUE(holdsFor([&] { return dialog() && dialog()->isVisible(); }));
     auto* nameError = inDialog<QLabel>("ruleNameError");
     EXPECT_TRUE(nameError->isVisible());
-    EXPECT_EQ(nameError->text(), QStringLiteral("请输入规则名称"));
+    EXPECT_EQ(nameError->text(), QStringLiteral("Please enter rule name"));
     EXPECT_FALSE(inDialog<QLabel>("ruleNodeError")->isVisible()) << "the name is reported first";
 
     QTest::mouseClick(barrier, Qt::LeftButton, {}, QPoint(5, 5));

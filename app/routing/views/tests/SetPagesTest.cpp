@@ -152,7 +152,7 @@ TEST_F(SetPagesTest, AUserLargeSetOpensOnATapAndItsDeleteButtonRemovesIt) {
     ASSERT_TRUE(processEventsUntil([&] { return page->largeRows().size() == 4; }));
     LargeSetRow* office = page->largeRows().back();
     EXPECT_EQ(office->title(), QStringLiteral("office"));
-    EXPECT_EQ(office->includeLine(), QStringLiteral("Include：CN"));
+    EXPECT_EQ(office->includeLine(), QStringLiteral("Include: CN"));
 
     QTest::mouseClick(office, Qt::LeftButton, {}, QPoint(10, 10));
     QDialog* dialog = editorDialog();

@@ -1,5 +1,7 @@
 #include "ServerViewsFixture.h"
 
+#include "Assets.h"
+
 #include "ServerActions.h"
 #include "ServerCard.h"
 #include "ServerGauge.h"
@@ -85,14 +87,15 @@ TEST_F(ServerPageViewsTest, AFailedDeleteSaysSoInBothLanguages) {
 }
 
 TEST_F(ServerPageViewsTest, FlagFromTheCountryElseTheServerIcon) {
-    if (!hasFlagFont()) GTEST_SKIP() << "fonts-noto-color-emoji is not installed";
     const QColor ink = QWidget().palette().color(QPalette::WindowText);
     const QImage icon = serverViewPixmap("server", ink, 24).toImage();
     ServerCard plain(addServer("a", "1.1.1.1"), true, nullptr, texts());
+    ServerCard unknown(addServer("c", "1.1.1.3", QString("zz")), true, nullptr, texts());
     ServerCard flagged(addServer("b", "1.1.1.2", QString("us")), true, nullptr, texts());
     EXPECT_EQ(plain.flag()->pixmap().toImage(), icon);
+    EXPECT_EQ(unknown.flag()->pixmap().toImage(), icon);
     const QImage flag = flagged.flag()->pixmap().toImage();
-    EXPECT_NE(flag, icon);
+    EXPECT_EQ(flag, ui::flagPixmap("us", 24).toImage());
     EXPECT_EQ(flag.size(), QSize(24, 24));
 
     engine::testing::CapturedQtMessages messages;

@@ -58,7 +58,7 @@ QString agreementHtml(const settings::AppLocalizations& texts) {
     const QString privacy = productLinks().privacyPolicy().toString(QUrl::FullyEncoded).toHtmlEscaped();
     if (chinese)
         return QStringLiteral("登录即表示您同意<a href=\"%1\">用户协议</a>并确认已阅读<a href=\"%2\">隐私政策</a>").arg(terms, privacy);
-    return QStringLiteral("By logging in, you agree to the <a href=\"%1\">Term of Service</a> and acknowledge that you "
+    return QStringLiteral("By logging in, you agree to the <a href=\"%1\">Terms of Service</a> and acknowledge that you "
                           "have read our <a href=\"%2\">Privacy Policy</a>")
         .arg(terms, privacy);
 }
@@ -111,7 +111,7 @@ LoginPage::LoginPage(const AccountPageServices& services, platform::UrlLauncher&
     m_agreement->setAlignment(Qt::AlignCenter);
     m_agreement->setWordWrap(true);
     m_agreement->setFixedWidth(kAgreementWidth);
-    connect(m_agreement, &QLabel::linkActivated, this, [this](const QString& link) { m_urls.openUrl(QUrl(link)); });
+    connect(m_agreement, &QLabel::linkActivated, this, [this](const QString& link) { openLink(m_urls, QUrl(link), *this); });
     column->addWidget(m_agreement, 0, Qt::AlignHCenter);
     column->addSpacing(5);
     column->addStretch(1);

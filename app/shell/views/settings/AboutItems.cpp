@@ -2,6 +2,7 @@
 
 #include "AboutVersionLine.h"
 #include "MakeChild.h"
+#include "NearestNavigator.h"
 #include "ProductLinks.h"
 #include "SettingsIcons.h"
 #include "UrlLauncher.h"
@@ -12,7 +13,7 @@
 
 namespace shell {
 
-void rateApp(platform::UrlLauncher& urls) { urls.openUrl(productLinks().website); }
+void rateApp(platform::UrlLauncher& urls, const QWidget& from) { openLink(urls, productLinks().website, from); }
 
 namespace {
 QToolButton* makeTextButton(QWidget* parent, const QString& objectName) {
@@ -34,13 +35,14 @@ AboutItems::AboutItems(platform::UrlLauncher& urls, const settings::AppLocalizat
     column->setSpacing(0);
     column->addSpacing(5);
     m_website = makeTextButton(this, QStringLiteral("aboutWebsite"));
-    connect(m_website, &QToolButton::clicked, this, [this] { m_urls.openUrl(productLinks().website); });
+    connect(m_website, &QToolButton::clicked, this, [this] { openLink(m_urls, productLinks().website, *this); });
     column->addWidget(m_website, 0, Qt::AlignLeft);
     column->addSpacing(5);
     m_rate = makeTextButton(this, QStringLiteral("aboutRate"));
-    connect(m_rate, &QToolButton::clicked, this, [this] { rateApp(m_urls); });
+    connect(m_rate, &QToolButton::clicked, this, [this] { rateApp(m_urls, *this); });
     column->addWidget(m_rate, 0, Qt::AlignLeft);
-    column->addWidget(ui::makeChild<AboutVersionLine>(this), 0, Qt::AlignLeft);
+    m_version = ui::makeChild<AboutVersionLine>(this, texts);
+    column->addWidget(m_version, 0, Qt::AlignLeft);
     setLayout(column.release());
     paintIcons();
     retranslate(texts);
@@ -49,6 +51,7 @@ AboutItems::AboutItems(platform::UrlLauncher& urls, const settings::AppLocalizat
 void AboutItems::retranslate(const settings::AppLocalizations& texts) {
     m_website->setText(texts.text(QStringLiteral("网站"), QStringLiteral("Website")));
     m_rate->setText(texts.text(QStringLiteral("评价Ombrix"), QStringLiteral("Rate Ombrix")));
+    m_version->retranslate(texts);
 }
 
 void AboutItems::changeEvent(QEvent* event) {

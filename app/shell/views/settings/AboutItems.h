@@ -12,6 +12,8 @@ class UrlLauncher;
 
 namespace shell {
 
+class AboutVersionLine;
+
 // What follows the entries of both settings lists: the web site, rating the program, the version.
 class AboutItems final : public QWidget {
     Q_OBJECT
@@ -28,9 +30,10 @@ private:
     platform::UrlLauncher& m_urls;
     QToolButton* m_website;
     QToolButton* m_rate;
+    AboutVersionLine* m_version;
 };
 
 // There is no store to rate the program in on this desktop: rating opens the product's web site.
-void rateApp(platform::UrlLauncher& urls);
+void rateApp(platform::UrlLauncher& urls, const QWidget& from);
 
 } // namespace shell

@@ -2,15 +2,20 @@
 
 #include <QLabel>
 
+namespace settings {
+class AppLocalizations;
+}
+
 namespace shell {
 
 // "Version: <version> (<build number>)" of this build, in a small text.
 class AboutVersionLine final : public QLabel {
     Q_OBJECT
 public:
-    explicit AboutVersionLine(QWidget* parent = nullptr);
+    explicit AboutVersionLine(const settings::AppLocalizations& texts, QWidget* parent = nullptr);
+    void retranslate(const settings::AppLocalizations& texts);
 };
 
-QString aboutVersionText();
+QString aboutVersionText(const settings::AppLocalizations& texts);
 
 } // namespace shell

@@ -1,5 +1,6 @@
 #include "ContactUsPage.h"
 
+#include "NearestNavigator.h"
 #include "Card.h"
 #include "Clipboard.h"
 #include "LanguageController.h"
@@ -61,10 +62,10 @@ ContactUsPage::ContactUsPage(bool showAppBar, const SettingsPageServices& servic
     links->setSpacing(10);
     m_x = makeLinkButton(this, QStringLiteral("xLink"), 16);
     m_x->setText(QStringLiteral(" X"));
-    connect(m_x, &QToolButton::clicked, this, [this] { m_services.urls.openUrl(productLinks().socialProfile); });
+    connect(m_x, &QToolButton::clicked, this, [this] { openLink(m_services.urls, productLinks().socialProfile, *this); });
     links->addWidget(m_x);
     m_telegram = makeLinkButton(this, QStringLiteral("telegramLink"), 20);
-    connect(m_telegram, &QToolButton::clicked, this, [this] { m_services.urls.openUrl(productLinks().chatGroup); });
+    connect(m_telegram, &QToolButton::clicked, this, [this] { openLink(m_services.urls, productLinks().chatGroup, *this); });
     links->addWidget(m_telegram);
     links->addStretch(1);
     content()->addLayout(links.release());

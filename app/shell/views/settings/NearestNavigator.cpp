@@ -3,6 +3,7 @@
 #include "AppRoot.h"
 #include "Page.h"
 #include "SettingsPaneStack.h"
+#include "UrlLauncher.h"
 
 namespace shell {
 
@@ -19,6 +20,16 @@ T* enclosing(const QWidget* from) {
 AppRoot* findAppRoot(const QWidget* from) { return enclosing<AppRoot>(from); }
 
 SettingsPaneStack* enclosingPane(const QWidget* from) { return enclosing<SettingsPaneStack>(from); }
+
+void openLink(platform::UrlLauncher& urls, const QUrl& url, const QWidget& from) {
+    if (urls.openUrl(url)) return;
+    AppRoot* root = findAppRoot(&from);
+    if (!root) return;
+    const QString address = url.toDisplayString();
+    root->showMessage(root->texts().text(QStringLiteral("无法打开 ") + address + QStringLiteral("：没有可以打开它的浏览器或邮件程序"),
+                                         QStringLiteral("Cannot open ") + address +
+                                             QStringLiteral(": no browser or mail program takes it")));
+}
 
 bool pushOnNearestNavigator(const QWidget& from, std::unique_ptr<ui::Page> page) {
     if (SettingsPaneStack* pane = enclosingPane(&from)) {

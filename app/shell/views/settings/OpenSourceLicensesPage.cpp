@@ -1,5 +1,6 @@
 #include "OpenSourceLicensesPage.h"
 
+#include "NearestNavigator.h"
 #include "AppError.h"
 #include "Card.h"
 #include "CoreComponents.h"
@@ -27,7 +28,7 @@ OpenSourceLicensesPage::OpenSourceLicensesPage(bool showAppBar, const SettingsPa
     m_source = ui::makeChild<QPushButton>(this);
     m_source->setObjectName(QStringLiteral("sourceCodeButton"));
     m_source->setCursor(Qt::PointingHandCursor);
-    connect(m_source, &QPushButton::clicked, this, [this] { m_services.urls.openUrl(productLinks().sourceRepository); });
+    connect(m_source, &QPushButton::clicked, this, [this] { openLink(m_services.urls, productLinks().sourceRepository, *this); });
     content()->addWidget(m_source, 0, Qt::AlignLeft);
 
     QList<ApplicationPackage> packages;
@@ -42,8 +43,7 @@ OpenSourceLicensesPage::OpenSourceLicensesPage(bool showAppBar, const SettingsPa
                 [this, name = package.name, text = package.licence] { showLicense(*this, name, text); });
         m_packageTiles.push_back(tile);
     }
-    // The same heading in both languages.
-    m_core = ui::makeChild<ui::LabeledDivider>(this, QStringLiteral("内核"));
+    m_core = ui::makeChild<ui::LabeledDivider>(this, QString());
     content()->addWidget(m_core);
     for (const CoreComponent& component : coreComponents()) {
         SettingTile* tile = addTile(component.name);
@@ -84,6 +84,7 @@ void OpenSourceLicensesPage::retranslateContent(const settings::AppLocalizations
         QStringLiteral("Due to use of open source projects under the MPL-2.0 license, part of the source code of this "
                        "software needs to be disclosed, please click the button below to view.")));
     m_source->setText(texts.text(QStringLiteral("源码链接"), QStringLiteral("URL to source code")));
+    m_core->setText(texts.text(QStringLiteral("内核"), QStringLiteral("Core")));
 }
 
 } // namespace shell

@@ -1,5 +1,6 @@
 #include "PrivacySettingPage.h"
 
+#include "NearestNavigator.h"
 #include "Card.h"
 #include "Detach.h"
 #include "MakeChild.h"
@@ -28,7 +29,7 @@ PrivacySettingPage::PrivacySettingPage(bool showAppBar, const SettingsPageServic
     m_policy->setObjectName(QStringLiteral("privacyPolicyButton"));
     m_policy->setFixedHeight(40);
     m_policy->setCursor(Qt::PointingHandCursor);
-    connect(m_policy, &QPushButton::clicked, this, [this] { m_services.urls.openUrl(productLinks().privacyPolicy()); });
+    connect(m_policy, &QPushButton::clicked, this, [this] { openLink(m_services.urls, productLinks().privacyPolicy(), *this); });
     content()->addWidget(m_policy);
 
     auto row = std::make_unique<QHBoxLayout>();
@@ -63,7 +64,7 @@ void PrivacySettingPage::retranslateContent(const settings::AppLocalizations& te
     m_policy->setText(titleOf(texts));
     m_switchTitle->setText(texts.text(QStringLiteral("分享诊断日志给开发者"), QStringLiteral("Share diagnostic logs with developers")));
     m_switchNote->setText(texts.text(QStringLiteral("诊断日志不与您建立关联，也不包含个人数据"),
-                                     QStringLiteral("Diagnostic logs does not link to you, and does not contain personal data")));
+                                     QStringLiteral("Diagnostic logs do not link to you and do not contain personal data")));
 }
 
 void PrivacySettingPage::switchTo(bool on) {

@@ -131,7 +131,7 @@ TEST_F(DashboardTest, RouteModeChipsRaiseTheirModesAndCustomModesFollowTheRead) 
     customModes.rows = {custom, ampersand};
     RouteModeCard card(holder, customModes, kEnglish);
     card.show();
-    EXPECT_EQ(card.chips()->chip("white")->text(), "While List");
+    EXPECT_EQ(card.chips()->chip("white")->text(), "White List");
     EXPECT_EQ(card.chips()->chip("white")->toolTip(), "All domains/IPs of China mainland go direct, others go proxy");
     EXPECT_TRUE(card.chips()->chip("black")->isChecked());
     engine::testing::drainEvents();  // the read of the custom modes

@@ -1,10 +1,13 @@
 #include "RootFixture.h"
 #include "SnackBarQueue.h"
 #include "SnackBarView.h"
+#include "Theme.h"
 
 #include "FakeClock.h"
 
+#include <QImage>
 #include <QLabel>
+#include <QPushButton>
 
 using namespace std::chrono_literals;
 
@@ -77,6 +80,30 @@ TEST_F(SnackBarViewTest, TheQueueHasAHostOnlyWhileTheRootLives) {
     queue.showSnackBar(QStringLiteral("after the root"));
     EXPECT_FALSE(queue.current().has_value());
     engine::testing::drainEvents();  // what the gone view would have been told reaches nobody
+}
+
+// The action reads on the bar in both themes: its ink is the other theme's primary, and the
+// drawn button has pixels of that ink.
+TEST_F(SnackBarViewTest, TheActionButtonIsDrawnReadablyInBothThemes) {
+    auto run = std::make_shared<const std::function<void()>>([] {});
+    queue.showSnackBar(QStringLiteral("Successfully got 1 node, 1 node failed"), std::nullopt,
+                       settings::SnackBarAction{QStringLiteral("Failed nodes"), run});
+    for (const settings::ThemeMode mode : {settings::ThemeMode::light, settings::ThemeMode::dark}) {
+        SCOPED_TRACE(mode == settings::ThemeMode::dark ? "dark" : "light");
+        root->applyThemeMode(mode);
+        engine::testing::drainEvents();
+        QPushButton& action = view().actionButton();
+        ASSERT_TRUE(action.isVisible());
+        const QColor bar = view().grab().toImage().pixelColor(4, view().height() / 2);
+        const QColor ink = action.palette().color(QPalette::ButtonText);
+        EXPECT_GE(ui::contrastRatio(ink, bar), 4.5) << ink.name().toStdString() << " on " << bar.name().toStdString();
+        const QImage drawn = action.grab().toImage();
+        int inked = 0;
+        for (int y = 0; y < drawn.height(); ++y)
+            for (int x = 0; x < drawn.width(); ++x)
+                if (ui::contrastRatio(drawn.pixelColor(x, y), bar) >= 3) ++inked;
+        EXPECT_GT(inked, 20);
+    }
 }
 
 } // namespace

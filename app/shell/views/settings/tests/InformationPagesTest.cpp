@@ -43,7 +43,8 @@ TEST_F(InformationPagesTest, CopyPutsExactlyTheAddressOnTheClipboardAndSaysSoFor
     EXPECT_EQ(snackBars.current()->duration, 2s);
 }
 
-TEST_F(InformationPagesTest, LinksOpenTheirAddressesAndOneThatCannotOpenShowsNothing) {
+// A link that nothing on the desktop takes says so, rather than failing unseen.
+TEST_F(InformationPagesTest, LinksOpenTheirAddressesAndOneThatCannotOpenSaysSo) {
     const struct {
         const char* location;
         const char* button;
@@ -55,6 +56,7 @@ TEST_F(InformationPagesTest, LinksOpenTheirAddressesAndOneThatCannotOpenShowsNot
         // There is no store here: rating opens the web site.
         {"/setting/account", "aboutRate", productLinks().website},
         {"/setting/account", "aboutWebsite", productLinks().website},
+        {"/setting/privacy", "privacyPolicyButton", productLinks().privacyPolicy()},
     };
     for (const bool refuse : {false, true}) {
         for (const auto& c : cases) {
@@ -64,7 +66,10 @@ TEST_F(InformationPagesTest, LinksOpenTheirAddressesAndOneThatCannotOpenShowsNot
             urls.refuse = refuse;
             click(shown<QWidget>(c.button));
             EXPECT_EQ(urls.opened, QList<QUrl>{c.expected});
-            EXPECT_TRUE(snackBarText().isEmpty());
+            EXPECT_EQ(snackBarText(), refuse ? QStringLiteral("Cannot open ") + c.expected.toDisplayString() +
+                                                   QStringLiteral(": no browser or mail program takes it")
+                                             : QString());
+            snackBars.hideCurrent();
         }
     }
     EXPECT_EQ(productLinks().website, QUrl("https://ombrix.app"));

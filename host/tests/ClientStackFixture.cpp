@@ -1,0 +1,129 @@
+#include "ClientStackFixture.h"
+
+#include "AppRoot.h"
+#include "ConnectButton.h"
+#include "ConnectionHolder.h"
+#include "DesktopWindow.h"
+#include "SettingsStore.h"
+#include "SnackBarQueue.h"
+#include "StartUp.h"
+#include "TrayIcon.h"
+#include "fakes/FakeAdminRights.h"
+#include "fakes/MemorySecureStore.h"
+#include "fakes/RecordingSystemProxy.h"
+#include "fakes/RecordingUrlLauncher.h"
+#include "linux/DesktopEntryUrlSchemeRegistrar.h"
+
+#include "FileMode.h"
+#include "RunTask.h"
+#include "TestSupport.h"
+
+#include <QAction>
+#include <QDialog>
+#include <QFile>
+#include <QMenu>
+#include <QPushButton>
+#include <QTest>
+
+#include <dlfcn.h>
+
+namespace host {
+
+using namespace std::chrono_literals;
+using engine::testing::processEventsUntil;
+
+namespace {
+
+void touch(const QString& path) {
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+}
+
+} // namespace
+
+void resetDevcore() {
+    void* handle = ::dlopen(DEVCORE_LIBRARY_PATH, RTLD_NOW | RTLD_NOLOAD);
+    if (!handle) return;
+    if (auto reset = reinterpret_cast<void (*)()>(::dlsym(handle, "XDevcoreReset"))) reset();
+    ::dlclose(handle);
+}
+
+ClientPlatform platformBelow(const QDir& root, platform::fakes::RecordingSystemProxy** desktopProxy) {
+    auto proxy = std::make_unique<platform::fakes::RecordingSystemProxy>();
+    if (desktopProxy) *desktopProxy = proxy.get();
+    auto rights = std::make_unique<platform::fakes::FakeAdminRights>();
+    rights->elevated = false;
+    return ClientPlatform{std::move(proxy),
+                          QStringLiteral(DEVCORE_LIBRARY_PATH),
+                          root.filePath("assets"),
+                          std::move(rights),
+                          core::GeoSources{{}, {}},
+                          std::make_unique<platform::linux::DesktopEntryUrlSchemeRegistrar>(
+                              root.filePath("data"), root.filePath("config"), QStringLiteral("ombrix")),
+                          std::make_unique<platform::fakes::MemorySecureStore>(),
+                          std::make_unique<platform::fakes::RecordingUrlLauncher>(),
+                          root.filePath("deployment.json"),
+                          nullptr};
+}
+
+void ClientStackTest::SetUp() {
+    ASSERT_TRUE(home.isValid());
+    QDir root(home.path());
+    ASSERT_TRUE(root.mkpath("support") && root.mkpath("assets/assets/geo"));
+    const QString support = root.filePath("support");
+    ASSERT_TRUE(engine::testing::setFileMode(support, 0755));  // as earlier versions left it
+    touch(QDir(support).filePath("geosite.dat"));
+    touch(QDir(support).filePath("geoip.dat"));
+    touch(root.filePath("assets/assets/geo/simplified_geosite.dat"));
+    touch(root.filePath("assets/assets/geo/simplified_geoip.dat"));
+    settings::SettingsStore(support).setInboundMode(settings::InboundMode::systemProxy);
+    beforeStart(root);
+
+    services = std::make_unique<ClientServices>(support, platformBelow(root, &desktopProxy));
+    desktop = std::make_unique<DesktopApp>(*services, links, true);
+    services->setInitWindow([this] { return desktop->initWindow(); });
+    engine::testing::runTask(shell::startUp(*services, clock));
+    desktop->runRoot();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(desktop->window()));
+    engine::testing::drainEvents();
+    shown = services->snackBars().shown().subscribe([this](std::optional<settings::SnackBarMessage> message) {
+        if (message) shownTexts << message->text;
+    });
+    ASSERT_TRUE(processEventsUntil([&] { return status() == core::XStatus::disconnected; }, 10s));
+}
+
+void ClientStackTest::TearDown() {
+    desktop.reset();
+    // Let the last replies of the core arrive before the services go.
+    processEventsUntil([] { return false; }, 200ms);
+    resetDevcore();
+    services.reset();
+}
+
+core::XStatus ClientStackTest::status() { return services->connectionHolder().state().status; }
+
+shell::ConnectButton* ClientStackTest::visibleConnectButton() {
+    for (auto* button : desktop->root()->findChildren<shell::ConnectButton*>())
+        if (button->isVisible()) return button;
+    return nullptr;
+}
+
+QDialog* ClientStackTest::confirmation() {
+    return desktop->root()->findChild<QDialog*>("subscriptionConfirmDialog");
+}
+
+QStringList ClientStackTest::trayLabels() {
+    QStringList labels;
+    for (QAction* action : desktop->tray()->menu().actions())
+        if (!action->isSeparator()) labels << action->text();
+    return labels;
+}
+
+void ClientStackTest::acceptLink(const QString& link) {
+    links.push(link);
+    ASSERT_TRUE(processEventsUntil([&] { return confirmation() && confirmation()->isVisible(); }, 5s));
+    confirmation()->findChild<QPushButton*>("addButton")->click();
+    processEventsUntil([&] { return confirmation() == nullptr; }, 2s);
+}
+
+} // namespace host

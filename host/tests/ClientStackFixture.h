@@ -1,0 +1,67 @@
+#pragma once
+
+#include "ClientServices.h"
+#include "DeepLinkSource.h"
+#include "DesktopApp.h"
+#include "YxStatus.h"
+
+#include "CapturedLog.h"
+#include "Clock.h"
+#include "Subscription.h"
+
+#include <QDir>
+#include <QStringList>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+class QDialog;
+
+namespace platform::fakes {
+class RecordingSystemProxy;
+}
+namespace shell {
+class ConnectButton;
+}
+
+namespace host {
+
+// Stops whatever the development core runs (its API server above all), so the next test of
+// this process starts one afresh.
+void resetDevcore();
+
+// The machine's side for services on folders below root: a recording desktop proxy, an
+// unprivileged process, the development core, no geo mirrors, and data and configuration homes
+// of root's own for the link-handler entry.
+ClientPlatform platformBelow(const QDir& root, platform::fakes::RecordingSystemProxy** desktopProxy = nullptr);
+
+// The program's window, root and tray over the real services and the development core, on
+// folders of its own (support, data and configuration homes).
+class ClientStackTest : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // What a test puts in place before the program starts.
+    virtual void beforeStart(const QDir&) {}
+
+    core::XStatus status();
+    shell::ConnectButton* visibleConnectButton();
+    QDialog* confirmation();
+    QStringList trayLabels();
+    void acceptLink(const QString& link);
+
+    QTemporaryDir home;
+    engine::testing::CapturedLog log;
+    engine::SystemClock clock;
+    shell::DeepLinkSource links;
+    platform::fakes::RecordingSystemProxy* desktopProxy = nullptr;
+    std::unique_ptr<ClientServices> services;
+    std::unique_ptr<DesktopApp> desktop;
+    QStringList shownTexts;
+    engine::Subscription shown;
+};
+
+} // namespace host
