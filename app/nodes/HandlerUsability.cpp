@@ -1,6 +1,7 @@
 #include "HandlerUsability.h"
 
 #include "NodeTestLog.h"
+#include "RecheckLanes.h"
 #include "ResultWriter.h"
 #include "UsabilityPool.h"
 
@@ -11,6 +12,7 @@
 #include "OutboundRepository.h"
 #include "SettingsStore.h"
 #include "SharedPromise.h"
+#include "XApiClient.h"
 
 namespace nodes {
 
@@ -63,8 +65,17 @@ QCoro::Task<std::optional<db::OutboundHandler>> HandlerUsability::recheck(db::Ou
     *request.mutable_handler() = db::handlerConfigOfRow(row);
     const x::api::HandlerUsableResponse answer = co_await m_pool.handlerUsable(std::move(request));
     if (alive.expired()) co_return std::nullopt;
-    const bool usable = answer.ping() > 0;
+    db::HandlerChanges changes = applyAnswer(row, answer);
+    if (store == Store::queued)
+        m_results->add(row.id, changes);
+    else
+        co_await m_results->write(row.id, std::move(changes));
+    co_return row;
+}
 
+db::HandlerChanges HandlerUsability::applyAnswer(db::OutboundHandler& row,
+                                                 const x::api::HandlerUsableResponse& answer) const {
+    const bool usable = answer.ping() > 0;
     row.serverIp = QString::fromStdString(answer.ip());
     row.ping = answer.ping();
     row.ok = usable ? 2 : -2;
@@ -75,11 +86,51 @@ QCoro::Task<std::optional<db::OutboundHandler>> HandlerUsability::recheck(db::Ou
     changes.ping = row.ping;
     changes.ok = row.ok;
     if (!usable) changes.speed = 0.0;
-    if (store == Store::queued)
-        m_results->add(row.id, changes);
-    else
-        co_await m_results->write(row.id, std::move(changes));
-    co_return row;
+    return changes;
+}
+
+QCoro::Task<QList<db::OutboundHandler>> HandlerUsability::recheckMany(QList<db::OutboundHandler> rows) {
+    QList<db::OutboundHandler> rechecked;
+    if (rows.isEmpty()) co_return rechecked;
+    const std::weak_ptr<int> alive = m_alive;
+    std::shared_ptr<const core_api::ApiClient> api;
+    QString failure;
+    try {
+        auto ready = m_pool.api().apiForThreads();
+        api = co_await std::move(ready);
+    } catch (const std::exception& e) {
+        failure = engine::errorText(e);
+    }
+    if (alive.expired()) co_return rechecked;
+    if (!failure.isNull()) {
+        logNodeTestFailure(QStringLiteral("updateHandlerUsability error"), failure);
+        co_return rechecked;
+    }
+    std::vector<std::int64_t> ids;
+    ids.reserve(static_cast<std::size_t>(rows.size()));
+    for (const db::OutboundHandler& row : rows) {
+        ids.push_back(row.id);
+        ++m_inBatches[row.id];
+    }
+    {
+        RecheckLanes lanes(std::move(api), m_pool, std::move(rows));
+        while (!lanes.isDone()) {
+            auto more = lanes.waitForResults();
+            co_await std::move(more);
+            if (alive.expired()) co_return rechecked;
+            for (RecheckLanes::Result& result : lanes.takeResults()) {
+                if (!result.answer) {
+                    logNodeTestFailure(QStringLiteral("updateHandlerUsability error"), result.error);
+                    continue;
+                }
+                m_results->add(result.row.id, applyAnswer(result.row, *result.answer));
+                rechecked.push_back(std::move(result.row));
+            }
+        }
+    }
+    for (const std::int64_t id : ids)
+        if (const auto it = m_inBatches.find(id); it != m_inBatches.end() && --it->second == 0) m_inBatches.erase(it);
+    co_return rechecked;
 }
 
 QCoro::Task<std::optional<std::int64_t>> HandlerUsability::onHandlerError(x::clientgrpc::HandlerError error) {
