@@ -4,6 +4,7 @@
 // the same rows, in one run. Goals: at most 2 times the baseline, and a p99 lateness of the
 // event loop under 50 ms while the update runs.
 
+#include "IdleWait.h"
 #include "LoopLateness.h"
 #include "NodeListRig.h"
 
@@ -26,6 +27,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <ctime>
 
 namespace {
 
@@ -61,6 +63,13 @@ public:
     void showMessage(const QString& text) override { result = text; }
     QString result;
 };
+
+// CPU time of the calling thread: here the UI thread, where the window would have to run.
+double threadCpuSeconds() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
+}
 
 void clearNodes(bench::NodeListRig& rig) {
     engine::testing::runTask(rig.stack().database().run(
@@ -99,28 +108,41 @@ void registerUpdatePair(bench::NodeListRig& rig, nodes::SubscriptionAutoUpdater&
                 // The program's node list hears of the update through the updater.
                 engine::Subscription forward = updater.listen([&rig] { rig.stack().subscriptions.announceUpdate(); });
                 results.result.clear();
+                const std::size_t firstTick = lateness.ticks();
                 lateness.start();
                 state.ResumeTiming();
                 QElapsedTimer elapsed;
                 elapsed.start();
+                const double cpuAtStart = threadCpuSeconds();
                 engine::testing::runTask(updater.updateOneSubscription(kSubscriptionId));
                 const double answeredSeconds = elapsed.elapsed() / 1000.0;
                 double shownSeconds = 0;
+                double cpuAtShown = 0;
                 bool poolWasBusy = false;
-                const bool done = engine::testing::processEventsUntil(
+                const bool done = bench::waitOnLoopUntil(
                     [&] {
                         const bool shown = list->controller->state().rows.size() == kLinks;
-                        if (shown && shownSeconds == 0) shownSeconds = elapsed.elapsed() / 1000.0;
+                        if (shown && shownSeconds == 0) {
+                            shownSeconds = elapsed.elapsed() / 1000.0;
+                            cpuAtShown = threadCpuSeconds();
+                        }
                         poolWasBusy = poolWasBusy || list->pool->inFlight() > 0 || list->pool->waiting() > 0;
                         return shown && poolWasBusy && list->pool->inFlight() == 0 && list->pool->waiting() == 0;
                     },
                     std::chrono::seconds(300));
                 engine::testing::runTask(list->rechecks->results().flush());
+                const double cpuAtEnd = threadCpuSeconds();
                 state.PauseTiming();
                 // Where the time goes: the core's answer, the list showing the rows, then the lookup.
                 state.counters["answered_s"] = answeredSeconds;
                 state.counters["shown_s"] = shownSeconds;
+                // The UI thread's CPU over the whole run, and over the country lookup that
+                // follows the rows being shown.
+                state.counters["ui_cpu_s"] = cpuAtEnd - cpuAtStart;
+                state.counters["lookup_ui_cpu_s"] = cpuAtEnd - cpuAtShown;
                 lateness.stop();
+                state.counters["stall_ms"] = lateness.maxMs(firstTick);
+                state.counters["stall_at_s"] = lateness.maxAtMs(firstTick) / 1000.0;
                 const bool complete = done && !results.result.isEmpty();
                 forward.reset();
                 engine::testing::processEventsFor(std::chrono::milliseconds(300));
@@ -184,8 +206,10 @@ int main(int argc, char** argv) {
     bench::RatioReporter reporter(sides, kUpdateGoal);
     benchmark::RunSpecifiedBenchmarks(&reporter);
     const double p99 = lateness.percentileMs(0.99);
-    std::printf("event loop during the updates: %zu ticks, p99 lateness %.1f ms (goal < %.0f ms): %s\n",
-                lateness.ticks(), p99, kLatenessGoalMs, p99 < kLatenessGoalMs ? "met" : "missed");
+    const double longest = lateness.maxMs();
+    std::printf("event loop during the updates: %zu ticks, p99 lateness %.1f ms, longest stall %.1f ms "
+                "(goal < %.0f ms throughout): %s\n",
+                lateness.ticks(), p99, longest, kLatenessGoalMs, longest < kLatenessGoalMs ? "met" : "missed");
     benchmark::Shutdown();
     return 0;
 }
