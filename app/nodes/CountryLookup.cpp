@@ -37,17 +37,16 @@ QCoro::Task<std::optional<QString>> CountryLookup::run(QList<db::OutboundHandler
 
 QCoro::Task<> CountryLookup::lookUp(QList<db::OutboundHandler> rows) {
     const std::weak_ptr<int> alive = m_alive;
-    const QList<db::OutboundHandler> rechecked = co_await m_rechecks.recheckMany(std::move(rows));
+    const QList<HandlerUsability::Address> rechecked = co_await m_rechecks.recheckMany(std::move(rows));
     if (alive.expired()) co_return;
     // The rechecks' results were queued, not awaited: stored before the codes that follow them.
     co_await m_rechecks.results().flush();
     if (alive.expired()) co_return;
     Addresses addresses;
-    for (const db::OutboundHandler& row : rechecked) {
-        if (row.serverIp.isEmpty()) continue;
-        QList<std::int64_t>& ids = addresses.ids[row.serverIp];
-        if (ids.isEmpty()) addresses.order.push_back(row.serverIp);
-        ids.push_back(row.id);
+    for (const HandlerUsability::Address& node : rechecked) {
+        QList<std::int64_t>& ids = addresses.ids[node.serverIp];
+        if (ids.isEmpty()) addresses.order.push_back(node.serverIp);
+        ids.push_back(node.id);
     }
     for (qsizetype first = 0; first < addresses.order.size() && !alive.expired();
          first += static_cast<qsizetype>(kBatchSize))

@@ -29,7 +29,7 @@ HandlerUsability::HandlerUsability(db::OutboundRepository& repository, Usability
       m_clock(clock),
       m_results(std::make_unique<ResultWriter>(repository, clock)) {}
 
-HandlerUsability::~HandlerUsability() = default;
+HandlerUsability::~HandlerUsability() { m_stop.request_stop(); }
 
 QCoro::Task<std::optional<db::OutboundHandler>> HandlerUsability::updateHandlerUsability(db::OutboundHandler row,
                                                                                          Store store) {
@@ -65,7 +65,11 @@ QCoro::Task<std::optional<db::OutboundHandler>> HandlerUsability::recheck(db::Ou
     *request.mutable_handler() = db::handlerConfigOfRow(row);
     const x::api::HandlerUsableResponse answer = co_await m_pool.handlerUsable(std::move(request));
     if (alive.expired()) co_return std::nullopt;
-    db::HandlerChanges changes = applyAnswer(row, answer);
+    db::HandlerChanges changes = changesOf(answer);
+    row.serverIp = *changes.serverIp;
+    row.ping = *changes.ping;
+    row.ok = *changes.ok;
+    if (changes.speed) row.speed = *changes.speed;
     if (store == Store::queued)
         m_results->add(row.id, changes);
     else
@@ -73,24 +77,19 @@ QCoro::Task<std::optional<db::OutboundHandler>> HandlerUsability::recheck(db::Ou
     co_return row;
 }
 
-db::HandlerChanges HandlerUsability::applyAnswer(db::OutboundHandler& row,
-                                                 const x::api::HandlerUsableResponse& answer) const {
+db::HandlerChanges HandlerUsability::changesOf(const x::api::HandlerUsableResponse& answer) const {
     const bool usable = answer.ping() > 0;
-    row.serverIp = QString::fromStdString(answer.ip());
-    row.ping = answer.ping();
-    row.ok = usable ? 2 : -2;
-    if (!usable) row.speed = 0;
     db::HandlerChanges changes;
-    changes.serverIp = row.serverIp;
+    changes.serverIp = QString::fromStdString(answer.ip());
     changes.pingTestTime = m_clock.now().toSecsSinceEpoch();
-    changes.ping = row.ping;
-    changes.ok = row.ok;
+    changes.ping = answer.ping();
+    changes.ok = usable ? 2 : -2;
     if (!usable) changes.speed = 0.0;
     return changes;
 }
 
-QCoro::Task<QList<db::OutboundHandler>> HandlerUsability::recheckMany(QList<db::OutboundHandler> rows) {
-    QList<db::OutboundHandler> rechecked;
+QCoro::Task<QList<HandlerUsability::Address>> HandlerUsability::recheckMany(QList<db::OutboundHandler> rows) {
+    QList<Address> rechecked;
     if (rows.isEmpty()) co_return rechecked;
     const std::weak_ptr<int> alive = m_alive;
     std::shared_ptr<const core_api::ApiClient> api;
@@ -113,7 +112,7 @@ QCoro::Task<QList<db::OutboundHandler>> HandlerUsability::recheckMany(QList<db::
         ++m_inBatches[row.id];
     }
     {
-        RecheckLanes lanes(std::move(api), m_pool, std::move(rows));
+        RecheckLanes lanes(std::move(api), m_pool.places(), std::move(rows), m_stop.get_token());
         while (!lanes.isDone()) {
             auto more = lanes.waitForResults();
             co_await std::move(more);
@@ -123,8 +122,9 @@ QCoro::Task<QList<db::OutboundHandler>> HandlerUsability::recheckMany(QList<db::
                     logNodeTestFailure(QStringLiteral("updateHandlerUsability error"), result.error);
                     continue;
                 }
-                m_results->add(result.row.id, applyAnswer(result.row, *result.answer));
-                rechecked.push_back(std::move(result.row));
+                const db::HandlerChanges changes = changesOf(*result.answer);
+                if (!changes.serverIp->isEmpty()) rechecked.push_back(Address{result.id, *changes.serverIp});
+                m_results->add(result.id, changes);
             }
         }
     }

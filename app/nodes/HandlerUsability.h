@@ -11,6 +11,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <stop_token>
 #include <unordered_map>
 
 namespace db {
@@ -58,10 +59,14 @@ public:
     QCoro::Task<std::optional<db::OutboundHandler>> updateHandlerUsability(db::OutboundHandler row,
                                                                            Store store = Store::awaited);
     // Rechecks of many rows at once, made on threads of their own so the UI thread only stores
-    // the results, in batches; the writer gets them queued as with Store::queued. Gives the
-    // rows after their recheck in the order the rechecks ended, failed ones (logged) left out.
-    // Never throws.
-    QCoro::Task<QList<db::OutboundHandler>> recheckMany(QList<db::OutboundHandler> rows);
+    // the results, in batches; the writer gets them queued as with Store::queued. Gives the id
+    // and new server address of each rechecked node that has one, in the order the rechecks
+    // ended; failures are logged. Never throws.
+    struct Address {
+        std::int64_t id = 0;
+        QString serverIp;
+    };
+    QCoro::Task<QList<Address>> recheckMany(QList<db::OutboundHandler> rows);
     // Manual selection only; skipped while a recheck of the id is in flight and within 30 s of
     // the id's last one. Gives the id whose ok the recheck changed, for the node list to reload.
     QCoro::Task<std::optional<std::int64_t>> onHandlerError(x::clientgrpc::HandlerError error) override;
@@ -75,8 +80,8 @@ private:
     // None when the rechecks went while the core answered.
     QCoro::Task<std::optional<db::OutboundHandler>> recheck(db::OutboundHandler row, Store store);
     bool takeErrorRecheckTurn(std::int64_t id);
-    // Applies the answer to the row and gives the changes to store.
-    db::HandlerChanges applyAnswer(db::OutboundHandler& row, const x::api::HandlerUsableResponse& answer) const;
+    // What an answer changes of a node.
+    db::HandlerChanges changesOf(const x::api::HandlerUsableResponse& answer) const;
 
     db::OutboundRepository& m_repository;
     UsabilityPool& m_pool;
@@ -90,6 +95,8 @@ private:
     // A recheck still waiting for the core or the database when its owner goes (at quit) wakes
     // to find it gone and touches nothing of it.
     std::shared_ptr<int> m_alive = std::make_shared<int>(0);
+    // Ends the rechecks of recheckMany still under way when this goes.
+    std::stop_source m_stop;
 };
 
 } // namespace nodes

@@ -16,7 +16,7 @@ namespace nodes {
 
 struct RecheckLanes::Shared {
     std::shared_ptr<const core_api::ApiClient> api;
-    UsabilityPool& pool;
+    UsabilityPool::Places places;
     std::mutex mutex;
     QList<db::OutboundHandler> rows;
     qsizetype next = 0;
@@ -25,8 +25,8 @@ struct RecheckLanes::Shared {
     // Set while the UI thread waits; the lane that has news posts it.
     std::shared_ptr<engine::SharedPromise<void>> wake;
 
-    Shared(std::shared_ptr<const core_api::ApiClient> a, UsabilityPool& p, QList<db::OutboundHandler> r)
-        : api(std::move(a)), pool(p), rows(std::move(r)) {}
+    Shared(std::shared_ptr<const core_api::ApiClient> a, UsabilityPool::Places p, QList<db::OutboundHandler> r)
+        : api(std::move(a)), places(std::move(p)), rows(std::move(r)) {}
 
     std::optional<db::OutboundHandler> takeRow() {
         const std::lock_guard lock(mutex);
@@ -51,17 +51,18 @@ struct RecheckLanes::Shared {
     }
 };
 
-RecheckLanes::RecheckLanes(std::shared_ptr<const core_api::ApiClient> api, UsabilityPool& pool,
-                           QList<db::OutboundHandler> rows)
-    : m_shared(std::make_shared<Shared>(std::move(api), pool, std::move(rows))) {
-    const auto lanes = std::min<std::size_t>(pool.size(), static_cast<std::size_t>(m_shared->rows.size()));
+RecheckLanes::RecheckLanes(std::shared_ptr<const core_api::ApiClient> api, UsabilityPool::Places places,
+                           QList<db::OutboundHandler> rows, std::stop_token owner)
+    : m_shared(std::make_shared<Shared>(std::move(api), std::move(places), std::move(rows))) {
+    const auto lanes =
+        std::min<std::size_t>(m_shared->places.size(), static_cast<std::size_t>(m_shared->rows.size()));
     m_shared->lanesRunning = lanes;
     m_lanes.reserve(lanes);
     for (std::size_t i = 0; i < lanes; ++i)
         m_lanes.emplace_back([shared = m_shared](std::stop_token stop) {
             // A lane that cannot place a call leaves its rows unchecked, as a failed call would.
             while (!stop.stop_requested()) {
-                const std::unique_ptr<UsabilityPool::Place> place = shared->pool.takePlace(stop);
+                const std::unique_ptr<UsabilityPool::Place> place = shared->places.take(stop);
                 if (!place) break;
                 std::optional<db::OutboundHandler> row = shared->takeRow();
                 if (!row) break;
@@ -73,16 +74,21 @@ RecheckLanes::RecheckLanes(std::shared_ptr<const core_api::ApiClient> api, Usabi
                 } catch (const std::exception& e) {
                     result.error = engine::errorText(e);
                 }
-                result.row = std::move(*row);
+                result.id = row->id;
+                row.reset();
                 shared->add(std::move(result));
             }
             shared->laneEnded();
         });
+    m_ownerStop.emplace(std::move(owner), std::function<void()>([this] {
+        for (std::jthread& lane : m_lanes) lane.request_stop();
+    }));
 }
 
 RecheckLanes::~RecheckLanes() {
+    m_ownerStop.reset();
     for (std::jthread& lane : m_lanes) lane.request_stop();
-    // jthread joins as it goes.
+    // Each jthread joins as it goes.
 }
 
 QCoro::Task<> RecheckLanes::waitForResults() {

@@ -133,7 +133,9 @@ QCoro::Task<x::api::HandlerUsableResponse> UsabilityPool::handlerUsable(x::api::
     co_return co_await state->api->handlerUsable(std::move(request));
 }
 
-std::unique_ptr<UsabilityPool::Place> UsabilityPool::takePlace(std::stop_token stop) {
+std::size_t UsabilityPool::Places::size() const { return m_state->size; }
+
+std::unique_ptr<UsabilityPool::Place> UsabilityPool::Places::take(std::stop_token stop) const {
     const std::shared_ptr<Place::State> state = m_state;
     const auto blocked = std::make_shared<Blocked>();
     Waiter waiter;

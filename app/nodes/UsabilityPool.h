@@ -38,6 +38,21 @@ public:
         std::shared_ptr<State> m_state;
     };
 
+    // The pool's places as threads take them: a handle that stays valid after the pool, whose
+    // places then are closed.
+    class Places {
+    public:
+        // Blocks until a place is free and gives it, or none when the pool closed or stop was
+        // requested first.
+        std::unique_ptr<Place> take(std::stop_token stop) const;
+        std::size_t size() const;
+
+    private:
+        friend class UsabilityPool;
+        explicit Places(std::shared_ptr<Place::State> state) : m_state(std::move(state)) {}
+        std::shared_ptr<Place::State> m_state;
+    };
+
     // Made and destroyed on the UI thread.
     explicit UsabilityPool(core::XApiClient& api, std::size_t size = kDefaultSize);
     // Callers still queued fail; calls in flight end as they would.
@@ -47,9 +62,8 @@ public:
 
     // UI thread: waits for a free place, then calls; the call's error reaches the caller.
     QCoro::Task<x::api::HandlerUsableResponse> handlerUsable(x::api::HandlerUsableRequest request);
-    // A thread of the caller's own: blocks until a place is free and gives it, or none when
-    // the pool closed or stop was requested first.
-    std::unique_ptr<Place> takePlace(std::stop_token stop);
+    // For threads of the caller's own.
+    Places places() const { return Places(m_state); }
 
     core::XApiClient& api() const;
     std::size_t size() const;

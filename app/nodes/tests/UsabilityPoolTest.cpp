@@ -99,7 +99,7 @@ TEST_F(UsabilityPoolTest, ClosingThePoolFailsOnlyTheQueuedCalls) {
 // leaves the queue without taking one.
 TEST_F(UsabilityPoolTest, ThreadsQueueWithTheUiCallersAndAStoppedOneTakesNoPlace) {
     UsabilityPool two(m_stack->apiClient(), 2);
-    auto held = two.takePlace({});
+    auto held = two.places().take({});
     ASSERT_TRUE(held);
     const auto row = storeNodes(1).front();
     script(delayedAnswer(QString::number(row.id), 10));
@@ -108,7 +108,7 @@ TEST_F(UsabilityPoolTest, ThreadsQueueWithTheUiCallersAndAStoppedOneTakesNoPlace
 
     std::stop_source stopQueued;
     std::unique_ptr<UsabilityPool::Place> queuedPlace;
-    std::jthread queued([&] { queuedPlace = two.takePlace(stopQueued.get_token()); });
+    std::jthread queued([&] { queuedPlace = two.places().take(stopQueued.get_token()); });
     ASSERT_TRUE(processEventsUntil([&] { return two.waiting() == 1; }));
     stopQueued.request_stop();
     queued.join();
@@ -116,7 +116,7 @@ TEST_F(UsabilityPoolTest, ThreadsQueueWithTheUiCallersAndAStoppedOneTakesNoPlace
     EXPECT_EQ(two.waiting(), 0u);
 
     std::unique_ptr<UsabilityPool::Place> next;
-    std::jthread waiter([&] { next = two.takePlace({}); });
+    std::jthread waiter([&] { next = two.places().take({}); });
     EXPECT_EQ(runTask(std::move(call)).ping(), 10);
     waiter.join();
     EXPECT_TRUE(next) << "the UI caller's place went to the waiting thread";
