@@ -7,8 +7,9 @@ namespace engine {
 
 // Runs work(begin, end) over [0, count) in contiguous ranges, on the calling thread and up to
 // seven more, and returns when every range is done. A range holds at least minPerRange items,
-// so small counts stay on the calling thread. work must touch only its own items. The first
-// exception any range throws is rethrown here, after all ranges have ended.
+// so small counts stay on the calling thread; ranges go to whichever thread is free, so a busy
+// core slows the whole by little. work must touch only its own items. The first exception any
+// range throws is rethrown here, after all ranges have ended.
 void parallelRanges(std::size_t count, std::size_t minPerRange,
                     const std::function<void(std::size_t begin, std::size_t end)>& work);
 

@@ -85,6 +85,12 @@ QCoro::Task<x::api::HandlerUsableResponse> XApiClient::handlerUsable(x::api::Han
     co_return co_await existingApi().handlerUsable(std::move(request));
 }
 
+QCoro::Task<std::shared_ptr<const core_api::ApiClient>> XApiClient::apiForThreads() {
+    co_await m_ready.wait();
+    existingApi();  // throws while there is none, or once it is closed
+    co_return std::shared_ptr<const core_api::ApiClient>(m_api);
+}
+
 QCoro::Task<x::api::UpdateSubscriptionResponse> XApiClient::updateSubscription(
     x::api::UpdateSubscriptionRequest request) {
     co_await m_ready.wait();

@@ -65,6 +65,9 @@ public:
         x::api::SpeedTestRequest request);
     QCoro::Task<x::api::DecodeResponse> decode(QString text);
     QCoro::Task<x::api::HandlerUsableResponse> handlerUsable(x::api::HandlerUsableRequest request);
+    // Waits until ready, then gives the RPC client itself, for threads of the caller's own that
+    // make blocking calls; it keeps its channel while they hold it. Fails like the operations.
+    QCoro::Task<std::shared_ptr<const core_api::ApiClient>> apiForThreads();
     QCoro::Task<x::api::UpdateSubscriptionResponse> updateSubscription(
         x::api::UpdateSubscriptionRequest request);
     QCoro::Task<x::api::DownloadResponse> download(x::api::DownloadRequest request);

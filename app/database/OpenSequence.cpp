@@ -50,7 +50,9 @@ void setBusyTimeout(Connection& connection, const DatabaseEnvironment& env) {
 bool runCreateHook(Connection& connection, const DatabaseEnvironment& env, const OpenHooks& hooks) {
     for (int attempt = 1; attempt <= kCreateAttempts; ++attempt) {
         try {
-            hooks.createAllTables(connection);
+            // One transaction, not one commit and file sync per table and index; a failed attempt
+            // leaves no half-made schema behind.
+            inTransaction(connection, hooks.createAllTables, TransactionMode::Immediate);
             return true;
         } catch (const std::exception& e) {
             const QString text = engine::errorText(e);
@@ -91,7 +93,9 @@ void runBeforeOpenHook(Connection& connection, const DatabaseEnvironment& env, c
         bool locked = false;
         QString text;
         try {
-            hooks.insertDefault(connection, env);
+            // All rows or none, in one commit rather than one per row.
+            inTransaction(
+                connection, [&](Connection& c) { hooks.insertDefault(c, env); }, TransactionMode::Immediate);
             break;
         } catch (const engine::AppError& e) {
             text = e.text();

@@ -5,9 +5,10 @@
 
 #include "ParallelRanges.h"
 
-#include <deque>
+#include <string_view>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace db {
 
@@ -133,23 +134,30 @@ OutboundHandler OutboundHandlersTable::readRow(const Statement& s, int first) {
 
 QList<OutboundHandler> readOutboundHandlers(Statement& s) {
     // A blob lives only until the next step, and decoding it is what costs: the statement is
-    // stepped through first, keeping the bytes, then the configurations are decoded on several
-    // threads at once. A deque, so thousands of rows are never moved while it grows.
-    struct Pending {
-        OutboundHandler row;
-        std::optional<std::string> config;
+    // stepped through first, keeping every configuration's bytes in one buffer (one allocation
+    // for all, not one per row), then the configurations are decoded on several threads at once.
+    struct Span {
+        std::size_t offset = 0;
+        std::optional<std::size_t> size;  // none: NULL
     };
-    std::deque<Pending> pending;
+    QList<OutboundHandler> rows;
+    std::vector<Span> spans;
+    std::string bytes;
     while (s.step()) {
-        const auto config = configBytes(s, 0);
-        pending.push_back({readHandlerFields(s, 0), config ? std::optional<std::string>(*config) : std::nullopt});
+        rows.push_back(readHandlerFields(s, 0));
+        Span& span = spans.emplace_back();
+        if (const auto config = configBytes(s, 0)) {
+            span.offset = bytes.size();
+            span.size = config->size();
+            bytes.append(*config);
+        }
     }
-    QList<OutboundHandler> rows(qsizetype(pending.size()));
     OutboundHandler* const out = rows.data();
-    engine::parallelRanges(pending.size(), kRowsPerDecodeRange, [&](std::size_t begin, std::size_t end) {
+    engine::parallelRanges(spans.size(), kRowsPerDecodeRange, [&](std::size_t begin, std::size_t end) {
         for (std::size_t i = begin; i < end; ++i) {
-            out[i] = std::move(pending[i].row);
-            decodeConfig(pending[i].config, out[i].config);
+            const Span& span = spans[i];
+            if (span.size)
+                decodeConfig(std::string_view(bytes).substr(span.offset, *span.size), out[i].config);
         }
     });
     return rows;

@@ -9,7 +9,6 @@
 #include "XApiClient.h"
 
 #include <algorithm>
-#include <vector>
 
 namespace nodes {
 
@@ -36,43 +35,28 @@ QCoro::Task<std::optional<QString>> CountryLookup::run(QList<db::OutboundHandler
     co_return failure;
 }
 
-struct CountryLookup::Rechecks {
-    QList<db::OutboundHandler> rows;
-    qsizetype next = 0;
-    QList<db::OutboundHandler> found;  // in the order the rechecks end
-};
-
 QCoro::Task<> CountryLookup::lookUp(QList<db::OutboundHandler> rows) {
-    const auto work = std::make_shared<Rechecks>();
-    work->rows = std::move(rows);
-    const std::size_t workers = std::min<std::size_t>(kRechecksAtOnce, static_cast<std::size_t>(work->rows.size()));
     const std::weak_ptr<int> alive = m_alive;
-    std::vector<QCoro::Task<>> rechecks;
-    rechecks.reserve(workers);
-    for (std::size_t i = 0; i < workers; ++i) rechecks.push_back(recheckNext(m_rechecks, work, alive));
-    for (QCoro::Task<>& recheck : rechecks) co_await std::move(recheck);
+    const QList<HandlerUsability::Address> rechecked = co_await m_rechecks.recheckMany(std::move(rows));
     if (alive.expired()) co_return;
     // The rechecks' results were queued, not awaited: stored before the codes that follow them.
     co_await m_rechecks.results().flush();
-    const QList<db::OutboundHandler>& found = work->found;
-    for (qsizetype first = 0; first < found.size() && !alive.expired(); first += static_cast<qsizetype>(kBatchSize))
-        co_await lookUpBatch(found, first);
-}
-
-QCoro::Task<> CountryLookup::recheckNext(HandlerUsability& rechecks, std::shared_ptr<Rechecks> work,
-                                         std::weak_ptr<int> alive) {
-    while (work->next < work->rows.size() && !alive.expired()) {
-        db::OutboundHandler row = std::move(work->rows[work->next++]);
-        const std::optional<db::OutboundHandler> updated =
-            co_await rechecks.updateHandlerUsability(std::move(row), HandlerUsability::Store::queued);
-        if (updated && !updated->serverIp.isEmpty()) work->found.push_back(*updated);
+    if (alive.expired()) co_return;
+    Addresses addresses;
+    for (const HandlerUsability::Address& node : rechecked) {
+        QList<std::int64_t>& ids = addresses.ids[node.serverIp];
+        if (ids.isEmpty()) addresses.order.push_back(node.serverIp);
+        ids.push_back(node.id);
     }
+    for (qsizetype first = 0; first < addresses.order.size() && !alive.expired();
+         first += static_cast<qsizetype>(kBatchSize))
+        co_await lookUpBatch(addresses, first);
 }
 
-QCoro::Task<> CountryLookup::lookUpBatch(const QList<db::OutboundHandler>& found, qsizetype first) {
-    const qsizetype end = std::min(found.size(), first + static_cast<qsizetype>(kBatchSize));
+QCoro::Task<> CountryLookup::lookUpBatch(const Addresses& addresses, qsizetype first) {
+    const qsizetype end = std::min(addresses.order.size(), first + static_cast<qsizetype>(kBatchSize));
     x::api::GeoIPRequest request;
-    for (qsizetype i = first; i < end; ++i) request.add_ips(found[i].serverIp.toStdString());
+    for (qsizetype i = first; i < end; ++i) request.add_ips(addresses.order[i].toStdString());
     const std::weak_ptr<int> alive = m_alive;
     const x::api::GeoIPResponse answer = co_await m_api.lookupGeoIp(std::move(request));
     if (alive.expired()) co_return;
@@ -87,7 +71,7 @@ QCoro::Task<> CountryLookup::lookUpBatch(const QList<db::OutboundHandler>& found
         if (code.empty()) continue;  // the stored code stays
         db::HandlerChanges changes;
         changes.countryCode = QString::fromStdString(code);
-        results.add(found[i].id, changes);
+        for (const std::int64_t id : addresses.ids.value(addresses.order[i])) results.add(id, changes);
     }
 }
 

@@ -3,8 +3,10 @@
 #include "Rows.h"
 
 #include <QCoroTask>
+#include <QHash>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <cstddef>
 #include <memory>
@@ -20,14 +22,11 @@ class HandlerUsability;
 class NodeTestHost;
 
 // The country lookup of nodes: each is rechecked, the server addresses found are looked up in
-// batches, the codes stored, and the shown rows read again.
+// batches, each address once however many nodes share it, the codes stored, and the shown rows
+// read again.
 class CountryLookup {
 public:
     static constexpr std::size_t kBatchSize = 1000;
-    // Rechecks under way at once, at most: a few more than the pool makes calls, so it never
-    // waits for the next. The remaining rows wait as rows, not as suspended rechecks each holding
-    // its request.
-    static constexpr std::size_t kRechecksAtOnce = 64;
 
     CountryLookup(NodeTestHost& host, core::XApiClient& api, HandlerUsability& rechecks);
 
@@ -36,12 +35,14 @@ public:
     QCoro::Task<std::optional<QString>> run(QList<db::OutboundHandler> rows);
 
 private:
+    // The nodes at each address, and the addresses in the order their first node's recheck ended.
+    struct Addresses {
+        QStringList order;
+        QHash<QString, QList<std::int64_t>> ids;
+    };
+
     QCoro::Task<> lookUp(QList<db::OutboundHandler> rows);
-    QCoro::Task<> lookUpBatch(const QList<db::OutboundHandler>& found, qsizetype first);
-    struct Rechecks;
-    // Takes the next row to recheck until none is left or the lookup is gone.
-    static QCoro::Task<> recheckNext(HandlerUsability& rechecks, std::shared_ptr<Rechecks> work,
-                                     std::weak_ptr<int> alive);
+    QCoro::Task<> lookUpBatch(const Addresses& addresses, qsizetype first);
 
     NodeTestHost& m_host;
     core::XApiClient& m_api;

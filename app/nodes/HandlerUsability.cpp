@@ -1,6 +1,7 @@
 #include "HandlerUsability.h"
 
 #include "NodeTestLog.h"
+#include "RecheckLanes.h"
 #include "ResultWriter.h"
 #include "UsabilityPool.h"
 
@@ -11,6 +12,7 @@
 #include "OutboundRepository.h"
 #include "SettingsStore.h"
 #include "SharedPromise.h"
+#include "XApiClient.h"
 
 namespace nodes {
 
@@ -27,7 +29,7 @@ HandlerUsability::HandlerUsability(db::OutboundRepository& repository, Usability
       m_clock(clock),
       m_results(std::make_unique<ResultWriter>(repository, clock)) {}
 
-HandlerUsability::~HandlerUsability() = default;
+HandlerUsability::~HandlerUsability() { m_stop.request_stop(); }
 
 QCoro::Task<std::optional<db::OutboundHandler>> HandlerUsability::updateHandlerUsability(db::OutboundHandler row,
                                                                                          Store store) {
@@ -63,23 +65,72 @@ QCoro::Task<std::optional<db::OutboundHandler>> HandlerUsability::recheck(db::Ou
     *request.mutable_handler() = db::handlerConfigOfRow(row);
     const x::api::HandlerUsableResponse answer = co_await m_pool.handlerUsable(std::move(request));
     if (alive.expired()) co_return std::nullopt;
-    const bool usable = answer.ping() > 0;
-
-    row.serverIp = QString::fromStdString(answer.ip());
-    row.ping = answer.ping();
-    row.ok = usable ? 2 : -2;
-    if (!usable) row.speed = 0;
-    db::HandlerChanges changes;
-    changes.serverIp = row.serverIp;
-    changes.pingTestTime = m_clock.now().toSecsSinceEpoch();
-    changes.ping = row.ping;
-    changes.ok = row.ok;
-    if (!usable) changes.speed = 0.0;
+    db::HandlerChanges changes = changesOf(answer);
+    row.serverIp = *changes.serverIp;
+    row.ping = *changes.ping;
+    row.ok = *changes.ok;
+    if (changes.speed) row.speed = *changes.speed;
     if (store == Store::queued)
         m_results->add(row.id, changes);
     else
         co_await m_results->write(row.id, std::move(changes));
     co_return row;
+}
+
+db::HandlerChanges HandlerUsability::changesOf(const x::api::HandlerUsableResponse& answer) const {
+    const bool usable = answer.ping() > 0;
+    db::HandlerChanges changes;
+    changes.serverIp = QString::fromStdString(answer.ip());
+    changes.pingTestTime = m_clock.now().toSecsSinceEpoch();
+    changes.ping = answer.ping();
+    changes.ok = usable ? 2 : -2;
+    if (!usable) changes.speed = 0.0;
+    return changes;
+}
+
+QCoro::Task<QList<HandlerUsability::Address>> HandlerUsability::recheckMany(QList<db::OutboundHandler> rows) {
+    QList<Address> rechecked;
+    if (rows.isEmpty()) co_return rechecked;
+    const std::weak_ptr<int> alive = m_alive;
+    std::shared_ptr<const core_api::ApiClient> api;
+    QString failure;
+    try {
+        auto ready = m_pool.api().apiForThreads();
+        api = co_await std::move(ready);
+    } catch (const std::exception& e) {
+        failure = engine::errorText(e);
+    }
+    if (alive.expired()) co_return rechecked;
+    if (!failure.isNull()) {
+        logNodeTestFailure(QStringLiteral("updateHandlerUsability error"), failure);
+        co_return rechecked;
+    }
+    std::vector<std::int64_t> ids;
+    ids.reserve(static_cast<std::size_t>(rows.size()));
+    for (const db::OutboundHandler& row : rows) {
+        ids.push_back(row.id);
+        ++m_inBatches[row.id];
+    }
+    {
+        RecheckLanes lanes(std::move(api), m_pool.places(), std::move(rows), m_stop.get_token());
+        while (!lanes.isDone()) {
+            auto more = lanes.waitForResults();
+            co_await std::move(more);
+            if (alive.expired()) co_return rechecked;
+            for (RecheckLanes::Result& result : lanes.takeResults()) {
+                if (!result.answer) {
+                    logNodeTestFailure(QStringLiteral("updateHandlerUsability error"), result.error);
+                    continue;
+                }
+                const db::HandlerChanges changes = changesOf(*result.answer);
+                if (!changes.serverIp->isEmpty()) rechecked.push_back(Address{result.id, *changes.serverIp});
+                m_results->add(result.id, changes);
+            }
+        }
+    }
+    for (const std::int64_t id : ids)
+        if (const auto it = m_inBatches.find(id); it != m_inBatches.end() && --it->second == 0) m_inBatches.erase(it);
+    co_return rechecked;
 }
 
 QCoro::Task<std::optional<std::int64_t>> HandlerUsability::onHandlerError(x::clientgrpc::HandlerError error) {

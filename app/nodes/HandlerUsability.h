@@ -4,16 +4,20 @@
 #include "Rows.h"
 
 #include <QCoroTask>
+#include <QList>
 
 #include <chrono>
 #include <cstdint>
 #include <map>
 #include <memory>
 #include <optional>
+#include <stop_token>
+#include <unordered_map>
 
 namespace db {
 class OutboundRepository;
-}
+struct HandlerChanges;
+} // namespace db
 namespace engine {
 class Clock;
 template <typename T>
@@ -21,6 +25,9 @@ class SharedPromise;
 } // namespace engine
 namespace settings {
 class SettingsStore;
+}
+namespace x::api {
+class HandlerUsableResponse;
 }
 
 namespace nodes {
@@ -51,11 +58,20 @@ public:
     // Never throws.
     QCoro::Task<std::optional<db::OutboundHandler>> updateHandlerUsability(db::OutboundHandler row,
                                                                            Store store = Store::awaited);
+    // Rechecks of many rows at once, made on threads of their own so the UI thread only stores
+    // the results, in batches; the writer gets them queued as with Store::queued. Gives the id
+    // and new server address of each rechecked node that has one, in the order the rechecks
+    // ended; failures are logged. Never throws.
+    struct Address {
+        std::int64_t id = 0;
+        QString serverIp;
+    };
+    QCoro::Task<QList<Address>> recheckMany(QList<db::OutboundHandler> rows);
     // Manual selection only; skipped while a recheck of the id is in flight and within 30 s of
     // the id's last one. Gives the id whose ok the recheck changed, for the node list to reload.
     QCoro::Task<std::optional<std::int64_t>> onHandlerError(x::clientgrpc::HandlerError error) override;
 
-    bool isRechecking(std::int64_t id) const { return m_inFlight.contains(id); }
+    bool isRechecking(std::int64_t id) const { return m_inFlight.contains(id) || m_inBatches.contains(id); }
     ResultWriter& results() { return *m_results; }
 
 private:
@@ -64,6 +80,8 @@ private:
     // None when the rechecks went while the core answered.
     QCoro::Task<std::optional<db::OutboundHandler>> recheck(db::OutboundHandler row, Store store);
     bool takeErrorRecheckTurn(std::int64_t id);
+    // What an answer changes of a node.
+    db::HandlerChanges changesOf(const x::api::HandlerUsableResponse& answer) const;
 
     db::OutboundRepository& m_repository;
     UsabilityPool& m_pool;
@@ -72,9 +90,13 @@ private:
     std::unique_ptr<ResultWriter> m_results;
     std::map<std::int64_t, std::shared_ptr<Outcome>> m_inFlight;
     std::map<std::int64_t, std::chrono::milliseconds> m_lastErrorRecheck;
+    // Ids under way in recheckMany, with how many runs hold each.
+    std::unordered_map<std::int64_t, int> m_inBatches;
     // A recheck still waiting for the core or the database when its owner goes (at quit) wakes
     // to find it gone and touches nothing of it.
     std::shared_ptr<int> m_alive = std::make_shared<int>(0);
+    // Ends the rechecks of recheckMany still under way when this goes.
+    std::stop_source m_stop;
 };
 
 } // namespace nodes

@@ -221,10 +221,16 @@ int main(int argc, char** argv) {
                 benchmark::DoNotOptimize(rows);
             }
         },
+        // Seeded and checked like ours, so run alone it reads the same rows, not an empty table.
         [&](benchmark::State& state) {
+            if (rawCount(raw) != bench::kNodeCount) {
+                bench::rawExec(raw, "DELETE FROM outbound_handlers");
+                rawInsert(raw, nodes);
+            }
             rawRead(raw);
             for (auto _ : state) {
                 auto rows = rawRead(raw);
+                if (rows.size() != bench::kNodeCount) state.SkipWithError("wrong row count");
                 benchmark::DoNotOptimize(rows);
             }
         });

@@ -25,11 +25,17 @@ public:
     std::size_t ticks() const { return m_lateMs.size(); }
     // The lateness, in milliseconds, that the share p (0 to 1) of the ticks came within.
     double percentileMs(double p) const;
+    // The longest stall of all, or of the ticks from `first` on (a ticks() taken earlier).
+    double maxMs(std::size_t first = 0) const;
+    // When the longest stall from `first` on ended, in ms since the start of its span.
+    double maxAtMs(std::size_t first = 0) const;
 
 private:
     QTimer m_timer;
     QElapsedTimer m_sinceTick;
+    QElapsedTimer m_sinceStart;
     std::vector<double> m_lateMs;
+    std::vector<double> m_atMs;
 };
 
 } // namespace bench

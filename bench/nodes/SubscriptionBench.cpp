@@ -1,11 +1,16 @@
 // One subscription of 20,000 share links (a Base64 body of about 6 MB from a loopback HTTP
 // server): updated through the development core into the app's file, then the node list's reload
 // and the country lookup of the new nodes, beside the core's decoder plus a raw SQLite insert of
-// the same rows, in one run. Goals: at most 2 times the baseline, and a p99 lateness of the
-// event loop under 50 ms while the update runs.
+// the same rows, in one run. Goals: the rows shown within 2 times the baseline, the event loop's
+// longest stall under 50 ms while the update and its lookup run, and under 0.5 s of the UI
+// thread's CPU for the lookup.
+// A second subscription's nodes point at a listener that takes connections and never answers:
+// its rows must show as fast, and the window stay responsive while their rechecks wait.
 
+#include "IdleWait.h"
 #include "LoopLateness.h"
 #include "NodeListRig.h"
+#include "ProbeListeners.h"
 
 #include "ResultWriter.h"
 #include "SubscriptionAutoUpdater.h"
@@ -22,10 +27,13 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QJsonObject>
 
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <utility>
+#include <ctime>
 
 namespace {
 
@@ -35,17 +43,24 @@ constexpr int kLinks = 20000;
 constexpr int kRounds = 5;
 constexpr int kIterations = 1;
 constexpr std::int64_t kSubscriptionId = 1;
+constexpr std::int64_t kSilentSubscriptionId = 2;
+// The core's probe waits this long for a first byte that never comes.
+constexpr int kProbeTimeoutMs = 3000;
+// How long the loop is watched while every place of the pool waits on a silent node.
+constexpr std::chrono::milliseconds kWaitingWindow{2000};
+// Watched after the lookup's last write, for the reading of the rows that ends it.
+constexpr std::chrono::milliseconds kSettling{500};
 
-// Trojan links over TLS of about 220 bytes, at 127.0.0.1:1 where nothing listens, so the
-// rechecks of the country lookup end at once.
-QByteArray subscriptionBody() {
+// Trojan links over TLS of about 220 bytes at the port given: 1, where nothing listens, ends
+// the rechecks of the country lookup at once.
+QByteArray subscriptionBody(std::uint16_t port) {
+    // The port goes in first and by concatenation: the path's "%2F" must stay as it is.
+    const QString link = QStringLiteral("trojan://password-%1-0123456789abcdef@127.0.0.1:") + QString::number(port) +
+                         QStringLiteral("?security=tls&sni=edge-%1.cdn.example.com&type=ws&host=edge-%1.cdn.example.com"
+                                        "&path=%2Fws%2F%1&fp=chrome#Node%20%1%20Tokyo%20Premium");
     QStringList lines;
     lines.reserve(kLinks);
-    for (int i = 0; i < kLinks; ++i)
-        lines << QStringLiteral("trojan://password-%1-0123456789abcdef@127.0.0.1:1?security=tls"
-                                "&sni=edge-%1.cdn.example.com&type=ws&host=edge-%1.cdn.example.com"
-                                "&path=%2Fws%2F%1&fp=chrome#Node%20%1%20Tokyo%20Premium")
-                     .arg(i);
+    for (int i = 0; i < kLinks; ++i) lines << link.arg(i);
     return lines.join(QLatin1Char('\n')).toUtf8().toBase64();
 }
 
@@ -61,6 +76,13 @@ public:
     void showMessage(const QString& text) override { result = text; }
     QString result;
 };
+
+// CPU time of the calling thread: here the UI thread, where the window would have to run.
+double threadCpuSeconds() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
+}
 
 void clearNodes(bench::NodeListRig& rig) {
     engine::testing::runTask(rig.stack().database().run(
@@ -87,6 +109,68 @@ void insertRaw(db::Connection& connection, const x::api::DecodeResponse& decoded
     connection.exec(QStringLiteral("COMMIT"));
 }
 
+bench::BenchBody decodeAndInsert(bench::NodeListRig& rig, const QString& body) {
+    return [&rig, &body](benchmark::State& state) {
+        for (auto _ : state) {
+            const x::api::DecodeResponse decoded = engine::testing::runTask(rig.stack().apiClient().decode(body));
+            const auto write = [&decoded](db::Connection& connection) { insertRaw(connection, decoded); };
+            engine::testing::runTask(rig.stack().database().run(write));
+            state.PauseTiming();
+            const bool complete = decoded.handlers_size() == kLinks;
+            clearNodes(rig);
+            state.ResumeTiming();
+            if (!complete) {
+                state.SkipWithError("the decoder lost links");
+                break;
+            }
+        }
+    };
+}
+
+// Until the rows are shown and every place of the pool waits on a silent node; then the loop
+// is watched for a while, the list goes (its waiting rechecks cancelled) and the rows with it.
+void registerSilentPair(bench::NodeListRig& rig, nodes::SubscriptionAutoUpdater& updater, KeptResults& results,
+                        const QString& body, bench::LoopLateness& waiting, const bench::PairSides& sides) {
+    bench::registerPair(
+        sides, "SilentNodes20000", kRounds, kIterations,
+        [&](benchmark::State& state) {
+            for (auto _ : state) {
+                state.PauseTiming();
+                std::unique_ptr<bench::NodeList> list = rig.makeNodeList();
+                engine::testing::runTask(list->controller->run(nodes::LoadNodes{}));
+                engine::Subscription forward = updater.listen([&rig] { rig.stack().subscriptions.announceUpdate(); });
+                results.result.clear();
+                state.ResumeTiming();
+                engine::testing::runTask(updater.updateOneSubscription(kSilentSubscriptionId));
+                const bool shown = bench::waitOnLoopUntil(
+                    [&] {
+                        return list->controller->state().rows.size() == kLinks &&
+                               list->pool->inFlight() == list->pool->size();
+                    },
+                    std::chrono::seconds(300));
+                state.PauseTiming();
+                const std::size_t firstTick = waiting.ticks();
+                const double cpuBefore = threadCpuSeconds();
+                waiting.start();
+                bench::waitOnLoopUntil([] { return false; }, kWaitingWindow);
+                waiting.stop();
+                state.counters["waiting_ui_cpu_s"] = threadCpuSeconds() - cpuBefore;
+                state.counters["waiting_stall_ms"] = waiting.maxMs(firstTick);
+                state.counters["still_waiting"] = static_cast<double>(list->pool->inFlight());
+                forward.reset();
+                list.reset();
+                clearNodes(rig);
+                engine::testing::drainEvents();
+                state.ResumeTiming();
+                if (!shown) {
+                    state.SkipWithError("the rows or their rechecks did not come");
+                    break;
+                }
+            }
+        },
+        decodeAndInsert(rig, body));
+}
+
 void registerUpdatePair(bench::NodeListRig& rig, nodes::SubscriptionAutoUpdater& updater, KeptResults& results,
                         const QString& body, bench::LoopLateness& lateness, const bench::PairSides& sides) {
     bench::registerPair(
@@ -99,28 +183,43 @@ void registerUpdatePair(bench::NodeListRig& rig, nodes::SubscriptionAutoUpdater&
                 // The program's node list hears of the update through the updater.
                 engine::Subscription forward = updater.listen([&rig] { rig.stack().subscriptions.announceUpdate(); });
                 results.result.clear();
+                const std::size_t firstTick = lateness.ticks();
                 lateness.start();
                 state.ResumeTiming();
                 QElapsedTimer elapsed;
                 elapsed.start();
+                const double cpuAtStart = threadCpuSeconds();
                 engine::testing::runTask(updater.updateOneSubscription(kSubscriptionId));
                 const double answeredSeconds = elapsed.elapsed() / 1000.0;
-                double shownSeconds = 0;
+                const bool shown = bench::waitOnLoopUntil(
+                    [&] { return list->controller->state().rows.size() == kLinks; }, std::chrono::seconds(300));
+                // The pair compares the rows being shown; the lookup that follows is watched apart.
+                state.PauseTiming();
+                const double shownSeconds = elapsed.elapsed() / 1000.0;
+                const double cpuAtShown = threadCpuSeconds();
                 bool poolWasBusy = false;
-                const bool done = engine::testing::processEventsUntil(
+                const bool looked = bench::waitOnLoopUntil(
                     [&] {
-                        const bool shown = list->controller->state().rows.size() == kLinks;
-                        if (shown && shownSeconds == 0) shownSeconds = elapsed.elapsed() / 1000.0;
                         poolWasBusy = poolWasBusy || list->pool->inFlight() > 0 || list->pool->waiting() > 0;
-                        return shown && poolWasBusy && list->pool->inFlight() == 0 && list->pool->waiting() == 0;
+                        return poolWasBusy && list->pool->inFlight() == 0 && list->pool->waiting() == 0;
                     },
                     std::chrono::seconds(300));
                 engine::testing::runTask(list->rechecks->results().flush());
-                state.PauseTiming();
+                // The lookup's last step, the shown rows read again, comes after its last write.
+                bench::waitOnLoopUntil([] { return false; }, kSettling);
+                const double cpuAtEnd = threadCpuSeconds();
+                const bool done = shown && looked;
                 // Where the time goes: the core's answer, the list showing the rows, then the lookup.
                 state.counters["answered_s"] = answeredSeconds;
                 state.counters["shown_s"] = shownSeconds;
+                state.counters["lookup_s"] = elapsed.elapsed() / 1000.0 - shownSeconds - kSettling.count() / 1000.0;
+                // The UI thread's CPU over the whole run, and over the country lookup that
+                // follows the rows being shown.
+                state.counters["ui_cpu_s"] = cpuAtEnd - cpuAtStart;
+                state.counters["lookup_ui_cpu_s"] = cpuAtEnd - cpuAtShown;
                 lateness.stop();
+                state.counters["stall_ms"] = lateness.maxMs(firstTick);
+                state.counters["stall_at_s"] = lateness.maxAtMs(firstTick) / 1000.0;
                 const bool complete = done && !results.result.isEmpty();
                 forward.reset();
                 engine::testing::processEventsFor(std::chrono::milliseconds(300));
@@ -134,21 +233,7 @@ void registerUpdatePair(bench::NodeListRig& rig, nodes::SubscriptionAutoUpdater&
                 }
             }
         },
-        [&](benchmark::State& state) {
-            for (auto _ : state) {
-                const x::api::DecodeResponse decoded = engine::testing::runTask(rig.stack().apiClient().decode(body));
-                const auto write = [&decoded](db::Connection& connection) { insertRaw(connection, decoded); };
-                engine::testing::runTask(rig.stack().database().run(write));
-                state.PauseTiming();
-                const bool complete = decoded.handlers_size() == kLinks;
-                clearNodes(rig);
-                state.ResumeTiming();
-                if (!complete) {
-                    state.SkipWithError("the decoder lost links");
-                    break;
-                }
-            }
-        });
+        decodeAndInsert(rig, body));
 }
 
 } // namespace
@@ -158,17 +243,26 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     bench::NodeListRig rig;
     engine::testing::LocalHttpServer server;
-    const QByteArray body = subscriptionBody();
+    const bench::ProbeListeners silent(0, 1, std::chrono::milliseconds(1));
+    rig.stack().devcore().configure(QJsonObject{
+        {QStringLiteral("handlerUsableProbe"),
+         QJsonObject{{QStringLiteral("mode"), QStringLiteral("firstByte")},
+                     {QStringLiteral("timeoutMs"), kProbeTimeoutMs}}}});
+    const QByteArray body = subscriptionBody(1);
+    const QByteArray silentBody = subscriptionBody(silent.ports().front());
     server.serve(QStringLiteral("/sub"), {200, body});
-    const QString link = server.url(QStringLiteral("/sub")).toString();
-    engine::testing::runTask(rig.stack().database().run([link](db::Connection& connection) {
-        db::Statement insert = connection.prepare(
-            QStringLiteral("INSERT INTO subscriptions (id, name, link, last_update, last_success_update) "
-                           "VALUES (?, 'bench', ?, 0, 0)"));
-        insert.bindInt(1, kSubscriptionId);
-        insert.bindText(2, link);
-        insert.run();
-    }));
+    server.serve(QStringLiteral("/silent"), {200, silentBody});
+    for (const auto& [id, path] : {std::pair{kSubscriptionId, "/sub"}, std::pair{kSilentSubscriptionId, "/silent"}}) {
+        const QString link = server.url(QString::fromLatin1(path)).toString();
+        engine::testing::runTask(rig.stack().database().run([id, link](db::Connection& connection) {
+            db::Statement insert = connection.prepare(
+                QStringLiteral("INSERT INTO subscriptions (id, name, link, last_update, last_success_update) "
+                               "VALUES (?, 'bench', ?, 0, 0)"));
+            insert.bindInt(1, id);
+            insert.bindText(2, link);
+            insert.run();
+        }));
+    }
     std::printf("subscription body: %d links, %lld bytes of Base64\n", kLinks, static_cast<long long>(body.size()));
 
     KeptResults results;
@@ -180,12 +274,29 @@ int main(int argc, char** argv) {
     const bench::PairSides sides{"update", "decode+insert"};
     // Lives as long as the benchmarks that decode it.
     const QString bodyText = QString::fromLatin1(body);
+    const QString silentText = QString::fromLatin1(silentBody);
     registerUpdatePair(rig, updater, results, bodyText, lateness, sides);
+    bench::LoopLateness waiting;
+    registerSilentPair(rig, updater, results, silentText, waiting, sides);
+    // The floor: the same probe over an idle loop of this machine.
+    bench::LoopLateness idle;
+    idle.start();
+    bench::waitOnLoopUntil([] { return false; }, std::chrono::seconds(3));
+    idle.stop();
+    std::printf("idle event loop: %zu ticks, p99 lateness %.1f ms, longest stall %.1f ms\n", idle.ticks(),
+                idle.percentileMs(0.99), idle.maxMs());
     bench::RatioReporter reporter(sides, kUpdateGoal);
     benchmark::RunSpecifiedBenchmarks(&reporter);
     const double p99 = lateness.percentileMs(0.99);
-    std::printf("event loop during the updates: %zu ticks, p99 lateness %.1f ms (goal < %.0f ms): %s\n",
-                lateness.ticks(), p99, kLatenessGoalMs, p99 < kLatenessGoalMs ? "met" : "missed");
+    const double longest = lateness.maxMs();
+    std::printf("event loop during the updates: %zu ticks, p99 lateness %.1f ms, longest stall %.1f ms "
+                "(goal < %.0f ms throughout): %s\n",
+                lateness.ticks(), p99, longest, kLatenessGoalMs, longest < kLatenessGoalMs ? "met" : "missed");
+    const double waitingLongest = waiting.maxMs();
+    std::printf("event loop while rechecks wait on silent nodes: %zu ticks, p99 lateness %.1f ms, longest stall "
+                "%.1f ms (goal < %.0f ms): %s\n",
+                waiting.ticks(), waiting.percentileMs(0.99), waitingLongest, kLatenessGoalMs,
+                waitingLongest < kLatenessGoalMs ? "met" : "missed");
     benchmark::Shutdown();
     return 0;
 }

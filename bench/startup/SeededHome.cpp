@@ -57,6 +57,16 @@ void seedNodes(const PrivateHome& home, int count) {
     if (stored.size() != count) throw std::runtime_error("the seeded database holds another number of nodes");
 }
 
+void placeGeoFiles(const PrivateHome& home) {
+    const QDir support(home.supportDirectory());
+    // The names the program looks for; the development core only copies the contents.
+    for (const char* name : {"geosite.dat", "geoip.dat", "geosite_simplified.dat", "geoip_simplified.dat"}) {
+        QFile file(support.filePath(QString::fromLatin1(name)));
+        if (!file.open(QIODevice::WriteOnly) || file.write(QByteArray(64 * 1024, 'g')) != 64 * 1024)
+            throw std::runtime_error("could not place the geo files");
+    }
+}
+
 void copySupportFolder(const PrivateHome& from, const PrivateHome& to) {
     const QDir source(from.supportDirectory());
     QDirIterator files(source.path(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);

@@ -29,6 +29,11 @@ private:
 // database; with 0 the database is only made.
 void seedNodes(const PrivateHome& home, int count);
 
+// Puts the four geo files in the home's support folder, so that a start finds them and fetches
+// none: without them the start runs the download's fallback through every stored node, which
+// would be work only the side with nodes does.
+void placeGeoFiles(const PrivateHome& home);
+
 // Copies the template's support folder into a fresh home.
 void copySupportFolder(const PrivateHome& from, const PrivateHome& to);
 

@@ -1,6 +1,8 @@
 // The program's start with 20,000 stored nodes beside the same start with an empty database:
 // exec to the first painted nodes page, offscreen, each start in a private home, the two sides
-// taking turns at going first. Prints the medians, the spread and the goals; never fails on them.
+// taking turns at going first. Both sides have the geo files, so neither fetches them (and runs
+// the fallback through its nodes): the nodes are the only difference. Prints the medians, the
+// spread and the goals; never fails on them.
 
 #include "NodeFixtures.h"
 #include "SeededHome.h"
@@ -65,17 +67,20 @@ int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     try {
         // --seed DIR [COUNT]: only make a home in DIR with COUNT (20,000 unless given) stored
-        // nodes, for profiling a start by hand.
+        // nodes and the geo files, for profiling a start by hand.
         const QStringList arguments = QCoreApplication::arguments();
         if (arguments.size() >= 3 && arguments[1] == QLatin1String("--seed")) {
             const int count = arguments.size() > 3 ? arguments[3].toInt() : bench::kNodeCount;
-            bench::seedNodes(bench::PrivateHome(arguments[2]), count);
+            const bench::PrivateHome home(arguments[2]);
+            bench::seedNodes(home, count);
+            bench::placeGeoFiles(home);
             return 0;
         }
         Side empty{"empty", 0, {}, {}};
         Side full{"20000", bench::kNodeCount, {}, {}};
         bench::seedNodes(empty.seeded, 0);
         bench::seedNodes(full.seeded, full.nodes);
+        for (const Side* side : {&empty, &full}) bench::placeGeoFiles(side->seeded);
         for (int round = 0; round < kRounds; ++round) {
             if (round % 2 == 0) {
                 runOnce(full);

@@ -40,7 +40,7 @@ TEST_P(ParallelRanges, EveryItemIsWorkedOnceInContiguousRanges) {
     });
     for (std::size_t i = 0; i < count; ++i) ASSERT_EQ(visits[i], 1) << "item " << i;
     EXPECT_LE(ranges, std::max<std::size_t>(1, count / std::max<std::size_t>(1, minPerRange)));
-    EXPECT_EQ(threads.size(), ranges) << "one thread per range";
+    EXPECT_LE(threads.size(), ranges) << "no more threads than ranges";
     if (count > 0 && count <= minPerRange) {
         EXPECT_EQ(threads, std::set{std::this_thread::get_id()});
     }

@@ -46,6 +46,16 @@ QCoro::Task<HandlerUsableResponse> ApiClient::handlerUsable(const HandlerUsableR
                                                     m_deadlines.handlerUsable);
 }
 
+HandlerUsableResponse ApiClient::handlerUsableBlocking(const HandlerUsableRequest& request,
+                                                     std::stop_token stop) const {
+    const grpc::ByteBuffer bytes =
+        detail::callUnaryBlocking(m_channel, "/x.api.Api/HandlerUsable", detail::encodeRequest(request),
+                                  m_deadlines.handlerUsable, std::move(stop));
+    HandlerUsableResponse reply;
+    detail::decodeReply(bytes, reply);
+    return reply;
+}
+
 QCoro::Task<UpdateSubscriptionResponse> ApiClient::updateSubscription(
     const UpdateSubscriptionRequest& request) {
     return detail::callUnary<UpdateSubscriptionResponse>(m_channel, "/x.api.Api/UpdateSubscription",

@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <memory>
+#include <stop_token>
 
 namespace grpc {
 class Channel;
@@ -42,6 +43,10 @@ public:
         const x::api::ProcessGeoFilesRequest& request);
     QCoro::Task<x::api::HandlerUsableResponse> handlerUsable(
         const x::api::HandlerUsableRequest& request);
+    // The same call for a thread of the caller's own (never the UI thread nor one of gRPC's):
+    // blocks until the answer, or throws; a stop request cancels it. Safe from any such thread.
+    x::api::HandlerUsableResponse handlerUsableBlocking(const x::api::HandlerUsableRequest& request,
+                                                        std::stop_token stop) const;
     QCoro::Task<x::api::UpdateSubscriptionResponse> updateSubscription(
         const x::api::UpdateSubscriptionRequest& request);
     QCoro::Task<x::api::UploadLogResponse> uploadLog(const x::api::UploadLogRequest& request);

@@ -8,6 +8,8 @@
 #include <grpcpp/generic/generic_stub.h>
 #include <grpcpp/support/status.h>
 
+#include <condition_variable>
+#include <mutex>
 #include <string>
 
 namespace core_api::detail {
@@ -47,6 +49,37 @@ void UnaryCall::await_suspend(std::coroutine_handle<> waiter) {
 grpc::ByteBuffer UnaryCall::await_resume() {
     if (!m_state->status.ok()) throw rpcError(m_state->status);
     return std::move(m_state->reply);
+}
+
+grpc::ByteBuffer callUnaryBlocking(std::shared_ptr<grpc::Channel> channel, const char* path,
+                                   grpc::ByteBuffer request,
+                                   std::optional<std::chrono::milliseconds> timeout,
+                                   std::stop_token stop) {
+    // Shared with the completion, which may still be returning when this thread wakes.
+    struct Done {
+        std::mutex mutex;
+        std::condition_variable ready;
+        bool isDone = false;
+        grpc::Status status;
+    };
+    const auto done = std::make_shared<Done>();
+    grpc::ClientContext context;
+    if (timeout) context.set_deadline(std::chrono::system_clock::now() + *timeout);
+    grpc::ByteBuffer reply;
+    grpc::GenericStub stub(std::move(channel));
+    stub.UnaryCall(&context, path, grpc::StubOptions(), &request, &reply, [done](grpc::Status status) {
+        const std::lock_guard lock(done->mutex);
+        done->status = std::move(status);
+        done->isDone = true;
+        done->ready.notify_one();
+    });
+    {
+        const std::stop_callback cancel(stop, [&context] { context.TryCancel(); });
+        std::unique_lock lock(done->mutex);
+        done->ready.wait(lock, [&] { return done->isDone; });
+    }
+    if (!done->status.ok()) throw rpcError(done->status);
+    return reply;
 }
 
 } // namespace core_api::detail

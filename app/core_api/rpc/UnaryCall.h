@@ -12,6 +12,7 @@
 #include <coroutine>
 #include <memory>
 #include <optional>
+#include <stop_token>
 
 namespace grpc {
 class Channel;
@@ -37,6 +38,13 @@ private:
     struct State;
     std::shared_ptr<State> m_state;
 };
+
+// The same call for a thread of the caller's own, never the UI thread nor one of gRPC's: blocks
+// until the reply bytes come, or throws rpcError(). A stop request cancels the call.
+grpc::ByteBuffer callUnaryBlocking(std::shared_ptr<grpc::Channel> channel, const char* path,
+                                   grpc::ByteBuffer request,
+                                   std::optional<std::chrono::milliseconds> timeout,
+                                   std::stop_token stop);
 
 template <typename Reply>
 QCoro::Task<Reply> callUnary(std::shared_ptr<grpc::Channel> channel, const char* path,

@@ -6,6 +6,8 @@
 #include <QDir>
 #include <QFile>
 
+#include <sqlite3.h>
+
 #include <atomic>
 #include <thread>
 
@@ -120,8 +122,11 @@ TEST_F(OpenSequence, FailedCreationLeavesVersionZeroAndIsRetriedAtTheNextStart) 
     }
     EXPECT_EQ(recorder.count(recorder.logs(), "error onCreate createAll: " + cause), 3);
     EXPECT_EQ(recorder.sleeps(), (std::vector<int>{100, 100}));
-    EXPECT_EQ(recorder.reports(), QStringList{"onCreate createAll: " + cause});
-    EXPECT_EQ(recorder.snackBars(), QStringList{"Failed to create database tables: " + cause});
+    // Each attempt made all tables or none, so the default rows found none to go in.
+    const QString noTables = "no such table: outbound_handler_groups";
+    EXPECT_EQ(recorder.reports(), (QStringList{"onCreate createAll: " + cause, "insertDefault: " + noTables}));
+    EXPECT_EQ(recorder.snackBars(), (QStringList{"Failed to create database tables: " + cause,
+                                                 "Failed to insert default data into database: " + noTables}));
 
     rawConnection()->exec("DROP INDEX dns_servers");
     auto counts = std::make_shared<HookCounts>();
@@ -130,6 +135,40 @@ TEST_F(OpenSequence, FailedCreationLeavesVersionZeroAndIsRetriedAtTheNextStart) 
     EXPECT_EQ(state.version, 5);
     EXPECT_EQ(counts->create, 1);
     EXPECT_TRUE(state.schema.contains("CREATE TABLE \"dns_servers\""));
+}
+
+// Each commit syncs the file: a fresh file's tables and its default rows take one each.
+TEST_F(OpenSequence, FreshFileCommitsTheTablesOnceAndTheDefaultRowsOnce) {
+    struct Commits {
+        std::atomic<int> total{0};
+        int duringDefaults = -1;
+    };
+    auto commits = std::make_shared<Commits>();
+    OpenHooks hooks = standardOpenHooks();
+    const auto create = hooks.createAllTables;
+    const auto defaults = hooks.insertDefault;
+    hooks.createAllTables = [=](Connection& c) {
+        sqlite3_commit_hook(
+            c.handle(),
+            [](void* total) {
+                ++*static_cast<std::atomic<int>*>(total);
+                return 0;
+            },
+            &commits->total);
+        create(c);
+    };
+    hooks.insertDefault = [=](Connection& c, const DatabaseEnvironment& e) {
+        const int before = commits->total;
+        defaults(c, e);
+        commits->duringDefaults = commits->total - before;
+    };
+    auto database = makeDatabase(hooks);
+    const auto state = stateOf(*database);
+    EXPECT_EQ(state.version, 5);
+    EXPECT_EQ(commits->duringDefaults, 0) << "no default row commits by itself";
+    // The tables, the default rows and the user version.
+    EXPECT_EQ(commits->total, 3);
+    EXPECT_EQ(awaitTask(database->run([](Connection& c) { return queryInt(c, "SELECT count(*) FROM atomic_domain_sets"); })), 6);
 }
 
 TEST_F(OpenSequence, CreationWaitsForALockHeldByAnotherConnection) {

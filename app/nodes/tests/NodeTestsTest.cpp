@@ -390,6 +390,27 @@ TEST_F(NodeTestsTest, ANodeWithoutAnAddressIsNotLookedUp) {
     EXPECT_EQ(requests[0][QStringLiteral("ips")].toArray(), QJsonArray{QStringLiteral("192.0.2.1")});
 }
 
+TEST_F(NodeTestsTest, AnAddressSharedByNodesIsAskedOnceAndItsCodeStoredForEach) {
+    const auto rows = storeNodes(5);
+    // Rows 0, 2 and 4 share one address, rows 1 and 3 another.
+    QJsonObject usable;
+    for (int i = 0; i < 5; ++i)
+        usable.insert(tagOf(rows[i]), usableAnswer(20, i % 2 ? QStringLiteral("192.0.2.2") : QStringLiteral("192.0.2.1")));
+    script({{QStringLiteral("handlerUsable"), usable},
+            {QStringLiteral("geoip"), QJsonObject{{QStringLiteral("192.0.2.1"), QStringLiteral("DE")},
+                                                  {QStringLiteral("192.0.2.2"), QStringLiteral("FR")}}}});
+
+    runTask(m_tests->updateCountry(rows));
+
+    QStringList asked;
+    for (const QJsonObject& request : m_stack->devcore().requests(QStringLiteral("GeoIP")))
+        for (const QJsonValue& ip : request[QStringLiteral("ips")].toArray()) asked << ip.toString();
+    asked.sort();
+    EXPECT_EQ(asked, (QStringList{QStringLiteral("192.0.2.1"), QStringLiteral("192.0.2.2")}));
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(stored(rows[i].id)->countryCode, i % 2 ? QStringLiteral("FR") : QStringLiteral("DE")) << "row " << i;
+}
+
 struct PopulateCase {
     const char* name;
     settings::Language language;

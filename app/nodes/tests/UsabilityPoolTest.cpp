@@ -5,6 +5,8 @@
 #include <QJsonArray>
 
 #include <algorithm>
+#include <stop_token>
+#include <thread>
 #include <vector>
 
 namespace nodes::testing {
@@ -91,6 +93,37 @@ TEST_F(UsabilityPoolTest, ClosingThePoolFailsOnlyTheQueuedCalls) {
                                      QStringLiteral("the node test pool was closed"),
                                      QStringLiteral("the node test pool was closed")}));
     EXPECT_EQ(m_stack->devcore().count(QStringLiteral("HandlerUsable")), 4);
+}
+
+// Threads of their own and UI callers share the places, and a thread that stops while queued
+// leaves the queue without taking one.
+TEST_F(UsabilityPoolTest, ThreadsQueueWithTheUiCallersAndAStoppedOneTakesNoPlace) {
+    UsabilityPool two(m_stack->apiClient(), 2);
+    auto held = two.places().take({});
+    ASSERT_TRUE(held);
+    const auto row = storeNodes(1).front();
+    script(delayedAnswer(QString::number(row.id), 10));
+    auto call = two.handlerUsable(requestFor(row));
+    EXPECT_EQ(two.inFlight(), 2u);
+
+    std::stop_source stopQueued;
+    std::unique_ptr<UsabilityPool::Place> queuedPlace;
+    std::jthread queued([&] { queuedPlace = two.places().take(stopQueued.get_token()); });
+    ASSERT_TRUE(processEventsUntil([&] { return two.waiting() == 1; }));
+    stopQueued.request_stop();
+    queued.join();
+    EXPECT_FALSE(queuedPlace);
+    EXPECT_EQ(two.waiting(), 0u);
+
+    std::unique_ptr<UsabilityPool::Place> next;
+    std::jthread waiter([&] { next = two.places().take({}); });
+    EXPECT_EQ(runTask(std::move(call)).ping(), 10);
+    waiter.join();
+    EXPECT_TRUE(next) << "the UI caller's place went to the waiting thread";
+    EXPECT_EQ(two.inFlight(), 2u);
+    held.reset();
+    next.reset();
+    EXPECT_EQ(two.inFlight(), 0u);
 }
 
 } // namespace
