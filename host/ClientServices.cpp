@@ -462,7 +462,8 @@ void ClientServices::bindAppMessageApi() {
     if (m_testShutdownNeverAnswers)
         m_messenger.setMessageHandler(hostapi::notifyShutdownChannelName(),
                                       [](engine::channels::BinaryMessenger::Message) -> QCoro::Task<engine::channels::BinaryMessenger::Message> {
-                                          co_await UntilQuit{};
+                                          const UntilQuit quit;
+                                          co_await quit;
                                           co_return std::nullopt;
                                       });
 }

@@ -12,7 +12,6 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-
 namespace routing {
 
 NewRouteModeDialog::NewRouteModeDialog(const settings::AppLocalizations& texts, QWidget* parent) : QDialog(parent) {
