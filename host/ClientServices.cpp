@@ -87,7 +87,6 @@
 #include "linux/QtNetworkInterfaces.h"
 
 #include <QCoreApplication>
-#include <QCoro/QCoroTimer>
 #include <QDir>
 #include <QLocale>
 
@@ -106,6 +105,18 @@ QString assetRoot() {
 db::UiLanguage uiLanguageOf(settings::Language language) {
     return language == settings::Language::zh ? db::UiLanguage::Chinese : db::UiLanguage::English;
 }
+
+// Wakes its waiter when the application's loop has ended. A handler that never answers waits
+// on it instead of a timer, so its task, and the caller's waiting on it, end before the process.
+struct UntilQuit {
+    bool await_ready() const noexcept { return false; }
+    void await_suspend(std::coroutine_handle<> waiter) const {
+        QObject::connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, QCoreApplication::instance(),
+                         [waiter] { waiter.resume(); }, Qt::SingleShotConnection);
+    }
+    void await_resume() const noexcept {}
+};
+
 } // namespace
 
 // What the end of the login session changes in the core controller.
@@ -459,7 +470,8 @@ void ClientServices::bindAppMessageApi() {
     if (m_testShutdownNeverAnswers)
         m_messenger.setMessageHandler(hostapi::notifyShutdownChannelName(),
                                       [](engine::channels::BinaryMessenger::Message) -> QCoro::Task<engine::channels::BinaryMessenger::Message> {
-                                          co_await QCoro::sleepFor(std::chrono::hours(24));
+                                          const UntilQuit quit;
+                                          co_await quit;
                                           co_return std::nullopt;
                                       });
 }

@@ -1,10 +1,11 @@
 #include "PromptTextDialog.h"
 
+#include "DialogResult.h"
+
 #include "AppLocalizations.h"
 #include "Card.h"
 #include "MakeChild.h"
 
-#include <QCoroSignal>
 #include <QDialog>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -68,7 +69,7 @@ QCoro::Task<std::optional<QString>> promptTextDialog(QWidget& window, QString ti
                                                      const settings::AppLocalizations& texts, EmptyText empty) {
     QPointer<QDialog> dialog = makePromptDialog(window, title, note, texts, empty);
     dialog->open();
-    const std::optional<int> result = co_await qCoro(dialog.data(), &QDialog::finished);
+    const std::optional<int> result = co_await dialogResult(*dialog);
     if (!dialog) co_return std::nullopt;  // the window went away with it
     std::optional<QString> text;
     if (result && *result == QDialog::Accepted) text = dialog->findChild<QLineEdit*>(QStringLiteral("promptField"))->text();

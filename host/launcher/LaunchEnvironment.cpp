@@ -22,8 +22,10 @@ std::set<std::string_view> namesIn(std::string_view list) {
 } // namespace
 
 std::string clientTunables(std::optional<std::string_view> callers) {
-    std::string result(callers.value_or(std::string_view()));
-    const std::set<std::string_view> taken = namesIn(result);
+    const std::string_view given = callers.value_or(std::string_view());
+    // Views into the caller's text, not into the result: appending to that moves its bytes.
+    const std::set<std::string_view> taken = namesIn(given);
+    std::string result(given);
     std::string_view ours = kClientTunables;
     while (!ours.empty()) {
         const std::size_t end = ours.find(':');

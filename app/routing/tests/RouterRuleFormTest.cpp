@@ -92,11 +92,12 @@ struct RuleSaveCase {
     std::optional<QString> nameError = std::nullopt;
     std::optional<QString> nodeError = std::nullopt;
     std::optional<QString> selectorError = std::nullopt;
+    const char* edited = nullptr;  // the stored rule the form opens on; none for a new rule
 };
 
 std::string ruleText(const x::RuleConfig& rule) { return testing::oneLine(rule); }
 
-TEST(RouterRuleForm, SaveChecksTheNameBeforeTheTarget) {
+TEST(RouterRuleForm, SaveChecksTheNameBeforeTheTargetAndKeepsOnlyTheChosenTarget) {
     const RuleSaveCase cases[] = {
         {"direct", [](auto& f) { f.setNameText("直连规则"); f.chooseNode(directPseudoNode()); },
          R"(outboundTag: "direct" ruleName: "直连规则" )"},
@@ -122,10 +123,33 @@ TEST(RouterRuleForm, SaveChecksTheNameBeforeTheTarget) {
              f.chooseTarget(RouterRuleTarget::node);
          },
          R"(outboundTag: "11" ruleName: "k" )"},
+        // A stored rule moved to each other target keeps no tag of the old one.
+        {"edit_node_to_other_node", [](auto& f) { f.nodesLoaded(kNodes); f.chooseNode({11, "东京"}); },
+         R"(outboundTag: "11" ruleName: "r" )", std::nullopt, std::nullopt, std::nullopt, R"(ruleName: "r" outboundTag: "12")"},
+        {"edit_node_to_direct", [](auto& f) { f.nodesLoaded(kNodes); f.chooseNode(directPseudoNode()); },
+         R"(outboundTag: "direct" ruleName: "r" )", std::nullopt, std::nullopt, std::nullopt, R"(ruleName: "r" outboundTag: "12")"},
+        {"edit_node_to_selector",
+         [](auto& f) { f.selectorsLoaded(kSelectors); f.chooseTarget(RouterRuleTarget::selector); f.chooseSelector("香港组"); },
+         R"(selectorTag: "香港组" ruleName: "r" )", std::nullopt, std::nullopt, std::nullopt, R"(ruleName: "r" outboundTag: "12")"},
+        {"edit_node_to_block", [](auto& f) { f.chooseTarget(RouterRuleTarget::block); }, R"(ruleName: "r" )",
+         std::nullopt, std::nullopt, std::nullopt, R"(ruleName: "r" outboundTag: "12")"},
+        {"edit_selector_to_other_selector", [](auto& f) { f.selectorsLoaded(kSelectors); f.chooseSelector("代理"); },
+         R"(selectorTag: "代理" ruleName: "r" )", std::nullopt, std::nullopt, std::nullopt, R"(ruleName: "r" selectorTag: "香港组")"},
+        {"edit_selector_to_node",
+         [](auto& f) { f.nodesLoaded(kNodes); f.chooseTarget(RouterRuleTarget::node); f.chooseNode({12, "香港"}); },
+         R"(outboundTag: "12" ruleName: "r" )", std::nullopt, std::nullopt, std::nullopt, R"(ruleName: "r" selectorTag: "香港组")"},
+        {"edit_selector_to_block", [](auto& f) { f.chooseTarget(RouterRuleTarget::block); }, R"(ruleName: "r" )",
+         std::nullopt, std::nullopt, std::nullopt, R"(ruleName: "r" selectorTag: "香港组")"},
+        {"edit_block_to_node_and_rename",
+         [](auto& f) { f.setNameText("新"); f.nodesLoaded(kNodes); f.chooseTarget(RouterRuleTarget::node); f.chooseNode({11, "东京"}); },
+         R"(outboundTag: "11" ruleName: "新" )", std::nullopt, std::nullopt, std::nullopt, R"(ruleName: "r")"},
+        {"edit_block_to_selector",
+         [](auto& f) { f.selectorsLoaded(kSelectors); f.chooseTarget(RouterRuleTarget::selector); f.chooseSelector("香港组"); },
+         R"(selectorTag: "香港组" ruleName: "r" )", std::nullopt, std::nullopt, std::nullopt, R"(ruleName: "r")"},
     };
     for (const RuleSaveCase& c : cases) {
         SCOPED_TRACE(c.name);
-        RouterRuleFormModel form;
+        RouterRuleFormModel form(c.edited ? std::optional(ruleFrom(c.edited)) : std::nullopt);
         c.fill(form);
         const auto rule = form.buildRouterRule();
         EXPECT_EQ(rule ? std::optional(ruleText(*rule)) : std::nullopt, c.result);

@@ -22,6 +22,13 @@ using Domain = x::common::geo::Domain;
 
 class ViewModelsTest : public RoutingStackFixture {};
 
+// Runs the call to its end and counts it, so a test can wait for calls whose owner has gone.
+template <typename T>
+QCoro::Task<> counted(QCoro::Task<T> call, int& ended) {
+    co_await std::move(call);
+    ++ended;
+}
+
 TEST_F(ViewModelsTest, AnEditorFollowsItsSetAndDropsTheOneItLeft) {
     DomainEntriesModel model(database());
     std::vector<DomainEntriesModel::State> seen;
@@ -126,6 +133,51 @@ TEST_F(ViewModelsTest, AFailedRouteModeSaveShowsTheStoredRules) {
     QCoro::waitFor(list.remove(edited.id));
     EXPECT_TRUE(list.state().customModes.isEmpty());
     EXPECT_EQ(list.state().chosen, ChosenRouteMode(settings::DefaultRouteMode::black));
+}
+
+TEST_F(ViewModelsTest, ModelsDestroyedWhileTheirCallsWaitAreLeftAloneAndTheWritesStand) {
+    const auto added = [&](const char* name, std::optional<settings::DefaultRouteMode> from) {
+        return *QCoro::waitFor(m_routeModes->add(NewRouteModeChoice{QString::fromUtf8(name), from}));
+    };
+    db::CustomRouteMode edited = added("A", settings::DefaultRouteMode::white);
+    const db::CustomRouteMode deleted = added("B", std::nullopt);
+    const int storedRules = edited.routerConfig.rules_size();
+    ASSERT_GT(storedRules, 0);
+    edited.routerConfig.mutable_rules()->RemoveLast();
+    auto modes = std::make_unique<RouteModeListModel>(*m_routeModes);
+    auto sets = std::make_unique<SetPageModel>(SetPage::domain, *m_sets);
+    QCoro::waitFor(modes->load());
+    QCoro::waitFor(sets->load());
+    ASSERT_TRUE(QCoro::waitFor(sets->saveSmallDomainSet(std::nullopt, db::AtomicDomainSet{"old", {}, true})));
+
+    // Every call is waiting on the database when its model goes, as when its page closes.
+    int ended = 0;
+    engine::detach(counted(modes->load(), ended), QStringLiteral("load modes"));
+    engine::detach(counted(modes->add(NewRouteModeChoice{QStringLiteral("C"), std::nullopt}), ended),
+                   QStringLiteral("add mode"));
+    engine::detach(counted(modes->save(edited), ended), QStringLiteral("save mode"));
+    engine::detach(counted(modes->remove(deleted.id), ended), QStringLiteral("remove mode"));
+    engine::detach(counted(sets->load(), ended), QStringLiteral("load sets"));
+    engine::detach(counted(sets->saveSmallDomainSet(std::nullopt, db::AtomicDomainSet{"new", {}, true}), ended),
+                   QStringLiteral("save set"));
+    engine::detach(counted(sets->deleteSet(SetKind::smallDomain, QStringLiteral("old")), ended),
+                   QStringLiteral("delete set"));
+    modes.reset();
+    sets.reset();
+    ASSERT_TRUE(processEventsUntil([&] { return ended == 7; }));
+
+    QStringList modeNames;
+    int editedRules = -1;
+    for (const db::CustomRouteMode& row : QCoro::waitFor(m_routeModes->loadAll())) {
+        modeNames << row.name;
+        if (row.id == edited.id) editedRules = row.routerConfig.rules_size();
+    }
+    EXPECT_EQ(modeNames, (QStringList{"A", "C"}));
+    EXPECT_EQ(editedRules, storedRules - 1);
+    QStringList setNames;
+    for (const db::AtomicDomainSet& row : QCoro::waitFor(m_sets->loadDomainSets()).small) setNames << row.name;
+    EXPECT_TRUE(setNames.contains(QStringLiteral("new"))) << setNames.join(u',').toStdString();
+    EXPECT_FALSE(setNames.contains(QStringLiteral("old")));
 }
 
 } // namespace

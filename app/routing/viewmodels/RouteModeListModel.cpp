@@ -23,6 +23,7 @@ bool RouteModeListState::operator==(const RouteModeListState& other) const {
 RouteModeListModel::RouteModeListModel(RouteModeActions& actions) : m_actions(actions) {}
 
 QCoro::Task<> RouteModeListModel::load() {
+    const std::weak_ptr<int> alive = m_alive;
     const std::uint64_t ticket = m_loads.next();
     RouteModeListState loading = m_state;
     loading.isLoading = true;
@@ -35,7 +36,7 @@ QCoro::Task<> RouteModeListModel::load() {
     } catch (const std::exception& e) {
         error = engine::errorText(e);
     }
-    if (!m_loads.isCurrent(ticket)) co_return;
+    if (alive.expired() || !m_loads.isCurrent(ticket)) co_return;
     RouteModeListState next = m_state;
     next.isLoading = false;
     next.error = error;
@@ -50,8 +51,9 @@ void RouteModeListModel::choose(ChosenRouteMode mode) {
 }
 
 QCoro::Task<> RouteModeListModel::add(std::optional<NewRouteModeChoice> choice) {
+    const std::weak_ptr<int> alive = m_alive;
     const std::optional<db::CustomRouteMode> row = co_await m_actions.add(std::move(choice));
-    if (!row) co_return;
+    if (alive.expired() || !row) co_return;
     RouteModeListState next = m_state;
     next.customModes.push_back(*row);
     publish(std::move(next));
@@ -62,7 +64,9 @@ QCoro::Task<> RouteModeListModel::remove(std::int64_t id) {
                                     [id](const db::CustomRouteMode& row) { return row.id == id; });
     if (found == m_state.customModes.end()) co_return;
     const db::CustomRouteMode row = *found;
-    if (!co_await m_actions.remove(row)) co_return;
+    const std::weak_ptr<int> alive = m_alive;
+    const bool removed = co_await m_actions.remove(row);
+    if (alive.expired() || !removed) co_return;
     RouteModeListState next = m_state;
     next.customModes.removeIf([id](const db::CustomRouteMode& r) { return r.id == id; });
     next.chosen = settings::DefaultRouteMode::black;
@@ -70,7 +74,10 @@ QCoro::Task<> RouteModeListModel::remove(std::int64_t id) {
 }
 
 QCoro::Task<> RouteModeListModel::save(db::CustomRouteMode edited) {
-    if (co_await m_actions.save(edited)) {
+    const std::weak_ptr<int> alive = m_alive;
+    const bool saved = co_await m_actions.save(edited);
+    if (alive.expired()) co_return;
+    if (saved) {
         RouteModeListState next = m_state;
         replaceRow(next, edited);
         publish(std::move(next));
@@ -78,6 +85,7 @@ QCoro::Task<> RouteModeListModel::save(db::CustomRouteMode edited) {
     }
     // The table kept the old rules: show those, not the edit that did not land.
     const std::optional<db::CustomRouteMode> stored = co_await m_actions.reload(edited.id);
+    if (alive.expired()) co_return;
     RouteModeListState next = m_state;
     if (stored) replaceRow(next, *stored);
     else next.customModes.removeIf([&](const db::CustomRouteMode& r) { return r.id == edited.id; });

@@ -12,6 +12,7 @@
 #include <QList>
 #include <QString>
 
+#include <memory>
 #include <optional>
 #include <variant>
 
@@ -32,7 +33,8 @@ struct RouteModeListState {
 
 // The route-mode view's list. It starts on black and loads the custom modes; a load that a
 // later one superseded is dropped. A list changes only after its write succeeded; a failed
-// save reloads the row, so the rules shown are the stored ones.
+// save reloads the row, so the rules shown are the stored ones. Its view owns it: a task still
+// waiting when the view goes ends without touching it.
 class RouteModeListModel {
 public:
     explicit RouteModeListModel(RouteModeActions& actions);
@@ -56,6 +58,7 @@ private:
     Generation m_loads;
     RouteModeListState m_state;
     engine::ReplayStream<RouteModeListState> m_states;
+    std::shared_ptr<int> m_alive = std::make_shared<int>(0);
 };
 
 } // namespace routing

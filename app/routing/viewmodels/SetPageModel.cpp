@@ -51,6 +51,7 @@ QStringList SetPageModel::selectableNames(const SetPageState& state) const {
 }
 
 QCoro::Task<> SetPageModel::load() {
+    const std::weak_ptr<int> alive = m_alive;
     const std::uint64_t ticket = m_loads.next();
     SetPageState loading = m_state;
     loading.isLoading = true;
@@ -67,7 +68,7 @@ QCoro::Task<> SetPageModel::load() {
     } catch (const std::exception& e) {
         error = engine::errorText(e);
     }
-    if (!m_loads.isCurrent(ticket)) co_return;  // a newer load shows its own rows
+    if (alive.expired() || !m_loads.isCurrent(ticket)) co_return;  // a newer load shows its own rows
     loaded.isLoading = false;
     loaded.error = error;
     const QStringList names = selectableNames(loaded);
@@ -85,7 +86,10 @@ void SetPageModel::select(QString name) {
 }
 
 QCoro::Task<bool> SetPageModel::saveSmallDomainSet(std::optional<QString> oldName, db::AtomicDomainSet result) {
-    if (!co_await m_actions.saveSmallDomainSet(m_state.domainSets, oldName, result)) co_return false;
+    const std::weak_ptr<int> alive = m_alive;
+    const bool written = co_await m_actions.saveSmallDomainSet(m_state.domainSets, oldName, result);
+    if (!written) co_return false;
+    if (alive.expired()) co_return true;
     SetPageState next = m_state;
     if (oldName && next.selected == oldName) next.selected = result.name;
     putInList(next.domainSets.small, oldName, std::move(result));
@@ -94,7 +98,10 @@ QCoro::Task<bool> SetPageModel::saveSmallDomainSet(std::optional<QString> oldNam
 }
 
 QCoro::Task<bool> SetPageModel::saveLargeDomainSet(std::optional<QString> oldName, x::GreatDomainSetConfig result) {
-    if (!co_await m_actions.saveLargeDomainSet(m_state.domainSets, oldName, result)) co_return false;
+    const std::weak_ptr<int> alive = m_alive;
+    const bool written = co_await m_actions.saveLargeDomainSet(m_state.domainSets, oldName, result);
+    if (!written) co_return false;
+    if (alive.expired()) co_return true;
     SetPageState next = m_state;
     putInList(next.domainSets.large, oldName, greatDomainSetRow(result));
     publish(std::move(next));
@@ -102,7 +109,10 @@ QCoro::Task<bool> SetPageModel::saveLargeDomainSet(std::optional<QString> oldNam
 }
 
 QCoro::Task<bool> SetPageModel::saveSmallIpSet(std::optional<QString> oldName, db::AtomicIpSet result) {
-    if (!co_await m_actions.saveSmallIpSet(m_state.ipSets, oldName, result)) co_return false;
+    const std::weak_ptr<int> alive = m_alive;
+    const bool written = co_await m_actions.saveSmallIpSet(m_state.ipSets, oldName, result);
+    if (!written) co_return false;
+    if (alive.expired()) co_return true;
     SetPageState next = m_state;
     if (oldName && next.selected == oldName) next.selected = result.name;
     // The table keeps the stored inverse flag; so does the list.
@@ -116,7 +126,10 @@ QCoro::Task<bool> SetPageModel::saveSmallIpSet(std::optional<QString> oldName, d
 }
 
 QCoro::Task<bool> SetPageModel::saveLargeIpSet(std::optional<QString> oldName, x::GreatIPSetConfig result) {
-    if (!co_await m_actions.saveLargeIpSet(m_state.ipSets, oldName, result)) co_return false;
+    const std::weak_ptr<int> alive = m_alive;
+    const bool written = co_await m_actions.saveLargeIpSet(m_state.ipSets, oldName, result);
+    if (!written) co_return false;
+    if (alive.expired()) co_return true;
     SetPageState next = m_state;
     putInList(next.ipSets.large, oldName, db::GreatIpSet{QString::fromStdString(result.name()), result});
     publish(std::move(next));
@@ -124,7 +137,10 @@ QCoro::Task<bool> SetPageModel::saveLargeIpSet(std::optional<QString> oldName, x
 }
 
 QCoro::Task<bool> SetPageModel::saveAppSet(std::optional<QString> oldName, QString name) {
-    if (!co_await m_actions.saveAppSet(m_state.appSets, oldName, name)) co_return false;
+    const std::weak_ptr<int> alive = m_alive;
+    const bool written = co_await m_actions.saveAppSet(m_state.appSets, oldName, name);
+    if (!written) co_return false;
+    if (alive.expired()) co_return true;
     SetPageState next = m_state;
     if (oldName && next.selected == oldName) next.selected = name;
     putInList(next.appSets, oldName, db::AppSet{name});
@@ -133,7 +149,10 @@ QCoro::Task<bool> SetPageModel::saveAppSet(std::optional<QString> oldName, QStri
 }
 
 QCoro::Task<bool> SetPageModel::deleteSet(SetKind kind, QString name) {
-    if (!co_await m_actions.deleteSet(kind, name)) co_return false;
+    const std::weak_ptr<int> alive = m_alive;
+    const bool written = co_await m_actions.deleteSet(kind, name);
+    if (!written) co_return false;
+    if (alive.expired()) co_return true;
     SetPageState next = m_state;
     switch (kind) {
     case SetKind::smallDomain: removeFromList(next.domainSets.small, name); break;

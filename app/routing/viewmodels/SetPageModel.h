@@ -12,6 +12,7 @@
 #include <QList>
 #include <QString>
 
+#include <memory>
 #include <optional>
 
 namespace routing {
@@ -34,7 +35,8 @@ struct SetPageState {
 
 // One of the three set pages. The lists change only after a write succeeded; a refused or
 // failed write leaves them as they were (the actions show why). Deleting the selected set
-// selects the first remaining one, or none, so no editor is left on a set that is gone.
+// selects the first remaining one, or none, so no editor is left on a set that is gone. A task
+// still waiting when the model goes ends without touching it; its write stands.
 class SetPageModel {
 public:
     SetPageModel(SetPage page, SetActions& actions);
@@ -62,6 +64,7 @@ private:
     Generation m_loads;
     SetPageState m_state;
     engine::ReplayStream<SetPageState> m_states;
+    std::shared_ptr<int> m_alive = std::make_shared<int>(0);
 };
 
 } // namespace routing

@@ -1,9 +1,9 @@
 #include "EntryDialogFrame.h"
 
 #include "Card.h"
+#include "DialogResult.h"
 #include "MakeChild.h"
 
-#include <QCoroSignal>
 #include <QDialog>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -51,7 +51,7 @@ EntryDialogFrame buildEntryDialogFrame(QDialog& dialog, const settings::AppLocal
 
 QCoro::Task<bool> openUntilClosed(QPointer<QDialog> dialog) {
     dialog->open();
-    const std::optional<int> result = co_await qCoro(dialog.data(), &QDialog::finished);
+    const std::optional<int> result = co_await ui::dialogResult(*dialog);
     co_return dialog && result && *result == QDialog::Accepted;
 }
 

@@ -1,6 +1,7 @@
 #include "NewRouteModeDialog.h"
 
 #include "Card.h"
+#include "DialogResult.h"
 #include "MakeChild.h"
 
 #include <QComboBox>
@@ -10,8 +11,6 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
-
-#include <QCoroSignal>
 
 namespace routing {
 
@@ -67,7 +66,7 @@ QCoro::Task<std::optional<NewRouteModeChoice>> NewRouteModeDialog::ask(QWidget& 
     QPointer<NewRouteModeDialog> dialog = ui::makeChild<NewRouteModeDialog>(&parent, texts);
     dialog->setWindowModality(Qt::WindowModal);
     dialog->open();
-    const std::optional<int> result = co_await qCoro(dialog.data(), &QDialog::finished);
+    const std::optional<int> result = co_await ui::dialogResult(*dialog);
     if (!dialog) co_return std::nullopt;
     dialog->deleteLater();
     if (!result || *result != QDialog::Accepted) co_return std::nullopt;

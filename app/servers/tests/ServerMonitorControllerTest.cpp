@@ -135,10 +135,13 @@ TEST_F(ServerMonitorControllerTest, StreamOpenedAfterCloseOrRestartIsCancelledAt
         controller->handle(StartServerMonitor{});
         engine::testing::drainEvents();
         const std::size_t states = seen.size();
+        const std::size_t opened = operations.streams.size();
         if (destroy) controller.reset();
         else controller->close();
         operations.openGates();
-        ASSERT_TRUE(processEventsUntil([&] { return !operations.streams.empty() && *operations.streams.back().cancelled; }));
+        // This round's stream: the last round's is cancelled already.
+        ASSERT_TRUE(processEventsUntil(
+            [&] { return operations.streams.size() > opened && *operations.streams.back().cancelled; }));
         EXPECT_EQ(seen.size(), states);
         controller = std::make_unique<ServerMonitorController>(server, operations, snackBars);
     }

@@ -31,6 +31,12 @@ protected:
         EXPECT_EQ(rows.size(), 1);
         return rows.value(0);
     }
+    db::SshServer rowOf(std::int64_t id) {
+        for (const db::SshServer& row : runTask(managers.sshServers().fetchAll()))
+            if (row.id == id) return row;
+        ADD_FAILURE() << "no server " << id;
+        return {};
+    }
     SshServerSecrets recordOf(const db::SshServer& row) { return runTask(secrets.readServerSecrets(row)); }
 
     QTemporaryDir dir;
@@ -54,27 +60,53 @@ TEST_F(ServerSaveTest, NewServerWritesItsRecordAndRowThenItsCountry) {
     EXPECT_EQ(lookups, QStringList{"10.0.0.1"});
 }
 
-TEST_F(ServerSaveTest, AnAddressEditDropsThePinnedKeyANameEditKeepsIt) {
+// Two servers, so an edit that reaches the other's row or record shows; the second edit changes
+// every field the form has.
+TEST_F(ServerSaveTest, AnEditWritesEveryFieldOfThatServerOnlyAndAnAddressChangeDropsThePin) {
     country.reset();
     const ServerFormResult first{"box", "10.0.0.1", db::AuthMethod::password, {.password = "pw", .pubKey = "AAAA"}};
-    runTask(saveServer(services(), std::nullopt, first));
-    db::SshServer row = onlyRow();
+    const ServerFormResult second{"other", "10.0.0.9", db::AuthMethod::sshKey,
+                                  {.port = 2200, .user = "admin", .sshKey = "KEY2", .pubKey = "CCCC"}};
+    const std::int64_t box = runTask(saveServer(services(), std::nullopt, first));
+    const std::int64_t otherId = runTask(saveServer(services(), std::nullopt, second));
+    const db::SshServer otherRow = rowOf(otherId);
+    const auto otherIsUntouched = [&] {
+        EXPECT_EQ(rowOf(otherId), otherRow);
+        EXPECT_EQ(recordOf(otherRow), second.record);
+    };
 
     ServerFormResult renamed = first;
     renamed.name = "renamed";
-    runTask(saveServer(services(), row, renamed));
-    row = onlyRow();
+    runTask(saveServer(services(), rowOf(box), renamed));
+    db::SshServer row = rowOf(box);
     EXPECT_EQ(row.name, "renamed");
     EXPECT_EQ(row.storageKey, "server_box_42") << "the storage key stays";
     EXPECT_EQ(recordOf(row).pubKey, std::optional<QString>("AAAA"));
+    otherIsUntouched();
 
-    ServerFormResult moved = renamed;
-    moved.address = "10.0.0.2";
-    moved.record.pubKey = "BBBB";  // typed in the same edit: the address change wins
-    runTask(saveServer(services(), row, moved));
-    row = onlyRow();
+    const ServerFormResult edited{"edge", "10.0.0.2", db::AuthMethod::sshKey,
+                                  {.port = 2022,
+                                   .user = "root",
+                                   .password = "sudo",
+                                   .sshPassword = "old",
+                                   .sshKey = "KEY",
+                                   .sshKeyPath = "/keys/id",
+                                   .passphrase = "pp",
+                                   .pubKey = "BBBB",  // typed in the same edit: the address change wins
+                                   .globalSshKeyName = "shared"}};
+    country = QString("FR");
+    runTask(saveServer(services(), row, edited));
+    row = rowOf(box);
+    EXPECT_EQ(row.name, "edge");
     EXPECT_EQ(row.address, "10.0.0.2");
-    EXPECT_EQ(recordOf(row).pubKey, std::nullopt);
+    EXPECT_EQ(row.authMethod, db::AuthMethod::sshKey);
+    EXPECT_EQ(row.storageKey, "server_box_42");
+    SshServerSecrets expected = edited.record;
+    expected.pubKey.reset();
+    EXPECT_EQ(recordOf(row), expected);
+    ASSERT_TRUE(processEventsUntil([&] { return rowOf(box).country == std::optional<QString>("FR"); }));
+    EXPECT_EQ(lookups.back(), "10.0.0.2");
+    otherIsUntouched();
 }
 
 } // namespace

@@ -17,7 +17,8 @@ using engine::testing::runTask;
 
 namespace {
 
-const QByteArray kHostKey("\x00\x00\x00\x0bssh-ed25519 blob", 24);
+constexpr char kHostKeyBytes[] = "\x00\x00\x00\x0bssh-ed25519 blob";
+const QByteArray kHostKey(kHostKeyBytes, sizeof kHostKeyBytes - 1);
 
 class SshConfigBuilderTest : public ::testing::Test {
 protected:

@@ -7,12 +7,12 @@
 
 #include "AppError.h"
 #include "Detach.h"
+#include "DialogResult.h"
 #include "Log.h"
 #include "BusyIndicator.h"
 #include "MakeChild.h"
 #include "SnackBarQueue.h"
 
-#include <QCoroSignal>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QMessageBox>
@@ -138,7 +138,7 @@ QCoro::Task<bool> askInMessageBox(QWidget& parent, QString question) {
     box->setTextFormat(Qt::PlainText);
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->open();
-    const auto result = co_await qCoro(box.data(), &QMessageBox::finished);
+    const auto result = co_await ui::dialogResult(*box);
     co_return result == QMessageBox::Yes;
 }
 

@@ -79,8 +79,9 @@ TEST_F(PromptTextDialogTest, WhereAnEmptyTextIsAcceptedConfirmGivesItAndCancelSt
     EXPECT_EQ(answer, std::nullopt);
 }
 
-TEST_F(PromptTextDialogTest, CancelEscapeAndTheWindowsCloseGiveNothing) {
-    for (const char* way : {"cancel", "escape", "close"}) {
+TEST_F(PromptTextDialogTest, CancelEscapeTheWindowsCloseAndDeletionGiveNothing) {
+    // Deleted unfinished, as with the window under it: the wait still ends.
+    for (const char* way : {"cancel", "escape", "close", "deleted"}) {
         SCOPED_TRACE(way);
         isDone = false;
         answer = QStringLiteral("stale");
@@ -89,7 +90,11 @@ TEST_F(PromptTextDialogTest, CancelEscapeAndTheWindowsCloseGiveNothing) {
         QTest::keyClicks(part<QLineEdit>("promptField"), QStringLiteral("typed"));
         if (way == std::string("cancel")) click("promptCancel");
         else if (way == std::string("escape")) QTest::keyClick(dialog(), Qt::Key_Escape);
-        else dialog()->close();
+        else if (way == std::string("close")) dialog()->close();
+        else {
+            dialog()->deleteLater();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
         drainEvents();
         EXPECT_TRUE(isDone);
         EXPECT_EQ(answer, std::nullopt);

@@ -14,6 +14,7 @@ using engine::testing::runTask;
 using ::testing::ElementsAre;
 
 const QString kName = QStringLiteral("streaming");
+const QString kOther = QStringLiteral("gaming");
 const QString kHandlerRelations = QStringLiteral("selector_handler_relations");
 const QString kGroupRelations = QStringLiteral("selector_handler_group_relations");
 const QString kSubscriptionRelations = QStringLiteral("selector_subscription_relations");
@@ -93,72 +94,117 @@ TEST_F(SelectorEditsTest, RemovingFromTheChainTakesTheFirstOccurrenceOnly) {
     EXPECT_THAT(chainOf(*storedConfig(kName)), ElementsAre(5u, 4u));
 }
 
-// The writers keep a relation row per choice and the shown lists beside it; the stored
-// configuration is not written by them.
-TEST_F(SelectorEditsTest, RelationWritersKeepRowsAndListsTogether) {
-    const auto nodes = storeNodes({QStringLiteral("a"), QStringLiteral("b")});
-    const std::int64_t subscription = storeSubscription(QStringLiteral("paid"));
-    execSql(QStringLiteral("INSERT INTO outbound_handler_groups (name) VALUES ('work')"));
-    const auto edits = editsOf(storeSelector(kName));
+std::vector<std::uint32_t> handlerIdsOf(const x::SelectorConfig& c) {
+    return {c.filter().handlerids().begin(), c.filter().handlerids().end()};
+}
+std::vector<std::string> groupTagsOf(const x::SelectorConfig& c) {
+    return {c.filter().grouptags().begin(), c.filter().grouptags().end()};
+}
+std::vector<std::uint32_t> subIdsOf(const x::SelectorConfig& c) {
+    return {c.filter().subids().begin(), c.filter().subids().end()};
+}
+std::uint32_t id32(std::int64_t id) { return static_cast<std::uint32_t>(id); }
 
-    runTask(edits->saveSelectorHandlers(nodes[0].id, true));
-    runTask(edits->saveSelectorHandlers(nodes[0].id, true)); // twice: one row, one entry
-    runTask(edits->saveSelectorHandlers(nodes[1].id, true));
-    runTask(edits->saveSelectorGroups(QStringLiteral("work"), true));
-    runTask(edits->saveSelectorSubscriptions(subscription, true));
-    EXPECT_EQ(relationRows(kHandlerRelations, kName), 2);
-    EXPECT_EQ(relationRows(kGroupRelations, kName), 1);
-    EXPECT_EQ(relationRows(kSubscriptionRelations, kName), 1);
-    const auto& filter = edits->config().filter();
-    EXPECT_THAT(std::vector<std::uint32_t>(filter.handlerids().begin(), filter.handlerids().end()),
-                ElementsAre(static_cast<std::uint32_t>(nodes[0].id), static_cast<std::uint32_t>(nodes[1].id)));
-    EXPECT_THAT(std::vector<std::string>(filter.grouptags().begin(), filter.grouptags().end()), ElementsAre("work"));
-    EXPECT_THAT(std::vector<std::uint32_t>(filter.subids().begin(), filter.subids().end()),
-                ElementsAre(static_cast<std::uint32_t>(subscription)));
+// The writers keep a relation row per choice and the shown lists beside it; the stored
+// configuration is not written by them. A second selector holds the same choices: a write
+// that reaches past its own selector, value or list position shows there.
+TEST_F(SelectorEditsTest, RelationWritersKeepRowsAndListsTogether) {
+    const auto nodes = storeNodes({QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")});
+    const std::int64_t paid = storeSubscription(QStringLiteral("paid"));
+    const std::int64_t trial = storeSubscription(QStringLiteral("trial"));
+    execSql(QStringLiteral("INSERT INTO outbound_handler_groups (name) VALUES ('work'), ('home')"));
+    const auto other = editsOf(storeSelector(kOther));
+    const auto edits = editsOf(storeSelector(kName));
+    for (const auto& selector : {other, edits}) {
+        for (const auto& node : nodes) runTask(selector->saveSelectorHandlers(node.id, true));
+        runTask(selector->saveSelectorHandlers(nodes[0].id, true)); // twice: one row, one entry
+        runTask(selector->saveSelectorGroups(QStringLiteral("work"), true));
+        runTask(selector->saveSelectorGroups(QStringLiteral("home"), true));
+        runTask(selector->saveSelectorSubscriptions(paid, true));
+        runTask(selector->saveSelectorSubscriptions(trial, true));
+    }
+    for (const QString& selector : {kName, kOther}) {
+        SCOPED_TRACE(selector.toStdString());
+        EXPECT_EQ(relationRows(kHandlerRelations, selector), 3);
+        EXPECT_EQ(relationRows(kGroupRelations, selector), 2);
+        EXPECT_EQ(relationRows(kSubscriptionRelations, selector), 2);
+    }
+    EXPECT_THAT(handlerIdsOf(edits->config()), ElementsAre(id32(nodes[0].id), id32(nodes[1].id), id32(nodes[2].id)));
+    EXPECT_THAT(groupTagsOf(edits->config()), ElementsAre("work", "home"));
+    EXPECT_THAT(subIdsOf(edits->config()), ElementsAre(id32(paid), id32(trial)));
     EXPECT_EQ(storedConfig(kName)->filter().handlerids_size(), 0);
     for (const Call& call : calls) EXPECT_EQ(call.kind, SelectorChangeKind::filter);
 
-    runTask(edits->saveSelectorHandlers(nodes[0].id, false));
+    // The middle node, the first group and the last subscription go, of this selector only.
+    runTask(edits->saveSelectorHandlers(nodes[1].id, false));
     runTask(edits->saveSelectorGroups(QStringLiteral("work"), false));
-    EXPECT_EQ(relationRows(kHandlerRelations, kName), 1);
-    EXPECT_EQ(relationRows(kGroupRelations, kName), 0);
-    EXPECT_THAT(std::vector<std::uint32_t>(filter.handlerids().begin(), filter.handlerids().end()),
-                ElementsAre(static_cast<std::uint32_t>(nodes[1].id)));
-    EXPECT_EQ(filter.grouptags_size(), 0);
-    // The next stored change writes the lists as they stand.
+    runTask(edits->saveSelectorSubscriptions(trial, false));
+    const auto rowsOf = [&](const char* table, const char* column, const QString& selector, const QString& value) {
+        return queryInt(QStringLiteral("SELECT count(*) FROM %1 WHERE selector_name = '%2' AND %3 = %4")
+                            .arg(QString::fromUtf8(table), selector, QString::fromUtf8(column), value));
+    };
+    EXPECT_EQ(relationRows(kHandlerRelations, kName), 2);
+    EXPECT_EQ(rowsOf("selector_handler_relations", "handler_id", kName, QString::number(nodes[1].id)), 0);
+    EXPECT_EQ(relationRows(kGroupRelations, kName), 1);
+    EXPECT_EQ(rowsOf("selector_handler_group_relations", "group_name", kName, QStringLiteral("'work'")), 0);
+    EXPECT_EQ(relationRows(kSubscriptionRelations, kName), 1);
+    EXPECT_EQ(rowsOf("selector_subscription_relations", "subscription_id", kName, QString::number(trial)), 0);
+    EXPECT_THAT(handlerIdsOf(edits->config()), ElementsAre(id32(nodes[0].id), id32(nodes[2].id)));
+    EXPECT_THAT(groupTagsOf(edits->config()), ElementsAre("home"));
+    EXPECT_THAT(subIdsOf(edits->config()), ElementsAre(id32(paid)));
+    EXPECT_EQ(relationRows(kHandlerRelations, kOther), 3);
+    EXPECT_EQ(relationRows(kGroupRelations, kOther), 2);
+    EXPECT_EQ(relationRows(kSubscriptionRelations, kOther), 2);
+    EXPECT_EQ(handlerIdsOf(other->config()).size(), 3u);
+    // The next stored change writes the lists as they stand, into its own row.
     runTask(edits->setAll(false));
-    EXPECT_EQ(storedConfig(kName)->filter().handlerids_size(), 1);
-    EXPECT_EQ(storedConfig(kName)->filter().subids_size(), 1);
+    EXPECT_THAT(handlerIdsOf(*storedConfig(kName)), ElementsAre(id32(nodes[0].id), id32(nodes[2].id)));
+    EXPECT_THAT(subIdsOf(*storedConfig(kName)), ElementsAre(id32(paid)));
+    EXPECT_EQ(storedConfig(kOther)->filter().handlerids_size(), 0);
+    EXPECT_TRUE(storedConfig(kOther)->filter().all());
 }
 
-// Deleting what a relation names removes the row by cascade; the configuration keeps the old
-// name or id. Deleting the selector takes all its relation rows.
+// Deleting what a relation names removes its rows by cascade, of every selector, and no other
+// rows; the configuration keeps the old name or id. Deleting a selector takes its own rows.
 TEST_F(SelectorEditsTest, CascadesRemoveRelationRowsButNotTheListedValues) {
-    const auto nodes = storeNodes({QStringLiteral("a")});
-    const std::int64_t subscription = storeSubscription(QStringLiteral("paid"));
-    execSql(QStringLiteral("INSERT INTO outbound_handler_groups (name) VALUES ('work')"));
+    const auto nodes = storeNodes({QStringLiteral("a"), QStringLiteral("b")});
+    const std::int64_t paid = storeSubscription(QStringLiteral("paid"));
+    const std::int64_t trial = storeSubscription(QStringLiteral("trial"));
+    execSql(QStringLiteral("INSERT INTO outbound_handler_groups (name) VALUES ('work'), ('home')"));
     const auto edits = editsOf(storeSelector(kName));
-    runTask(edits->saveSelectorHandlers(nodes[0].id, true));
-    runTask(edits->saveSelectorGroups(QStringLiteral("work"), true));
-    runTask(edits->saveSelectorSubscriptions(subscription, true));
+    const auto other = editsOf(storeSelector(kOther));
+    for (const auto& selector : {edits, other}) {
+        for (const auto& node : nodes) runTask(selector->saveSelectorHandlers(node.id, true));
+        runTask(selector->saveSelectorGroups(QStringLiteral("work"), true));
+        runTask(selector->saveSelectorGroups(QStringLiteral("home"), true));
+        runTask(selector->saveSelectorSubscriptions(paid, true));
+        runTask(selector->saveSelectorSubscriptions(trial, true));
+    }
     runTask(edits->setAll(false));
 
     runTask(m_repository->deleteHandlers({nodes[0].id}));
     runTask(m_repository->deleteHandlerGroup(QStringLiteral("work")));
-    execSql(QStringLiteral("DELETE FROM subscriptions WHERE id = %1").arg(subscription));
+    execSql(QStringLiteral("DELETE FROM subscriptions WHERE id = %1").arg(paid));
+    for (const QString& selector : {kName, kOther}) {
+        SCOPED_TRACE(selector.toStdString());
+        EXPECT_EQ(relationRows(kHandlerRelations, selector), 1);
+        EXPECT_EQ(relationRows(kGroupRelations, selector), 1);
+        EXPECT_EQ(relationRows(kSubscriptionRelations, selector), 1);
+    }
+    const auto stored = storedConfig(kName);
+    EXPECT_EQ(stored->filter().handlerids_size(), 2);
+    EXPECT_EQ(stored->filter().grouptags_size(), 2);
+    EXPECT_EQ(stored->filter().subids_size(), 2);
+
+    EXPECT_EQ(runTask(m_store->deleteSelector(kName)), 1);
     EXPECT_EQ(relationRows(kHandlerRelations, kName), 0);
     EXPECT_EQ(relationRows(kGroupRelations, kName), 0);
     EXPECT_EQ(relationRows(kSubscriptionRelations, kName), 0);
-    const auto stored = storedConfig(kName);
-    EXPECT_EQ(stored->filter().handlerids_size(), 1);
-    EXPECT_EQ(stored->filter().grouptags_size(), 1);
-    EXPECT_EQ(stored->filter().subids_size(), 1);
-
-    const auto more = storeNodes({QStringLiteral("b")});
-    runTask(edits->saveSelectorHandlers(more[0].id, true));
-    EXPECT_EQ(runTask(m_store->deleteSelector(kName)), 1);
-    EXPECT_EQ(relationRows(kHandlerRelations, kName), 0);
     EXPECT_FALSE(storedConfig(kName));
+    EXPECT_EQ(relationRows(kHandlerRelations, kOther), 1);
+    EXPECT_EQ(relationRows(kGroupRelations, kOther), 1);
+    EXPECT_EQ(relationRows(kSubscriptionRelations, kOther), 1);
+    EXPECT_TRUE(storedConfig(kOther));
 }
 
 } // namespace
