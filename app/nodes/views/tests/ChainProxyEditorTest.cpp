@@ -275,7 +275,8 @@ TEST_F(ChainDialogTest, OneHopIsRefusedAndTwoAreSavedInTheDialog) {
     ASSERT_NE(dialog(), nullptr);
     auto* editor = dialog()->findChild<QWidget*>(QStringLiteral("chainProxyDialog"));
     ASSERT_NE(editor, nullptr);
-    EXPECT_EQ(editor->maximumWidth(), 400);
+    drainEvents();
+    EXPECT_EQ(editor->width(), 400) << "the dialog is as wide as the chain editor asks";
     clickSave();
     EXPECT_FALSE(result.has_value());
     EXPECT_EQ(snackBarText(), QStringLiteral("At least two nodes are required"));
