@@ -28,6 +28,8 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QStackedWidget>
+#include <QApplication>
+#include <QMouseEvent>
 #include <QTest>
 
 #include <set>
@@ -160,6 +162,31 @@ TEST_F(NodesPageTest, ARowTapSelectsByHandChecksInMultiSelectAndOtherwiseDoesNot
         EXPECT_EQ(shownIdsWhere(shown, isChecked),
                   c.checks ? std::set<std::int64_t>{rows[0].id} : std::set<std::int64_t>{});
     }
+}
+
+// A double-click on a row, as the window system delivers it (press, release, press, double-click,
+// release), selects the node once and leaves it selected.
+TEST_F(NodesPageTest, ADoubleClickOnARowSelectsItOnce) {
+    showNodes({"a", "b"});
+    openPage(1200);
+    setConnection(connectionWith(ProxySelectorMode::manual, true));
+    ASSERT_TRUE(waitForShown([](const NodeListState& s) { return !s.rows[0]->handler.selected; }));
+    QWidget& viewport = *pane().table().viewport();
+    const QPointF at = cellCentre(0, Col::remark);
+    const auto send = [&](QEvent::Type type) {
+        const Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton;
+        QMouseEvent event(type, at, viewport.mapToGlobal(at), Qt::LeftButton, held, Qt::NoModifier);
+        QApplication::sendEvent(&viewport, &event);
+    };
+    send(QEvent::MouseButtonPress);
+    send(QEvent::MouseButtonRelease);
+    // The first tap's selection is shown before the second press comes, as at a user's pace.
+    ASSERT_TRUE(waitForShown([](const NodeListState& s) { return s.rows[0]->handler.selected; }));
+    send(QEvent::MouseButtonPress);
+    send(QEvent::MouseButtonDblClick);
+    send(QEvent::MouseButtonRelease);
+    engine::testing::processEventsFor(std::chrono::milliseconds(200));
+    EXPECT_TRUE(pane().shownState().rows[0]->handler.selected) << "the second press unselected it";
 }
 
 TEST_F(NodesPageTest, TappingOneTitleThreeTimesSortsByItThenReversedThenNotAtAll) {
