@@ -189,6 +189,33 @@ TEST_F(NodesPageTest, ADoubleClickOnARowSelectsItOnce) {
     EXPECT_TRUE(pane().shownState().rows[0]->handler.selected) << "the second press unselected it";
 }
 
+// The node of a deleted group belongs to no group; the group bar's All chip still reaches it.
+TEST_F(NodesPageTest, ANodeOfADeletedGroupIsReachedThroughTheAllChip) {
+    storeNodes({"a"});
+    const auto grouped = storeNodes({"b"});
+    makeGroup(QStringLiteral("Work"), {grouped[0].id});
+    makeGroup(QStringLiteral("Home"));
+    ASSERT_TRUE(run(LoadNodes{}));
+    openPage(1200);
+    ui::ChoiceChips& chips = pane().groupBar().chips();
+    ASSERT_TRUE(chips.keys().startsWith(QStringLiteral("all")));
+    ASSERT_TRUE(waitForShown([](const NodeListState& s) {
+        return std::any_of(s.views.begin(), s.views.end(), [](const NodeView& v) {
+            const auto* group = std::get_if<db::OutboundHandlerGroup>(&v);
+            return group && group->name == QStringLiteral("Work");
+        });
+    }));
+    QTest::mouseClick(chips.chip(QStringLiteral("group:Work")), Qt::LeftButton);
+    ASSERT_TRUE(waitForShown([](const NodeListState& s) { return s.view.has_value(); }));
+    const auto work = std::get<db::OutboundHandlerGroup>(*controller().state().view);
+    ASSERT_TRUE(run(DeleteNodeGroup{work}));
+    QTest::mouseClick(chips.chip(QStringLiteral("group:Home")), Qt::LeftButton);
+    ASSERT_TRUE(waitForShown([](const NodeListState& s) { return s.view.has_value() && s.rows.isEmpty(); }));
+    QTest::mouseClick(chips.chip(QStringLiteral("all")), Qt::LeftButton);
+    EXPECT_TRUE(waitForShown([](const NodeListState& s) { return !s.view && s.rows.size() == 2; }));
+    EXPECT_TRUE(chips.chip(QStringLiteral("all"))->isChecked());
+}
+
 TEST_F(NodesPageTest, TappingOneTitleThreeTimesSortsByItThenReversedThenNotAtAll) {
     showNodes({"b", "c", "a"});
     openPage(1200);
