@@ -95,6 +95,15 @@ TEST_F(LogPageTest, TheListHoldsStillUnderThePointerAndATapOpensThePressedRow) {
     EXPECT_EQ(scrollValue(), scrollMaximum());
 }
 
+// A wide window gives the list its whole width; the switch and the filters keep to their panel.
+TEST_F(LogPageTest, TheListTakesTheWidthOfAWidePage) {
+    showPage(1700, 700);
+    EXPECT_GE(m_page->list()->width(), 1700 - 2 * 12);
+    const QWidget* panel = m_page->findChild<QWidget*>(QStringLiteral("logPanel"));
+    ASSERT_NE(panel, nullptr);
+    EXPECT_EQ(panel->width(), ConnectionLogPage::kPanelWidth);
+}
+
 TEST_F(LogPageTest, TheBadgeSaysHowTheEntryWent) {
     const std::int64_t first = storeNode(QStringLiteral("hk"));
     const std::int64_t second = storeNode(QStringLiteral("jp"));
