@@ -44,6 +44,8 @@ AddDialogContent::AddDialogContent(ExistingNodeSources sources, int initialTab, 
     connect(m_tabs, &QTabWidget::currentChanged, this, [this] { sizeToShownTab(); });
     m_tabs->setCurrentIndex(qBound(0, initialTab, m_tabs->count() - 1));
     layout->addWidget(m_tabs);
+    // A page taller than the tab leaves the room below it, not between the tab's rows.
+    layout->addStretch(1);
     setLayout(layout.release());
     sizeToShownTab();
 }
