@@ -85,8 +85,8 @@ TEST_P(EditorFit, EveryEditorFitsTheWindowsWidth) {
         SCOPED_TRACE(opener.name.toStdString());
         opener.open(program);
         engine::testing::processEventsFor(std::chrono::milliseconds(200));
-        QWidget* box = shownEditor(program);
-        ASSERT_NE(box, nullptr);
+        QWidget* box = shownEditor(program, opener.isPage);
+        ASSERT_NE(box, nullptr) << "nothing opened";
         const QStringList faults = layoutFaults(*box, *program.root().window());
         EXPECT_TRUE(faults.isEmpty()) << faults.join(QStringLiteral("\n")).toStdString();
         if (!pictures.isEmpty())

@@ -28,6 +28,7 @@
 #include <QTableView>
 #include <QTest>
 
+#include <google/protobuf/text_format.h>
 #include <gtest/gtest.h>
 
 namespace host {
@@ -133,10 +134,14 @@ void openNodeRowMenuItem(ProgramWindow& program, const QString& item) {
 
 void seedEditorRecords(ProgramWindow& program) {
     ClientServices& services = program.services();
+    // A VMess node over WebSocket and TLS, so its editor shows a long form.
     x::HandlerConfig config;
-    config.mutable_outbound()->set_tag("Tokyo");
-    config.mutable_outbound()->set_address("127.0.0.1");
-    config.mutable_outbound()->set_port(1);
+    if (!google::protobuf::TextFormat::ParseFromString(
+            R"(tag: "Tokyo" address: "ws.example.com" ports { from: 443 to: 443 }
+               protocol { [type.googleapis.com/x.proxy.VmessClientConfig] { id: "b831381d-6324-4d53-ad4f-8cda48b30811" } }
+               transport { websocket { host: "cdn.example.com" path: "/ray" } tls { serverName: "cdn.example.com" } })",
+            config.mutable_outbound()))
+        ADD_FAILURE() << "the sample node does not parse";
     engine::testing::runTask(services.nodeRepository().addHandlerToDefaultGroup(db::newOutboundHandler(config)));
     services.nodeList().add(nodes::LoadNodes{});
     db::AppDatabaseManagers managers(services.database());
@@ -164,7 +169,7 @@ QList<EditorOpener> programEditorOpeners() {
          [](ProgramWindow& p) {
              openCustomMode(p);
              if (!click(p, QStringLiteral("addRouterRule"))) return;
-             QWidget* editor = shownEditor(p);
+             QWidget* editor = shownEditor(p, false);
              for (auto* section : editor ? editor->findChildren<routing::CollapsibleSection*>() : QList<routing::CollapsibleSection*>())
                  section->titleButton()->click();
              processEventsFor(100ms);
@@ -204,15 +209,15 @@ QList<EditorOpener> programEditorOpeners() {
              go(p, QStringLiteral("/server"));
              if (click(p, QStringLiteral("serverAdd"))) click(p, QStringLiteral("keyLoginSwitch"));
          }},
-        {QStringLiteral("login page"), [](ProgramWindow& p) { go(p, QStringLiteral("/setting/account")); }},
+        {QStringLiteral("login page"), [](ProgramWindow& p) { go(p, QStringLiteral("/setting/account")); }, true},
     };
 }
 
-QWidget* shownEditor(ProgramWindow& program) {
+QWidget* shownEditor(ProgramWindow& program, bool isPage) {
     for (QWidget* top : QApplication::topLevelWidgets())
         if (auto* dialog = qobject_cast<QDialog*>(top); dialog && dialog->isVisible()) return dialog;
     if (auto* frame = visibleNamed<QWidget>(program.root(), QStringLiteral("editorFrame"))) return frame;
-    return program.root().navigator().currentPage();
+    return isPage ? program.root().navigator().currentPage() : nullptr;
 }
 
 void closeShownEditors(ProgramWindow& program) {

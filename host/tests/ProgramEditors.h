@@ -16,6 +16,7 @@ class ProgramWindow;
 struct EditorOpener {
     QString name;
     std::function<void(ProgramWindow&)> open;
+    bool isPage = false;  // a form page of the program rather than an editor or a dialog
 };
 
 // Every editor and dialog of the program, for walks over them (layout, texts, focus). The
@@ -23,8 +24,9 @@ struct EditorOpener {
 QList<EditorOpener> programEditorOpeners();
 void seedEditorRecords(ProgramWindow& program);
 
-// What the last opener showed: the open dialog, else the editor page, else the current page.
-QWidget* shownEditor(ProgramWindow& program);
+// What the last opener showed: the open dialog, else the editor page; for a page opener, else
+// the current page. None when nothing opened.
+QWidget* shownEditor(ProgramWindow& program, bool isPage);
 // Cancels every open dialog, editor page and menu.
 void closeShownEditors(ProgramWindow& program);
 
