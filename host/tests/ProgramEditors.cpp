@@ -209,6 +209,16 @@ QList<EditorOpener> programEditorOpeners() {
              go(p, QStringLiteral("/server"));
              if (click(p, QStringLiteral("serverAdd"))) click(p, QStringLiteral("keyLoginSwitch"));
          }},
+        {QStringLiteral("add SSH key"),
+         [](ProgramWindow& p) {
+             go(p, QStringLiteral("/server"));
+             if (click(p, QStringLiteral("chip_keys"))) click(p, QStringLiteral("sshKeyAdd"));
+         }},
+        {QStringLiteral("login by email"),
+         [](ProgramWindow& p) {
+             go(p, QStringLiteral("/setting/account"));
+             click(p, QStringLiteral("loginByEmail"));
+         }},
         {QStringLiteral("login page"), [](ProgramWindow& p) { go(p, QStringLiteral("/setting/account")); }, true},
     };
 }
