@@ -20,20 +20,22 @@ constexpr int kWindowMargin = 16;
 class DialogFitter final : public QObject {
 public:
     DialogFitter(QDialog& dialog, QWidget& window, QScrollArea& scroll, int preferredWidth)
-        : QObject(&dialog), m_dialog(dialog), m_window(&window), m_scroll(scroll), m_preferredWidth(preferredWidth) {
+        : QObject(&dialog), m_dialog(dialog), m_window(&window), m_scroll(scroll), m_content(scroll.widget()),
+          m_preferredWidth(preferredWidth) {
         m_pending.setSingleShot(true);
         m_pending.setInterval(0);
         connect(&m_pending, &QTimer::timeout, this, &DialogFitter::fit);
         window.installEventFilter(this);
-        if (QWidget* content = scroll.widget()) content->installEventFilter(this);
+        if (m_content) m_content->installEventFilter(this);
         fit();
     }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
         const bool windowChanged = watched == m_window && event->type() == QEvent::Resize;
-        // A shown or hidden row, a new tab: the content asks for a new layout.
-        const bool contentChanged = watched == m_scroll.widget() && event->type() == QEvent::LayoutRequest;
+        // A shown or hidden row, a new tab: the content asks for a new layout. Compared by address
+        // only: the content may be going with the dialog.
+        const bool contentChanged = watched == m_content && event->type() == QEvent::LayoutRequest;
         if (windowChanged || contentChanged) m_pending.start();
         return false;
     }
@@ -67,6 +69,7 @@ private:
     QDialog& m_dialog;
     QPointer<QWidget> m_window;
     QScrollArea& m_scroll;
+    QObject* m_content;
     int m_preferredWidth;
     QTimer m_pending;
 };

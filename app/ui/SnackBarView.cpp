@@ -3,6 +3,7 @@
 #include "Card.h"
 #include "MakeChild.h"
 
+#include <QCoreApplication>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -29,8 +30,12 @@ protected:
         case QEvent::Hide:
         case QEvent::Move:
         case QEvent::Resize:
-            for (SnackBarView* view : static_cast<QWidget*>(watched)->window()->findChildren<SnackBarView*>())
-                if (view->isVisible()) view->place();
+            // Not while the application goes down and its widgets are being deleted.
+            if (!QCoreApplication::closingDown()) {
+                QWidget* window = static_cast<QWidget*>(watched)->window();
+                for (SnackBarView* view : window->findChildren<SnackBarView*>())
+                    if (view->isVisible()) view->place();
+            }
             break;
         default: break;
         }
