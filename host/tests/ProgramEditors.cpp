@@ -220,6 +220,15 @@ QList<EditorOpener> programEditorOpeners() {
              click(p, QStringLiteral("loginByEmail"));
          }},
         {QStringLiteral("login page"), [](ProgramWindow& p) { go(p, QStringLiteral("/setting/account")); }, true},
+        {QStringLiteral("proxy share settings"),
+         [](ProgramWindow& p) {
+             go(p, QStringLiteral("/setting/advanced/system-proxy"));
+             if (auto* share = visibleNamed<QAbstractButton>(p.root(), QStringLiteral("proxyShareSwitch"))) {
+                 share->click();  // its fields show while it is on
+                 processEventsFor(100ms);
+             }
+         },
+         true},
     };
 }
 
