@@ -13,6 +13,15 @@ QLabel* makePlainLabel(QWidget* parent, const QString& objectName) {
     return label.release();  // parent-owned
 }
 
+QLabel* makeEmptyHint(QWidget* parent, const QString& objectName) {
+    QLabel* hint = makePlainLabel(parent, objectName);
+    hint->setProperty("hint", true);
+    hint->setAlignment(Qt::AlignCenter);
+    hint->setContentsMargins(16, 32, 16, 32);
+    hint->hide();
+    return hint;
+}
+
 Card::Card(QWidget* parent) : QFrame(parent) {
     setProperty("card", true);
     auto layout = std::make_unique<QVBoxLayout>();

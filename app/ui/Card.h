@@ -24,5 +24,7 @@ private:
 
 // A label for the project's own texts and for outside texts alike: never rich text.
 QLabel* makePlainLabel(QWidget* parent, const QString& objectName = {});
+// What a list shows while it has nothing: a centred hint that says how to add the first item.
+QLabel* makeEmptyHint(QWidget* parent, const QString& objectName);
 
 } // namespace ui

@@ -2,19 +2,23 @@
 
 #include "AppLocalizations.h"
 #include "Card.h"
+#include "DialogFit.h"
 #include "EditorPageHost.h"
+#include "FocusOrder.h"
 #include "MakeChild.h"
 #include "PageTitleBar.h"
 #include "WindowWidthModel.h"
 
 #include <QDialog>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <coroutine>
@@ -37,10 +41,14 @@ public:
         setObjectName(QStringLiteral("editorFrame"));
         auto column = std::make_unique<QVBoxLayout>();
         auto scroll = std::make_unique<QScrollArea>();
+        m_scroll = scroll.get();
         scroll->setObjectName(QStringLiteral("editorScroll"));
         scroll->setWidgetResizable(true);
         scroll->setFrameShape(QFrame::NoFrame);
-        if (!asPage) editor->setMaximumWidth(options.maxDialogWidth);
+        // The form wraps to the width it is given and scrolls only down; the scroll area itself
+        // is no Tab stop.
+        scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        scroll->setFocusPolicy(Qt::NoFocus);
         scroll->setWidget(editor.release());
         QPushButton* save = nullptr;
         if (options.showSave) {
@@ -97,15 +105,76 @@ public:
         setLayout(column.release());
     }
 
+    QScrollArea& scroll() const { return *m_scroll; }
+
+    // Once shown: the focus goes to the first field, after the layout has placed it.
+    void focusFirstField() {
+        QTimer::singleShot(0, this, [this] {
+            const QList<QWidget*> stops = focusStopsInVisualOrder(*this, m_scroll);
+            if (QWidget* field = firstField(stops)) bringToFocus(*field, Qt::OtherFocusReason);
+        });
+    }
+
 signals:
     void closed(bool saved);
 
+protected:
+    void keyPressEvent(QKeyEvent* event) override {
+        // Enter in a field that does not take it itself saves, as the Save button does.
+        if (m_onSave && (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&
+            !(event->modifiers() & ~Qt::KeypadModifier)) {
+            event->accept();
+            trySave();
+            return;
+        }
+        QWidget::keyPressEvent(event);
+    }
+
+    // Tab goes through the shown stops in the order they are seen, whatever order the form's
+    // widgets were made in, and stays inside the editor.
+    bool focusNextPrevChild(bool next) override {
+        const QList<QWidget*> stops = focusStopsInVisualOrder(*this, m_scroll);
+        if (stops.isEmpty()) return false;
+        QWidget* current = focusWidget();
+        qsizetype at = -1;
+        for (qsizetype i = 0; i < stops.size(); ++i)
+            if (stops[i] == current || (current && stops[i]->isAncestorOf(current))) at = i;
+        const qsizetype count = stops.size();
+        const qsizetype target = at < 0 ? (next ? 0 : count - 1) : (at + (next ? 1 : count - 1)) % count;
+        bringToFocus(*stops[target], next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+        return true;
+    }
+
 private:
     void trySave() {
-        if (m_onSave && m_onSave()) emit closed(true);
+        if (!m_onSave) return;
+        if (m_onSave()) {
+            emit closed(true);
+            return;
+        }
+        // A refused save shows its messages; the first failing field comes into view, once the
+        // shown messages have their room.
+        QTimer::singleShot(0, this, [this] {
+            for (QWidget* stop : focusStopsInVisualOrder(*this, m_scroll)) {
+                if (isFieldMarkedInvalid(*stop)) {
+                    bringToFocus(*stop, Qt::OtherFocusReason);
+                    return;
+                }
+            }
+        });
+    }
+
+    void bringToFocus(QWidget& field, Qt::FocusReason reason) {
+        field.setFocus(reason);
+        if (m_scroll->widget() && m_scroll->widget()->isAncestorOf(&field)) {
+            // With room below for the field's message.
+            m_scroll->ensureWidgetVisible(&field, 0, field.height() + 24);
+            m_scroll->ensureWidgetVisible(&field, 0, 24);
+        }
     }
 
     std::function<bool()> m_onSave;
+    QScrollArea* m_scroll = nullptr;
 };
 
 // How the editor ended: closed (saved or not), or gone with its window before it closed. A wait
@@ -224,8 +293,10 @@ QCoro::Task<bool> showEditor(QWidget& window, const WindowWidthModel& width, Edi
         dialog->setLayout(layout.release());
         // Escape and the window's own close count as a cancel.
         QObject::connect(dialog, &QDialog::rejected, shown, [shown] { emit shown->closed(false); });
+        fitDialogToContent(*dialog, window, shown->scroll(), options.maxDialogWidth);
         dialog->open();
     }
+    shown->focusFirstField();
     FrameEnding closing(*shown);
     const Ending ending = co_await closing.wait();
     if (barrier) barrier->deleteLater();

@@ -24,7 +24,8 @@ struct EditorOptions {
     // keeps it open (the form shows its own messages).
     bool showSave = false;
     std::function<bool()> onSave;
-    // The widest the editor's content gets in the dialog form.
+    // The width of the editor's content in the dialog form: wider only when the content cannot
+    // be narrower, narrower when the window is; the dialog is then as tall as the content.
     int maxDialogWidth = 450;
     // Other words for the two actions, such as a confirmation's; the page form then offers the
     // cancel action beside the save.

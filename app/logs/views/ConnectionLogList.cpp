@@ -10,6 +10,8 @@
 #include <QPropertyAnimation>
 #include <QScrollBar>
 
+#include <utility>
+
 namespace logs {
 
 ConnectionLogList::ConnectionLogList(ConnectionLogModel& model, QWidget* parent) : QListView(parent), m_model(model) {
@@ -31,10 +33,13 @@ ConnectionLogList::ConnectionLogList(ConnectionLogModel& model, QWidget* parent)
     m_glide->setEasingCurve(easeInOut);
 
     QScrollBar* bar = verticalScrollBar();
-    connect(bar, &QScrollBar::valueChanged, this, [this, bar] { m_following = bar->maximum() - bar->value() < 1; });
+    // Only the user's scrolling decides whether the list follows, also while it holds still.
+    connect(bar, &QScrollBar::valueChanged, this, [this, bar] {
+        if (!m_movingRows) m_following = bar->maximum() - bar->value() < 1;
+    });
     // A list pinned to its end stays there as rows come and the window changes size.
     connect(bar, &QScrollBar::rangeChanged, this, [this, bar] {
-        if (m_following && m_glide->state() != QAbstractAnimation::Running) bar->setValue(bar->maximum());
+        if (isFollowing() && m_glide->state() != QAbstractAnimation::Running) bar->setValue(bar->maximum());
     });
 }
 
@@ -51,10 +56,23 @@ bool ConnectionLogList::isBeingScrolled() const {
 void ConnectionLogList::afterRebuild() {
     doItemsLayout();  // the scroll range for the new rows, before anything is measured
     QScrollBar* bar = verticalScrollBar();
-    if (!m_following && !isBeingScrolled()) keepShownRows();
+    if (!isFollowing() && !isBeingScrolled()) keepShownRows();
     const ConnectionLogItem* newest = m_model.newest();
     m_remembered = newest ? std::optional<ConnectionLogItem>(*newest) : std::nullopt;
-    if (m_following) bar->setValue(bar->maximum());
+    if (isFollowing()) bar->setValue(bar->maximum());
+}
+
+void ConnectionLogList::setHolding(bool holding) {
+    if (holding == m_holding) return;
+    m_holding = holding;
+    QScrollBar* bar = verticalScrollBar();
+    if (!holding && m_following && !isBeingScrolled()) bar->setValue(bar->maximum());
+}
+
+bool ConnectionLogList::viewportEvent(QEvent* event) {
+    if (event->type() == QEvent::Enter) setHolding(true);
+    else if (event->type() == QEvent::Leave) setHolding(false);
+    return QListView::viewportEvent(event);
 }
 
 // In a full view each new item pushes the oldest out, so every row moves up one place: the
@@ -71,7 +89,10 @@ void ConnectionLogList::keepShownRows() {
         }
     }
     const int moved = found < 0 ? 1 : rows - 1 - found;
-    if (moved > 0) bar->setValue(bar->value() - moved * kLogRowHeight);
+    if (moved <= 0) return;
+    m_movingRows = true;
+    bar->setValue(bar->value() - moved * kLogRowHeight);
+    m_movingRows = false;
 }
 
 void ConnectionLogList::animateToEnd() {
@@ -89,15 +110,25 @@ std::optional<RowLayout> ConnectionLogList::rowLayout(int row) const {
     return layoutRow(*item, m_context, font(), visualRect(m_model.index(row)));
 }
 
+std::optional<ConnectionLogItem> ConnectionLogList::tappableItemAt(QPoint position) const {
+    const QModelIndex index = indexAt(position);
+    if (!index.isValid()) return std::nullopt;
+    const std::optional<RowLayout> row = rowLayout(index.row());
+    if (!row || !row->tapRect.contains(position)) return std::nullopt;
+    return *m_model.itemAt(index.row());
+}
+
+void ConnectionLogList::mousePressEvent(QMouseEvent* event) {
+    // What was under the pointer now, whatever the rows do before the release.
+    m_pressed = event->button() == Qt::LeftButton ? tappableItemAt(event->position().toPoint()) : std::nullopt;
+    QListView::mousePressEvent(event);
+}
+
 void ConnectionLogList::mouseReleaseEvent(QMouseEvent* event) {
-    const QModelIndex index = indexAt(event->position().toPoint());
-    if (event->button() == Qt::LeftButton && index.isValid()) {
-        const std::optional<RowLayout> row = rowLayout(index.row());
-        if (row && row->tapRect.contains(event->position().toPoint())) {
-            const ConnectionLogItem& item = *m_model.itemAt(index.row());
-            if (const auto* entry = std::get_if<ConnectionLogEntry>(&item)) emit entryTapped(*entry);
-            else if (const auto* reject = std::get_if<RejectLogEntry>(&item)) emit rejectTapped(*reject);
-        }
+    const std::optional<ConnectionLogItem> pressed = std::exchange(m_pressed, std::nullopt);
+    if (event->button() == Qt::LeftButton && pressed && viewport()->rect().contains(event->position().toPoint())) {
+        if (const auto* entry = std::get_if<ConnectionLogEntry>(&*pressed)) emit entryTapped(*entry);
+        else if (const auto* reject = std::get_if<RejectLogEntry>(&*pressed)) emit rejectTapped(*reject);
     }
     QListView::mouseReleaseEvent(event);
 }

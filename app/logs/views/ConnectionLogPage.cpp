@@ -30,7 +30,8 @@ ConnectionLogPage::ConnectionLogPage(ConnectionLog& log, const settings::AppLoca
     : Page(parent), m_log(log), m_texts(texts) {
     setObjectName(QStringLiteral("connectionLogPage"));
     ConnectionLogController& controller = log.controller();
-    // The panel keeps to 600 in the middle of a wider page.
+    // The switch and the filters keep to 600 in the middle of a wider page; the list below them
+    // takes the page's whole width, so a wide window shows more of each row.
     auto* content = ui::makeChild<QWidget>(this);
     content->setObjectName(QStringLiteral("logPanel"));
     content->setMaximumWidth(kPanelWidth);
@@ -70,8 +71,7 @@ ConnectionLogPage::ConnectionLogPage(ConnectionLog& log, const settings::AppLoca
 
     m_model = ui::makeChild<ConnectionLogModel>(
         this, [&controller](QString tag) { return controller.getHandlerName(std::move(tag)); });
-    m_list = ui::makeChild<ConnectionLogList>(content, *m_model);
-    panel->addWidget(m_list, 1);
+    m_list = ui::makeChild<ConnectionLogList>(this, *m_model);
     connect(m_filterBar, &LogFilterBar::scrollToEndRequested, m_list, &ConnectionLogList::animateToEnd);
     connect(m_list, &ConnectionLogList::entryTapped, this, &ConnectionLogPage::openEntry);
     connect(m_list, &ConnectionLogList::rejectTapped, this, &ConnectionLogPage::openReject);
@@ -83,7 +83,15 @@ ConnectionLogPage::ConnectionLogPage(ConnectionLog& log, const settings::AppLoca
     centred->addStretch(1);
     centred->addWidget(content, 10000);
     centred->addStretch(1);
-    setLayout(centred.release());
+    auto page = std::make_unique<QVBoxLayout>();
+    page->setContentsMargins(0, 0, 0, 0);
+    page->setSpacing(10);
+    page->addLayout(centred.release());
+    auto listRow = std::make_unique<QHBoxLayout>();
+    listRow->setContentsMargins(12, 0, 12, 0);
+    listRow->addWidget(m_list);
+    page->addLayout(listRow.release(), 1);
+    setLayout(page.release());
 
     m_frame.setSingleShot(true);
     m_frame.setInterval(kFrame);

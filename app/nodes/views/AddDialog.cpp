@@ -11,25 +11,11 @@
 #include "ShowEditor.h"
 #include "SnackBarQueue.h"
 
-#include <QScrollArea>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
 namespace nodes {
-
-namespace {
-
-// The node form and the chain editor are long: each scrolls inside its tab.
-std::unique_ptr<QScrollArea> scrolling(std::unique_ptr<QWidget> content, const QString& name) {
-    auto scroll = std::make_unique<QScrollArea>();
-    scroll->setObjectName(name);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidget(content.release());
-    return scroll;
-}
-
-} // namespace
 
 detail::AddDialogForms::AddDialogForms() : node(std::make_unique<OutboundForm>()) {}
 
@@ -47,18 +33,39 @@ AddDialogContent::AddDialogContent(ExistingNodeSources sources, int initialTab, 
 
     auto nodeView = std::make_unique<OutboundFormView>(*node, texts);
     m_nodeView = nodeView.get();
-    m_tabs->addTab(scrolling(std::move(nodeView), QStringLiteral("addNodeScroll")).release(),
-                   texts.text(QStringLiteral("节点"), QStringLiteral("Node")));
+    // The editor around the dialog scrolls all three; none scrolls on its own.
+    m_tabs->addTab(nodeView.release(), texts.text(QStringLiteral("节点"), QStringLiteral("Node")));
     auto subscriptionForm = std::make_unique<SubscriptionForm>(subscription, texts);
     m_subscriptionForm = subscriptionForm.get();
     m_tabs->addTab(subscriptionForm.release(), texts.text(QStringLiteral("订阅"), QStringLiteral("Subscription")));
     auto chainEditor = std::make_unique<ChainProxyEditor>(std::nullopt, std::move(sources), texts);
     m_chainEditor = chainEditor.get();
-    m_tabs->addTab(scrolling(std::move(chainEditor), QStringLiteral("addChainScroll")).release(),
-                   texts.text(QStringLiteral("链式代理"), QStringLiteral("Chain Proxy")));
+    m_tabs->addTab(chainEditor.release(), texts.text(QStringLiteral("链式代理"), QStringLiteral("Chain Proxy")));
+    connect(m_tabs, &QTabWidget::currentChanged, this, [this] { sizeToShownTab(); });
     m_tabs->setCurrentIndex(qBound(0, initialTab, m_tabs->count() - 1));
     layout->addWidget(m_tabs);
+    // A page taller than the tab leaves the room below it, not between the tab's rows.
+    layout->addStretch(1);
     setLayout(layout.release());
+    sizeToShownTab();
+}
+
+bool AddDialogContent::hasHeightForWidth() const { return true; }
+
+int AddDialogContent::heightForWidth(int width) const {
+    const QWidget* shown = m_tabs->currentWidget();
+    if (!shown) return QWidget::heightForWidth(width);
+    const int page = shown->hasHeightForWidth() ? shown->heightForWidth(width) : shown->sizeHint().height();
+    return m_tabs->tabBar()->sizeHint().height() + std::max(page, shown->sizeHint().height());
+}
+
+void AddDialogContent::sizeToShownTab() {
+    // The tabs hidden take no room, so each tab is as tall as its own content.
+    for (int i = 0; i < m_tabs->count(); ++i) {
+        const auto policy = i == m_tabs->currentIndex() ? QSizePolicy::Preferred : QSizePolicy::Ignored;
+        m_tabs->widget(i)->setSizePolicy(policy, policy);
+    }
+    if (layout()) layout()->invalidate();
 }
 
 std::optional<AddDialogResult> AddDialogContent::save(settings::SnackBarQueue& snackBars) {

@@ -54,7 +54,12 @@ public:
     SubscriptionForm& subscriptionForm() const { return *m_subscriptionForm; }
     ChainProxyEditor& chainEditor() const { return *m_chainEditor; }
 
+    // As tall as the tab shown.
+    bool hasHeightForWidth() const override;
+    int heightForWidth(int width) const override;
+
 private:
+    void sizeToShownTab();
     // saveNodeFromDialog: a new, untested node around the form's outbound.
     std::optional<db::OutboundHandler> saveNode();
     std::optional<SubscriptionFormData> saveSubscription();

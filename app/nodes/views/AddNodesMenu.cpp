@@ -31,6 +31,7 @@ QCoro::Task<> importKeepingFeedback(std::shared_ptr<RootImportFeedback> feedback
 AddNodesMenu::AddNodesMenu(AddNodesServices services, AddNodesMenuForm form, QWidget* parent)
     : QToolButton(parent),
       m_services(services),
+      m_firstTab(form == AddNodesMenuForm::compact ? kSubscriptionTab : kNodeTab),
       m_feedback(std::make_shared<RootImportFeedback>(services.window, services.snackBars, services.language)) {
     setObjectName(form == AddNodesMenuForm::compact ? QStringLiteral("addNodesCompact") : QStringLiteral("addNodes"));
     setPopupMode(QToolButton::InstantPopup);
@@ -78,11 +79,12 @@ void AddNodesMenu::inputManually() {
                       m_services.language.localizations()};
     ExistingNodeSources sources{m_services.repository, m_services.nodes.state().views};
     QPointer<AddNodesMenu> self(this);
-    auto run = [](QPointer<AddNodesMenu> menu, EditorPlace at, ExistingNodeSources from) -> QCoro::Task<> {
-        AddDialogResult result = co_await showAddDialog(at, std::move(from), kSubscriptionTab);
+    auto run = [](QPointer<AddNodesMenu> menu, EditorPlace at, ExistingNodeSources from,
+                  AddDialogTab tab) -> QCoro::Task<> {
+        AddDialogResult result = co_await showAddDialog(at, std::move(from), tab);
         if (menu) menu->take(std::move(result));
     };
-    engine::detach(run(self, place, std::move(sources)), QStringLiteral("addDialog"));
+    engine::detach(run(self, place, std::move(sources), m_firstTab), QStringLiteral("addDialog"));
 }
 
 void AddNodesMenu::take(AddDialogResult result) {

@@ -54,7 +54,8 @@ enum class AddNodesMenuForm {
 };
 
 // The add button and its menu: "Clipboard" imports what the clipboard holds, "Input Manually"
-// opens the add dialog on its Subscription tab. What the dialog gives goes to the node list
+// opens the add dialog on the tab of the page it is on (Node on the nodes page, Subscription on
+// the subscriptions page). What the dialog gives goes to the node list
 // (a node, a chain) or to the subscriptions.
 class AddNodesMenu final : public QToolButton {
     Q_OBJECT
@@ -73,6 +74,7 @@ private:
     void take(AddDialogResult result);
 
     AddNodesServices m_services;
+    AddDialogTab m_firstTab;
     // Shared with imports still running when the menu goes.
     std::shared_ptr<RootImportFeedback> m_feedback;
     QMenu* m_menu;

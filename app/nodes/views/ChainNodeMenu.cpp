@@ -3,6 +3,7 @@
 #include "ExistingNodeCatalogue.h"
 #include "ExistingNodeList.h"
 #include "NodeViewIcons.h"
+#include "SubmenuArrowStyle.h"
 
 #include "MakeChild.h"
 
@@ -27,7 +28,7 @@ constexpr int kArrowSize = 20;
 
 } // namespace
 
-ChainNodeMenu::ChainNodeMenu(qsizetype gap, ExistingNodeCatalogue& catalogue, QStyle& submenuArrows,
+ChainNodeMenu::ChainNodeMenu(qsizetype gap, ExistingNodeCatalogue& catalogue, SubmenuArrowStyle& submenuArrows,
                              const settings::AppLocalizations& texts, QWidget* parent)
     : QWidget(parent), m_gap(gap), m_catalogue(catalogue), m_submenuArrows(submenuArrows), m_texts(texts),
       m_path(nodeViewIcon(QStringLiteral("path"), palette().color(QPalette::PlaceholderText))) {
@@ -66,7 +67,7 @@ QMenu& ChainNodeMenu::menu() {
     connect(addNew, &QAction::triggered, this, [this] { emit newHopWanted(m_gap); });
     m_existing = ui::makeChild<QMenu>(m_menu, m_texts.text(QStringLiteral("使用已有节点"), QStringLiteral("Use Existing Node")));
     m_existing->setObjectName(QStringLiteral("existingNodesMenu"));
-    m_existing->setStyle(&m_submenuArrows);
+    m_submenuArrows.applyTo(*m_existing);
     m_menu->addMenu(m_existing);
     connect(m_existing, &QMenu::aboutToShow, this, &ChainNodeMenu::listViews);
     // A view's submenu is made when its entry is reached, by the mouse or the keyboard.

@@ -18,6 +18,7 @@ namespace nodes {
 
 class ExistingNodeCatalogue;
 class ExistingNodeList;
+class SubmenuArrowStyle;
 
 // An insertion point of the chain's path: an add button whose menu puts a new hop, or a hop made
 // from an existing node, at its place. The existing nodes are listed per view, each view's
@@ -29,7 +30,7 @@ public:
     static constexpr qsizetype kMenuNodeLimit = 200;
 
     // `submenuArrows` draws the views' entries and must outlive the menus.
-    ChainNodeMenu(qsizetype gap, ExistingNodeCatalogue& catalogue, QStyle& submenuArrows,
+    ChainNodeMenu(qsizetype gap, ExistingNodeCatalogue& catalogue, SubmenuArrowStyle& submenuArrows,
                   const settings::AppLocalizations& texts, QWidget* parent = nullptr);
 
     qsizetype gap() const { return m_gap; }
@@ -63,7 +64,7 @@ private:
 
     qsizetype m_gap;
     ExistingNodeCatalogue& m_catalogue;
-    QStyle& m_submenuArrows;
+    SubmenuArrowStyle& m_submenuArrows;
     settings::AppLocalizations m_texts;
     QIcon m_path;
     QToolButton* m_add;

@@ -9,6 +9,7 @@
 #include <vector>
 
 class QLabel;
+class QWidget;
 
 namespace nodes {
 
@@ -16,13 +17,19 @@ namespace nodes {
 // appear under their fields and nowhere else.
 class FieldMessages final {
 public:
-    void add(const QString& field, QLabel& label);
+    // The message line under `input`, which is marked while its message shows.
+    void add(const QString& field, QLabel& label, QWidget& input);
     void clear() { m_labels.clear(); }
     // Each line shows its field's message, or hides.
     void show(const FieldErrors& errors);
 
 private:
-    std::vector<std::pair<QString, QPointer<QLabel>>> m_labels;
+    struct Line {
+        QString field;
+        QPointer<QLabel> label;
+        QPointer<QWidget> input;
+    };
+    std::vector<Line> m_labels;
 };
 
 } // namespace nodes

@@ -87,12 +87,12 @@ QBoxLayout& FieldRows::fieldColumn(const QString& label) const {
     return column;
 }
 
-void FieldRows::addMessageLine(QBoxLayout& column, const QString& key) const {
+void FieldRows::addMessageLine(QBoxLayout& column, const QString& key, QWidget& input) const {
     auto* line = ui::makePlainLabel(&m_owner, keyOf(key) + QStringLiteral("#message"));
     line->setStyleSheet(QString::fromLatin1(kMessageStyle));
     line->hide();
     column.addWidget(line);
-    m_messages.add(keyOf(key), *line);
+    m_messages.add(keyOf(key), *line, input);
 }
 
 QLineEdit* FieldRows::text(const QString& key, const QString& label, const QString& value,
@@ -115,7 +115,7 @@ QLineEdit* FieldRows::text(const QString& key, const QString& label, const QStri
         unit->setText(options.suffix);
         line.addWidget(unit);
     }
-    addMessageLine(column, key);
+    addMessageLine(column, key, *edit);
     return edit;
 }
 
@@ -130,7 +130,7 @@ QPlainTextEdit* FieldRows::multiLine(const QString& key, const QString& label, c
     QObject::connect(edit, &QPlainTextEdit::textChanged, edit,
                      [edit, write = std::move(write)] { write(edit->toPlainText()); });
     column.addWidget(edit);
-    addMessageLine(column, key);
+    addMessageLine(column, key, *edit);
     return edit;
 }
 
@@ -145,7 +145,7 @@ QComboBox* FieldRows::choice(const QString& key, const QString& label, const QSt
         if (index >= 0) choose(index);
     });
     column.addWidget(box);
-    addMessageLine(column, key);
+    addMessageLine(column, key, *box);
     return box;
 }
 

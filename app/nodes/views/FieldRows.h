@@ -70,7 +70,7 @@ public:
 
 private:
     QBoxLayout& fieldColumn(const QString& label) const;
-    void addMessageLine(QBoxLayout& column, const QString& key) const;
+    void addMessageLine(QBoxLayout& column, const QString& key, QWidget& input) const;
 
     QWidget& m_owner;
     QBoxLayout& m_column;

@@ -6,6 +6,7 @@
 #include "SelectorNames.h"
 
 #include "MakeChild.h"
+#include "SnackBarView.h"
 
 #include <QHBoxLayout>
 #include <QMenu>
@@ -35,6 +36,7 @@ MultiSelectBar::MultiSelectBar(QWidget* parent)
     layout->addStretch(1);
     setLayout(layout.release());
     connect(m_delete, &QPushButton::clicked, this, &MultiSelectBar::deleteChecked);
+    ui::keepSnackBarClearOf(*this);
 }
 
 void MultiSelectBar::setViews(const QList<NodeView>& views, const settings::AppLocalizations& texts) {

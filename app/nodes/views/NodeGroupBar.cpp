@@ -13,12 +13,14 @@
 namespace nodes {
 namespace {
 
+const QString kAllKey = QStringLiteral("all");
+
 // A key that tells every view apart: a group by its name, a subscription by its id.
 QString keyOf(const NodeView& view) {
     if (const auto* group = std::get_if<db::OutboundHandlerGroup>(&view)) return QStringLiteral("group:") + group->name;
     if (const auto* sub = std::get_if<db::SubscriptionInfo>(&view))
         return QStringLiteral("subscription:") + QString::number(sub->id);
-    return QStringLiteral("all");
+    return kAllKey;
 }
 
 } // namespace
@@ -61,14 +63,15 @@ void NodeGroupBar::setViews(const QList<NodeView>& views, const std::optional<No
     m_wide = wide;
     m_scroll->setVisible(wide);
     m_list->setVisible(!wide);
-    QStringList keys;
-    keys.reserve(views.size());
+    // All nodes first, as in the list: a node in no group is reached there.
+    QStringList keys{kAllKey};
+    m_chips->setChip(kAllKey, selectorDisplayName(db::AllNodesSource::key(), language));
     for (const NodeView& view : views) {
         keys.push_back(keyOf(view));
         m_chips->setChip(keys.back(), selectorDisplayName(nodeViewName(view), language));
     }
     m_chips->removeChipsExcept(keys);
-    m_chips->setSelected(shown ? keyOf(*shown) : QString());
+    m_chips->setSelected(shown ? keyOf(*shown) : kAllKey);
 
     m_filling = true;
     m_list->clear();
@@ -88,7 +91,11 @@ std::optional<NodeView> NodeGroupBar::viewAt(int index) const {
 }
 
 void NodeGroupBar::chipClicked(const QString& key) {
-    if (m_shown && keyOf(*m_shown) == key) {
+    if (key == kAllKey && !m_shown) {
+        m_chips->setSelected(kAllKey);  // already shown: the chip stays chosen
+        return;
+    }
+    if (key == kAllKey || (m_shown && keyOf(*m_shown) == key)) {
         emit viewChosen(-1);
         return;
     }

@@ -18,9 +18,9 @@ class ChoiceChips;
 
 namespace nodes {
 
-// The choice of the shown view. Over a wide window a scrolling row of chips, one per node group
-// and subscription (selecting the selected chip again shows all nodes); otherwise a drop-down
-// list that starts with All. Names are shown as plain text.
+// The choice of the shown view. Over a wide window a scrolling row of chips: All, then one per
+// node group and subscription (selecting the selected chip again shows all nodes too); otherwise
+// a drop-down list that starts with All. Names are shown as plain text.
 class NodeGroupBar final : public QWidget {
     Q_OBJECT
 public:

@@ -155,8 +155,9 @@ void NodeTable::mouseReleaseEvent(QMouseEvent* event) {
 }
 
 void NodeTable::mouseDoubleClickEvent(QMouseEvent* event) {
-    // A second tap is a tap of its own.
-    mousePressEvent(event);
+    // A double-click is one tap: the press that came with it taps nothing more.
+    m_press.reset();
+    event->accept();
 }
 
 } // namespace nodes

@@ -35,6 +35,21 @@ qsizetype indexIn(const std::vector<int>& numbers, int number) {
     return it == numbers.end() ? -1 : it - numbers.begin();
 }
 
+// What the VMess security choices read as, in number order of the enumeration.
+QString securityLabel(int number, const settings::AppLocalizations& texts) {
+    switch (static_cast<x::proxy::SecurityType>(number)) {
+    case x::proxy::SecurityType_UNKNOWN: return texts.text(QStringLiteral("未知"), QStringLiteral("Unknown"));
+    case x::proxy::SecurityType_LEGACY: return texts.text(QStringLiteral("旧版"), QStringLiteral("Legacy"));
+    case x::proxy::SecurityType_AUTO: return texts.text(QStringLiteral("自动"), QStringLiteral("Auto"));
+    case x::proxy::SecurityType_AES128_GCM: return QStringLiteral("AES-128-GCM");
+    case x::proxy::SecurityType_CHACHA20_POLY1305: return QStringLiteral("ChaCha20-Poly1305");
+    case x::proxy::SecurityType_NONE: return texts.text(QStringLiteral("无"), QStringLiteral("None"));
+    case x::proxy::SecurityType_ZERO: return QStringLiteral("Zero");
+    default: break;
+    }
+    return QString::number(number);
+}
+
 QString password(const settings::AppLocalizations& texts) {
     return texts.text(QStringLiteral("密码"), QStringLiteral("Password"));
 }
@@ -46,10 +61,10 @@ void buildVmessPart(const FieldRows& rows, VmessForm& form) {
     rows.text(QStringLiteral("uuid"), QStringLiteral("UUID"), form.uuid(), [&form](const QString& t) { form.setUuid(t); });
     rows.text(QStringLiteral("alterId"), QStringLiteral("AlterId"), form.alterId(),
               [&form](const QString& t) { form.setAlterId(t); }, numericField());
-    const auto& type = *x::proxy::SecurityType_descriptor();
-    const std::vector<int> numbers = valuesOf(type);
-    rows.choice(QStringLiteral("security"), rows.texts().text(QStringLiteral("加密"), QStringLiteral("Security")),
-                namesOf(type, numbers),
+    const std::vector<int> numbers = valuesOf(*x::proxy::SecurityType_descriptor());
+    QStringList labels;
+    for (const int number : numbers) labels << securityLabel(number, rows.texts());
+    rows.choice(QStringLiteral("security"), rows.texts().text(QStringLiteral("加密"), QStringLiteral("Security")), labels,
                 indexIn(numbers, form.security()), [&form, numbers](qsizetype i) {
                     form.setSecurity(static_cast<x::proxy::SecurityType>(numbers[static_cast<std::size_t>(i)]));
                 });

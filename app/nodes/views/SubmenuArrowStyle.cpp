@@ -1,6 +1,7 @@
 #include "SubmenuArrowStyle.h"
 
 #include <QApplication>
+#include <QMenu>
 #include <QStyleOptionMenuItem>
 
 #include <optional>
@@ -8,8 +9,12 @@
 namespace nodes {
 namespace {
 
-// An enabled plain entry as one with a submenu; notes (disabled) stay as they are.
-std::optional<QStyleOptionMenuItem> withArrow(const QStyleOption* option) {
+const char* const kArrowsFor = "submenuArrowsForEntries";
+
+// An enabled plain entry of the menu the style was applied to as one with a submenu; notes
+// (disabled) and the entries of its submenus stay as they are.
+std::optional<QStyleOptionMenuItem> withArrow(const QStyleOption* option, const QWidget* widget) {
+    if (!widget || !widget->property(kArrowsFor).toBool()) return std::nullopt;
     const auto* item = qstyleoption_cast<const QStyleOptionMenuItem*>(option);
     if (item == nullptr || item->menuItemType != QStyleOptionMenuItem::Normal || !(item->state & QStyle::State_Enabled))
         return std::nullopt;
@@ -22,10 +27,15 @@ std::optional<QStyleOptionMenuItem> withArrow(const QStyleOption* option) {
 
 SubmenuArrowStyle::SubmenuArrowStyle() : QProxyStyle(QApplication::style()->name()) {}
 
+void SubmenuArrowStyle::applyTo(QMenu& menu) {
+    menu.setProperty(kArrowsFor, true);
+    menu.setStyle(this);
+}
+
 void SubmenuArrowStyle::drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
                                     const QWidget* widget) const {
     if (element == CE_MenuItem) {
-        if (const auto shown = withArrow(option)) {
+        if (const auto shown = withArrow(option, widget)) {
             QProxyStyle::drawControl(element, &*shown, painter, widget);
             return;
         }
@@ -36,7 +46,7 @@ void SubmenuArrowStyle::drawControl(ControlElement element, const QStyleOption* 
 QSize SubmenuArrowStyle::sizeFromContents(ContentsType type, const QStyleOption* option, const QSize& size,
                                           const QWidget* widget) const {
     if (type == CT_MenuItem) {
-        if (const auto shown = withArrow(option)) return QProxyStyle::sizeFromContents(type, &*shown, size, widget);
+        if (const auto shown = withArrow(option, widget)) return QProxyStyle::sizeFromContents(type, &*shown, size, widget);
     }
     return QProxyStyle::sizeFromContents(type, option, size, widget);
 }

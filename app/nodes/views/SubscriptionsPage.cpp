@@ -12,6 +12,7 @@
 
 #include "OutboundRepository.h"
 
+#include "Card.h"
 #include "Detach.h"
 #include "Log.h"
 #include "MakeChild.h"
@@ -41,6 +42,11 @@ QCoro::Task<> editSubscription(EditorPlace place, SubscriptionController& contro
         controller.handle(std::move(*event));
 }
 
+QString emptyHintText(const settings::AppLocalizations& texts) {
+    return texts.text(QStringLiteral("还没有订阅。点击 + 添加订阅链接。"),
+                      QStringLiteral("No subscriptions yet. Tap + to add a subscription link."));
+}
+
 } // namespace
 
 SubscriptionsPage::SubscriptionsPage(NodesPageServices services, SubscriptionsPageServices subscriptions,
@@ -62,6 +68,8 @@ SubscriptionsPage::SubscriptionsPage(NodesPageServices services, SubscriptionsPa
     m_scroll->setWidgetResizable(true);
     m_scroll->setFrameShape(QFrame::NoFrame);
     m_scroll->hide();  // nothing until the first list
+    m_empty = ui::makeEmptyHint(this, QStringLiteral("subscriptionsEmpty"));
+    m_empty->setText(emptyHintText(texts));
 
     auto actions = std::make_unique<QHBoxLayout>();
     actions->setContentsMargins(16, 4, 16, 4);
@@ -73,6 +81,7 @@ SubscriptionsPage::SubscriptionsPage(NodesPageServices services, SubscriptionsPa
     column->setSpacing(4);
     column->addWidget(m_controls);
     column->addLayout(actions.release());  // owned by column
+    column->addWidget(m_empty);
     column->addWidget(m_scroll, 1);
     setLayout(column.release());
 
@@ -92,6 +101,7 @@ void SubscriptionsPage::retranslate(const settings::AppLocalizations& texts) {
     m_controls->retranslate(texts);
     m_updateAll->retranslate(texts);
     m_add->setToolTip(texts.text(QStringLiteral("添加"), QStringLiteral("Add")));
+    m_empty->setText(emptyHintText(texts));
     if (m_hasList) showList(m_shown);
 }
 
@@ -104,6 +114,7 @@ void SubscriptionsPage::followWidth() {
 void SubscriptionsPage::showList(const QList<db::SubscriptionInfo>& subscriptions) {
     m_hasList = true;
     m_shown = subscriptions;
+    m_empty->setVisible(subscriptions.isEmpty());
     m_rows.clear();
     // A new list widget: setWidget deletes the old one with its rows.
     auto list = std::make_unique<QWidget>();

@@ -34,6 +34,8 @@ public:
     ~SubscriptionsPage() override;
 
     void retranslate(const settings::AppLocalizations& texts);
+    // Shown while there is no subscription.
+    QLabel& emptyHint() const { return *m_empty; }
 
     SubscriptionUpdateControls& updateControls() const { return *m_controls; }
     SubscriptionUpdateAllButton& updateAllButton() const { return *m_updateAll; }
@@ -56,6 +58,7 @@ private:
     SubscriptionUpdateAllButton* m_updateAll;
     QToolButton* m_add;
     QScrollArea* m_scroll;
+    QLabel* m_empty;
     std::vector<SubscriptionRow*> m_rows;
     QList<db::SubscriptionInfo> m_shown;
     bool m_hasList = false;

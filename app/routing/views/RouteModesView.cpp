@@ -15,7 +15,9 @@
 #include <QMenu>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QEvent>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QStackedWidget>
 #include <QStyle>
 #include <QStyleHints>
@@ -35,6 +37,15 @@ std::optional<std::int64_t> customIdOf(const QString& key) {
 }
 
 } // namespace
+
+bool RouteModesView::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_chips && event->type() == QEvent::LayoutRequest) fitChipStrip();
+    return ui::Page::eventFilter(watched, event);
+}
+
+void RouteModesView::fitChipStrip() {
+    m_chipScroll->setFixedHeight(m_chips->sizeHint().height() + m_chipScroll->horizontalScrollBar()->sizeHint().height() + 4);
+}
 
 QString RouteModesView::chipKey(const ChosenRouteMode& mode) {
     if (const auto* builtIn = std::get_if<settings::DefaultRouteMode>(&mode))
@@ -66,13 +77,16 @@ RouteModesView::RouteModesView(db::AppDatabase& database, RouteModeActions& acti
     column->setContentsMargins(0, 0, 0, 0);
     auto chipRow = std::make_unique<QHBoxLayout>();
     auto* chipScroll = ui::makeChild<QScrollArea>(content);
+    m_chipScroll = chipScroll;
     chipScroll->setWidgetResizable(true);
     chipScroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     chipScroll->setFrameShape(QFrame::NoFrame);
     m_chips = ui::makeChild<ui::ChoiceChips>(chipScroll);
     m_chips->setObjectName(QStringLiteral("routeModeChips"));
     chipScroll->setWidget(m_chips);
-    chipScroll->setFixedHeight(m_chips->sizeHint().height() + 24);
+    // The chips' size is known once they are made and styled: the strip follows it.
+    m_chips->installEventFilter(this);
+    fitChipStrip();
     connect(m_chips, &ui::ChoiceChips::chipClicked, this, &RouteModesView::chipClicked);
     chipRow->addWidget(chipScroll, 1);
     m_add = ui::makeChild<QToolButton>(content);

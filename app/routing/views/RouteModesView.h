@@ -45,7 +45,13 @@ signals:
     // A custom chip's menu has opened at the pointer.
     void menuShown();
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
+    // The chip strip as tall as its chips, with room for its sideways scroll bar.
+    void fitChipStrip();
+
     void applyState(const RouteModeListState& state);
     void chipClicked(const QString& key);
     void openMenu(const QString& key, const QPoint& globalPos);
@@ -60,6 +66,7 @@ private:
     QLabel* m_message;
     QWidget* m_content;
     ui::ChoiceChips* m_chips;
+    QScrollArea* m_chipScroll;
     QToolButton* m_add;
     QScrollArea* m_rulesScroll;
     QStackedWidget* m_rules;

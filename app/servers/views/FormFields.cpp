@@ -1,6 +1,7 @@
 #include "FormFields.h"
 
 #include "Card.h"
+#include "FocusOrder.h"
 #include "MakeChild.h"
 
 #include <QLabel>
@@ -23,12 +24,13 @@ FieldBox makeFieldBox(QWidget* parent, QWidget* input) {
     column->addWidget(caption);
     column->addWidget(input);
     column->addWidget(message);
-    return {box, caption, message};
+    return {box, caption, message, input};
 }
 
 void showFieldMessage(const FieldBox& field, const QString& message) {
     field.message->setText(message);
     field.message->setVisible(!message.isEmpty());
+    ui::markFieldInvalid(*field.input, !message.isEmpty());
 }
 
 QPlainTextEdit* makeMultiLineInput(QWidget* parent, int lines) {

@@ -15,9 +15,11 @@ struct FieldBox {
     QWidget* box;
     QLabel* caption;
     QLabel* message;
+    QWidget* input;
 };
 
 FieldBox makeFieldBox(QWidget* parent, QWidget* input);
+// Shows the message under the field (hides it when empty) and marks the input while it shows.
 void showFieldMessage(const FieldBox& field, const QString& message);
 // A text box that grows to at most `lines` lines.
 QPlainTextEdit* makeMultiLineInput(QWidget* parent, int lines);

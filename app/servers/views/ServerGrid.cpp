@@ -4,10 +4,12 @@
 #include "ServerViewIcons.h"
 #include "ServerWatches.h"
 
+#include "Card.h"
 #include "Log.h"
 #include "MakeChild.h"
 
 #include <QEvent>
+#include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -23,6 +25,8 @@ ServerGrid::ServerGrid(db::AppDatabase& database, const settings::AppLocalizatio
     m_add = ui::makeChild<QPushButton>(this);
     m_add->setObjectName(QStringLiteral("serverAdd"));
     column->addWidget(m_add, 0, Qt::AlignLeft);
+    m_empty = ui::makeEmptyHint(this, QStringLiteral("serversEmpty"));
+    column->addWidget(m_empty);
     m_scroll = ui::makeChild<QScrollArea>(this);
     m_scroll->setFrameShape(QFrame::NoFrame);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -43,6 +47,8 @@ ServerGrid::ServerGrid(db::AppDatabase& database, const settings::AppLocalizatio
 void ServerGrid::retranslate(const settings::AppLocalizations& texts) {
     m_texts = texts;
     m_add->setText(texts.text(QStringLiteral("添加"), QStringLiteral("Add")));
+    m_empty->setText(texts.text(QStringLiteral("还没有服务器。点击“添加”添加第一台服务器。"),
+                                QStringLiteral("No servers yet. Tap Add to add your first server.")));
     for (ServerCard* card : m_cards) card->retranslate(texts);
 }
 
@@ -53,6 +59,7 @@ void ServerGrid::paintIcons() {
 void ServerGrid::show(const QList<db::SshServer>& servers) {
     if (servers == m_servers && !m_cards.empty()) return;
     m_servers = servers;
+    m_empty->setVisible(servers.isEmpty());
     for (ServerCard* card : m_cards) card->deleteLater();
     m_cards.clear();
     for (const db::SshServer& server : servers) {

@@ -8,6 +8,7 @@
 #include <QList>
 #include <QWidget>
 
+class QLabel;
 class QPushButton;
 class QScrollArea;
 
@@ -34,6 +35,8 @@ public:
     const std::vector<ServerCard*>& cards() const { return m_cards; }
     ServerGridGeometry geometry() const { return m_geometry; }
     QPushButton* addButton() const { return m_add; }
+    // Shown while there is no server.
+    QLabel* emptyHint() const { return m_empty; }
 
 signals:
     void addRequested();
@@ -51,6 +54,7 @@ private:
 
     settings::AppLocalizations m_texts;
     QPushButton* m_add;
+    QLabel* m_empty;
     QScrollArea* m_scroll;
     QWidget* m_tiles;
     QList<db::SshServer> m_servers;

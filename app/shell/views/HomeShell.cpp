@@ -8,6 +8,7 @@
 #include "NavigationPanels.h"
 #include "Navigator.h"
 #include "SideDrawer.h"
+#include "SnackBarView.h"
 #include "WindowButtons.h"
 #include "WindowTitleBar.h"
 
@@ -30,6 +31,7 @@ HomeShell::HomeShell(HomeServices& services, Navigator& navigator, const setting
     m_bottomBar = ui::makeChild<NavigationEntries>(m_bottomBarFrame, NavigationEntries::Direction::row, true, texts);
     bottomRow->addWidget(m_bottomBar);
     m_bottomBarFrame->setLayout(bottomRow.release());
+    ui::keepSnackBarClearOf(*m_bottomBarFrame);
     m_titleBar = ui::makeChild<WindowTitleBar>(this, services.hideWindow);
     m_windowButtons = ui::makeChild<WindowButtons>(this, services.hideWindow);
     m_windowButtons->setFixedHeight(48);

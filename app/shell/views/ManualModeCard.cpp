@@ -3,6 +3,8 @@
 #include "ChoiceChips.h"
 #include "ConnectionHolder.h"
 #include "MakeChild.h"
+#include "SelectorEditor.h"
+#include "SelectorNodeList.h"
 
 #include <QLabel>
 #include <QVBoxLayout>
@@ -10,7 +12,8 @@
 namespace shell {
 
 ManualModeCard::ManualModeCard(ConnectionHolder& holder, NodeSelectionEvents& nodeSelection,
-                               const settings::AppLocalizations& texts, QWidget* parent)
+                               const settings::AppLocalizations& texts, const nodes::SelectorEditorServices* pickers,
+                               QWidget* parent)
     : ui::Card(parent), m_holder(holder), m_nodeSelection(nodeSelection) {
     setObjectName(QStringLiteral("manualModeCard"));
     m_modeChips = ui::makeChild<ui::ChoiceChips>(this);
@@ -21,10 +24,20 @@ ManualModeCard::ManualModeCard(ConnectionHolder& holder, NodeSelectionEvents& no
     body()->addWidget(m_balanceChips);
     m_chainHeading = ui::makePlainLabel(this, QStringLiteral("chainHeading"));
     body()->addWidget(m_chainHeading);
-    // The land-node list of the selector widgets goes here.
-    m_landNodes = ui::makeChild<QWidget>(this);
-    m_landNodes->setObjectName(QStringLiteral("landNodes"));
-    body()->addWidget(m_landNodes);
+    if (pickers) {
+        nodes::NodeListPort& nodeList = pickers->nodeList;
+        const nodes::SelectorNodeMenu::Sources sources{pickers->repository,
+                                                       [&nodeList] { return nodes::pickerViews(nodeList); }};
+        m_landNodes = ui::makeChild<nodes::SelectorNodeList>(this, sources, texts);
+        m_landNodes->setObjectName(QStringLiteral("landNodes"));
+        body()->addWidget(m_landNodes);
+        connect(m_landNodes, &nodes::SelectorNodeList::addRequested, this, [this](std::int64_t id) { addLandHandler(id); });
+        connect(m_landNodes, &nodes::SelectorNodeList::removeRequested, this,
+                [this](std::int64_t id) { removeLandHandler(id); });
+    } else {
+        // No chain to show: no heading over nothing.
+        m_chainHeading->hide();
+    }
 
     connect(m_modeChips, &ui::ChoiceChips::chipClicked, this, [this](const QString& key) {
         if (key == QLatin1String("single")) {
@@ -53,6 +66,7 @@ void ManualModeCard::retranslate(const settings::AppLocalizations& texts) {
     m_chainHeading->setToolTip(texts.text("选中的节点将使用以下节点组成代理链。链的最后一个节点为落地节点。",
                                           "Nodes selected will use the following nodes in a node chain. The last "
                                           "node in the chain is the landing node."));
+    if (m_landNodes) m_landNodes->retranslate(texts);
     applyState(m_holder.state());
 }
 
@@ -64,6 +78,7 @@ void ManualModeCard::applyState(const core::ConnectionControllerState& state) {
     m_balanceChips->setVisible(multiple);
     m_balanceChips->setSelected(manual.balanceStrategy == x::SelectorConfig::RANDOM ? QStringLiteral("RANDOM")
                                                                                     : QStringLiteral("MEMORY"));
+    if (m_landNodes) m_landNodes->setIds(QList<std::int64_t>(manual.landHandlers.begin(), manual.landHandlers.end()));
 }
 
 void ManualModeCard::addLandHandler(qint64 id) {

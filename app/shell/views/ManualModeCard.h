@@ -6,7 +6,14 @@
 
 #include "Subscription.h"
 
+#include <optional>
+
 class QLabel;
+
+namespace nodes {
+class SelectorNodeList;
+struct SelectorEditorServices;
+} // namespace nodes
 
 namespace ui {
 class ChoiceChips;
@@ -18,15 +25,17 @@ class ConnectionHolder;
 class NodeSelectionEvents;
 
 // The manual choice: one node or several with a balance strategy, and the node chain of land
-// nodes behind the selected ones.
+// nodes behind the selected ones (shown where the card has the node pickers' services).
 class ManualModeCard final : public ui::Card {
     Q_OBJECT
 public:
     ManualModeCard(ConnectionHolder& holder, NodeSelectionEvents& nodeSelection, const settings::AppLocalizations& texts,
-                   QWidget* parent = nullptr);
+                   const nodes::SelectorEditorServices* pickers, QWidget* parent = nullptr);
     void retranslate(const settings::AppLocalizations& texts);
     ui::ChoiceChips* modeChips() const { return m_modeChips; }
     ui::ChoiceChips* balanceChips() const { return m_balanceChips; }
+    // None without the pickers' services.
+    nodes::SelectorNodeList* landNodes() const { return m_landNodes; }
     // What the land-node list raises when a node is added to or removed from the chain.
     void addLandHandler(qint64 id);
     void removeLandHandler(qint64 id);
@@ -40,7 +49,7 @@ private:
     QLabel* m_balanceHeading;
     ui::ChoiceChips* m_balanceChips;
     QLabel* m_chainHeading;
-    QWidget* m_landNodes;
+    nodes::SelectorNodeList* m_landNodes = nullptr;
     engine::Subscription m_subscription;
 };
 

@@ -42,7 +42,8 @@ NodeSelectionCard::NodeSelectionCard(ConnectionHolder& holder, NodeSelectionEven
     body()->addWidget(m_subtitle);
     m_chips = ui::makeChild<ui::ChoiceChips>(this);
     body()->addWidget(m_chips);
-    m_manual = ui::makeChild<ManualModeCard>(this, holder, nodeSelection, texts);
+    m_manual = ui::makeChild<ManualModeCard>(this, holder, nodeSelection, texts,
+                                             m_editing ? &m_editing->editor : nullptr);
     body()->addWidget(m_manual);
     // The selector editor of the automatic mode goes here once the state holds the proxy selector.
     m_selectorEditor = ui::makeChild<QWidget>(this);

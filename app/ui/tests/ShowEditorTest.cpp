@@ -1,4 +1,5 @@
 #include "EditorPageHost.h"
+#include "FocusOrder.h"
 #include "MakeChild.h"
 #include "ShowEditor.h"
 #include "WindowWidthModel.h"
@@ -11,7 +12,10 @@
 #include <QDialog>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QStackedWidget>
+#include <QVBoxLayout>
 #include <QTest>
 #include <QToolButton>
 
@@ -52,6 +56,17 @@ protected:
         engine::detach(run(std::move(editor), std::move(options)), QStringLiteral("showEditor"));
         drainEvents();
     }
+
+    // Opens `form` with a Save that asks `onSave`.
+    void openForm(std::unique_ptr<QWidget> form, std::function<bool()> onSave, double width = 800,
+                  int preferredWidth = 450) {
+        widthModel.setWidth(width);
+        EditorOptions options{QStringLiteral("Edit"), true, std::move(onSave)};
+        options.maxDialogWidth = preferredWidth;
+        engine::detach(run(std::move(form), std::move(options)), QStringLiteral("showEditor"));
+        drainEvents();
+    }
+    QScrollArea* editorScroll() const { return window.findChild<QScrollArea*>(QStringLiteral("editorScroll")); }
 
     QCoro::Task<> run(std::unique_ptr<QWidget> editor, EditorOptions options) {
         result = co_await showEditor(window, widthModel, host, std::move(editor), std::move(options), texts);
@@ -186,6 +201,106 @@ TEST_F(ShowEditorTest, APageClosedUnderANewerOneLeavesTheNewerOneGoingBackHome) 
     EXPECT_EQ(stack->currentWidget(), secondPage);
     host.closePage(*secondPage);
     EXPECT_EQ(stack->currentWidget(), home);
+}
+
+// A column of line edits named "field 0" … in the order they show; `made` gives the order in
+// which they are made, so the widgets' own order differs from what the eye sees.
+std::unique_ptr<QWidget> fieldColumn(const std::vector<int>& made, int minimumWidth = 0) {
+    auto form = std::make_unique<QWidget>();
+    form->setMinimumWidth(minimumWidth);
+    auto* column = makeChild<QVBoxLayout>(form.get());
+    std::vector<QLineEdit*> fields(made.size());
+    for (const int shown : made) {
+        fields[static_cast<std::size_t>(shown)] = makeChild<QLineEdit>(form.get());
+        fields[static_cast<std::size_t>(shown)]->setObjectName(QStringLiteral("field %1").arg(shown));
+        fields[static_cast<std::size_t>(shown)]->setMinimumHeight(40);
+    }
+    for (QLineEdit* field : fields) column->addWidget(field);
+    return form;
+}
+
+struct FitCase {
+    const char* name;
+    int fields;
+    int minimumWidth;
+    int preferredWidth;
+    int expectedWidth;  // of the scrolled content
+    bool scrolls;
+};
+
+class DialogFits : public ShowEditorTest, public ::testing::WithParamInterface<FitCase> {};
+
+// The dialog is as wide as its form asks and as tall as the form, up to the window (800x600,
+// less a margin); beyond that it scrolls, and only down.
+TEST_P(DialogFits, TakesTheFormsSizeUpToTheWindow) {
+    std::vector<int> made(static_cast<std::size_t>(GetParam().fields));
+    for (std::size_t i = 0; i < made.size(); ++i) made[i] = static_cast<int>(i);
+    openForm(fieldColumn(made, GetParam().minimumWidth), [] { return false; }, 800, GetParam().preferredWidth);
+    ASSERT_NE(dialog(), nullptr);
+    EXPECT_LE(dialog()->width(), 800 - 32);
+    EXPECT_LE(dialog()->height(), 600 - 32);
+    EXPECT_EQ(editorScroll()->widget()->width(), GetParam().expectedWidth);
+    EXPECT_EQ(editorScroll()->verticalScrollBar()->isVisible(), GetParam().scrolls);
+    EXPECT_FALSE(editorScroll()->horizontalScrollBar()->isVisible());
+    const QPoint centre = dialog()->geometry().center();
+    EXPECT_NEAR(centre.x(), window.geometry().center().x(), 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(Forms, DialogFits,
+                         ::testing::Values(FitCase{"short", 3, 0, 450, 450, false},
+                                           FitCase{"wider_than_asked", 3, 560, 450, 560, false},
+                                           FitCase{"taller_than_the_window", 20, 0, 450, 450, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A dialog opens in its first field; Tab goes down the fields as they show, whatever order
+// they were made in, past a hidden one, and the scroll area is no stop of its own.
+TEST_F(ShowEditorTest, FocusStartsInTheFirstFieldAndTabFollowsWhatShows) {
+    openForm(fieldColumn({2, 0, 3, 1}), [] { return false; });
+    ASSERT_NE(dialog(), nullptr);
+    dialog()->findChild<QLineEdit*>(QStringLiteral("field 2"))->hide();
+    drainEvents();
+    QStringList visited{dialog()->focusWidget()->objectName()};
+    for (int i = 0; i < 4; ++i) {
+        QTest::keyClick(dialog()->focusWidget(), Qt::Key_Tab);
+        visited << dialog()->focusWidget()->objectName();
+    }
+    EXPECT_EQ(visited, (QStringList{"field 0", "field 1", "field 3", "editorCancel", "editorSave"}));
+}
+
+// A refused save, by the button or by Enter, brings the first field marked invalid into view
+// and gives it the focus.
+TEST_F(ShowEditorTest, ARefusedSaveBringsTheFirstInvalidFieldIntoView) {
+    std::vector<int> made(20);
+    for (std::size_t i = 0; i < made.size(); ++i) made[i] = static_cast<int>(i);
+    auto form = fieldColumn(made);
+    QWidget* shownForm = form.get();
+    int saves = 0;
+    openForm(std::move(form), [&] {
+        ++saves;
+        for (const char* name : {"field 17", "field 18"})
+            markFieldInvalid(*shownForm->findChild<QLineEdit*>(QString::fromLatin1(name)), true);
+        return false;
+    });
+    ASSERT_NE(dialog(), nullptr);
+    ASSERT_TRUE(editorScroll()->verticalScrollBar()->isVisible());
+    auto* invalid = shownForm->findChild<QLineEdit*>(QStringLiteral("field 17"));
+    const auto inView = [&] {
+        const QRect shown(invalid->mapTo(editorScroll()->viewport(), QPoint(0, 0)), invalid->size());
+        return editorScroll()->viewport()->rect().contains(shown);
+    };
+    EXPECT_FALSE(inView());
+    QTest::mouseClick(dialog()->findChild<QPushButton*>(QStringLiteral("editorSave")), Qt::LeftButton);
+    drainEvents();
+    EXPECT_EQ(dialog()->focusWidget(), invalid);
+    EXPECT_TRUE(inView());
+
+    dialog()->findChild<QLineEdit*>(QStringLiteral("field 0"))->setFocus();
+    editorScroll()->verticalScrollBar()->setValue(0);
+    QTest::keyClick(dialog()->focusWidget(), Qt::Key_Return);
+    drainEvents();
+    EXPECT_EQ(saves, 2);
+    EXPECT_EQ(dialog()->focusWidget(), invalid);
+    EXPECT_TRUE(inView());
 }
 
 } // namespace

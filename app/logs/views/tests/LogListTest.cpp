@@ -1,12 +1,16 @@
 #include "LogPageFixture.h"
 
 #include "ConnectionLogList.h"
+#include "ConnectionLogModel.h"
 #include "HandlerNames.h"
 #include "LogFilterBar.h"
 
 #include "SettingsStore.h"
 #include "TestSupport.h"
 
+#include <QApplication>
+#include <QDialog>
+#include <QTest>
 #include <QToolButton>
 
 namespace logs::testing {
@@ -52,6 +56,52 @@ TEST_F(LogPageTest, AFullViewScrolledUpKeepsItsRowsInPlaceFromTheSecondRowOn) {
     pushRoutes(1004, 1004);
     settleOnSid(1004);
     EXPECT_EQ(scrollValue(), 20) << "no jump below one row";
+}
+
+// Rows keep coming while the pointer is over a list that followed them: the list holds still,
+// a tap opens the row that was pressed, and the list follows again once the pointer leaves.
+TEST_F(LogPageTest, TheListHoldsStillUnderThePointerAndATapOpensThePressedRow) {
+    showPage();
+    connect();
+    pushRoutes(1, 60);
+    settle(kStatusRows + 60);
+    ConnectionLogList* list = m_page->list();
+    ASSERT_TRUE(list->isFollowing());
+    ASSERT_GT(scrollMaximum(), 0);
+    QWidget* viewport = list->viewport();
+    QEvent enter(QEvent::Enter);
+    QApplication::sendEvent(viewport, &enter);
+
+    const int held = scrollValue();
+    const QModelIndex shown = list->indexAt(QPoint(10, viewport->height() / 2));
+    ASSERT_TRUE(shown.isValid());
+    const std::optional<RowLayout> row = list->rowLayout(shown.row());
+    ASSERT_TRUE(row && !row->tapRect.isEmpty());
+    const std::uint32_t pressedSid = std::get<ConnectionLogEntry>(*list->logModel().itemAt(shown.row())).sid;
+    std::vector<std::uint32_t> tapped;
+    QObject::connect(list, &ConnectionLogList::entryTapped,
+                     [&](const ConnectionLogEntry& entry) { tapped.push_back(entry.sid); });
+    QTest::mousePress(viewport, Qt::LeftButton, {}, row->tapRect.center());
+    pushRoutes(61, 70);
+    settle(kStatusRows + 70);
+    EXPECT_EQ(scrollValue(), held) << "the list moved under the pointer";
+    QTest::mouseRelease(viewport, Qt::LeftButton, {}, row->tapRect.center());
+    EXPECT_EQ(tapped, std::vector<std::uint32_t>{pressedSid});
+    for (QDialog* dialog : m_page->findChildren<QDialog*>()) dialog->reject();
+
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(viewport, &leave);
+    EXPECT_TRUE(list->isFollowing());
+    EXPECT_EQ(scrollValue(), scrollMaximum());
+}
+
+// A wide window gives the list its whole width; the switch and the filters keep to their panel.
+TEST_F(LogPageTest, TheListTakesTheWidthOfAWidePage) {
+    showPage(1700, 700);
+    EXPECT_GE(m_page->list()->width(), 1700 - 2 * 12);
+    const QWidget* panel = m_page->findChild<QWidget*>(QStringLiteral("logPanel"));
+    ASSERT_NE(panel, nullptr);
+    EXPECT_EQ(panel->width(), ConnectionLogPage::kPanelWidth);
 }
 
 TEST_F(LogPageTest, TheBadgeSaysHowTheEntryWent) {

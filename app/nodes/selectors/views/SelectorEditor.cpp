@@ -51,14 +51,6 @@ QLabel* makeHeading(QWidget* parent, const QString& name) {
     return heading;
 }
 
-// The node groups, then the subscriptions; the view of every node is not one a selector picks.
-QList<NodeView> pickerViews(const NodeListPort& nodeList) {
-    QList<NodeView> views;
-    for (const NodeView& view : nodeList.state().views) {
-        if (!std::holds_alternative<db::AllNodesSource>(view)) views << view;
-    }
-    return views;
-}
 
 template <typename List, typename Value>
 bool holds(const List& list, const Value& value) {
@@ -66,6 +58,14 @@ bool holds(const List& list, const Value& value) {
 }
 
 } // namespace
+
+QList<NodeView> pickerViews(const NodeListPort& nodeList) {
+    QList<NodeView> views;
+    for (const NodeView& view : nodeList.state().views) {
+        if (!std::holds_alternative<db::AllNodesSource>(view)) views << view;
+    }
+    return views;
+}
 
 SelectorEditor::SelectorEditor(std::shared_ptr<SelectorEdits> edits, SelectorEditorServices services,
                                const settings::AppLocalizations& texts, QWidget* parent)

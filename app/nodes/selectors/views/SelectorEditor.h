@@ -1,6 +1,7 @@
 #pragma once
 
 #include "AppLocalizations.h"
+#include "NodeListState.h"
 
 #include <QWidget>
 
@@ -25,6 +26,10 @@ class SelectorEdits;
 class SelectorNodeList;
 class SelectorNodeMenu;
 class WrappingChips;
+
+// What a node picker of a selector offers: the node groups, then the subscriptions; the view of
+// every node is not one a selector picks.
+QList<NodeView> pickerViews(const NodeListPort& nodeList);
 
 struct SelectorEditorServices {
     db::OutboundRepository& repository;

@@ -12,6 +12,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTemporaryDir>
@@ -92,6 +94,39 @@ TEST_F(AddDialogTest, SubscriptionSaveStaysOpenUntilTheAddressIsAnHttpUrlAndStor
     ASSERT_NE(data, nullptr);
     EXPECT_EQ(*data, (SubscriptionFormData{"<b>Work</b>", "https://sub.example/list?t=1"}));
     EXPECT_EQ(frame(), nullptr);
+}
+
+// At the default window, with a TLS node's long form scrolled to its end: a save with an empty
+// UUID brings the UUID field back into view with its message and puts the focus in it.
+TEST_F(AddDialogTest, ASaveWithAnEmptyUuidBringsTheUuidIntoViewAndFocusesIt) {
+    window.resize(800, 600);
+    open(placeAt(800));
+    ASSERT_NE(dialog(), nullptr);
+    tabs().setCurrentIndex(kNodeTab);
+    drainEvents();
+    typeInto(*frame(), QStringLiteral("address"), QStringLiteral("node.example.com"));
+    typeInto(*frame(), QStringLiteral("port"), QStringLiteral("443"));
+    chooseEntry(*frame(), QStringLiteral("stream.security"), QStringLiteral("TLS"));
+    drainEvents();
+    auto* scroll = frame()->findChild<QScrollArea*>(QStringLiteral("editorScroll"));
+    ASSERT_NE(scroll, nullptr);
+    ASSERT_TRUE(scroll->verticalScrollBar()->isVisible()) << "the node form is taller than the window";
+    scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
+    auto* uuid = frame()->findChild<QLineEdit*>(QStringLiteral("vmess.uuid"));
+    ASSERT_NE(uuid, nullptr);
+    const auto inView = [&](const QWidget& widget) {
+        const QRect shown(widget.mapTo(scroll->viewport(), QPoint(0, 0)), widget.size());
+        return scroll->viewport()->rect().contains(shown);
+    };
+    ASSERT_FALSE(inView(*uuid));
+    save();
+    EXPECT_FALSE(result);
+    EXPECT_EQ(messageUnder(*frame(), QStringLiteral("vmess.uuid")), QStringLiteral("UUID cannot be empty"));
+    EXPECT_EQ(dialog()->focusWidget(), uuid);
+    EXPECT_TRUE(inView(*uuid));
+    auto* message = frame()->findChild<QLabel*>(QStringLiteral("vmess.uuid#message"));
+    ASSERT_NE(message, nullptr);
+    EXPECT_TRUE(inView(*message));
 }
 
 TEST_F(AddDialogTest, TabsKeepWhatWasTypedAndSavePicksTheShownTab) {

@@ -7,6 +7,7 @@
 #include "MakeChild.h"
 #include "SettingsStore.h"
 #include "SnackBarQueue.h"
+#include "AddDialog.h"
 #include "SnackBarView.h"
 #include "TestSupport.h"
 #include "WindowWidthModel.h"
@@ -18,6 +19,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QStackedWidget>
+#include <QTabWidget>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -88,6 +90,22 @@ TEST_F(AddNodesMenuTest, BothFormsOfferTheTwoItemsInEitherLanguage) {
     EXPECT_EQ(compact.clipboardItem().text(), QStringLiteral("剪贴板"));
     EXPECT_EQ(compact.manualItem().text(), QStringLiteral("手动输入"));
     EXPECT_EQ(makeMenu(AddNodesMenuForm::plain).itemMenu().actions().size(), 2);
+}
+
+// "Input Manually" opens the add dialog on the tab of the page the button is on.
+TEST_F(AddNodesMenuTest, InputManuallyOpensTheTabOfItsPage) {
+    const std::pair<AddNodesMenuForm, int> cases[] = {{AddNodesMenuForm::plain, kNodeTab},
+                                                      {AddNodesMenuForm::compact, kSubscriptionTab}};
+    for (const auto& [form, tab] : cases) {
+        SCOPED_TRACE(tab);
+        makeMenu(form).manualItem().trigger();
+        drainEvents();
+        auto* dialog = window.findChild<QDialog*>(QStringLiteral("editorDialog"));
+        ASSERT_NE(dialog, nullptr);
+        EXPECT_EQ(dialog->findChild<QTabWidget*>(QStringLiteral("addDialogTabs"))->currentIndex(), tab);
+        dialog->reject();
+        drainEvents();
+    }
 }
 
 TEST_F(AddNodesMenuTest, ClipboardSubscriptionLinkIsStoredUnderTheRemarkTyped) {

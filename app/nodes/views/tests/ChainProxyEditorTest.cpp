@@ -2,6 +2,7 @@
 #include "ChainNodeTile.h"
 #include "ChainProxyDialog.h"
 #include "ChainProxyEditor.h"
+#include "SubmenuArrowStyle.h"
 #include "ExistingNodeList.h"
 #include "OutboundFormView.h"
 #include "ViewFixtures.h"
@@ -25,6 +26,8 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMimeData>
+#include <QPainter>
+#include <QStyleOptionMenuItem>
 #include <QTemporaryDir>
 
 namespace nodes::testing {
@@ -275,7 +278,8 @@ TEST_F(ChainDialogTest, OneHopIsRefusedAndTwoAreSavedInTheDialog) {
     ASSERT_NE(dialog(), nullptr);
     auto* editor = dialog()->findChild<QWidget*>(QStringLiteral("chainProxyDialog"));
     ASSERT_NE(editor, nullptr);
-    EXPECT_EQ(editor->maximumWidth(), 400);
+    drainEvents();
+    EXPECT_EQ(editor->width(), 400) << "the dialog is as wide as the chain editor asks";
     clickSave();
     EXPECT_FALSE(result.has_value());
     EXPECT_EQ(snackBarText(), QStringLiteral("At least two nodes are required"));
@@ -334,6 +338,41 @@ TEST_F(ChainDialogTest, ThePageShowsTheStoredChainAndClosingLeavesItUntouched) {
     EXPECT_FALSE(*result);
     const db::OutboundHandler after = runTask(repository.getGroupHandlers(QStringLiteral("default"))).front();
     EXPECT_TRUE(sameMessage(before.config, after.config));
+}
+
+} // namespace
+} // namespace nodes::testing
+
+namespace nodes::testing {
+namespace {
+
+// The entry as the menu would draw it, by the given style.
+QImage drawnEntry(const QStyle& style, QMenu& menu) {
+    QStyleOptionMenuItem entry;
+    entry.initFrom(&menu);
+    entry.menuItemType = QStyleOptionMenuItem::Normal;
+    entry.state |= QStyle::State_Enabled;
+    entry.text = QStringLiteral("Tokyo");
+    entry.rect = QRect(0, 0, 200, 30);
+    entry.maxIconWidth = 0;
+    QImage image(200, 30, QImage::Format_ARGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    style.drawControl(QStyle::CE_MenuItem, &entry, &painter, &menu);
+    return image;
+}
+
+// The views' entries carry the submenu arrow before their submenus exist; the nodes listed in a
+// view's submenu, which inherits the style, do not.
+TEST(SubmenuArrowStyleTest, OnlyTheEntriesOfTheMenuItServesShowTheArrow) {
+    SubmenuArrowStyle arrows;
+    QMenu views;
+    arrows.applyTo(views);
+    QMenu nodesOfAView(&views);
+    nodesOfAView.setStyle(&arrows);  // as a submenu made under it gets it
+    const QStyle& plain = *QApplication::style();
+    EXPECT_NE(drawnEntry(arrows, views), drawnEntry(plain, views));
+    EXPECT_EQ(drawnEntry(arrows, nodesOfAView), drawnEntry(plain, nodesOfAView));
 }
 
 } // namespace

@@ -28,6 +28,8 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QStackedWidget>
+#include <QApplication>
+#include <QMouseEvent>
 #include <QTest>
 
 #include <set>
@@ -160,6 +162,58 @@ TEST_F(NodesPageTest, ARowTapSelectsByHandChecksInMultiSelectAndOtherwiseDoesNot
         EXPECT_EQ(shownIdsWhere(shown, isChecked),
                   c.checks ? std::set<std::int64_t>{rows[0].id} : std::set<std::int64_t>{});
     }
+}
+
+// A double-click on a row, as the window system delivers it (press, release, press, double-click,
+// release), selects the node once and leaves it selected.
+TEST_F(NodesPageTest, ADoubleClickOnARowSelectsItOnce) {
+    showNodes({"a", "b"});
+    openPage(1200);
+    setConnection(connectionWith(ProxySelectorMode::manual, true));
+    ASSERT_TRUE(waitForShown([](const NodeListState& s) { return !s.rows[0]->handler.selected; }));
+    QWidget& viewport = *pane().table().viewport();
+    const QPointF at = cellCentre(0, Col::remark);
+    const auto send = [&](QEvent::Type type) {
+        const Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton;
+        QMouseEvent event(type, at, viewport.mapToGlobal(at), Qt::LeftButton, held, Qt::NoModifier);
+        QApplication::sendEvent(&viewport, &event);
+    };
+    send(QEvent::MouseButtonPress);
+    send(QEvent::MouseButtonRelease);
+    // The first tap's selection is shown before the second press comes, as at a user's pace.
+    ASSERT_TRUE(waitForShown([](const NodeListState& s) { return s.rows[0]->handler.selected; }));
+    send(QEvent::MouseButtonPress);
+    send(QEvent::MouseButtonDblClick);
+    send(QEvent::MouseButtonRelease);
+    engine::testing::processEventsFor(std::chrono::milliseconds(200));
+    EXPECT_TRUE(pane().shownState().rows[0]->handler.selected) << "the second press unselected it";
+}
+
+// The node of a deleted group belongs to no group; the group bar's All chip still reaches it.
+TEST_F(NodesPageTest, ANodeOfADeletedGroupIsReachedThroughTheAllChip) {
+    storeNodes({"a"});
+    const auto grouped = storeNodes({"b"});
+    makeGroup(QStringLiteral("Work"), {grouped[0].id});
+    makeGroup(QStringLiteral("Home"));
+    ASSERT_TRUE(run(LoadNodes{}));
+    openPage(1200);
+    ui::ChoiceChips& chips = pane().groupBar().chips();
+    ASSERT_TRUE(chips.keys().startsWith(QStringLiteral("all")));
+    ASSERT_TRUE(waitForShown([](const NodeListState& s) {
+        return std::any_of(s.views.begin(), s.views.end(), [](const NodeView& v) {
+            const auto* group = std::get_if<db::OutboundHandlerGroup>(&v);
+            return group && group->name == QStringLiteral("Work");
+        });
+    }));
+    QTest::mouseClick(chips.chip(QStringLiteral("group:Work")), Qt::LeftButton);
+    ASSERT_TRUE(waitForShown([](const NodeListState& s) { return s.view.has_value(); }));
+    const auto work = std::get<db::OutboundHandlerGroup>(*controller().state().view);
+    ASSERT_TRUE(run(DeleteNodeGroup{work}));
+    QTest::mouseClick(chips.chip(QStringLiteral("group:Home")), Qt::LeftButton);
+    ASSERT_TRUE(waitForShown([](const NodeListState& s) { return s.view.has_value() && s.rows.isEmpty(); }));
+    QTest::mouseClick(chips.chip(QStringLiteral("all")), Qt::LeftButton);
+    EXPECT_TRUE(waitForShown([](const NodeListState& s) { return !s.view && s.rows.size() == 2; }));
+    EXPECT_TRUE(chips.chip(QStringLiteral("all"))->isChecked());
 }
 
 TEST_F(NodesPageTest, TappingOneTitleThreeTimesSortsByItThenReversedThenNotAtAll) {

@@ -85,8 +85,8 @@ TEST_F(OutboundFormViewTest, MessagesOfNestedPartsReachTheirFields) {
 
 TEST_F(OutboundFormViewTest, ChoosingAProtocolShowsItsPartAndKeepsWhatWasTypedForEach) {
     open();
-    EXPECT_EQ(shown(QStringLiteral("vmess.security")), QStringLiteral("SecurityType_AUTO"));
-    chooseEntry(*view, QStringLiteral("vmess.security"), QStringLiteral("SecurityType_NONE"));
+    EXPECT_EQ(shown(QStringLiteral("vmess.security")), QStringLiteral("Auto")) << "a label, not the value's name";
+    chooseEntry(*view, QStringLiteral("vmess.security"), QStringLiteral("None"));
     EXPECT_EQ(form->vmess().security(), x::proxy::SecurityType_NONE) << "a dropdown writes at once";
     typeInto(*view, QStringLiteral("vmess.uuid"), QString::fromLatin1(kUuid));
 
@@ -101,7 +101,7 @@ TEST_F(OutboundFormViewTest, ChoosingAProtocolShowsItsPartAndKeepsWhatWasTypedFo
     EXPECT_FALSE(isShown(QStringLiteral("hysteria2.tls.nextProtocol")));
     chooseEntry(*view, QStringLiteral("protocol"), QStringLiteral("VMess"));
     EXPECT_EQ(shown(QStringLiteral("vmess.uuid")), QString::fromLatin1(kUuid));
-    EXPECT_EQ(shown(QStringLiteral("vmess.security")), QStringLiteral("SecurityType_NONE"));
+    EXPECT_EQ(shown(QStringLiteral("vmess.security")), QStringLiteral("None"));
 }
 
 TEST_F(OutboundFormViewTest, TheStreamChoicesAndTheXhttpModeShowTheirFields) {

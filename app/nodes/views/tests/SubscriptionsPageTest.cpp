@@ -154,7 +154,22 @@ TEST_F(SubscriptionsPageTest, DeleteRemovesTheSubscriptionWithItsNodes) {
         ASSERT_TRUE(waitForRows(0));
         EXPECT_EQ(queryInt(QStringLiteral("SELECT count(*) FROM subscriptions")), 0);
         EXPECT_EQ(queryInt(QStringLiteral("SELECT count(*) FROM outbound_handlers")), 0);
+        EXPECT_TRUE(shown().emptyHint().isVisible()) << "an empty list says how to add one";
     }
+}
+
+// With no subscription the page says how to add one, in the interface's language; the hint goes
+// with the first subscription.
+TEST_F(SubscriptionsPageTest, AnEmptyListSaysHowToAddASubscription) {
+    openSubscriptions(900);
+    ASSERT_TRUE(waitForRows(0));
+    EXPECT_TRUE(shown().emptyHint().isVisible());
+    EXPECT_EQ(shown().emptyHint().text(), QStringLiteral("No subscriptions yet. Tap + to add a subscription link."));
+    shown().retranslate(settings::AppLocalizations(settings::Language::zh));
+    EXPECT_EQ(shown().emptyHint().text(), QStringLiteral("还没有订阅。点击 + 添加订阅链接。"));
+    store(QStringLiteral("a"), QStringLiteral("https://a.example/s"));
+    ASSERT_TRUE(waitForRows(1));
+    EXPECT_FALSE(shown().emptyHint().isVisible());
 }
 
 // Only the row whose own update runs turns; while all update, every row waits with its icon.

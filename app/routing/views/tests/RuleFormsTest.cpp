@@ -18,6 +18,7 @@
 #include "EditorPageHost.h"
 #include "MakeChild.h"
 #include "TestSupport.h"
+#include "Theme.h"
 #include "WindowWidthModel.h"
 
 #include <QComboBox>
@@ -84,6 +85,23 @@ TEST_F(RuleFormsTest, NewModeDialogNeedsANameKeepsItAsTypedAndCancelGivesNothing
     QTest::mouseClick(modeDialog()->cancelButton(), Qt::LeftButton);
     ASSERT_TRUE(processEventsUntil([&] { return result.has_value(); }));
     EXPECT_FALSE(result->has_value());
+}
+
+// Styled as in the program, every chip shows whole, its bottom border too.
+TEST_F(RuleFormsTest, TheModeChipsShowWhole) {
+    window.setStyleSheet(ui::themeStyleSheet(ui::themePalette(false)));
+    RouteModesView view(database(), *m_routeModes, place(), en, &window);
+    view.resize(800, 600);
+    view.show();
+    ASSERT_TRUE(processEventsUntil([&] { return view.chips()->keys().size() == 3; }));
+    engine::testing::drainEvents();
+    const QWidget* strip = view.chips()->parentWidget();  // the scroll area's viewport
+    for (const QString& key : view.chips()->keys()) {
+        SCOPED_TRACE(key.toStdString());
+        const QPushButton* chip = view.chips()->chip(key);
+        const QRect shown(chip->mapTo(strip, QPoint(0, 0)), chip->size());
+        EXPECT_TRUE(strip->rect().contains(shown)) << shown.bottom() << " in a strip of " << strip->height();
+    }
 }
 
 TEST_F(RuleFormsTest, AnAddedModeJoinsLastUnchosenAndItsMenuDeletesIt) {

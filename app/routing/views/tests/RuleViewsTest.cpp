@@ -84,7 +84,7 @@ TEST_F(RuleViewsTest, RuleDialogKeepsAnUnnamedRuleOpenIgnoresTheBarrierAndCancel
     ASSERT_NE(barrier, nullptr);
     EXPECT_EQ(barrier->accessibleName(), QStringLiteral("Edit"));
     EXPECT_EQ(barrier->geometry(), window.rect());
-    EXPECT_LE(inDialog<RouterRuleFormView>("routerRuleForm")->maximumWidth(), 450);
+    EXPECT_LE(inDialog<RouterRuleFormView>("routerRuleForm")->width(), 450) << "the dialog keeps to the form's width";
     auto* cancel = inDialog<QPushButton>("editorCancel");
     auto* save = inDialog<QPushButton>("editorSave");
     EXPECT_TRUE(cancel->property("tonal").toBool());

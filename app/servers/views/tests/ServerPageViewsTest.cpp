@@ -69,6 +69,18 @@ TEST_F(ServerPageViewsTest, GridFollowsTheTableInColumnsOf240) {
     EXPECT_FALSE(store.entries.contains(gone.storageKey)) << "the secret goes with the row";
 }
 
+// With no server the grid says how to add one; the hint goes with the first server.
+TEST_F(ServerPageViewsTest, AnEmptyGridSaysHowToAddAServer) {
+    ServerGrid& grid = *showPage().grid();
+    ASSERT_TRUE(processEventsUntil([&] { return grid.emptyHint()->isVisible(); }));
+    EXPECT_EQ(grid.emptyHint()->text(), QStringLiteral("No servers yet. Tap Add to add your first server."));
+    grid.retranslate(settings::AppLocalizations(settings::Language::zh));
+    EXPECT_EQ(grid.emptyHint()->text(), QStringLiteral("还没有服务器。点击“添加”添加第一台服务器。"));
+    addServer("a", "10.0.0.1");
+    ASSERT_TRUE(processEventsUntil([&] { return grid.cards().size() == 1; }));
+    EXPECT_FALSE(grid.emptyHint()->isVisible());
+}
+
 TEST_F(ServerPageViewsTest, AFailedDeleteSaysSoInBothLanguages) {
     addServer("a", "10.0.0.1");
     for (const auto lang : {settings::Language::en, settings::Language::zh}) {

@@ -18,6 +18,7 @@
 
 #include <QCoroSignal>
 #include <QIcon>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
@@ -37,18 +38,32 @@ static void initAccountAssets() {
 namespace shell {
 
 namespace {
-constexpr QSize kLoginButtonMinimum{270, 50};
+constexpr QSize kLoginButtonSize{270, 50};
 constexpr int kAgreementWidth = 320;
 
+// 270 wide where there is room, narrower where there is not.
 QPushButton* choiceButton(QWidget* parent, const QString& objectName, const QString& icon) {
     auto* button = ui::makeChild<QPushButton>(parent);
     button->setObjectName(objectName);
-    button->setMinimumSize(kLoginButtonMinimum);
+    button->setMinimumHeight(kLoginButtonSize.height());
+    button->setMaximumWidth(kLoginButtonSize.width());
+    button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     if (!icon.isEmpty()) {
         button->setIcon(QIcon(icon));
         button->setIconSize(QSize(24, 24));
     }
     return button;
+}
+
+// A row that gives the widget its maximum width where there is room and centres it; narrower
+// where there is not.
+QHBoxLayout* centred(QWidget* widget) {
+    auto row = std::make_unique<QHBoxLayout>();
+    row->setContentsMargins(0, 0, 0, 0);
+    row->addStretch(1);
+    row->addWidget(widget, 1000);
+    row->addStretch(1);
+    return row.release();  // owned by the layout it goes into
 }
 
 // The agreement line with its two links, by the language code of the application's locale.
@@ -93,16 +108,16 @@ LoginPage::LoginPage(const AccountPageServices& services, platform::UrlLauncher&
     column->addWidget(m_title, 0, Qt::AlignHCenter);
     column->addSpacing(10);
     m_email = choiceButton(m_choices, QStringLiteral("loginByEmail"), QStringLiteral(":/account/icons/mail.svg"));
-    column->addWidget(m_email, 0, Qt::AlignHCenter);
+    column->addLayout(centred(m_email));
     if (!m_services.runningAsAdministrator) {
         column->addSpacing(10);
         m_google = choiceButton(m_choices, QStringLiteral("loginByGoogle"), QStringLiteral(":/account/icons/google.svg"));
-        column->addWidget(m_google, 0, Qt::AlignHCenter);
+        column->addLayout(centred(m_google));
     }
     column->addSpacing(10);
     if (!m_services.runningAsAdministrator) {
         m_microsoft = choiceButton(m_choices, QStringLiteral("loginByMicrosoft"), QStringLiteral(":/account/icons/microsoft.svg"));
-        column->addWidget(m_microsoft, 0, Qt::AlignHCenter);
+        column->addLayout(centred(m_microsoft));
     }
     column->addSpacing(5);
     m_agreement = ui::makeChild<QLabel>(m_choices);
@@ -110,9 +125,10 @@ LoginPage::LoginPage(const AccountPageServices& services, platform::UrlLauncher&
     m_agreement->setTextFormat(Qt::RichText);  // our own text and addresses only
     m_agreement->setAlignment(Qt::AlignCenter);
     m_agreement->setWordWrap(true);
-    m_agreement->setFixedWidth(kAgreementWidth);
+    m_agreement->setMaximumWidth(kAgreementWidth);
+    m_agreement->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     connect(m_agreement, &QLabel::linkActivated, this, [this](const QString& link) { openLink(m_urls, QUrl(link), *this); });
-    column->addWidget(m_agreement, 0, Qt::AlignHCenter);
+    column->addLayout(centred(m_agreement));
     column->addSpacing(5);
     column->addStretch(1);
     m_choices->setLayout(column.release());

@@ -24,6 +24,8 @@ SettingsPage::SettingsPage(bool showAppBar, QWidget* parent) : ui::Page(parent) 
     scroll->setObjectName(QStringLiteral("settingsScroll"));
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
+    // The content wraps to the page's width and scrolls only down.
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     auto* body = ui::makeChild<QWidget>(scroll);
     body->setObjectName(QStringLiteral("settingsContent"));
     auto contentColumn = std::make_unique<QVBoxLayout>();

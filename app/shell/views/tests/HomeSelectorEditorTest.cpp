@@ -14,6 +14,7 @@
 #include "RunTask.h"
 #include "TestSupport.h"
 
+#include <QLabel>
 #include <QMenu>
 #include <QPushButton>
 #include <QTest>
@@ -125,6 +126,36 @@ TEST_F(HomeSelectorEditorTest, WithoutItsServicesTheCardShowsNoEditor) {
     NodeSelectionCard& card = openCard(false);
     EXPECT_TRUE(engine::testing::holdsFor([&] { return card.selectorEditor() == nullptr; }));
     EXPECT_TRUE(m_stack->connection().state().proxySelectorConfig.has_value());
+    EXPECT_EQ(card.manualModeCard()->landNodes(), nullptr);
+    EXPECT_TRUE(card.manualModeCard()->findChild<QLabel*>(QStringLiteral("chainHeading"))->isHidden())
+        << "no Node Chain heading over nothing";
+}
+
+// The manual mode's node chain lists the state's land nodes under its heading; a node picked
+// from its menu joins the chain.
+TEST_F(HomeSelectorEditorTest, ManualModeShowsTheNodeChainAndAddsToIt) {
+    const auto nodes = storeNodes({QStringLiteral("Tokyo"), QStringLiteral("Osaka")});
+    loadViews(1);
+    m_stack->connection().add(core::ProxySelectorModeChanged{settings::ProxySelectorMode::manual});
+    m_stack->connection().add(core::LandHandlersChanged{{nodes[0].id}});
+    NodeSelectionCard& card = openCard();
+    ASSERT_TRUE(processEventsUntil([&] { return card.manualModeCard()->isVisible(); }));
+    nodes::SelectorNodeList* chain = card.manualModeCard()->landNodes();
+    ASSERT_NE(chain, nullptr);
+    EXPECT_TRUE(chain->isVisible());
+    ASSERT_TRUE(processEventsUntil([&] { return chain->chips().size() == 1; }));
+
+    nodes::SelectorNodeMenu& menu = chain->nodeMenu();
+    menu.listViews();
+    ASSERT_EQ(menu.viewCount(), 1);
+    menu.openView(0);
+    ASSERT_TRUE(processEventsUntil(
+        [&] { return menu.viewMenu(0)->actions().size() == 2 && menu.viewMenu(0)->actions()[0]->isEnabled(); }));
+    menu.viewMenu(0)->actions()[1]->trigger();
+    EXPECT_TRUE(processEventsUntil([&] {
+        return m_stack->connection().state().manualSelection.landHandlers == QList<qint64>{nodes[0].id, nodes[1].id};
+    }));
+    EXPECT_TRUE(processEventsUntil([&] { return chain->chips().size() == 2; }));
 }
 
 // Each choice is stored, becomes the state's selector and is handed over with the one flag that

@@ -8,6 +8,8 @@
 #include <QImage>
 #include <QLabel>
 #include <QPushButton>
+#include <QTest>
+#include <QToolButton>
 
 using namespace std::chrono_literals;
 
@@ -68,6 +70,38 @@ TEST_F(SnackBarViewTest, FollowsTheRootWidthAndCutsALongText) {
     engine::testing::drainEvents();
     EXPECT_TRUE(root->rect().contains(view().geometry()));
     EXPECT_LE(view().width(), 300 - 32);
+}
+
+// In the narrow layout the message stands above the bottom navigation, whose buttons still take
+// their taps while it shows; in the wide one it keeps to the bottom.
+TEST_F(SnackBarViewTest, StaysAboveTheBottomNavigationWhichStillTakesTaps) {
+    for (const int width : {500, 1000}) {
+        SCOPED_TRACE(width);
+        resizeTo(width);
+        queue.showSnackBar(QStringLiteral("GeoSite or GeoIP file not found, downloading..."), 60s);
+        engine::testing::drainEvents();
+        ASSERT_TRUE(view().isVisible());
+        auto* bar = root->findChild<QWidget*>(QStringLiteral("bottomBar"));
+        ASSERT_NE(bar, nullptr);
+        if (width >= 600) {
+            EXPECT_FALSE(bar->isVisible());
+            EXPECT_EQ(view().geometry().bottom(), root->height() - 16 - 1);
+            continue;
+        }
+        ASSERT_TRUE(bar->isVisible());
+        const QRect barPlace(bar->mapTo(root.get(), QPoint(0, 0)), bar->size());
+        EXPECT_FALSE(view().geometry().intersects(barPlace));
+        EXPECT_LT(view().geometry().bottom(), barPlace.top());
+        auto* logEntry = bar->findChild<QToolButton*>(QStringLiteral("nav_1"));
+        ASSERT_NE(logEntry, nullptr);
+        // Through the window, so the tap goes to whatever lies under it.
+        QTest::mouseClick(root->windowHandle(), Qt::LeftButton, {}, logEntry->mapTo(root.get(), logEntry->rect().center()));
+        engine::testing::drainEvents();
+        EXPECT_EQ(root->navigator().currentBranch(), 1) << "the tap reached the navigation";
+        EXPECT_TRUE(view().isVisible());
+        clock.advance(60s);
+        engine::testing::drainEvents();
+    }
 }
 
 TEST_F(SnackBarViewTest, TheQueueHasAHostOnlyWhileTheRootLives) {

@@ -1,0 +1,15 @@
+#pragma once
+
+class QDialog;
+class QScrollArea;
+class QWidget;
+
+namespace ui {
+
+// Sizes a dialog whose content scrolls in `scroll` to what the content needs: `preferredWidth`
+// wide, or wider when the content cannot be narrower, and as tall as the content at that width;
+// never larger than `window` (less a margin), centred over it. Fits again when the window is
+// resized and when the content's layout changes, for as long as the dialog lives.
+void fitDialogToContent(QDialog& dialog, QWidget& window, QScrollArea& scroll, int preferredWidth);
+
+} // namespace ui

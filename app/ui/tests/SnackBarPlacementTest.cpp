@@ -1,0 +1,66 @@
+#include "MakeChild.h"
+#include "SnackBarView.h"
+
+#include "TestSupport.h"
+
+#include <QPushButton>
+#include <QTest>
+#include <QVBoxLayout>
+
+#include <gtest/gtest.h>
+
+namespace ui {
+namespace {
+
+using engine::testing::drainEvents;
+
+// An 800x600 page whose action bar at the bottom shows only while something is chosen.
+class SnackBarPlacementTest : public ::testing::Test {
+protected:
+    SnackBarPlacementTest() {
+        auto* column = makeChild<QVBoxLayout>(&host);
+        column->setContentsMargins(0, 0, 0, 0);
+        column->addStretch(1);
+        column->addWidget(bar);
+        bar->setFixedHeight(48);
+        auto* row = makeChild<QVBoxLayout>(bar);
+        row->addWidget(remove);
+        keepSnackBarClearOf(*bar);
+        bar->hide();
+        host.resize(800, 600);
+        host.show();
+        drainEvents();
+        settings::SnackBarMessage message;
+        message.text = QStringLiteral("Failed to delete the nodes");
+        view->showMessage(message);
+        drainEvents();
+    }
+    QRect barPlace() const { return QRect(bar->mapTo(&host, QPoint(0, 0)), bar->size()); }
+
+    QWidget host;
+    QWidget* bar = makeChild<QWidget>(&host);
+    QPushButton* remove = makeChild<QPushButton>(bar);
+    SnackBarView* view = makeChild<SnackBarView>(&host);
+};
+
+// The message moves above the bar when the bar shows, back down when it hides, and a tap on the
+// bar's button reaches the button.
+TEST_F(SnackBarPlacementTest, StaysAboveAnActionBarAsItComesAndGoes) {
+    const QRect alone = view->geometry();
+    EXPECT_EQ(alone.bottom(), 600 - 16 - 1);
+    bar->show();
+    drainEvents();
+    EXPECT_FALSE(view->geometry().intersects(barPlace()));
+    EXPECT_EQ(view->geometry().bottom(), barPlace().top() - 16 - 1);
+    int taps = 0;
+    QObject::connect(remove, &QPushButton::clicked, [&] { ++taps; });
+    // Through the window, so the tap goes to whatever lies under it.
+    QTest::mouseClick(host.windowHandle(), Qt::LeftButton, {}, remove->mapTo(&host, remove->rect().center()));
+    EXPECT_EQ(taps, 1);
+    bar->hide();
+    drainEvents();
+    EXPECT_EQ(view->geometry(), alone);
+}
+
+} // namespace
+} // namespace ui
