@@ -33,7 +33,19 @@ bool touch(const QString& path) {
 
 QString supportOf(const QDir& home) { return home.filePath(QStringLiteral("support")); }
 
-ClientPlatform platformBelow(const QDir& home) {
+// The run's secret service: the secrets outlive the client.
+class SharedSecrets final : public platform::SecureStore {
+public:
+    explicit SharedSecrets(platform::fakes::MemorySecureStore& store) : m_store(store) {}
+    QCoro::Task<std::optional<QString>> read(QString key) override { return m_store.read(std::move(key)); }
+    QCoro::Task<> write(QString key, QString value) override { return m_store.write(std::move(key), std::move(value)); }
+    QCoro::Task<> remove(QString key) override { return m_store.remove(std::move(key)); }
+
+private:
+    platform::fakes::MemorySecureStore& m_store;
+};
+
+ClientPlatform platformBelow(const QDir& home, platform::fakes::MemorySecureStore& secrets) {
     auto rights = std::make_unique<platform::fakes::FakeAdminRights>();
     rights->elevated = false;
     return ClientPlatform{std::make_unique<platform::fakes::RecordingSystemProxy>(),
@@ -44,7 +56,7 @@ ClientPlatform platformBelow(const QDir& home) {
                           std::make_unique<platform::linux::DesktopEntryUrlSchemeRegistrar>(
                               home.filePath(QStringLiteral("data")), home.filePath(QStringLiteral("config")),
                               QStringLiteral("ombrix")),
-                          std::make_unique<platform::fakes::MemorySecureStore>(),
+                          std::make_unique<SharedSecrets>(secrets),
                           std::make_unique<platform::fakes::RecordingUrlLauncher>(),
                           home.filePath(QStringLiteral("deployment.json")),
                           nullptr};
@@ -70,12 +82,16 @@ bool ShotClient::prepareHome(const QDir& home) {
     return true;
 }
 
-ShotClient::ShotClient(const QDir& home, settings::Language language, settings::ThemeMode theme) : m_home(home) {
+ShotClient::ShotClient(const QDir& home, platform::fakes::MemorySecureStore& secrets, settings::Language language,
+                       settings::ThemeMode theme)
+    : m_home(home), m_secrets(secrets) {
     settings::SettingsStore store(supportOf(home));
     store.setLanguage(language);
     store.setThemeMode(theme);
     store.setWindowWidth(800);
     store.setWindowHeight(600);
+    // The log page shows connections only while the user has it on.
+    store.setEnableLog(true);
 }
 
 ShotClient::~ShotClient() {
@@ -87,7 +103,7 @@ ShotClient::~ShotClient() {
 }
 
 bool ShotClient::start() {
-    m_services = std::make_unique<ClientServices>(supportOf(m_home), platformBelow(m_home));
+    m_services = std::make_unique<ClientServices>(supportOf(m_home), platformBelow(m_home, m_secrets));
     m_desktop = std::make_unique<DesktopApp>(*m_services, m_links, false);
     m_services->setInitWindow([this] { return m_desktop->initWindow(); });
     engine::testing::runTask(shell::startUp(*m_services, m_clock));

@@ -14,6 +14,10 @@ enum class Language;
 enum class ThemeMode;
 } // namespace settings
 
+namespace platform::fakes {
+class MemorySecureStore;
+}
+
 namespace host {
 
 class ClientServices;
@@ -21,11 +25,13 @@ class DesktopApp;
 
 // The whole client over a home folder of its own and the development core, as the program
 // starts it, but with stand-ins for the desktop's proxy, secret service and browser, no
-// network-admin right and no geo mirrors. The home keeps its data from one client to the next.
+// network-admin right and no geo mirrors. The home and the secrets keep their data from one
+// client to the next.
 class ShotClient {
 public:
     // The window opens 800 by 600 in the language and theme given.
-    ShotClient(const QDir& home, settings::Language language, settings::ThemeMode theme);
+    ShotClient(const QDir& home, platform::fakes::MemorySecureStore& secrets, settings::Language language,
+               settings::ThemeMode theme);
     ~ShotClient();
     ShotClient(const ShotClient&) = delete;
     ShotClient& operator=(const ShotClient&) = delete;
@@ -42,6 +48,7 @@ public:
 
 private:
     QDir m_home;
+    platform::fakes::MemorySecureStore& m_secrets;
     engine::SystemClock m_clock;
     shell::DeepLinkSource m_links;
     std::unique_ptr<ClientServices> m_services;

@@ -12,6 +12,7 @@
 #include "DesktopApp.h"
 #include "DesktopWindow.h"
 #include "SettingsTypes.h"
+#include "fakes/MemorySecureStore.h"
 
 #include "GrpcRuntime.h"
 #include "SavePicture.h"
@@ -68,9 +69,9 @@ void closeOpened() {
     engine::testing::processEventsFor(200ms);
 }
 
-int takeShots(const QDir& home, const QList<host::WindowShot>& shots, const LanguageChoice& language, const Look& look,
+int takeShots(const QDir& home, platform::fakes::MemorySecureStore& secrets, const QList<host::WindowShot>& shots, const LanguageChoice& language, const Look& look,
               const QDir& folder) {
-    host::ShotClient client(home, language.language, look.mode);
+    host::ShotClient client(home, secrets, language.language, look.mode);
     if (!client.start()) {
         std::fprintf(stderr, "the client did not start (%s, %s)\n", language.name, look.name);
         return static_cast<int>(shots.size());
@@ -124,9 +125,10 @@ int main(int argc, char** argv) {
     QTemporaryDir homeFolder;
     const QDir home(homeFolder.path());
     if (!homeFolder.isValid() || !host::ShotClient::prepareHome(home)) return 1;
+    platform::fakes::MemorySecureStore secrets;
     {
         // A run of its own, so the seeding's messages are gone from the pictures.
-        host::ShotClient client(home, settings::Language::en, settings::ThemeMode::light);
+        host::ShotClient client(home, secrets, settings::Language::en, settings::ThemeMode::light);
         if (!client.start() || !host::seedHome(client)) return 1;
     }
 
@@ -134,6 +136,6 @@ int main(int argc, char** argv) {
     const LanguageChoice languages[] = {{"en", settings::Language::en}, {"zh", settings::Language::zh}};
     int failures = 0;
     for (const LanguageChoice& language : languages)
-        for (const Look& look : looks) failures += takeShots(home, shots, language, look, folder);
+        for (const Look& look : looks) failures += takeShots(home, secrets, shots, language, look, folder);
     return failures == 0 ? 0 : 1;
 }

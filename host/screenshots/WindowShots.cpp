@@ -12,6 +12,7 @@
 #include "Navigator.h"
 #include "OutboundPage.h"
 #include "RoutingPage.h"
+#include "ServerCard.h"
 #include "ServerPage.h"
 #include "ServersPage.h"
 #include "SettingItem.h"
@@ -24,7 +25,10 @@
 
 #include <QAbstractButton>
 #include <QAction>
+#include <QApplication>
+#include <QTabWidget>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QPushButton>
 
 #include "x/userlogger/userlogger.pb.h"
@@ -41,10 +45,12 @@ using namespace std::chrono_literals;
 
 shell::AppRoot& rootOf(ShotClient& client) { return *client.desktop().root(); }
 
+// The shown widget of that type and name, in the window or in a dialog over it.
 template <typename T>
-T* shown(ShotClient& client, const QString& name = {}) {
-    for (T* found : rootOf(client).findChildren<T*>(name))
-        if (found->isVisible()) return found;
+T* shown(ShotClient&, const QString& name = {}) {
+    for (QWidget* top : QApplication::topLevelWidgets())
+        for (T* found : top->findChildren<T*>(name))
+            if (found->isVisible()) return found;
     return nullptr;
 }
 
@@ -93,6 +99,20 @@ bool serverSegment(ShotClient& client, servers::ServersPage::Segment segment) {
     auto* page = shown<servers::ServersPage>(client);
     if (!page) return missing("the servers page");
     page->choose(segment);
+    return true;
+}
+
+// A click on the first server's card opens its page.
+bool openServer(ShotClient& client) {
+    if (!serverSegment(client, servers::ServersPage::Segment::servers)) return false;
+    auto* card = shown<servers::ServerCard>(client);
+    if (!card) return missing("a server card");
+    const QPointF middle(card->width() / 2.0, card->height() / 2.0);
+    for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+        QMouseEvent event(type, middle, card->mapToGlobal(middle), Qt::LeftButton,
+                          type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(card, &event);
+    }
     return true;
 }
 
@@ -159,6 +179,15 @@ QList<WindowShot> windowShots() {
         {QStringLiteral("subscriptions"),
          [](ShotClient& c) { return nodeSegment(c, nodes::OutboundPageSegment::subscriptions); }},
         {QStringLiteral("add-node"), addNode},
+        {QStringLiteral("add-node-form"),
+         [](ShotClient& c) {
+             if (!addNode(c)) return false;
+             engine::testing::processEventsFor(300ms);
+             auto* tabs = shown<QTabWidget>(c, QStringLiteral("addDialogTabs"));
+             if (!tabs) return missing("the add dialog's tabs");
+             tabs->setCurrentIndex(0);
+             return true;
+         }},
         {QStringLiteral("home"),
          [](ShotClient& c) {
              if (!go(c, QStringLiteral("/node"))) return false;
@@ -180,6 +209,7 @@ QList<WindowShot> windowShots() {
          }},
         {QStringLiteral("servers"), [](ShotClient& c) { return serverSegment(c, servers::ServersPage::Segment::servers); }},
         {QStringLiteral("server-keys"), [](ShotClient& c) { return serverSegment(c, servers::ServersPage::Segment::keys); }},
+        {QStringLiteral("server"), openServer},
         {QStringLiteral("add-server"),
          [](ShotClient& c) {
              return serverSegment(c, servers::ServersPage::Segment::servers) && click(c, QStringLiteral("serverAdd"));
