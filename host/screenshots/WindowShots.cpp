@@ -98,6 +98,8 @@ bool serverSegment(ShotClient& client, servers::ServersPage::Segment segment) {
     if (!go(client, QStringLiteral("/server"))) return false;
     auto* page = shown<servers::ServersPage>(client);
     if (!page) return missing("the servers page");
+    // The page keeps a server it opened; its back action closes it.
+    if (page->serverPage()) page->closeServer();
     page->choose(segment);
     return true;
 }
