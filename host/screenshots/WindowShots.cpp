@@ -211,7 +211,6 @@ QList<WindowShot> windowShots() {
          }},
         {QStringLiteral("servers"), [](ShotClient& c) { return serverSegment(c, servers::ServersPage::Segment::servers); }},
         {QStringLiteral("server-keys"), [](ShotClient& c) { return serverSegment(c, servers::ServersPage::Segment::keys); }},
-        {QStringLiteral("server"), openServer},
         {QStringLiteral("add-server"),
          [](ShotClient& c) {
              return serverSegment(c, servers::ServersPage::Segment::servers) && click(c, QStringLiteral("serverAdd"));
@@ -231,6 +230,8 @@ QList<WindowShot> windowShots() {
                       rootOf(c).homeShell().openDashboardDrawer();
                       return true;
                   }});
+    // Last: its failed status check leaves a message on the screen for a while.
+    shots.append({QStringLiteral("server"), openServer});
     return shots;
 }
 

@@ -18,8 +18,8 @@ struct WindowShot {
 
 // Every page of the client and its main editors, in the order they are taken: the node pages
 // and the add-node editor, the routing faces and tabs with the router rule and DNS server
-// editors, the servers with the add-server editor, the settings pages with the login, then the
-// log and the dashboard of a connected client.
+// editors, the servers with the add-server editor, the settings pages with the login, the log
+// and the dashboard of a connected client, then a server's page.
 QList<WindowShot> windowShots();
 
 } // namespace host
