@@ -54,7 +54,7 @@ const QSet<QString> kTechnicalWords = {
     "VLESS", "Trojan", "Shadowsocks", "Hysteria", "Hysteria2", "gRPC", "WebSocket", "KCP", "mKCP", "QUIC",
     "HTTPUpgrade", "SplitHTTP", "XHTTP", "SSH", "URL", "ID", "AlterId", "MPL", "Google", "Microsoft",
     "Telegram", "Email", "AAAA", "Fake", "PEM", "DER", "CA", "MTU", "LAN", "QR", "Windows", "Linux",
-    "MB", "KB", "GB", "ms", "Mbps", "Xray", "Qt", "API", "JSON", "Apple", "Socks", "RAW", "Mux",
+    "MB", "KB", "GB", "ms", "Mbps", "Xray", "Qt", "API", "JSON", "Apple", "Socks", "RAW", "Mux", "AES", "GCM",
     // The SOCKS protocol's own term for the address a UDP association answers on.
     "Associate", "BND", "ADDR",
 };

@@ -44,7 +44,7 @@ QString securityLabel(int number, const settings::AppLocalizations& texts) {
     case x::proxy::SecurityType_AES128_GCM: return QStringLiteral("AES-128-GCM");
     case x::proxy::SecurityType_CHACHA20_POLY1305: return QStringLiteral("ChaCha20-Poly1305");
     case x::proxy::SecurityType_NONE: return texts.text(QStringLiteral("无"), QStringLiteral("None"));
-    case x::proxy::SecurityType_ZERO: return QStringLiteral("Zero");
+    case x::proxy::SecurityType_ZERO: return texts.text(QStringLiteral("零"), QStringLiteral("Zero"));
     default: break;
     }
     return QString::number(number);
