@@ -26,7 +26,8 @@ struct HostKeyMismatch {
 std::optional<HostKeyMismatch> hostKeyMismatchOf(const QString& coreText);
 
 // The text to show for a failed server call: a host-key mismatch in the user's language with both
-// fingerprints, anything else as the core wrote it.
+// fingerprints, the core's known failures in the user's language with the system's reason after
+// them, anything else as the core wrote it.
 QString serverErrorText(const QString& coreText, const settings::AppLocalizations& texts);
 
 } // namespace servers

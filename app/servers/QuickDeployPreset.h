@@ -3,20 +3,32 @@
 #include <QList>
 #include <QString>
 
+namespace settings {
+class AppLocalizations;
+}
+
 namespace servers {
 
 // The inbounds a preset puts on a server.
 enum class DeployInbound { vmess, shadowsocks, hysteria443, vlessXtlsVision443 };
 
-// The same text in both languages.
-QString deployInboundLabel(DeployInbound inbound);
+// An inbound's line in the preset's details, in the language shown.
+QString deployInboundLabel(DeployInbound inbound, const settings::AppLocalizations& texts);
 
-struct QuickDeployPreset {
-    int id = 0;
+// A preset's texts in one language.
+struct PresetTexts {
     QString title{};
     QString subtitle{};
     QString description{};
+};
+
+struct QuickDeployPreset {
+    int id = 0;
+    PresetTexts chinese{};
+    PresetTexts english{};
     QList<DeployInbound> inbounds{};
+
+    const PresetTexts& texts(const settings::AppLocalizations& language) const;
 };
 
 // The one preset the server page offers.

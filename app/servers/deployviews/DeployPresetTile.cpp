@@ -1,5 +1,6 @@
 #include "DeployPresetTile.h"
 
+#include "AppLocalizations.h"
 #include "Card.h"
 
 #include <QLabel>
@@ -9,14 +10,16 @@
 
 namespace servers {
 
-DeployPresetTile::DeployPresetTile(const QuickDeployPreset& preset, QWidget* parent) : QWidget(parent) {
+DeployPresetTile::DeployPresetTile(const QuickDeployPreset& preset, const settings::AppLocalizations& texts,
+                                   QWidget* parent)
+    : QWidget(parent) {
     setObjectName(QStringLiteral("deployPresetTile"));
     auto column = std::make_unique<QVBoxLayout>();
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
 
     QLabel* title = ui::makePlainLabel(this, QStringLiteral("presetTitle"));
-    title->setText(preset.title);
+    title->setText(preset.texts(texts).title);
     QFont large = title->font();
     large.setPointSizeF(large.pointSizeF() * 1.6);
     title->setFont(large);
@@ -24,14 +27,14 @@ DeployPresetTile::DeployPresetTile(const QuickDeployPreset& preset, QWidget* par
     column->addSpacing(16);
 
     QLabel* description = ui::makePlainLabel(this, QStringLiteral("presetDescription"));
-    description->setText(preset.description);
+    description->setText(preset.texts(texts).description);
     description->setWordWrap(true);
     column->addWidget(description);
     column->addSpacing(10);
 
     for (const DeployInbound inbound : preset.inbounds) {
         QLabel* line = ui::makePlainLabel(this, QStringLiteral("presetInbound"));
-        line->setText(QStringLiteral("• ") + deployInboundLabel(inbound));
+        line->setText(QStringLiteral("• ") + deployInboundLabel(inbound, texts));
         line->setContentsMargins(0, 4, 0, 4);
         column->addWidget(line);
     }

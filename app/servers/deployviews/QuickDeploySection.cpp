@@ -55,6 +55,7 @@ QuickDeploySection::QuickDeploySection(std::int64_t serverId, const DeploymentTr
 
 void QuickDeploySection::retranslate(const settings::AppLocalizations& texts) {
     m_title->setText(texts.text(QStringLiteral("快捷部署"), QStringLiteral("Quick Deploy")));
+    for (QuickDeployTile* tile : m_tiles) tile->retranslate(texts);
 }
 
 bool QuickDeploySection::isShowingSpinner() const {

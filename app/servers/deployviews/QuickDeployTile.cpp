@@ -1,5 +1,7 @@
 #include "QuickDeployTile.h"
 
+#include "AppLocalizations.h"
+
 #include "Card.h"
 
 #include <QFontMetrics>
@@ -58,18 +60,22 @@ QuickDeployTile::QuickDeployTile(QuickDeployPreset preset, QWidget* parent)
     auto column = std::make_unique<QVBoxLayout>();
     column->setContentsMargins(16, 16, 16, 16);
     column->setSpacing(8);
-    QLabel* title = ui::makePlainLabel(this, QStringLiteral("tileTitle"));
-    title->setText(m_preset.title);
-    QFont bold = title->font();
+    m_title = ui::makePlainLabel(this, QStringLiteral("tileTitle"));
+    QFont bold = m_title->font();
     bold.setBold(true);
-    title->setFont(bold);
-    column->addWidget(title);
+    m_title->setFont(bold);
+    column->addWidget(m_title);
     m_subtitle = ui::makePlainLabel(this, QStringLiteral("tileSubtitle"));
     m_subtitle->setWordWrap(true);
-    m_subtitle->setText(m_preset.subtitle);
     column->addWidget(m_subtitle);
     column->addStretch(1);
     setLayout(column.release());
+}
+
+void QuickDeployTile::retranslate(const settings::AppLocalizations& texts) {
+    m_title->setText(m_preset.texts(texts).title);
+    m_subtitleText = m_preset.texts(texts).subtitle;
+    elideSubtitle();
 }
 
 void QuickDeployTile::mouseReleaseEvent(QMouseEvent* event) {
@@ -83,7 +89,7 @@ void QuickDeployTile::resizeEvent(QResizeEvent* event) {
 }
 
 void QuickDeployTile::elideSubtitle() {
-    m_subtitle->setText(elidedLines(m_preset.subtitle, m_subtitle->font(), width() - 32));
+    m_subtitle->setText(elidedLines(m_subtitleText, m_subtitle->font(), width() - 32));
 }
 
 } // namespace servers

@@ -6,6 +6,10 @@
 
 class QLabel;
 
+namespace settings {
+class AppLocalizations;
+}
+
 namespace servers {
 
 // A preset in the section's grid: an elevated card with its title and at most three lines of
@@ -15,6 +19,7 @@ class QuickDeployTile final : public QFrame {
 public:
     explicit QuickDeployTile(QuickDeployPreset preset, QWidget* parent = nullptr);
     const QuickDeployPreset& preset() const { return m_preset; }
+    void retranslate(const settings::AppLocalizations& texts);
 
 signals:
     void tapped();
@@ -27,7 +32,9 @@ private:
     void elideSubtitle();
 
     QuickDeployPreset m_preset;
+    QLabel* m_title;
     QLabel* m_subtitle;
+    QString m_subtitleText;
 };
 
 } // namespace servers

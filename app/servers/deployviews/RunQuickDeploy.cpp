@@ -26,16 +26,17 @@ QCoro::Task<bool> confirmDeployment(QWidget& window, const ui::WindowWidthModel&
     options.saveLabel = texts.text(QStringLiteral("部署"), QStringLiteral("Deploy"));
     options.cancelLabel = texts.text(QStringLiteral("关闭"), QStringLiteral("Close"));
     options.dialogAboveWidth = kDialogAbove;
-    auto tile = std::make_unique<DeployPresetTile>(preset);
+    auto tile = std::make_unique<DeployPresetTile>(preset, texts);
     if (width.width() && *width.width() > kDialogAbove) tile->setPreferredWidth(options.maxDialogWidth);
     co_return co_await ui::showEditor(window, width, pages, std::move(tile), std::move(options), texts);
 }
 
 QString deploySucceededText(const settings::AppLocalizations& texts, const QString& serverName,
                             const QuickDeployPreset& preset) {
-    return texts.isChinese() ? QStringLiteral("服务器") + serverName + QStringLiteral(" ") + preset.title +
+    const QString& title = preset.texts(texts).title;
+    return texts.isChinese() ? QStringLiteral("服务器") + serverName + QStringLiteral(" ") + title +
                                    QStringLiteral(" 部署成功")
-                             : preset.title + QStringLiteral(" on Server-") + serverName + QStringLiteral(" succeeded");
+                             : title + QStringLiteral(" on Server-") + serverName + QStringLiteral(" succeeded");
 }
 
 QString deployFailedText(const settings::AppLocalizations& texts, const std::exception& error) {

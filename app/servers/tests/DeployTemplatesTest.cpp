@@ -1,5 +1,6 @@
 #include "DeployNodes.h"
 #include "DeployRandom.h"
+#include "AppLocalizations.h"
 #include "DeployTemplates.h"
 #include "QuickDeployPreset.h"
 
@@ -169,9 +170,14 @@ TEST(QuickDeployPresets, OnePresetWithItsFourInbounds) {
     ASSERT_EQ(quickDeployPresets().size(), 1);
     const auto& preset = quickDeployPresets().front();
     EXPECT_EQ(preset.id, 1);
-    EXPECT_EQ(preset.title, QStringLiteral("双核四协议"));
+    EXPECT_EQ(preset.chinese.title, QStringLiteral("双核四协议"));
+    EXPECT_EQ(preset.english.title, QStringLiteral("Dual Core, Four Protocols"));
     ASSERT_EQ(preset.inbounds.size(), 4);
-    EXPECT_EQ(deployInboundLabel(preset.inbounds[3]), QStringLiteral("Vless-XTLS-Vision 443端口"));
+    const settings::AppLocalizations chinese(settings::Language::zh);
+    const settings::AppLocalizations english(settings::Language::en);
+    EXPECT_EQ(&preset.texts(english), &preset.english);
+    EXPECT_EQ(deployInboundLabel(preset.inbounds[3], chinese), QStringLiteral("Vless-XTLS-Vision 443端口"));
+    EXPECT_EQ(deployInboundLabel(preset.inbounds[3], english), QStringLiteral("Vless-XTLS-Vision on port 443"));
 }
 
 } // namespace

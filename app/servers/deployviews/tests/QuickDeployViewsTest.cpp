@@ -131,7 +131,7 @@ TEST_F(QuickDeployViewsTest, ConfirmingInTheDialogDeploysAndAddsFourNodesToDefau
     EXPECT_EQ(core.deployments, 1);
     ASSERT_EQ(added.size(), 4);
     EXPECT_EQ(addedTo, QStringLiteral("default"));
-    EXPECT_EQ(shownText(), QStringLiteral("双核四协议 on Server-edge succeeded"));
+    EXPECT_EQ(shownText(), QStringLiteral("Dual Core, Four Protocols on Server-edge succeeded"));
     EXPECT_FALSE(tracker.contains(server.id));
 }
 
