@@ -104,6 +104,7 @@ struct Rig {
 };
 
 // Until what the user sees first is painted: the chips of the first screen, or all of a smaller set.
+// Each open starts on an idle worker: the rest of the last open's read is not this one's.
 void openUntilFirstScreen(benchmark::State& state, const Rig& rig, const SeededSet& set) {
     for (auto _ : state) {
         auto editor = rig.open(set);
@@ -113,6 +114,10 @@ void openUntilFirstScreen(benchmark::State& state, const Rig& rig, const SeededS
         QCoreApplication::processEvents();  // the pending layout of the first batch
         chips.viewport()->repaint();
         if (!chips.indexAt(QPoint(10, 10)).isValid()) state.SkipWithError("nothing painted");
+        state.PauseTiming();
+        editor.reset();
+        QCoro::waitFor(rig.database.run([](db::Connection&) {}));
+        state.ResumeTiming();
     }
 }
 
