@@ -103,17 +103,35 @@ struct Rig {
     }
 };
 
+// Notes the first paint of a list's viewport that shows enough chips, as the event loop makes it.
+class FirstScreenProbe final : public QObject {
+public:
+    FirstScreenProbe(routing::EntryChipList& chips, int wanted) : m_chips(chips), m_wanted(wanted) {
+        chips.viewport()->installEventFilter(this);
+    }
+    bool isPainted() const { return m_painted; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Paint && m_chips.model()->rowCount() >= m_wanted &&
+            m_chips.indexAt(QPoint(10, 10)).isValid())
+            m_painted = true;
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    routing::EntryChipList& m_chips;
+    int m_wanted;
+    bool m_painted = false;
+};
+
 // Until what the user sees first is painted: the chips of the first screen, or all of a smaller set.
 // Each open starts on an idle worker: the rest of the last open's read is not this one's.
 void openUntilFirstScreen(benchmark::State& state, const Rig& rig, const SeededSet& set) {
     for (auto _ : state) {
         auto editor = rig.open(set);
-        routing::EntryChipList& chips = *editor->chips();
-        const int wanted = std::min(set.size + kLabelChips, kFirstScreen);
-        if (!spinUntil([&] { return chips.model()->rowCount() >= wanted; })) state.SkipWithError("no rows");
-        QCoreApplication::processEvents();  // the pending layout of the first batch
-        chips.viewport()->repaint();
-        if (!chips.indexAt(QPoint(10, 10)).isValid()) state.SkipWithError("nothing painted");
+        FirstScreenProbe probe(*editor->chips(), std::min(set.size + kLabelChips, kFirstScreen));
+        if (!spinUntil([&] { return probe.isPainted(); })) state.SkipWithError("nothing painted");
         state.PauseTiming();
         editor.reset();
         QCoro::waitFor(rig.database.run([](db::Connection&) {}));
