@@ -21,9 +21,10 @@ EntryChipList::EntryChipList(const settings::AppLocalizations& texts, QWidget* p
     setWrapping(true);
     setResizeMode(QListView::Adjust);
     setMovement(QListView::Static);
-    // Laid out in batches, so a set of a hundred thousand entries shows its first chips at once.
+    // Laid out in batches of about a screen, so a set of a hundred thousand entries paints its
+    // first chips before the rest is measured.
     setLayoutMode(QListView::Batched);
-    setBatchSize(500);
+    setBatchSize(250);
     setSelectionMode(QAbstractItemView::NoSelection);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setFrameShape(QFrame::NoFrame);
