@@ -56,6 +56,32 @@ TEST_F(ViewModelsTest, AnEditorFollowsItsSetAndDropsTheOneItLeft) {
     }
 }
 
+// A set larger than a page shows its head first, then the whole list; nothing else comes between.
+TEST_F(ViewModelsTest, ALargeSetShowsItsFirstPageThenEveryRow) {
+    const int total = DomainEntriesModel::kFirstPage + 7;
+    // Domain{type: Full, value: "d0001.com"...} in its wire form.
+    execSql(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
+                           "INSERT INTO geo_domains (geo_domain, domain_set_name) "
+                           "SELECT CAST(X'08031209' || ('d' || printf('%04d', i) || '.com') AS BLOB), '自定义代理' FROM n")
+                .arg(total));
+    DomainEntriesModel model(database());
+    std::vector<DomainEntriesModel::State> seen;
+    auto subscription = model.states().subscribe([&](const auto& state) { seen.push_back(state); });
+    model.showSet(QStringLiteral("自定义代理"));
+    ASSERT_TRUE(processEventsUntil([&] { return model.state().isLoaded; }));
+    std::vector<DomainEntriesModel::State> withRows;
+    for (const auto& state : seen)
+        if (!state.rows.isEmpty()) withRows.push_back(state);
+    ASSERT_EQ(withRows.size(), 2u);
+    EXPECT_FALSE(withRows[0].isLoaded);
+    ASSERT_EQ(withRows[0].rows.size(), DomainEntriesModel::kFirstPage);
+    EXPECT_EQ(withRows[0].rows.front().geoDomain.value(), "d0001.com");
+    EXPECT_EQ(withRows[0].rows.back().geoDomain.value(), "d1000.com");
+    EXPECT_TRUE(withRows[1].isLoaded);
+    ASSERT_EQ(withRows[1].rows.size(), total);
+    EXPECT_EQ(withRows[1].rows.back().geoDomain.value(), "d1007.com");
+}
+
 TEST_F(ViewModelsTest, DeletingTheSelectedSetSelectsTheFirstRemainingOrNone) {
     SetPageModel page(SetPage::app, *m_sets);
     QCoro::waitFor(page.load());

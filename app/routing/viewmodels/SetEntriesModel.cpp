@@ -4,6 +4,8 @@
 #include "AppError.h"
 #include "TableOps.h"
 
+#include "Detach.h"
+
 #include <utility>
 
 namespace routing {
@@ -43,6 +45,8 @@ void SetEntriesModel<Row>::showSet(QString setName) {
     m_subscription.reset();
     const std::uint64_t ticket = m_generation.next();
     publish(SetEntriesState<Row>{setName, {}, false, {}});
+    // Queued on the worker ahead of the live query's first read, so it arrives first.
+    engine::detach(showFirstPage(ticket, setName), QStringLiteral("first page of ") + Entries::name());
     auto query = m_database.watch<QList<Row>>({Entries::name()}, [setName](db::Connection& connection) {
         return db::selectWhere<typename Entries::Table>(connection, db::Condition::equals(Entries::setColumn(), setName));
     });
@@ -55,6 +59,21 @@ void SetEntriesModel<Row>::showSet(QString setName) {
             if (!m_generation.isCurrent(ticket)) return;
             publish(SetEntriesState<Row>{setName, {}, true, error.text()});
         });
+}
+
+template <typename Row>
+QCoro::Task<> SetEntriesModel<Row>::showFirstPage(std::uint64_t ticket, QString setName) {
+    using Entries = EntryTable<Row>;
+    const std::weak_ptr<bool> alive = m_alive;
+    // The same WHERE as the live query, so the page is the head of its list.
+    auto read = [setName](db::Connection& connection) {
+        return db::selectWhere<typename Entries::Table>(connection, db::Condition::equals(Entries::setColumn(), setName),
+                                                        db::SelectOptions{false, {}, kFirstPage});
+    };
+    auto reading = m_database.run(std::move(read));
+    QList<Row> rows = co_await reading;
+    if (alive.expired() || !m_generation.isCurrent(ticket) || m_state.isLoaded) co_return;
+    publish(SetEntriesState<Row>{setName, std::move(rows), false, {}});
 }
 
 template <typename Row>

@@ -3,6 +3,7 @@
 #include "AddEntryDialog.h"
 #include "EntryActions.h"
 #include "EntryChipList.h"
+#include "EntryChipModel.h"
 #include "EntryLabels.h"
 
 #include "Detach.h"
@@ -61,10 +62,20 @@ void DomainListEditor::retranslate(const settings::AppLocalizations& texts) {
     m_texts = texts;
     m_chips->retranslate(texts);
     if (m_kindLabel) m_kindLabel->setText(texts.text(QStringLiteral("域名"), QStringLiteral("Domain")));
+    m_shown.reset();  // the label chips change
     applyState(m_model.state());
 }
 
+// The rows in group order: beside each chip its row in rows, or -(group + 1) for a group's label.
+struct DomainListEditor::Shown {
+    QList<db::GeoDomain> rows;  // shared with the state, not copied
+    std::vector<int> rowOfChip;
+    std::vector<QString> labels;
+};
+
 void DomainListEditor::applyState(const DomainEntriesModel::State& state) {
+    // The whole list after a first page that already held it: the view keeps its layout.
+    if (m_shown && m_shown->rows == state.rows) return;
     // One pass over the rows into the groups, keeping each group's row order.
     std::vector<std::vector<int>> grouped(std::size(kGroups));
     for (int i = 0; i < state.rows.size(); ++i) {
@@ -75,29 +86,36 @@ void DomainListEditor::applyState(const DomainEntriesModel::State& state) {
             }
         }
     }
-    QList<EntryChip> chips;
-    std::vector<int> entries;
-    chips.reserve(state.rows.size() + 4);
-    entries.reserve(state.rows.size() + 4);
+    auto shown = std::make_shared<Shown>();
+    shown->rows = state.rows;
+    shown->rowOfChip.reserve(state.rows.size() + std::size(kGroups));
     for (std::size_t g = 0; g < std::size(kGroups); ++g) {
-        const Group& group = kGroups[g];
         // Shown even when the group is empty.
-        chips.append({domainTypeLabel(group.type, m_texts), group.colour, chipTextOnLight(), false});
-        entries.push_back(-1);
-        const QColor entryColour = group.colour.lighter(125);
-        for (const int i : grouped[g]) {
-            chips.append({QString::fromStdString(state.rows.at(i).geoDomain.value()), entryColour, chipTextOnLight(), true});
-            entries.push_back(i);
-        }
+        shown->labels.push_back(domainTypeLabel(kGroups[g].type, m_texts));
+        shown->rowOfChip.push_back(-static_cast<int>(g) - 1);
+        shown->rowOfChip.insert(shown->rowOfChip.end(), grouped[g].begin(), grouped[g].end());
     }
-    m_rows = state.rows;  // shared, not copied
-    m_rowOfChip = std::move(entries);
-    m_chips->setChips(std::move(chips));
+    m_shown = shown;
+    const auto chipAt = [shown](int chip) -> EntryChip {
+        const int row = shown->rowOfChip[static_cast<std::size_t>(chip)];
+        if (row < 0) {
+            const auto g = static_cast<std::size_t>(-row - 1);
+            return {shown->labels[g], kGroups[g].colour, chipTextOnLight(), false};
+        }
+        const x::common::geo::Domain& domain = shown->rows.at(row).geoDomain;
+        QColor colour;
+        for (const Group& group : kGroups)
+            if (group.type == domain.type()) colour = group.colour.lighter(125);
+        return {QString::fromStdString(domain.value()), colour, chipTextOnLight(), true};
+    };
+    m_chips->setLazyChips(LazyChips{static_cast<int>(shown->rowOfChip.size()), chipAt});
 }
 
-void DomainListEditor::deleteAt(int row) {
-    if (row < 0 || row >= static_cast<int>(m_rowOfChip.size()) || m_rowOfChip[row] < 0) return;
-    engine::detach(m_actions.deleteDomain(m_rows.at(m_rowOfChip[row])), QStringLiteral("delete domain"));
+void DomainListEditor::deleteAt(int chip) {
+    if (!m_shown || chip < 0 || chip >= static_cast<int>(m_shown->rowOfChip.size())) return;
+    const int row = m_shown->rowOfChip[static_cast<std::size_t>(chip)];
+    if (row < 0) return;
+    engine::detach(m_actions.deleteDomain(m_shown->rows.at(row)), QStringLiteral("delete domain"));
 }
 
 QCoro::Task<> DomainListEditor::add() {

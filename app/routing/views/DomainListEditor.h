@@ -9,7 +9,7 @@
 #include <QCoroTask>
 #include <QWidget>
 
-#include <vector>
+#include <memory>
 
 class QLabel;
 class QPushButton;
@@ -42,9 +42,9 @@ private:
     QLabel* m_kindLabel = nullptr;
     QPushButton* m_add;
     EntryChipList* m_chips;
-    QList<db::GeoDomain> m_rows;
-    // Beside each chip, its row in m_rows; -1 for a label chip.
-    std::vector<int> m_rowOfChip;
+    struct Shown;
+    // What the chips show; shared with the chip list, which makes each chip as it is asked for.
+    std::shared_ptr<const Shown> m_shown;
     DomainEntriesModel m_model;
     engine::Subscription m_stateSub;  // last: it ends first
 };

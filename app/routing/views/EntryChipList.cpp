@@ -21,9 +21,10 @@ EntryChipList::EntryChipList(const settings::AppLocalizations& texts, QWidget* p
     setWrapping(true);
     setResizeMode(QListView::Adjust);
     setMovement(QListView::Static);
-    // Laid out in batches, so a set of a hundred thousand entries shows its first chips at once.
+    // Laid out in batches of about a screen, so a set of a hundred thousand entries paints its
+    // first chips before the rest is measured.
     setLayoutMode(QListView::Batched);
-    setBatchSize(500);
+    setBatchSize(250);
     setSelectionMode(QAbstractItemView::NoSelection);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setFrameShape(QFrame::NoFrame);
@@ -39,21 +40,44 @@ EntryChipList::EntryChipList(const settings::AppLocalizations& texts, QWidget* p
 }
 
 void EntryChipList::setChips(QList<EntryChip> chips) {
+    m_lazy.reset();
     m_chips = std::move(chips);
     QList<EntryChip> shown = m_chips;
-    if (m_trailingAdd) shown.append({QStringLiteral("+"), palette().color(QPalette::Button), std::nullopt, false, true});
+    if (m_trailingAdd) shown.append(addChip());
     m_model->setChips(std::move(shown));
+}
+
+void EntryChipList::setLazyChips(LazyChips chips) {
+    m_chips.clear();
+    m_lazy = std::make_shared<const LazyChips>(std::move(chips));
+    if (!m_trailingAdd) {
+        m_model->setLazyChips(*m_lazy);
+        return;
+    }
+    const int count = m_lazy->count;
+    m_model->setLazyChips(LazyChips{count + 1, [lazy = m_lazy, count, add = addChip()](int row) {
+                                    return row == count ? add : lazy->chipAt(row);
+                                }});
 }
 
 void EntryChipList::setTrailingAdd(bool on) {
     m_trailingAdd = on;
-    setChips(m_chips);
+    if (m_lazy) {
+        LazyChips chips = *m_lazy;
+        setLazyChips(std::move(chips));
+    } else {
+        setChips(m_chips);
+    }
+}
+
+EntryChip EntryChipList::addChip() const {
+    return {QStringLiteral("+"), palette().color(QPalette::Button), std::nullopt, false, true};
 }
 
 int EntryChipList::deletableRowAt(const QPoint& viewportPos) const {
     const QModelIndex index = indexAt(viewportPos);
     if (!index.isValid()) return -1;
-    return m_model->chips().at(index.row()).deletable ? index.row() : -1;
+    return m_model->chipAt(index.row()).deletable ? index.row() : -1;
 }
 
 void EntryChipList::mousePressEvent(QMouseEvent* event) {
@@ -76,7 +100,7 @@ void EntryChipList::mouseReleaseEvent(QMouseEvent* event) {
     m_longPress.stop();
     if (event->button() == Qt::LeftButton) {
         const QModelIndex index = indexAt(event->position().toPoint());
-        if (index.isValid() && m_model->chips().at(index.row()).isAdd) {
+        if (index.isValid() && m_model->chipAt(index.row()).isAdd) {
             emit addRequested();
             event->accept();
             return;

@@ -6,9 +6,12 @@
 #include <QListView>
 #include <QTimer>
 
+#include <memory>
+
 namespace routing {
 
 class EntryChipModel;
+struct LazyChips;
 
 // An entry list as chips that wrap like text, painted by one view however many there are. A
 // deletable chip gives the menu with "Delete" on a secondary click or long press and deletes
@@ -19,6 +22,8 @@ public:
     explicit EntryChipList(const settings::AppLocalizations& texts, QWidget* parent = nullptr);
 
     void setChips(QList<EntryChip> chips);
+    // A long list, made chip by chip as the view asks.
+    void setLazyChips(LazyChips chips);
     // Ends the chips with an add button, which asks through addRequested.
     void setTrailingAdd(bool on);
     bool hasTrailingAdd() const { return m_trailingAdd; }
@@ -42,12 +47,15 @@ private:
     // The row of a deletable chip under a viewport point, else -1.
     int deletableRowAt(const QPoint& viewportPos) const;
     void openMenu(int row, const QPoint& globalPos);
+    EntryChip addChip() const;
 
     EntryChipModel* m_model;
     settings::AppLocalizations m_texts;
     QTimer m_longPress;
     QPoint m_pressPos;
-    QList<EntryChip> m_chips;  // without the add chip
+    // Without the add chip; the lazy list only while it is the one shown.
+    QList<EntryChip> m_chips;
+    std::shared_ptr<const LazyChips> m_lazy;
     bool m_trailingAdd = false;
 };
 

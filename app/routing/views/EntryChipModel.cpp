@@ -9,19 +9,30 @@ QString plainToolTip(const QString& text) {
 EntryChipModel::EntryChipModel(QObject* parent) : QAbstractListModel(parent) {}
 
 void EntryChipModel::setChips(QList<EntryChip> chips) {
-    if (chips == m_chips) return;
+    if (!m_lazy.chipAt && chips == m_chips) return;
     beginResetModel();
     m_chips = std::move(chips);
+    m_lazy = {};
     endResetModel();
 }
 
+void EntryChipModel::setLazyChips(LazyChips chips) {
+    beginResetModel();
+    m_chips.clear();
+    m_lazy = std::move(chips);
+    endResetModel();
+}
+
+EntryChip EntryChipModel::chipAt(int row) const { return m_lazy.chipAt ? m_lazy.chipAt(row) : m_chips.at(row); }
+
 int EntryChipModel::rowCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : static_cast<int>(m_chips.size());
+    if (parent.isValid()) return 0;
+    return m_lazy.chipAt ? m_lazy.count : static_cast<int>(m_chips.size());
 }
 
 QVariant EntryChipModel::data(const QModelIndex& index, int role) const {
-    if (!index.isValid() || index.row() >= m_chips.size()) return {};
-    const EntryChip& chip = m_chips.at(index.row());
+    if (!index.isValid() || index.row() >= rowCount()) return {};
+    const EntryChip chip = chipAt(index.row());
     switch (role) {
     case Qt::DisplayRole:
         return chip.text;

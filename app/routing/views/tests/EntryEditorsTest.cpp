@@ -114,6 +114,26 @@ TEST_F(EntryEditorsTest, AHundredThousandEntrySetIsOneViewOfChips) {
     EXPECT_EQ(chipText(*editor, 3), QStringLiteral("d000001.com"));  // after the three leading labels
 }
 
+// The first page shows before the rest is read; the rest must still come, down to the last chip.
+TEST_F(EntryEditorsTest, EntriesPastTheFirstPageShowWhenScrolledTo) {
+    const int total = DomainEntriesModel::kFirstPage * 3;
+    execSql(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
+                           "INSERT INTO geo_domains (geo_domain, domain_set_name) "
+                           "SELECT CAST(X'08031209' || ('d' || printf('%04d', i) || '.com') AS BLOB), '%2' FROM n")
+                .arg(total)
+                .arg(set));
+    auto editor = open();
+    EntryChipList& chips = *editor->chips();
+    ASSERT_TRUE(processEventsUntil([&] { return chipCount(*editor) == total + 4; }));
+    const QModelIndex last = chips.model()->index(total + 2, 0);  // the Regex label follows it
+    ASSERT_EQ(last.data().toString(), QStringLiteral("d3000.com"));
+    ASSERT_TRUE(processEventsUntil([&] {
+        chips.scrollTo(last);
+        return chips.visualRect(last).intersects(chips.viewport()->rect());
+    }));
+    EXPECT_EQ(chips.indexAt(chips.visualRect(last).center()), last);
+}
+
 TEST_F(EntryEditorsTest, IpEditorShowsRangesInRowOrderAndDoubleClickDeletes) {
     x::common::geo::CIDR v4;
     v4.set_ip(std::string("\x0a\x00\x00\x00", 4));
