@@ -3,6 +3,7 @@
 // after it. Once against the development core in this process, as scripts/run has it, and once
 // against core calls that only encode the request, which leaves the client's own share.
 
+#include "GeoStartRounds.h"
 #include "MemoryProbe.h"
 #include "NodeFixtures.h"
 #include "SizedGeoCalls.h"
@@ -33,12 +34,12 @@ namespace {
 constexpr double kMegabyte = 1024.0 * 1024.0;
 
 // An address nothing listens on, so the plain download fails at once and the fallback runs.
-QUrl unreachableUrl() {
+QUrl unreachableUrl(const QString& path) {
     QTcpServer probe;
     probe.listen(QHostAddress::LocalHost, 0);
     const quint16 port = probe.serverPort();
     probe.close();
-    return QUrl(QStringLiteral("http://127.0.0.1:%1/geosite.dat").arg(port));
+    return QUrl(QStringLiteral("http://127.0.0.1:%1%2").arg(port).arg(path));
 }
 
 void storeNodes(db::AppDatabase& database, int count) {
@@ -108,10 +109,18 @@ int main(int argc, char** argv) {
         engine::testing::runTask(stack.start());
         storeNodes(stack.database(), bench::kNodeCount);
 
-        const QUrl url = unreachableUrl();
+        const QUrl url = unreachableUrl(QStringLiteral("/geosite.dat"));
         const QString dest = QDir(support.path()).filePath(QStringLiteral("geosite.dat"));
-        stack.devcore().configure(QJsonObject{{QStringLiteral("downloads"),
-                                               QJsonObject{{url.toString(), QStringLiteral("geo data")}}}});
+        // A start's mirrors: the core reaches neither file's first one, only its second.
+        const bench::GeoStartSetup start{
+            support.path(),
+            {unreachableUrl(QStringLiteral("/cdn/geosite.dat")), unreachableUrl(QStringLiteral("/release/geosite.dat"))},
+            {unreachableUrl(QStringLiteral("/cdn/geoip.dat")), unreachableUrl(QStringLiteral("/release/geoip.dat"))}};
+        stack.devcore().configure(QJsonObject{
+            {QStringLiteral("downloads"),
+             QJsonObject{{url.toString(), QStringLiteral("geo data")},
+                         {start.geositeMirrors[1].toString(), QStringLiteral("geosite through a node")},
+                         {start.geoIpMirrors[1].toString(), QStringLiteral("geoip through a node")}}}});
 
         // The first plain download loads the network backends: not the fallback's cost.
         const std::optional<engine::AppError> plainFailure = engine::testing::failureOf(core::downloadToFile(url, dest));
@@ -135,6 +144,11 @@ int main(int argc, char** argv) {
         benchmark::RegisterBenchmark("GeoFallback/devcore", [&](benchmark::State& state) {
             measureFallback(state, devcoreDownloader, throughDevcore, url, dest);
         })->Iterations(1)->Repetitions(3)->Unit(benchmark::kMillisecond);
+
+        // A whole start's geo step, both files at once over both mirrors, beside one with the files.
+        benchmark::RegisterBenchmark("GeoStart/fallbackVsFiles", [&](benchmark::State& state) {
+            measureGeoStart(state, devcoreDownloader, stack.apiClient(), start);
+        })->Iterations(1)->Unit(benchmark::kMillisecond);
 
         benchmark::RunSpecifiedBenchmarks();
         benchmark::Shutdown();
