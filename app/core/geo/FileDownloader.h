@@ -1,5 +1,8 @@
 #pragma once
 
+#include "NodeDownload.h"
+#include "SingleFlight.h"
+
 #include <QCoroTask>
 #include <QList>
 #include <QString>
@@ -23,11 +26,22 @@ public:
     // Tries download() for each address in turn; fails with "all download failed".
     QCoro::Task<> downloadFromMirrors(QList<QUrl> urls, QString dest);
 
-private:
-    QCoro::Task<> downloadThroughNodes(QUrl url, QString dest);
+    // Whether the nodes of a fallback are still held; none once no download runs.
+    bool holdsNodes() const { return m_nodes != nullptr; }
 
-    FallbackNodeSource& m_nodes;
+private:
+    class Run;
+
+    QCoro::Task<> downloadThroughNodes(QUrl url, QString dest);
+    QCoro::Task<> readNodes();
+
+    FallbackNodeSource& m_source;
     GeoCoreCalls& m_core;
+    // Downloads that overlap (a start fetches both geo files, each over two mirrors) share one
+    // read of the nodes; the last one to end drops it and gives the heap back.
+    int m_runs = 0;
+    EncodedNodes m_nodes;
+    engine::SingleFlight m_read;
 };
 
 } // namespace core

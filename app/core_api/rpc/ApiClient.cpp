@@ -30,8 +30,14 @@ QCoro::Task<DefaultNICHasGlobalV6Response> ApiClient::defaultNICHasGlobalV6(
 }
 
 QCoro::Task<DownloadResponse> ApiClient::download(const DownloadRequest& request) {
-    return detail::callUnary<DownloadResponse>(m_channel, "/x.api.Api/Download",
-                                               detail::encodeRequest(request), kNoDeadline);
+    return downloadEncoded(request.SerializeAsString());
+}
+
+QCoro::Task<DownloadResponse> ApiClient::downloadEncoded(std::string request) {
+    grpc::Slice slice(request);
+    request = std::string();
+    return detail::callUnary<DownloadResponse>(m_channel, "/x.api.Api/Download", grpc::ByteBuffer(&slice, 1),
+                                               kNoDeadline);
 }
 
 QCoro::Task<ProcessGeoFilesResponse> ApiClient::processGeoFiles(
