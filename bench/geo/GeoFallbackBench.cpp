@@ -146,7 +146,10 @@ int main(int argc, char** argv) {
         })->Iterations(1)->Repetitions(3)->Unit(benchmark::kMillisecond);
 
         // A whole start's geo step, both files at once over both mirrors, beside one with the files.
-        benchmark::RegisterBenchmark("GeoStart/fallbackVsFiles", [&](benchmark::State& state) {
+        benchmark::RegisterBenchmark("GeoStart/clientOnly", [&](benchmark::State& state) {
+            measureGeoStart(state, clientDownloader, stack.apiClient(), start);
+        })->Iterations(1)->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark("GeoStart/devcore", [&](benchmark::State& state) {
             measureGeoStart(state, devcoreDownloader, stack.apiClient(), start);
         })->Iterations(1)->Unit(benchmark::kMillisecond);
 

@@ -8,6 +8,7 @@
 #include "Log.h"
 
 #include <functional>
+#include <utility>
 
 namespace core {
 
@@ -27,6 +28,19 @@ public:
 private:
     FileDownloader& m_owner;
 };
+
+namespace {
+
+// Ends a request's turn at the core however the request ended.
+struct TurnEnd {
+    explicit TurnEnd(std::shared_ptr<engine::SharedPromise<>> ending) : turn(std::move(ending)) {}
+    TurnEnd(const TurnEnd&) = delete;
+    TurnEnd& operator=(const TurnEnd&) = delete;
+    ~TurnEnd() { turn->setValue(); }
+    std::shared_ptr<engine::SharedPromise<>> turn;
+};
+
+} // namespace
 
 FileDownloader::FileDownloader(FallbackNodeSource& nodes, GeoCoreCalls& core) : m_source(nodes), m_core(core) {}
 
@@ -55,6 +69,10 @@ QCoro::Task<> FileDownloader::downloadThroughNodes(QUrl url, QString dest) {
         const std::function<QCoro::Task<>()> read = [this] { return readNodes(); };
         co_await m_read.run(read);
     }
+    const std::shared_ptr<engine::SharedPromise<>> before =
+        std::exchange(m_lastCoreTurn, std::make_shared<engine::SharedPromise<>>());
+    const TurnEnd end{m_lastCoreTurn};
+    if (before) co_await before->wait();
     NodeDownload request{url.toString().toStdString(), dest.toStdString(), m_nodes};
     co_await m_core.download(std::move(request));
 }

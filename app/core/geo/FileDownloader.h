@@ -1,12 +1,15 @@
 #pragma once
 
 #include "NodeDownload.h"
+#include "SharedPromise.h"
 #include "SingleFlight.h"
 
 #include <QCoroTask>
 #include <QList>
 #include <QString>
 #include <QUrl>
+
+#include <memory>
 
 namespace core {
 
@@ -42,6 +45,9 @@ private:
     int m_runs = 0;
     EncodedNodes m_nodes;
     engine::SingleFlight m_read;
+    // The core decodes every node of a request it is given: requests in turn, not at once, so
+    // that it holds one decoded list, not one per file. Fulfilled when the last one queued ends.
+    std::shared_ptr<engine::SharedPromise<>> m_lastCoreTurn;
 };
 
 } // namespace core

@@ -16,10 +16,13 @@ using engine::testing::LocalHttpServer;
 
 #include <QTemporaryDir>
 
+#include <QCoroTimer>
+
 #include <gtest/gtest.h>
 #include <malloc.h>
 
 #include <algorithm>
+#include <chrono>
 #include <exception>
 #include <memory>
 #include <cstddef>
@@ -72,6 +75,11 @@ class SharingWitnessCore final : public GeoCoreCalls {
 public:
     QCoro::Task<x::api::DownloadResponse> download(NodeDownload download) override {
         seen.push_back(download.nodes);
+        const int open = ++inFlight;
+        mostAtOnce = std::max(mostAtOnce, open);
+        std::chrono::milliseconds pause(20);  // the other file's request would arrive meanwhile
+        co_await QCoro::sleepFor(pause);
+        --inFlight;
         if (download.url.find("/cdn/") != std::string::npos) throw engine::AppError(QStringLiteral("no route"), 14);
         writeFile(QString::fromStdString(download.dest), "via nodes");
         co_return x::api::DownloadResponse();
@@ -79,6 +87,8 @@ public:
     QCoro::Task<> processGeoFiles() override { co_return; }
 
     std::vector<std::weak_ptr<const std::string>> seen;
+    int inFlight = 0;
+    int mostAtOnce = 0;
 };
 
 class CountingNodes final : public FallbackNodeSource {
@@ -201,7 +211,7 @@ TEST_F(UsableNodesTest, FallbackHoldsOneCopyOfTheNodesAndKeepsNoneAfter) {
     EXPECT_LT(kept, 0.05 * space) << kept << " bytes kept after a request of " << space;
 }
 
-TEST_F(UsableNodesTest, FilesFetchedAtOnceShareOneReadOfTheNodesAndDropItAfter) {
+TEST_F(UsableNodesTest, FilesFetchedAtOnceShareOneReadOfTheNodesGoToTheCoreInTurnAndDropItAfter) {
     store(numberedNodes(5000));
     CountingNodes nodes(m_nodes);
     SharingWitnessCore core;
@@ -216,6 +226,7 @@ TEST_F(UsableNodesTest, FilesFetchedAtOnceShareOneReadOfTheNodesAndDropItAfter) 
               std::nullopt);
 
     EXPECT_EQ(nodes.reads, 1);
+    EXPECT_EQ(core.mostAtOnce, 1) << "the core decodes the nodes of one request at a time";
     ASSERT_EQ(core.seen.size(), 4u);
     for (const std::weak_ptr<const std::string>& held : core.seen) {
         EXPECT_FALSE(held.owner_before(core.seen.front()) || core.seen.front().owner_before(held))
