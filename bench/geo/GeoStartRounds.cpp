@@ -22,7 +22,7 @@ namespace bench {
 namespace {
 
 constexpr double kMegabyte = 1024.0 * 1024.0;
-constexpr int kRounds = 5;
+constexpr int kRounds = 7;
 
 class UnsavedSettings final : public core::CoreFileSettings {
 public:
