@@ -11,6 +11,7 @@
 #include "DevcoreStack.h"
 #include "FileDownloader.h"
 #include "HttpDownload.h"
+#include "NodeDownload.h"
 #include "OutboundRepository.h"
 #include "RepositoryFallbackNodes.h"
 #include "RunTask.h"
@@ -98,6 +99,34 @@ void measureFallback(benchmark::State& state, core::FileDownloader& downloader, 
     state.counters["kept_heap_MB"] = megabytes(after.heapInUse, before.heapInUse);
 }
 
+// The floor of a fallback in the core: the request's bytes as received and its nodes decoded,
+// which any core that tries them holds while it works.
+void measureCoreDecode(benchmark::State& state, const std::string& wire) {
+    bench::MemorySample before;
+    bench::MemorySample after;
+    int nodes = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        bench::trimHeap();
+        before = bench::sampleMemory();
+        bench::resetPeakRss();
+        state.ResumeTiming();
+        {
+            const std::string received = wire;
+            x::api::DownloadRequest request;
+            if (!request.ParseFromString(received)) {
+                state.SkipWithError("unreadable request");
+                return;
+            }
+            nodes = request.handlers_size();
+            after = bench::sampleMemory();
+        }
+    }
+    state.counters["nodes"] = nodes;
+    state.counters["peak_rss_MB"] = megabytes(after.peakRss, before.rss);
+    state.counters["held_heap_MB"] = megabytes(after.heapInUse, before.heapInUse);
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -152,6 +181,16 @@ int main(int argc, char** argv) {
         benchmark::RegisterBenchmark("GeoStart/devcore", [&](benchmark::State& state) {
             measureGeoStart(state, devcoreDownloader, stack.apiClient(), start);
         })->Iterations(1)->Unit(benchmark::kMillisecond);
+
+        // Encoded once here, as the downloader encodes it; only the core's decoding is measured.
+        const std::string wire = [&] {
+            const std::vector<x::HandlerConfig> stored = engine::testing::runTask(nodes.usableNodesFastestFirst());
+            return core::NodeDownload{url.toString().toStdString(), dest.toStdString(), core::encodeNodes(stored)}.wire();
+        }();
+        bench::trimHeap();
+        benchmark::RegisterBenchmark("GeoFallback/coreDecodeFloor", [&](benchmark::State& state) {
+            measureCoreDecode(state, wire);
+        })->Iterations(1)->Repetitions(3)->Unit(benchmark::kMillisecond);
 
         benchmark::RunSpecifiedBenchmarks();
         benchmark::Shutdown();
