@@ -94,6 +94,7 @@ void measureFallback(benchmark::State& state, core::FileDownloader& downloader, 
     state.counters["nodes"] = static_cast<double>(calls.lastRequestNodes);
     state.counters["request_MB"] = megabytes(calls.lastRequestBytes, 0);
     state.counters["heap_at_send_MB"] = megabytes(calls.heapInUseAtRequest, before.heapInUse);
+    state.counters["rss_at_send_MB"] = megabytes(calls.rssAtRequest, before.rss);
     state.counters["peak_rss_MB"] = megabytes(after.peakRss, before.rss);
     state.counters["kept_rss_MB"] = megabytes(after.rss, before.rss);
     state.counters["kept_heap_MB"] = megabytes(after.heapInUse, before.heapInUse);

@@ -30,7 +30,9 @@ std::size_t countNodes(const std::string& encoded) {
 } // namespace
 
 QCoro::Task<x::api::DownloadResponse> SizedGeoCalls::download(core::NodeDownload request) {
-    heapInUseAtRequest = sampleMemory().heapInUse;
+    const MemorySample atRequest = sampleMemory();
+    heapInUseAtRequest = atRequest.heapInUse;
+    rssAtRequest = atRequest.rss;
     lastRequestBytes = request.nodes->size() + request.url.size() + request.dest.size();
     lastRequestNodes = countNodes(*request.nodes);
     co_return co_await m_inner.download(std::move(request));

@@ -18,6 +18,7 @@ public:
     std::size_t lastRequestBytes = 0;
     std::size_t lastRequestNodes = 0;
     std::size_t heapInUseAtRequest = 0;
+    std::size_t rssAtRequest = 0;
 
 private:
     core::GeoCoreCalls& m_inner;
