@@ -97,9 +97,9 @@ QCoro::Task<x::api::UpdateSubscriptionResponse> XApiClient::updateSubscription(
     co_return co_await existingApi().updateSubscription(std::move(request));
 }
 
-QCoro::Task<x::api::DownloadResponse> XApiClient::download(x::api::DownloadRequest request) {
+QCoro::Task<x::api::DownloadResponse> XApiClient::download(std::string encodedRequest) {
     co_await m_ready.wait();
-    co_return co_await existingApi().download(std::move(request));
+    co_return co_await existingApi().downloadEncoded(std::move(encodedRequest));
 }
 
 QCoro::Task<> XApiClient::processGeoFiles() {

@@ -70,7 +70,8 @@ public:
     QCoro::Task<std::shared_ptr<const core_api::ApiClient>> apiForThreads();
     QCoro::Task<x::api::UpdateSubscriptionResponse> updateSubscription(
         x::api::UpdateSubscriptionRequest request);
-    QCoro::Task<x::api::DownloadResponse> download(x::api::DownloadRequest request);
+    // encodedRequest: a DownloadRequest as it goes on the wire.
+    QCoro::Task<x::api::DownloadResponse> download(std::string encodedRequest);
     QCoro::Task<> processGeoFiles();
     QCoro::Task<bool> defaultNicHasGlobalV6();
     // Fetches the geo files first when geoip.dat is missing.

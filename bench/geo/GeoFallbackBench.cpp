@@ -3,6 +3,7 @@
 // after it. Once against the development core in this process, as scripts/run has it, and once
 // against core calls that only encode the request, which leaves the client's own share.
 
+#include "GeoStartRounds.h"
 #include "MemoryProbe.h"
 #include "NodeFixtures.h"
 #include "SizedGeoCalls.h"
@@ -10,6 +11,7 @@
 #include "DevcoreStack.h"
 #include "FileDownloader.h"
 #include "HttpDownload.h"
+#include "NodeDownload.h"
 #include "OutboundRepository.h"
 #include "RepositoryFallbackNodes.h"
 #include "RunTask.h"
@@ -33,12 +35,12 @@ namespace {
 constexpr double kMegabyte = 1024.0 * 1024.0;
 
 // An address nothing listens on, so the plain download fails at once and the fallback runs.
-QUrl unreachableUrl() {
+QUrl unreachableUrl(const QString& path) {
     QTcpServer probe;
     probe.listen(QHostAddress::LocalHost, 0);
     const quint16 port = probe.serverPort();
     probe.close();
-    return QUrl(QStringLiteral("http://127.0.0.1:%1/geosite.dat").arg(port));
+    return QUrl(QStringLiteral("http://127.0.0.1:%1%2").arg(port).arg(path));
 }
 
 void storeNodes(db::AppDatabase& database, int count) {
@@ -92,9 +94,38 @@ void measureFallback(benchmark::State& state, core::FileDownloader& downloader, 
     state.counters["nodes"] = static_cast<double>(calls.lastRequestNodes);
     state.counters["request_MB"] = megabytes(calls.lastRequestBytes, 0);
     state.counters["heap_at_send_MB"] = megabytes(calls.heapInUseAtRequest, before.heapInUse);
+    state.counters["rss_at_send_MB"] = megabytes(calls.rssAtRequest, before.rss);
     state.counters["peak_rss_MB"] = megabytes(after.peakRss, before.rss);
     state.counters["kept_rss_MB"] = megabytes(after.rss, before.rss);
     state.counters["kept_heap_MB"] = megabytes(after.heapInUse, before.heapInUse);
+}
+
+// The floor of a fallback in the core: the request's bytes as received and its nodes decoded,
+// which any core that tries them holds while it works.
+void measureCoreDecode(benchmark::State& state, const std::string& wire) {
+    bench::MemorySample before;
+    bench::MemorySample after;
+    int nodes = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        bench::trimHeap();
+        before = bench::sampleMemory();
+        bench::resetPeakRss();
+        state.ResumeTiming();
+        {
+            const std::string received = wire;
+            x::api::DownloadRequest request;
+            if (!request.ParseFromString(received)) {
+                state.SkipWithError("unreadable request");
+                return;
+            }
+            nodes = request.handlers_size();
+            after = bench::sampleMemory();
+        }
+    }
+    state.counters["nodes"] = nodes;
+    state.counters["peak_rss_MB"] = megabytes(after.peakRss, before.rss);
+    state.counters["held_heap_MB"] = megabytes(after.heapInUse, before.heapInUse);
 }
 
 } // namespace
@@ -108,10 +139,18 @@ int main(int argc, char** argv) {
         engine::testing::runTask(stack.start());
         storeNodes(stack.database(), bench::kNodeCount);
 
-        const QUrl url = unreachableUrl();
+        const QUrl url = unreachableUrl(QStringLiteral("/geosite.dat"));
         const QString dest = QDir(support.path()).filePath(QStringLiteral("geosite.dat"));
-        stack.devcore().configure(QJsonObject{{QStringLiteral("downloads"),
-                                               QJsonObject{{url.toString(), QStringLiteral("geo data")}}}});
+        // A start's mirrors: the core reaches neither file's first one, only its second.
+        const bench::GeoStartSetup start{
+            support.path(),
+            {unreachableUrl(QStringLiteral("/cdn/geosite.dat")), unreachableUrl(QStringLiteral("/release/geosite.dat"))},
+            {unreachableUrl(QStringLiteral("/cdn/geoip.dat")), unreachableUrl(QStringLiteral("/release/geoip.dat"))}};
+        stack.devcore().configure(QJsonObject{
+            {QStringLiteral("downloads"),
+             QJsonObject{{url.toString(), QStringLiteral("geo data")},
+                         {start.geositeMirrors[1].toString(), QStringLiteral("geosite through a node")},
+                         {start.geoIpMirrors[1].toString(), QStringLiteral("geoip through a node")}}}});
 
         // The first plain download loads the network backends: not the fallback's cost.
         const std::optional<engine::AppError> plainFailure = engine::testing::failureOf(core::downloadToFile(url, dest));
@@ -134,6 +173,24 @@ int main(int argc, char** argv) {
         })->Iterations(1)->Repetitions(3)->Unit(benchmark::kMillisecond);
         benchmark::RegisterBenchmark("GeoFallback/devcore", [&](benchmark::State& state) {
             measureFallback(state, devcoreDownloader, throughDevcore, url, dest);
+        })->Iterations(1)->Repetitions(3)->Unit(benchmark::kMillisecond);
+
+        // A whole start's geo step, both files at once over both mirrors, beside one with the files.
+        benchmark::RegisterBenchmark("GeoStart/clientOnly", [&](benchmark::State& state) {
+            measureGeoStart(state, clientDownloader, stack.apiClient(), start);
+        })->Iterations(1)->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark("GeoStart/devcore", [&](benchmark::State& state) {
+            measureGeoStart(state, devcoreDownloader, stack.apiClient(), start);
+        })->Iterations(1)->Unit(benchmark::kMillisecond);
+
+        // Encoded once here, as the downloader encodes it; only the core's decoding is measured.
+        const std::string wire = [&] {
+            const std::vector<x::HandlerConfig> stored = engine::testing::runTask(nodes.usableNodesFastestFirst());
+            return core::NodeDownload{url.toString().toStdString(), dest.toStdString(), core::encodeNodes(stored)}.wire();
+        }();
+        bench::trimHeap();
+        benchmark::RegisterBenchmark("GeoFallback/coreDecodeFloor", [&](benchmark::State& state) {
+            measureCoreDecode(state, wire);
         })->Iterations(1)->Repetitions(3)->Unit(benchmark::kMillisecond);
 
         benchmark::RunSpecifiedBenchmarks();

@@ -12,12 +12,13 @@ class SizedGeoCalls final : public core::GeoCoreCalls {
 public:
     explicit SizedGeoCalls(core::GeoCoreCalls& inner) : m_inner(inner) {}
 
-    QCoro::Task<x::api::DownloadResponse> download(x::api::DownloadRequest request) override;
+    QCoro::Task<x::api::DownloadResponse> download(core::NodeDownload request) override;
     QCoro::Task<> processGeoFiles() override;
 
     std::size_t lastRequestBytes = 0;
     std::size_t lastRequestNodes = 0;
     std::size_t heapInUseAtRequest = 0;
+    std::size_t rssAtRequest = 0;
 
 private:
     core::GeoCoreCalls& m_inner;
@@ -27,7 +28,7 @@ private:
 // destination: what remains of the request's cost is the client's own.
 class EncodeOnlyGeoCalls final : public core::GeoCoreCalls {
 public:
-    QCoro::Task<x::api::DownloadResponse> download(x::api::DownloadRequest request) override;
+    QCoro::Task<x::api::DownloadResponse> download(core::NodeDownload request) override;
     QCoro::Task<> processGeoFiles() override;
 };
 

@@ -7,35 +7,45 @@
 #include "HttpDownload.h"
 #include "Log.h"
 
+#include <functional>
+#include <utility>
+
 namespace core {
+
+// Held by each download while it runs; the last one out drops the shared nodes.
+class FileDownloader::Run {
+public:
+    explicit Run(FileDownloader& owner) : m_owner(owner) { ++m_owner.m_runs; }
+    ~Run() {
+        if (--m_owner.m_runs > 0 || !m_owner.m_nodes) return;
+        m_owner.m_nodes.reset();
+        // glibc keeps what tens of thousands of freed nodes took resident otherwise.
+        releaseFreeHeap();
+    }
+    Run(const Run&) = delete;
+    Run& operator=(const Run&) = delete;
+
+private:
+    FileDownloader& m_owner;
+};
 
 namespace {
 
-// Declared first in the fallback, so it runs once the request and its nodes are gone, whether
-// the core succeeded or not.
-struct ReleaseHeapOnExit {
-    ReleaseHeapOnExit() = default;
-    ReleaseHeapOnExit(const ReleaseHeapOnExit&) = delete;
-    ReleaseHeapOnExit& operator=(const ReleaseHeapOnExit&) = delete;
-    ~ReleaseHeapOnExit() { releaseFreeHeap(); }
+// Ends a request's turn at the core however the request ended.
+struct TurnEnd {
+    explicit TurnEnd(std::shared_ptr<engine::SharedPromise<>> ending) : turn(std::move(ending)) {}
+    TurnEnd(const TurnEnd&) = delete;
+    TurnEnd& operator=(const TurnEnd&) = delete;
+    ~TurnEnd() { turn->setValue(); }
+    std::shared_ptr<engine::SharedPromise<>> turn;
 };
-
-// Every node goes: the core picks the one that works. They are moved, not copied, because
-// with tens of thousands of nodes each copy costs several times the request's size.
-x::api::DownloadRequest downloadRequest(const QUrl& url, const QString& dest, std::vector<x::HandlerConfig> nodes) {
-    x::api::DownloadRequest request;
-    request.set_url(url.toString().toStdString());
-    request.set_dest(dest.toStdString());
-    request.mutable_handlers()->Reserve(static_cast<int>(nodes.size()));
-    for (x::HandlerConfig& node : nodes) *request.add_handlers() = std::move(node);
-    return request;
-}
 
 } // namespace
 
-FileDownloader::FileDownloader(FallbackNodeSource& nodes, GeoCoreCalls& core) : m_nodes(nodes), m_core(core) {}
+FileDownloader::FileDownloader(FallbackNodeSource& nodes, GeoCoreCalls& core) : m_source(nodes), m_core(core) {}
 
 QCoro::Task<> FileDownloader::download(QUrl url, QString dest) {
+    const Run run(*this);
     QString plainFailure;
     try {
         co_await downloadToFile(url, dest);
@@ -47,14 +57,33 @@ QCoro::Task<> FileDownloader::download(QUrl url, QString dest) {
     co_await downloadThroughNodes(std::move(url), std::move(dest));
 }
 
+QCoro::Task<> FileDownloader::readNodes() {
+    // Every node goes: the core picks the one that works. The messages last only until they are
+    // encoded; with tens of thousands of nodes they take several times their encoding.
+    {
+        std::vector<x::HandlerConfig> nodes = co_await m_source.usableNodesFastestFirst();
+        m_nodes = encodeNodes(nodes);
+    }
+    // The read's pages, free now, would otherwise stay resident beside the core's decoding of
+    // the request, which takes its memory from other arenas.
+    releaseFreeHeap();
+}
+
 QCoro::Task<> FileDownloader::downloadThroughNodes(QUrl url, QString dest) {
-    const ReleaseHeapOnExit release;
-    std::vector<x::HandlerConfig> nodes = co_await m_nodes.usableNodesFastestFirst();
-    x::api::DownloadRequest request = downloadRequest(url, dest, std::move(nodes));
+    if (!m_nodes) {
+        const std::function<QCoro::Task<>()> read = [this] { return readNodes(); };
+        co_await m_read.run(read);
+    }
+    const std::shared_ptr<engine::SharedPromise<>> before =
+        std::exchange(m_lastCoreTurn, std::make_shared<engine::SharedPromise<>>());
+    const TurnEnd end{m_lastCoreTurn};
+    if (before) co_await before->wait();
+    NodeDownload request{url.toString().toStdString(), dest.toStdString(), m_nodes};
     co_await m_core.download(std::move(request));
 }
 
 QCoro::Task<> FileDownloader::downloadFromMirrors(QList<QUrl> urls, QString dest) {
+    const Run run(*this);
     for (const QUrl& url : urls) {
         QString failure;
         try {

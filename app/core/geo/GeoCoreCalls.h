@@ -1,5 +1,7 @@
 #pragma once
 
+#include "NodeDownload.h"
+
 #include "x/api/api.pb.h"
 
 #include <QCoroTask>
@@ -11,8 +13,8 @@ namespace core {
 class GeoCoreCalls {
 public:
     virtual ~GeoCoreCalls() = default;
-    // The core fetches request.url() through the given nodes and writes it to request.dest().
-    virtual QCoro::Task<x::api::DownloadResponse> download(x::api::DownloadRequest request) = 0;
+    // The core fetches request.url through request.nodes and writes it to request.dest.
+    virtual QCoro::Task<x::api::DownloadResponse> download(NodeDownload request) = 0;
     // The core reduces geosite.dat and geoip.dat to the simplified files.
     virtual QCoro::Task<> processGeoFiles() = 0;
 };

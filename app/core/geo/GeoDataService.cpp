@@ -9,6 +9,7 @@
 #include "GeoFileBackup.h"
 #include "GeoPaths.h"
 #include "GeoUpdatePlan.h"
+#include "HeapRelease.h"
 #include "Log.h"
 
 #include <QFileInfo>
@@ -47,6 +48,10 @@ QCoro::Task<> GeoDataService::downloadAndProcess() {
     // A 200 reply with a useless body still replaces a file; keep the pair that worked until
     // the core has accepted the new one.
     GeoFileBackup backup({geosite, geoIp});
+
+    // By the next call to the core, the core has freed the requests of any fallback too; the
+    // downloader gave back only what the client had freed by then.
+    const HeapReleaseOnExit release;
 
     QCoro::Task<> geositeDownload = m_downloader.downloadFromMirrors(m_sources.geosite, geosite);
     QCoro::Task<> geoIpDownload = m_downloader.downloadFromMirrors(m_sources.geoIp, geoIp);

@@ -7,4 +7,13 @@ namespace core {
 // arenas) resident otherwise.
 void releaseFreeHeap();
 
+// Releases the free heap when it goes out of scope, however the scope ends.
+class HeapReleaseOnExit {
+public:
+    HeapReleaseOnExit() = default;
+    ~HeapReleaseOnExit() { releaseFreeHeap(); }
+    HeapReleaseOnExit(const HeapReleaseOnExit&) = delete;
+    HeapReleaseOnExit& operator=(const HeapReleaseOnExit&) = delete;
+};
+
 } // namespace core

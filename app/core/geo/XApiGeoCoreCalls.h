@@ -11,7 +11,7 @@ class XApiGeoCoreCalls final : public GeoCoreCalls {
 public:
     explicit XApiGeoCoreCalls(XApiClient& client) : m_client(client) {}
 
-    QCoro::Task<x::api::DownloadResponse> download(x::api::DownloadRequest request) override;
+    QCoro::Task<x::api::DownloadResponse> download(NodeDownload request) override;
     QCoro::Task<> processGeoFiles() override;
 
 private:

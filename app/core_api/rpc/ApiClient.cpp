@@ -3,7 +3,9 @@
 #include "StreamCall.h"
 #include "UnaryCall.h"
 
+#include <memory>
 #include <optional>
+#include <string>
 
 namespace core_api {
 
@@ -30,8 +32,18 @@ QCoro::Task<DefaultNICHasGlobalV6Response> ApiClient::defaultNICHasGlobalV6(
 }
 
 QCoro::Task<DownloadResponse> ApiClient::download(const DownloadRequest& request) {
-    return detail::callUnary<DownloadResponse>(m_channel, "/x.api.Api/Download",
-                                               detail::encodeRequest(request), kNoDeadline);
+    return downloadEncoded(request.SerializeAsString());
+}
+
+QCoro::Task<DownloadResponse> ApiClient::downloadEncoded(std::string request) {
+    // The slice takes the bytes over instead of copying them: a fallback request runs to megabytes.
+    auto owned = std::make_unique<std::string>(std::move(request));
+    grpc::Slice slice(owned->data(), owned->size(),
+                      [](void* bytes) { std::unique_ptr<std::string>(static_cast<std::string*>(bytes)); },
+                      owned.get());
+    owned.release();
+    return detail::callUnary<DownloadResponse>(m_channel, "/x.api.Api/Download", grpc::ByteBuffer(&slice, 1),
+                                               kNoDeadline);
 }
 
 QCoro::Task<ProcessGeoFilesResponse> ApiClient::processGeoFiles(

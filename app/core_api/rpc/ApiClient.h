@@ -39,6 +39,8 @@ public:
     QCoro::Task<x::api::DefaultNICHasGlobalV6Response> defaultNICHasGlobalV6(
         const x::api::DefaultNICHasGlobalV6Request& request);
     QCoro::Task<x::api::DownloadResponse> download(const x::api::DownloadRequest& request);
+    // The same with the request already encoded, so a large one is not held twice.
+    QCoro::Task<x::api::DownloadResponse> downloadEncoded(std::string request);
     QCoro::Task<x::api::ProcessGeoFilesResponse> processGeoFiles(
         const x::api::ProcessGeoFilesRequest& request);
     QCoro::Task<x::api::HandlerUsableResponse> handlerUsable(

@@ -6,7 +6,8 @@
 
 namespace core::testing {
 
-QCoro::Task<x::api::DownloadResponse> RecordingGeoCoreCalls::download(x::api::DownloadRequest request) {
+QCoro::Task<x::api::DownloadResponse> RecordingGeoCoreCalls::download(NodeDownload download) {
+    const x::api::DownloadRequest request = download.message();
     downloads.push_back(request);
     const std::optional<QByteArray> content = downloadContent ? downloadContent(request) : std::nullopt;
     if (!content) throw engine::AppError(QStringLiteral("no route"), 14);

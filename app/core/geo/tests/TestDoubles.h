@@ -15,7 +15,7 @@ namespace core::testing {
 // The core's download and geo processing, recorded; each can be made to fail.
 class RecordingGeoCoreCalls final : public GeoCoreCalls {
 public:
-    QCoro::Task<x::api::DownloadResponse> download(x::api::DownloadRequest request) override;
+    QCoro::Task<x::api::DownloadResponse> download(NodeDownload download) override;
     QCoro::Task<> processGeoFiles() override;
 
     std::vector<x::api::DownloadRequest> downloads;

@@ -1,3 +1,4 @@
+#include "AppError.h"
 #include "FallbackNodeSource.h"
 #include "FileDownloader.h"
 #include "GeoCoreCalls.h"
@@ -15,10 +16,15 @@ using engine::testing::LocalHttpServer;
 
 #include <QTemporaryDir>
 
+#include <QCoroTimer>
+
 #include <gtest/gtest.h>
 #include <malloc.h>
 
 #include <algorithm>
+#include <chrono>
+#include <exception>
+#include <memory>
 #include <cstddef>
 #include <string>
 #include <vector>
@@ -48,8 +54,9 @@ std::size_t heapInUse() {
 // A core that notes the heap in use when the request reaches it and keeps nothing of it.
 class HeapWitnessCore final : public GeoCoreCalls {
 public:
-    QCoro::Task<x::api::DownloadResponse> download(x::api::DownloadRequest request) override {
+    QCoro::Task<x::api::DownloadResponse> download(NodeDownload download) override {
         heapAtCall = heapInUse();
+        const x::api::DownloadRequest request = download.message();
         requestSpace = request.SpaceUsedLong();
         nodes = request.handlers_size();
         writeFile(QString::fromStdString(request.dest()), "via nodes");
@@ -61,6 +68,52 @@ public:
     std::size_t requestSpace = 0;
     int nodes = 0;
 };
+
+// Fails every request for a CDN address, as when the core cannot reach it through any node,
+// and notes the nodes each request carried.
+class SharingWitnessCore final : public GeoCoreCalls {
+public:
+    QCoro::Task<x::api::DownloadResponse> download(NodeDownload download) override {
+        seen.push_back(download.nodes);
+        const int open = ++inFlight;
+        mostAtOnce = std::max(mostAtOnce, open);
+        std::chrono::milliseconds pause(20);  // the other file's request would arrive meanwhile
+        co_await QCoro::sleepFor(pause);
+        --inFlight;
+        if (download.url.find("/cdn/") != std::string::npos) throw engine::AppError(QStringLiteral("no route"), 14);
+        writeFile(QString::fromStdString(download.dest), "via nodes");
+        co_return x::api::DownloadResponse();
+    }
+    QCoro::Task<> processGeoFiles() override { co_return; }
+
+    std::vector<std::weak_ptr<const std::string>> seen;
+    int inFlight = 0;
+    int mostAtOnce = 0;
+};
+
+class CountingNodes final : public FallbackNodeSource {
+public:
+    explicit CountingNodes(FallbackNodeSource& inner) : m_inner(inner) {}
+    QCoro::Task<std::vector<x::HandlerConfig>> usableNodesFastestFirst() override {
+        ++reads;
+        return m_inner.usableNodesFastestFirst();
+    }
+    int reads = 0;
+
+private:
+    FallbackNodeSource& m_inner;
+};
+
+QCoro::Task<> bothOf(QCoro::Task<> first, QCoro::Task<> second) {
+    std::exception_ptr failure;
+    try {
+        co_await std::move(first);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    co_await std::move(second);
+    if (failure) std::rethrow_exception(failure);
+}
 
 std::string tagOf(const x::HandlerConfig& handler) {
     return handler.has_chain() ? handler.chain().tag() : handler.outbound().tag();
@@ -156,6 +209,36 @@ TEST_F(UsableNodesTest, FallbackHoldsOneCopyOfTheNodesAndKeepsNoneAfter) {
     EXPECT_LT(held, 1.75 * space) << held << " bytes held for a request of " << space;
     const double kept = static_cast<double>(heapInUse()) - static_cast<double>(before);
     EXPECT_LT(kept, 0.05 * space) << kept << " bytes kept after a request of " << space;
+}
+
+TEST_F(UsableNodesTest, FilesFetchedAtOnceShareOneReadOfTheNodesGoToTheCoreInTurnAndDropItAfter) {
+    store(numberedNodes(5000));
+    CountingNodes nodes(m_nodes);
+    SharingWitnessCore core;
+    FileDownloader downloader(nodes, core);
+    const auto mirrors = [this](const QString& file) {
+        return QList<QUrl>{m_server.url("/cdn/" + file), m_server.url("/release/" + file)};
+    };
+
+    // A start: both files at once, each over both mirrors, every plain download refused.
+    EXPECT_EQ(failureOf(bothOf(downloader.downloadFromMirrors(mirrors("geosite.dat"), m_dir.filePath("geosite.dat")),
+                               downloader.downloadFromMirrors(mirrors("geoip.dat"), m_dir.filePath("geoip.dat")))),
+              std::nullopt);
+
+    EXPECT_EQ(nodes.reads, 1);
+    EXPECT_EQ(core.mostAtOnce, 1) << "the core decodes the nodes of one request at a time";
+    ASSERT_EQ(core.seen.size(), 4u);
+    for (const std::weak_ptr<const std::string>& held : core.seen) {
+        EXPECT_FALSE(held.owner_before(core.seen.front()) || core.seen.front().owner_before(held))
+            << "every request carries the same encoded nodes";
+        EXPECT_TRUE(held.expired()) << "nothing holds the nodes once the downloads ended";
+    }
+    EXPECT_FALSE(downloader.holdsNodes());
+
+    // A later start reads the nodes anew: they may have changed since.
+    EXPECT_EQ(failureOf(downloader.download(m_server.url("/release/geoip.dat"), m_dir.filePath("geoip.dat"))),
+              std::nullopt);
+    EXPECT_EQ(nodes.reads, 2);
 }
 
 } // namespace

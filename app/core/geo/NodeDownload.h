@@ -1,0 +1,31 @@
+#pragma once
+
+#include "x/api/api.pb.h"
+#include "x/handler.pb.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace core {
+
+// The handlers field of a DownloadRequest as it goes on the wire. A start fetches both geo
+// files, each over two mirrors, through the same nodes: encoded once, the list is shared by
+// every request instead of being held as tens of thousands of messages per request.
+using EncodedNodes = std::shared_ptr<const std::string>;
+
+EncodedNodes encodeNodes(const std::vector<x::HandlerConfig>& nodes);
+
+// One download through the user's nodes: the core fetches url and writes it to dest.
+struct NodeDownload {
+    std::string url;
+    std::string dest;
+    EncodedNodes nodes;
+
+    // The whole DownloadRequest encoded: the two fields, then the shared nodes.
+    std::string wire() const;
+    // The request decoded, for cores that read the message itself.
+    x::api::DownloadRequest message() const;
+};
+
+} // namespace core
