@@ -163,7 +163,8 @@ void HomeShell::applyLayout(HomeLayout layout) {
 }
 
 void HomeShell::placeFloatingButton() {
-    const int bottomBarHeight = m_bottomBarFrame->isVisible() ? m_bottomBarFrame->sizeHint().height() : 0;
+    // Not isVisible(): before the window is first shown no child of it is visible, bar or not.
+    const int bottomBarHeight = m_bottomBarFrame->isHidden() ? 0 : m_bottomBarFrame->sizeHint().height();
     m_floatingConnect->move(width() - m_floatingConnect->width() - 16,
                             height() - bottomBarHeight - m_floatingConnect->height() - 16);
     m_floatingConnect->raise();

@@ -33,6 +33,18 @@ TEST_F(HomeShellLayoutTest, ARootSizedBeforeItIsShownLaysOutItsFrames) {
     }
 }
 
+TEST_F(HomeShellLayoutTest, ANarrowRootSizedBeforeItIsShownKeepsTheConnectButtonAboveTheBottomBar) {
+    showRoot(500);
+    auto* button = root->findChild<QWidget*>(QStringLiteral("floatingConnectButton"));
+    auto* bar = root->findChild<QWidget*>(QStringLiteral("bottomBar"));
+    ASSERT_NE(button, nullptr);
+    ASSERT_NE(bar, nullptr);
+    ASSERT_TRUE(button->isVisible());
+    const QRect buttonPlace(button->mapTo(root.get(), QPoint(0, 0)), button->size());
+    const QRect barPlace(bar->mapTo(root.get(), QPoint(0, 0)), bar->size());
+    EXPECT_LT(buttonPlace.bottom(), barPlace.top());
+}
+
 TEST_F(HomeShellLayoutTest, InsideTheWindowTheLayoutFollowsTheWindowsWidth) {
     makeRoot();
     HomeShell& shell = root->homeShell();
