@@ -68,7 +68,8 @@ TEST_F(ViewModelsTest, ALargeSetShowsItsFirstPageThenEveryRow) {
     std::vector<DomainEntriesModel::State> seen;
     auto subscription = model.states().subscribe([&](const auto& state) { seen.push_back(state); });
     model.showSet(QStringLiteral("自定义代理"));
-    ASSERT_TRUE(processEventsUntil([&] { return model.state().isLoaded; }));
+    // States reach subscribers through the event loop: wait for the last one to arrive.
+    ASSERT_TRUE(processEventsUntil([&] { return !seen.empty() && seen.back().isLoaded; }));
     std::vector<DomainEntriesModel::State> withRows;
     for (const auto& state : seen)
         if (!state.rows.isEmpty()) withRows.push_back(state);
