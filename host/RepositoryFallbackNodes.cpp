@@ -4,7 +4,7 @@
 
 namespace host {
 
-QCoro::Task<std::vector<x::HandlerConfig>> RepositoryFallbackNodes::usableNodesFastestFirst() {
+QCoro::Task<core::EncodedNodes> RepositoryFallbackNodes::usableNodesFastestFirst() {
     return core::usableNodesFastestFirst(m_database);
 }
 

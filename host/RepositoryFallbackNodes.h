@@ -13,7 +13,7 @@ namespace host {
 class RepositoryFallbackNodes final : public core::FallbackNodeSource {
 public:
     explicit RepositoryFallbackNodes(db::AppDatabase& database) : m_database(database) {}
-    QCoro::Task<std::vector<x::HandlerConfig>> usableNodesFastestFirst() override;
+    QCoro::Task<core::EncodedNodes> usableNodesFastestFirst() override;
 
 private:
     db::AppDatabase& m_database;

@@ -13,7 +13,7 @@ constexpr std::size_t kIdChunk = 500;
 
 const QString kId = QStringLiteral("id");
 
-QList<OutboundHandler> queryHandlers(Connection& c, const HandlerFilter& filter) {
+CachedStatement selectHandlers(Connection& c, const HandlerFilter& filter) {
     Condition where;
     if (filter.subId) where = where && Condition::equals(QStringLiteral("sub_id"), *filter.subId);
     if (filter.usable && *filter.usable) where = where && Condition::atLeast(QStringLiteral("ok"), std::int64_t{0});
@@ -23,7 +23,11 @@ QList<OutboundHandler> queryHandlers(Connection& c, const HandlerFilter& filter)
     SelectOptions options;
     if (filter.orderBySpeed) options.orderByDescending = QStringLiteral("speed");
     options.limit = filter.limit;
-    auto statement = writer::select(c, OutboundHandlersTable::tableSpec(), where, options);
+    return writer::select(c, OutboundHandlersTable::tableSpec(), where, options);
+}
+
+QList<OutboundHandler> queryHandlers(Connection& c, const HandlerFilter& filter) {
+    auto statement = selectHandlers(c, filter);
     return readOutboundHandlers(*statement);
 }
 
@@ -53,6 +57,13 @@ QCoro::Task<std::optional<OutboundHandler>> OutboundRepository::getHandler(std::
 
 QCoro::Task<QList<OutboundHandler>> OutboundRepository::getHandlers(HandlerFilter filter) {
     return m_database.run([filter = std::move(filter)](Connection& c) { return queryHandlers(c, filter); });
+}
+
+QCoro::Task<> OutboundRepository::visitHandlers(HandlerFilter filter, std::function<void(OutboundHandler&&)> visit) {
+    return m_database.run([filter = std::move(filter), visit = std::move(visit)](Connection& c) {
+        auto statement = selectHandlers(c, filter);
+        while (statement->step()) visit(OutboundHandlersTable::readRow(*statement, 0));
+    });
 }
 
 namespace {

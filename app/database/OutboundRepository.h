@@ -10,6 +10,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -53,6 +54,9 @@ public:
 
     QCoro::Task<std::optional<OutboundHandler>> getHandler(std::int64_t id);
     QCoro::Task<QList<OutboundHandler>> getHandlers(HandlerFilter filter = {});
+    // The rows getHandlers would return, one at a time, each handed to visit on the database's
+    // thread and dropped after: a read of tens of thousands of nodes never holds them all.
+    QCoro::Task<> visitHandlers(HandlerFilter filter, std::function<void(OutboundHandler&&)> visit);
     // The row after the update; none when nothing was given or no row has the id.
     QCoro::Task<std::optional<OutboundHandler>> updateHandler(std::int64_t id, HandlerChanges changes);
     // Each node's changes in the order given, in one transaction.

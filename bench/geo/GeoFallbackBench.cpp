@@ -185,8 +185,9 @@ int main(int argc, char** argv) {
 
         // Encoded once here, as the downloader encodes it; only the core's decoding is measured.
         const std::string wire = [&] {
-            const std::vector<x::HandlerConfig> stored = engine::testing::runTask(nodes.usableNodesFastestFirst());
-            return core::NodeDownload{url.toString().toStdString(), dest.toStdString(), core::encodeNodes(stored)}.wire();
+            return core::NodeDownload{url.toString().toStdString(), dest.toStdString(),
+                                      engine::testing::runTask(nodes.usableNodesFastestFirst())}
+                .wire();
         }();
         bench::trimHeap();
         benchmark::RegisterBenchmark("GeoFallback/coreDecodeFloor", [&](benchmark::State& state) {

@@ -1,10 +1,8 @@
 #pragma once
 
-#include "x/handler.pb.h"
+#include "NodeDownload.h"
 
 #include <QCoroTask>
-
-#include <vector>
 
 namespace core {
 
@@ -12,8 +10,9 @@ namespace core {
 class FallbackNodeSource {
 public:
     virtual ~FallbackNodeSource() = default;
-    // Every node not marked unusable, fastest first, each tagged as the core expects.
-    virtual QCoro::Task<std::vector<x::HandlerConfig>> usableNodesFastestFirst() = 0;
+    // Every node not marked unusable, fastest first, each tagged as the core expects, encoded
+    // as a DownloadRequest's handlers.
+    virtual QCoro::Task<EncodedNodes> usableNodesFastestFirst() = 0;
 };
 
 } // namespace core

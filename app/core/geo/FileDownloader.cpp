@@ -58,12 +58,8 @@ QCoro::Task<> FileDownloader::download(QUrl url, QString dest) {
 }
 
 QCoro::Task<> FileDownloader::readNodes() {
-    // Every node goes: the core picks the one that works. The messages last only until they are
-    // encoded; with tens of thousands of nodes they take several times their encoding.
-    {
-        std::vector<x::HandlerConfig> nodes = co_await m_source.usableNodesFastestFirst();
-        m_nodes = encodeNodes(nodes);
-    }
+    // Every node goes: the core picks the one that works.
+    m_nodes = co_await m_source.usableNodesFastestFirst();
     // The read's pages, free now, would otherwise stay resident beside the core's decoding of
     // the request, which takes its memory from other arenas.
     releaseFreeHeap();

@@ -14,6 +14,17 @@ namespace core {
 // every request instead of being held as tens of thousands of messages per request.
 using EncodedNodes = std::shared_ptr<const std::string>;
 
+// Nodes added one at a time, each encoded as it comes.
+class NodeEncoder {
+public:
+    void add(const x::HandlerConfig& node);
+    // The encoding so far; the encoder is left empty.
+    EncodedNodes finish();
+
+private:
+    std::string m_bytes;
+};
+
 EncodedNodes encodeNodes(const std::vector<x::HandlerConfig>& nodes);
 
 // One download through the user's nodes: the core fetches url and writes it to dest.

@@ -1,10 +1,8 @@
 #pragma once
 
-#include "x/handler.pb.h"
+#include "NodeDownload.h"
 
 #include <QCoroTask>
-
-#include <vector>
 
 namespace db {
 class AppDatabase;
@@ -13,8 +11,9 @@ class AppDatabase;
 namespace core {
 
 // Every stored node not known to be unusable, fastest first, each tagged with its row id (the
-// name the core knows it by). The configurations are moved out of the rows read, not copied:
-// with tens of thousands of nodes every copy costs several times the request they end up in.
-QCoro::Task<std::vector<x::HandlerConfig>> usableNodesFastestFirst(db::AppDatabase& database);
+// name the core knows it by), encoded as a DownloadRequest's handlers. Each row is encoded on
+// the database's thread as it is read: tens of thousands of decoded configurations take
+// several times the request they end up in, so they are never held together.
+QCoro::Task<EncodedNodes> usableNodesFastestFirst(db::AppDatabase& database);
 
 } // namespace core

@@ -58,6 +58,14 @@ TEST_F(Repository, GetHandlersAppliesOnlyTheGivenFilters) {
               (QStringList{"fast", "mid"}));
     EXPECT_EQ(tags(wait(r.getHandlers({.countryCode = QString(""), .ok = 0}))), QStringList{"new"});
     EXPECT_EQ(wait(r.getHandlers({.usable = true})).size(), 4);
+
+    // A visit sees the same rows, in the same order, as the read with that filter.
+    for (const HandlerFilter& filter : std::vector<HandlerFilter>{
+             {}, {.usable = true, .orderBySpeed = true}, {.usable = true, .limit = 2, .orderBySpeed = true}}) {
+        QList<OutboundHandler> visited;
+        wait(r.visitHandlers(filter, [&visited](OutboundHandler&& row) { visited.push_back(std::move(row)); }));
+        EXPECT_EQ(tags(visited), tags(wait(r.getHandlers(filter))));
+    }
 }
 
 TEST_F(Repository, UpdateHandlerSetsOnlyTheGivenColumns) {

@@ -24,10 +24,8 @@ QCoro::Task<> RecordingGeoCoreCalls::processGeoFiles() {
     co_return;
 }
 
-QCoro::Task<std::vector<x::HandlerConfig>> FixedNodeSource::usableNodesFastestFirst() {
-    // QCoro 0.8 moves from any lvalue given to co_return, a member too: hand out a copy.
-    std::vector<x::HandlerConfig> copy = nodes;
-    co_return copy;
+QCoro::Task<EncodedNodes> FixedNodeSource::usableNodesFastestFirst() {
+    co_return encodeNodes(nodes);
 }
 
 QCoro::Task<> MemoryCoreFileSettings::setLastGeoUpdate(qint64 msecsSinceEpoch) {

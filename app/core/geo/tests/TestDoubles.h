@@ -29,7 +29,7 @@ public:
 
 class FixedNodeSource final : public FallbackNodeSource {
 public:
-    QCoro::Task<std::vector<x::HandlerConfig>> usableNodesFastestFirst() override;
+    QCoro::Task<EncodedNodes> usableNodesFastestFirst() override;
     std::vector<x::HandlerConfig> nodes;
 };
 

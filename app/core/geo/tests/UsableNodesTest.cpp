@@ -38,7 +38,7 @@ namespace {
 class DatabaseNodes final : public FallbackNodeSource {
 public:
     explicit DatabaseNodes(db::AppDatabase& database) : m_database(database) {}
-    QCoro::Task<std::vector<x::HandlerConfig>> usableNodesFastestFirst() override {
+    QCoro::Task<EncodedNodes> usableNodesFastestFirst() override {
         return core::usableNodesFastestFirst(m_database);
     }
 
@@ -94,7 +94,7 @@ public:
 class CountingNodes final : public FallbackNodeSource {
 public:
     explicit CountingNodes(FallbackNodeSource& inner) : m_inner(inner) {}
-    QCoro::Task<std::vector<x::HandlerConfig>> usableNodesFastestFirst() override {
+    QCoro::Task<EncodedNodes> usableNodesFastestFirst() override {
         ++reads;
         return m_inner.usableNodesFastestFirst();
     }
