@@ -60,6 +60,8 @@ void SelectorGrid::arrange(int columns) {
         stack->setContentsMargins(0, 0, 0, 0);
         stack->setSpacing(kCardGap);
         m_row->addWidget(column, 1, Qt::AlignTop);
+        // The layout would show it only from a queued call, after the cards were first painted.
+        column->show();
         m_columns << column;
         stacks.push_back(stack);
     }
