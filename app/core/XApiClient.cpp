@@ -97,7 +97,7 @@ QCoro::Task<x::api::UpdateSubscriptionResponse> XApiClient::updateSubscription(
     co_return co_await existingApi().updateSubscription(std::move(request));
 }
 
-QCoro::Task<x::api::DownloadResponse> XApiClient::download(std::string encodedRequest) {
+QCoro::Task<x::api::DownloadResponse> XApiClient::download(std::vector<std::shared_ptr<const std::string>> encodedRequest) {
     co_await m_ready.wait();
     co_return co_await existingApi().downloadEncoded(std::move(encodedRequest));
 }

@@ -11,6 +11,8 @@
 #include <QCoroTask>
 
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace grpc {
 class Channel;
@@ -71,7 +73,7 @@ public:
     QCoro::Task<x::api::UpdateSubscriptionResponse> updateSubscription(
         x::api::UpdateSubscriptionRequest request);
     // encodedRequest: a DownloadRequest as it goes on the wire.
-    QCoro::Task<x::api::DownloadResponse> download(std::string encodedRequest);
+    QCoro::Task<x::api::DownloadResponse> download(std::vector<std::shared_ptr<const std::string>> encodedRequest);
     QCoro::Task<> processGeoFiles();
     QCoro::Task<bool> defaultNicHasGlobalV6();
     // Fetches the geo files first when geoip.dat is missing.

@@ -41,14 +41,16 @@ EncodedNodes encodeNodes(const std::vector<x::HandlerConfig>& nodes) {
     return encoder.finish();
 }
 
+std::string NodeDownload::head() const {
+    x::api::DownloadRequest fields;
+    fields.set_url(url);
+    fields.set_dest(dest);
+    return fields.SerializeAsString();
+}
+
 std::string NodeDownload::wire() const {
-    x::api::DownloadRequest head;
-    head.set_url(url);
-    head.set_dest(dest);
     // Fields may come in any order and repeated ones add up: the encoded nodes follow as they are.
-    std::string bytes;
-    bytes.reserve(head.ByteSizeLong() + (nodes ? nodes->size() : 0));
-    head.AppendToString(&bytes);
+    std::string bytes = head();
     if (nodes) bytes.append(*nodes);
     return bytes;
 }

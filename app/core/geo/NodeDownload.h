@@ -33,6 +33,8 @@ struct NodeDownload {
     std::string dest;
     EncodedNodes nodes;
 
+    // The two fields encoded: the start of the request, which the shared nodes follow.
+    std::string head() const;
     // The whole DownloadRequest encoded: the two fields, then the shared nodes.
     std::string wire() const;
     // The request decoded, for cores that read the message itself.

@@ -32,18 +32,23 @@ QCoro::Task<DefaultNICHasGlobalV6Response> ApiClient::defaultNICHasGlobalV6(
 }
 
 QCoro::Task<DownloadResponse> ApiClient::download(const DownloadRequest& request) {
-    return downloadEncoded(request.SerializeAsString());
+    return downloadEncoded({std::make_shared<const std::string>(request.SerializeAsString())});
 }
 
-QCoro::Task<DownloadResponse> ApiClient::downloadEncoded(std::string request) {
-    // The slice takes the bytes over instead of copying them: a fallback request runs to megabytes.
-    auto owned = std::make_unique<std::string>(std::move(request));
-    grpc::Slice slice(owned->data(), owned->size(),
-                      [](void* bytes) { std::unique_ptr<std::string>(static_cast<std::string*>(bytes)); },
-                      owned.get());
-    owned.release();
-    return detail::callUnary<DownloadResponse>(m_channel, "/x.api.Api/Download", grpc::ByteBuffer(&slice, 1),
-                                               kNoDeadline);
+QCoro::Task<DownloadResponse> ApiClient::downloadEncoded(std::vector<EncodedPart> request) {
+    std::vector<grpc::Slice> slices;
+    slices.reserve(request.size());
+    for (EncodedPart& part : request) {
+        if (!part || part->empty()) continue;
+        // Each slice keeps its part alive until gRPC is done with it.
+        auto holder = std::make_unique<EncodedPart>(std::move(part));
+        const std::string& bytes = **holder;
+        slices.emplace_back(const_cast<char*>(bytes.data()), bytes.size(),
+                            [](void* kept) { std::unique_ptr<EncodedPart>(static_cast<EncodedPart*>(kept)); },
+                            holder.release());
+    }
+    return detail::callUnary<DownloadResponse>(m_channel, "/x.api.Api/Download",
+                                               grpc::ByteBuffer(slices.data(), slices.size()), kNoDeadline);
 }
 
 QCoro::Task<ProcessGeoFilesResponse> ApiClient::processGeoFiles(

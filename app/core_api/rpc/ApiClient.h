@@ -9,6 +9,8 @@
 #include <chrono>
 #include <memory>
 #include <stop_token>
+#include <string>
+#include <vector>
 
 namespace grpc {
 class Channel;
@@ -39,8 +41,10 @@ public:
     QCoro::Task<x::api::DefaultNICHasGlobalV6Response> defaultNICHasGlobalV6(
         const x::api::DefaultNICHasGlobalV6Request& request);
     QCoro::Task<x::api::DownloadResponse> download(const x::api::DownloadRequest& request);
-    // The same with the request already encoded, so a large one is not held twice.
-    QCoro::Task<x::api::DownloadResponse> downloadEncoded(std::string request);
+    // The same with the request already encoded, in parts sent one after another as they are:
+    // a fallback's nodes run to megabytes and are shared by several requests, never copied.
+    using EncodedPart = std::shared_ptr<const std::string>;
+    QCoro::Task<x::api::DownloadResponse> downloadEncoded(std::vector<EncodedPart> request);
     QCoro::Task<x::api::ProcessGeoFilesResponse> processGeoFiles(
         const x::api::ProcessGeoFilesRequest& request);
     QCoro::Task<x::api::HandlerUsableResponse> handlerUsable(
