@@ -91,7 +91,7 @@ QCoro::Task<std::shared_ptr<const core_api::ApiClient>> XApiClient::apiForThread
     co_return std::shared_ptr<const core_api::ApiClient>(m_api);
 }
 
-QCoro::Task<x::api::UpdateSubscriptionResponse> XApiClient::updateSubscription(
+QCoro::Task<core_api::UpdateSubscriptionReply> XApiClient::updateSubscription(
     x::api::UpdateSubscriptionRequest request) {
     co_await m_ready.wait();
     co_return co_await existingApi().updateSubscription(std::move(request));

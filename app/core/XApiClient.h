@@ -4,6 +4,7 @@
 #include "ServerStream.h"
 #include "SharedPromise.h"
 #include "Subscription.h"
+#include "UpdateSubscriptionReply.h"
 #include "YxStatus.h"
 
 #include "x/api/api.pb.h"
@@ -70,8 +71,7 @@ public:
     // Waits until ready, then gives the RPC client itself, for threads of the caller's own that
     // make blocking calls; it keeps its channel while they hold it. Fails like the operations.
     QCoro::Task<std::shared_ptr<const core_api::ApiClient>> apiForThreads();
-    QCoro::Task<x::api::UpdateSubscriptionResponse> updateSubscription(
-        x::api::UpdateSubscriptionRequest request);
+    QCoro::Task<core_api::UpdateSubscriptionReply> updateSubscription(x::api::UpdateSubscriptionRequest request);
     // encodedRequest: a DownloadRequest as it goes on the wire.
     QCoro::Task<x::api::DownloadResponse> download(std::vector<std::shared_ptr<const std::string>> encodedRequest);
     QCoro::Task<> processGeoFiles();

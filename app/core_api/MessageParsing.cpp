@@ -33,14 +33,16 @@ void parseInto(google::protobuf::Message& message, std::string_view bytes) {
     google::protobuf::io::CodedInputStream input(reinterpret_cast<const std::uint8_t*>(bytes.data()),
                                                  static_cast<int>(bytes.size()));
     input.SetRecursionLimit(kMaxNestingLevels);
-    if (!parsed->MergePartialFromCodedStream(&input) || !input.ConsumedEntireMessage()) {
-        throw engine::AppError(
-            QStringLiteral("Invalid encoding of %1: malformed input or nesting deeper than %2 levels")
-                .arg(fullName(message))
-                .arg(kMaxNestingLevels),
-            QStringLiteral("invalid-data"));
-    }
+    if (!parsed->MergePartialFromCodedStream(&input) || !input.ConsumedEntireMessage())
+        throw invalidEncoding(message);
     message.GetReflection()->Swap(&message, parsed.get());
+}
+
+engine::AppError invalidEncoding(const google::protobuf::Message& message) {
+    return engine::AppError(QStringLiteral("Invalid encoding of %1: malformed input or nesting deeper than %2 levels")
+                                .arg(fullName(message))
+                                .arg(kMaxNestingLevels),
+                            QStringLiteral("invalid-data"));
 }
 
 } // namespace core_api

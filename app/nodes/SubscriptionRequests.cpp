@@ -30,9 +30,9 @@ QCoro::Task<> SubscriptionRequests::run(bool all, std::int64_t id) {
 
     bool large = false;
     {
-        x::api::UpdateSubscriptionResponse reply = co_await m_api.updateSubscription(std::move(request));
+        core_api::UpdateSubscriptionReply reply = co_await m_api.updateSubscription(std::move(request));
         if (life.expired()) co_return;
-        large = reply.failednodes_size() + std::int64_t{reply.successnodes()} >= kLargeReply;
+        large = reply.failedNodes.size() + std::int64_t{reply.summary.successnodes()} >= kLargeReply;
         if (const auto texts = m_results.localizations()) {
             const QString text = subscriptionResultText(reply, *texts);
             SubscriptionFailures failures = takeFailures(reply);

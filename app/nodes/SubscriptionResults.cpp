@@ -1,29 +1,25 @@
 #include "SubscriptionResults.h"
 
-#include "x/api/api.pb.h"
+#include "UpdateSubscriptionReply.h"
 
 #include <algorithm>
-#include <memory>
+#include <utility>
 
 namespace nodes {
 
-SubscriptionFailures takeFailures(x::api::UpdateSubscriptionResponse& reply) {
+SubscriptionFailures takeFailures(core_api::UpdateSubscriptionReply& reply) {
     SubscriptionFailures failures;
-    for (const auto& [link, reason] : reply.errorreasons())
+    for (const auto& [link, reason] : reply.summary.errorreasons())
         failures.subscriptions.append({QString::fromStdString(link), QString::fromStdString(reason)});
     std::sort(failures.subscriptions.begin(), failures.subscriptions.end());
-    // From the end, each line freed once it is a text: millions of them are never held twice.
-    auto& lines = *reply.mutable_failednodes();
-    failures.nodes.resize(lines.size());
-    for (qsizetype i = failures.nodes.size() - 1; i >= 0; --i) {
-        const std::unique_ptr<std::string> line(lines.ReleaseLast());
-        failures.nodes[i] = QString::fromStdString(*line);
-    }
+    failures.nodes = std::exchange(reply.failedNodes, {});
     return failures;
 }
 
-QString subscriptionResultText(const x::api::UpdateSubscriptionResponse& reply, const settings::AppLocalizations& texts) {
-    return texts.subscriptionsUpdateResult(reply.success(), reply.fail(), reply.successnodes(), reply.failednodes_size());
+QString subscriptionResultText(const core_api::UpdateSubscriptionReply& reply, const settings::AppLocalizations& texts) {
+    const x::api::UpdateSubscriptionResponse& summary = reply.summary;
+    return texts.subscriptionsUpdateResult(summary.success(), summary.fail(), summary.successnodes(),
+                                           reply.failedNodes.size());
 }
 
 QString failureDetailLabel(const SubscriptionFailures& failures, const settings::AppLocalizations& texts) {

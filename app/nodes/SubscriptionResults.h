@@ -1,17 +1,17 @@
 #pragma once
 
 #include "AppLocalizations.h"
+#include "TextLines.h"
 
 #include <QList>
 #include <QString>
-#include <QStringList>
 
 #include <chrono>
 #include <optional>
 #include <utility>
 
-namespace x::api {
-class UpdateSubscriptionResponse;
+namespace core_api {
+struct UpdateSubscriptionReply;
 }
 
 namespace nodes {
@@ -20,17 +20,17 @@ namespace nodes {
 // and the entries the core could not read.
 struct SubscriptionFailures {
     QList<std::pair<QString, QString>> subscriptions;
-    QStringList nodes;
+    engine::TextLines nodes;
     bool isEmpty() const { return subscriptions.isEmpty() && nodes.isEmpty(); }
     bool operator==(const SubscriptionFailures&) const = default;
 };
 
 // The failures of a reply, its failed lines taken out of it; subscriptions in the order of their
 // links, so a list reads the same each time it is opened.
-SubscriptionFailures takeFailures(x::api::UpdateSubscriptionResponse& reply);
+SubscriptionFailures takeFailures(core_api::UpdateSubscriptionReply& reply);
 
 // The snack bar's line for a reply, and the label of its action (empty without failures).
-QString subscriptionResultText(const x::api::UpdateSubscriptionResponse& reply, const settings::AppLocalizations& texts);
+QString subscriptionResultText(const core_api::UpdateSubscriptionReply& reply, const settings::AppLocalizations& texts);
 QString failureDetailLabel(const SubscriptionFailures& failures, const settings::AppLocalizations& texts);
 // A request that did not reach its end, with the reason.
 QString subscriptionFailedText(const QString& error, const settings::AppLocalizations& texts);

@@ -1,5 +1,6 @@
 #include "ApiClient.h"
 
+#include "ReplyWithLines.h"
 #include "StreamCall.h"
 #include "UnaryCall.h"
 
@@ -13,6 +14,17 @@ using namespace x::api;
 
 namespace {
 constexpr std::optional<std::chrono::milliseconds> kNoDeadline;
+
+QCoro::Task<UpdateSubscriptionReply> callUpdateSubscription(std::shared_ptr<grpc::Channel> channel,
+                                                            grpc::ByteBuffer request,
+                                                            std::optional<std::chrono::milliseconds> timeout) {
+    detail::UnaryCall call(std::move(channel), "/x.api.Api/UpdateSubscription", std::move(request), timeout);
+    const grpc::ByteBuffer bytes = co_await call;
+    UpdateSubscriptionReply reply;
+    reply.failedNodes = detail::decodeReplyWithLines(bytes, UpdateSubscriptionResponse::kFailedNodesFieldNumber,
+                                                     reply.summary);
+    co_return reply;
+}
 } // namespace
 
 ApiClient::ApiClient(std::shared_ptr<grpc::Channel> channel, ApiDeadlines deadlines)
@@ -73,11 +85,8 @@ HandlerUsableResponse ApiClient::handlerUsableBlocking(const HandlerUsableReques
     return reply;
 }
 
-QCoro::Task<UpdateSubscriptionResponse> ApiClient::updateSubscription(
-    const UpdateSubscriptionRequest& request) {
-    return detail::callUnary<UpdateSubscriptionResponse>(m_channel, "/x.api.Api/UpdateSubscription",
-                                                         detail::encodeRequest(request),
-                                                         m_deadlines.updateSubscription);
+QCoro::Task<UpdateSubscriptionReply> ApiClient::updateSubscription(const UpdateSubscriptionRequest& request) {
+    return callUpdateSubscription(m_channel, detail::encodeRequest(request), m_deadlines.updateSubscription);
 }
 
 QCoro::Task<UploadLogResponse> ApiClient::uploadLog(const UploadLogRequest& request) {

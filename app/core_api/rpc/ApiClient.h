@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ServerStream.h"
+#include "UpdateSubscriptionReply.h"
 
 #include "x/api/api.pb.h"
 
@@ -53,8 +54,7 @@ public:
     // blocks until the answer, or throws; a stop request cancels it. Safe from any such thread.
     x::api::HandlerUsableResponse handlerUsableBlocking(const x::api::HandlerUsableRequest& request,
                                                         std::stop_token stop) const;
-    QCoro::Task<x::api::UpdateSubscriptionResponse> updateSubscription(
-        const x::api::UpdateSubscriptionRequest& request);
+    QCoro::Task<UpdateSubscriptionReply> updateSubscription(const x::api::UpdateSubscriptionRequest& request);
     QCoro::Task<x::api::UploadLogResponse> uploadLog(const x::api::UploadLogRequest& request);
     QCoro::Task<x::api::GeoIPResponse> geoIP(const x::api::GeoIPRequest& request);
     ServerStream<x::api::MonitorServerResponse> monitorServer(

@@ -8,7 +8,6 @@
 #include <grpcpp/support/status.h>
 
 #include <optional>
-#include <string_view>
 
 namespace core_api::detail {
 
@@ -19,17 +18,26 @@ grpc::ByteBuffer encodeRequest(const google::protobuf::Message& request) {
 
 void decodeReply(const grpc::ByteBuffer& bytes, google::protobuf::Message& reply) {
     grpc::Slice slice;
-    if (!bytes.DumpToSingleSlice(&slice).ok())
-        throw engine::AppError(QStringLiteral("Unreadable reply buffer"),
-                               static_cast<int>(grpc::StatusCode::INTERNAL));
+    if (!bytes.DumpToSingleSlice(&slice).ok()) throw unreadableReplyBuffer();
+    decodeReply(std::string_view(reinterpret_cast<const char*>(slice.begin()), slice.size()), reply);
+}
+
+void decodeReply(std::string_view bytes, google::protobuf::Message& reply) {
     std::optional<engine::AppError> failure;
     try {
-        parseInto(reply,
-                  std::string_view(reinterpret_cast<const char*>(slice.begin()), slice.size()));
+        parseInto(reply, bytes);
     } catch (const engine::AppError& error) {
-        failure = engine::AppError(error.text(), static_cast<int>(grpc::StatusCode::INTERNAL));
+        failure = undecodableReply(error);
     }
     if (failure) throw *failure;
+}
+
+engine::AppError undecodableReply(const engine::AppError& cause) {
+    return engine::AppError(cause.text(), static_cast<int>(grpc::StatusCode::INTERNAL));
+}
+
+engine::AppError unreadableReplyBuffer() {
+    return engine::AppError(QStringLiteral("Unreadable reply buffer"), static_cast<int>(grpc::StatusCode::INTERNAL));
 }
 
 } // namespace core_api::detail

@@ -2,6 +2,8 @@
 
 #include "SubscriptionResults.h"
 
+#include <QStringList>
+
 #include <vector>
 
 namespace nodes::testing {

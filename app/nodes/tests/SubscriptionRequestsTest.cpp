@@ -73,7 +73,7 @@ TEST_F(SubscriptionRequestsTest, FetchesDirectFirstThenTheFiveFastestUsableNodes
     const auto& shown = m_results.results.front();
     EXPECT_EQ(shown.text, settings::AppLocalizations(settings::Language::en).subscriptionsUpdateResult(1, 0, 2, 2));
     EXPECT_EQ(shown.actionLabel, QStringLiteral("Failure detail"));
-    EXPECT_EQ(shown.failures.nodes, (QStringList{QStringLiteral("broken"), QStringLiteral("broken too")}));
+    EXPECT_EQ(shown.failures.nodes, (engine::TextLines{"broken", "broken too"}));
     EXPECT_EQ(shown.duration, std::chrono::seconds(4));
 }
 

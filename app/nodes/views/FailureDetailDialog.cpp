@@ -2,6 +2,7 @@
 
 #include "FailureEntryModel.h"
 #include "FailureListPopup.h"
+#include "NumberedLinesModel.h"
 
 #include "Card.h"
 #include "MakeChild.h"
@@ -52,11 +53,10 @@ private:
     bool m_twoLines;
 };
 
-QListView* makeEntryList(QWidget* parent, const QString& objectName, QList<std::pair<QString, QString>> entries,
-                         bool twoLines) {
+// The list's model is set by the caller, made with the list as its parent.
+QListView* makeEntryList(QWidget* parent, const QString& objectName, bool twoLines) {
     auto* list = makeFailureListView(parent, objectName);
     list->setItemDelegate(ui::makeChild<FailureEntryDelegate>(list, twoLines));
-    list->setModel(ui::makeChild<FailureEntryModel>(list, std::move(entries)));
     return list;
 }
 
@@ -80,17 +80,17 @@ QDialog& showFailureDetailDialog(QWidget& window, const SubscriptionFailures& fa
     if (!failures.subscriptions.isEmpty()) {
         column->addWidget(makeHeading(dialog, QStringLiteral("failedSubscriptionsHeading"),
                                       texts.text(QStringLiteral("失败订阅"), QStringLiteral("Failed subscriptions"))));
-        auto* list = makeEntryList(dialog, QStringLiteral("failedSubscriptionsList"), failures.subscriptions, true);
+        auto* list = makeEntryList(dialog, QStringLiteral("failedSubscriptionsList"), true);
+        list->setModel(ui::makeChild<FailureEntryModel>(list, failures.subscriptions));
         const int rows = std::min<int>(static_cast<int>(failures.subscriptions.size()), kShownSubscriptionRows);
         list->setFixedHeight(rows * (2 * list->fontMetrics().height() + 2 * kEntryPadding) + 2 * list->frameWidth());
         column->addWidget(list);
     }
     column->addWidget(makeHeading(dialog, QStringLiteral("failedNodesHeading"),
                                   texts.text(QStringLiteral("失败的节点"), QStringLiteral("Failed nodes"))));
-    QList<std::pair<QString, QString>> nodes;
-    nodes.reserve(failures.nodes.size());
-    for (const QString& line : failures.nodes) nodes.append({line, QString()});
-    column->addWidget(makeEntryList(dialog, QStringLiteral("failedNodesList"), std::move(nodes), false), 1);
+    auto* nodes = makeEntryList(dialog, QStringLiteral("failedNodesList"), false);
+    nodes->setModel(ui::makeChild<NumberedLinesModel>(nodes, failures.nodes));
+    column->addWidget(nodes, 1);
     showCentred(*dialog, window);
     return *dialog;
 }

@@ -2,6 +2,8 @@
 
 namespace nodes {
 
+QString numberedEntry(int row, const QString& title) { return QStringLiteral("%1. %2").arg(row + 1).arg(title); }
+
 FailureEntryModel::FailureEntryModel(QList<std::pair<QString, QString>> entries, QObject* parent)
     : QAbstractListModel(parent), m_entries(std::move(entries)) {}
 
@@ -12,7 +14,7 @@ int FailureEntryModel::rowCount(const QModelIndex& parent) const {
 QVariant FailureEntryModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || index.row() >= m_entries.size()) return {};
     const auto& [title, subtitle] = m_entries.at(index.row());
-    if (role == Qt::DisplayRole) return QStringLiteral("%1. %2").arg(index.row() + 1).arg(title);
+    if (role == Qt::DisplayRole) return numberedEntry(index.row(), title);
     if (role == kSubtitleRole) return subtitle;
     return {};
 }

@@ -8,6 +8,9 @@
 
 namespace nodes {
 
+// How a failure list shows the entry at `row`: counted from 1, then its title.
+QString numberedEntry(int row, const QString& title);
+
 // Numbered entries of a failure list: "<n>. <title>", and a second line under it when the entry
 // has one. Texts are made as rows are drawn, so long lists cost nothing until scrolled to.
 class FailureEntryModel final : public QAbstractListModel {

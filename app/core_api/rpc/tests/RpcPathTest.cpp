@@ -57,6 +57,24 @@ public:
         };
     }
 
+    // The update's reply comes as its counts and reasons beside its failed lines.
+    static Exercise updateSubscription() {
+        return [](EveryRpc& test, const std::string& path) {
+            x::api::UpdateSubscriptionRequest request;
+            fillMessage(request);
+            x::api::UpdateSubscriptionResponse reply;
+            fillMessage(reply);
+            ASSERT_EQ(reply.failednodes_size(), 2);
+            test.core().script(path, {{reply.SerializeAsString()}, grpc::Status::OK});
+
+            const UpdateSubscriptionReply received = QCoro::waitFor(test.api().updateSubscription(request));
+            EXPECT_EQ(received.failedNodes, (engine::TextLines{reply.failednodes(0), reply.failednodes(1)}));
+            reply.clear_failednodes();
+            EXPECT_TRUE(sameMessage(received.summary, reply));
+            test.expectSent(path, request);
+        };
+    }
+
     template <typename Client, typename Request, typename Message>
     static Exercise stream(ServerStream<Message> (Client::*operation)(Request)) {
         return [operation](EveryRpc& test, const std::string& path) {
@@ -94,7 +112,7 @@ INSTANTIATE_TEST_SUITE_P(
         RpcCase{"/x.api.Api/Download", EveryRpc::unary(&A::download)},
         RpcCase{"/x.api.Api/ProcessGeoFiles", EveryRpc::unary(&A::processGeoFiles)},
         RpcCase{"/x.api.Api/HandlerUsable", EveryRpc::unary(&A::handlerUsable)},
-        RpcCase{"/x.api.Api/UpdateSubscription", EveryRpc::unary(&A::updateSubscription)},
+        RpcCase{"/x.api.Api/UpdateSubscription", EveryRpc::updateSubscription()},
         RpcCase{"/x.api.Api/UploadLog", EveryRpc::unary(&A::uploadLog)},
         RpcCase{"/x.api.Api/GeoIP", EveryRpc::unary(&A::geoIP)},
         RpcCase{"/x.api.Api/MonitorServer", EveryRpc::stream(&A::monitorServer)},

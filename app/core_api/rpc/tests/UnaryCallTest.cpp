@@ -87,6 +87,32 @@ TEST_F(RpcFixture, ReplyAboveGrpcsDefaultLimitArrives) {
     EXPECT_EQ(received.data().size(), reply.data().size());
 }
 
+TEST_F(RpcFixture, UpdateReplyOfManyFailedLinesArrivesWholeOverTheChannel) {
+    x::api::UpdateSubscriptionResponse reply;
+    reply.set_success(1);
+    reply.set_fail(1);
+    (*reply.mutable_errorreasons())["https://a.example/s"] = "HTTP 404";
+    for (int i = 0; i < 200'000; ++i) reply.add_failednodes(i % 3 == 0 ? "节点 " + std::to_string(i) : std::to_string(i));
+    core().script("/x.api.Api/UpdateSubscription", {{reply.SerializeAsString()}});
+
+    const auto received = QCoro::waitFor(api().updateSubscription({}));
+    ASSERT_EQ(received.failedNodes.size(), 200'000);
+    for (int i : {0, 1, 99'999, 199'999})
+        EXPECT_EQ(received.failedNodes.at(i), QString::fromStdString(reply.failednodes(i)));
+    EXPECT_EQ(received.summary.failednodes_size(), 0);
+    EXPECT_EQ(received.summary.success(), 1);
+    EXPECT_EQ(received.summary.errorreasons().at("https://a.example/s"), "HTTP 404");
+}
+
+TEST_F(RpcFixture, UndecodableUpdateReplyFailsTheCall) {
+    // A failed line that claims more bytes than follow.
+    core().script("/x.api.Api/UpdateSubscription", {{std::string("\x08\x01\x32\x10xy", 6)}});
+
+    const auto error = errorOf(api().updateSubscription({}));
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->code(), static_cast<int>(grpc::StatusCode::INTERNAL));
+}
+
 template <typename T>
 QCoro::Task<> markDone(QCoro::Task<T> call, bool& done) {
     co_await std::move(call);

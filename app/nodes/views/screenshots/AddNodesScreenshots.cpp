@@ -132,7 +132,7 @@ int main(int argc, char** argv) {
                 {QStringLiteral("https://sub.example.com/api/v1/client/subscribe?token=3f9c"),
                  QStringLiteral("HTTP 404 Not Found")},
                 {QStringLiteral("https://mirror.example.net/s/<b>team</b>"), QStringLiteral("no node in the body")}};
-            detail.nodes = lines;
+            for (const QString& line : lines) detail.nodes.append(line.toStdString());
             QDialog& failure = nodes::showFailureDetailDialog(window.root, detail, settings::AppLocalizations(language.language));
             if (!save(window.grab(&failure), folder, QStringLiteral("failure-detail"), width, language.name)) ++failures;
             failure.close();

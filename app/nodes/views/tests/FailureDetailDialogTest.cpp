@@ -15,6 +15,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 namespace nodes::testing {
 namespace {
 
@@ -65,8 +67,8 @@ TEST_F(FailureDetailDialogTest, FailedSubscriptionsAloneShowThemAndAnEmptyNodeLi
 
 TEST_F(FailureDetailDialogTest, TenThousandFailedNodesOpenAtOnceAsPlainElidedNumberedLines) {
     SubscriptionFailures failures;
-    failures.nodes << QStringLiteral("<b>x</b><img src=x>");
-    for (int i = 0; i < 10000; ++i) failures.nodes << QStringLiteral("vmess://%1").arg(QString(1000, QLatin1Char('A')));
+    failures.nodes.append("<b>x</b><img src=x>");
+    for (int i = 0; i < 10000; ++i) failures.nodes.append("vmess://" + std::string(1000, 'A'));
     QDialog& shown = showFailureDetailDialog(window, failures, settings::AppLocalizations(settings::Language::en));
     drainEvents();
     EXPECT_EQ(shown.findChild<QLabel*>(QStringLiteral("failedSubscriptionsHeading")), nullptr);
@@ -103,7 +105,7 @@ TEST_F(FailureDetailDialogTest, TheResultsActionOpensTheDetailAndNoFailuresGiveN
     snackBars.hideCurrent();
 
     SubscriptionFailures failures;
-    failures.nodes << QStringLiteral("broken");
+    failures.nodes.append("broken");
     results.showResult(QStringLiteral("one failed"), QStringLiteral("Failure detail"), failures, std::chrono::seconds(4));
     ASSERT_TRUE(snackBars.current());
     ASSERT_TRUE(snackBars.current()->action);
