@@ -131,6 +131,7 @@ void measureCoreDecode(benchmark::State& state, const std::string& wire) {
 } // namespace
 
 int main(int argc, char** argv) {
+    bench::runWithClientAllocator(argv);
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     QTemporaryDir support;

@@ -1,8 +1,15 @@
 #include "MemoryProbe.h"
 
-#include <malloc.h>
+#include "LaunchEnvironment.h"
 
+#include <malloc.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
 #include <fstream>
+#include <optional>
+#include <string_view>
 #include <stdexcept>
 #include <string>
 
@@ -33,5 +40,16 @@ void resetPeakRss() {
 }
 
 void trimHeap() { malloc_trim(0); }
+
+void runWithClientAllocator(char** argv) {
+    static constexpr const char* kMark = "OMBRIX_BENCH_CLIENT_ALLOCATOR";
+    if (std::getenv(kMark)) return;
+    const char* callers = std::getenv("GLIBC_TUNABLES");
+    const std::string tunables = host::launch::clientTunables(
+        callers ? std::optional<std::string_view>(callers) : std::nullopt);
+    if (setenv("GLIBC_TUNABLES", tunables.c_str(), 1) != 0 || setenv(kMark, "1", 1) != 0) return;
+    execv("/proc/self/exe", argv);
+    std::perror("cannot start anew with the client's allocator settings");
+}
 
 } // namespace bench

@@ -16,5 +16,8 @@ MemorySample sampleMemory();
 void resetPeakRss();
 // Gives the allocator's free memory back to the system, so a baseline holds no slack.
 void trimHeap();
+// Starts this program anew, once, with the allocator settings the launcher gives the client:
+// what memory stays resident depends on them. Returns when they are in force.
+void runWithClientAllocator(char** argv);
 
 } // namespace bench

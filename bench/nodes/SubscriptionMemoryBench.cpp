@@ -1,8 +1,9 @@
 // The memory one subscription update takes in the client's process, where the development core
 // runs too: a body of 2,000,000 short lines that are no links (12 MB) and one of 120,000 short
 // SOCKS links, each fetched from a loopback server, decoded, written and answered, the result on
-// the root view's snack bars. Prints the resident size before, the peak during the update, and
-// the resident size with the result shown and once its snack bar went.
+// the root view's snack bars, under the allocator settings the client runs with. Prints the
+// resident size before, the peak during the update, and the resident size with the result shown
+// and once its snack bar went.
 // Goal: the peak above the start stays within a small multiple of the body (kPeakGoal), and
 // what is left after the update is within one body size of the start.
 
@@ -98,6 +99,7 @@ void runCase(benchmark::State& state, bench::NodeListRig& rig, nodes::Subscripti
 } // namespace
 
 int main(int argc, char** argv) {
+    bench::runWithClientAllocator(argv);
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     bench::NodeListRig rig;

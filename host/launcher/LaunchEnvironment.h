@@ -11,10 +11,12 @@ inline constexpr const char* kClientFileName = "ombrix-client";
 
 // The allocator settings the client runs with. Its start reads tens of thousands of nodes, tens
 // of megabytes allocated at once on several threads; with 4 KiB pages each page is a fault of its
-// own. Heaps grown 64 MiB at a time in huge pages take a fraction of them, and at most 8 arenas
-// keep the memory those pages hold close to what 4 KiB pages hold.
+// own. Heaps grown 8 MiB at a time in huge pages take a fraction of them, and at most 8 arenas
+// keep the memory those pages hold close to what 4 KiB pages hold. A larger pad starts no faster
+// and keeps what a thread's arena freed at its top: a thread arena gives back only what passes
+// the pad, and after a subscription of millions of lines that was tens of megabytes for good.
 inline constexpr std::string_view kClientTunables =
-    "glibc.malloc.hugetlb=1:glibc.malloc.top_pad=67108864:glibc.malloc.arena_max=8";
+    "glibc.malloc.hugetlb=1:glibc.malloc.top_pad=8388608:glibc.malloc.arena_max=8";
 
 // Where the launcher keeps the caller's own GLIBC_TUNABLES, so the client can put it back before
 // it starts anything: its own child processes get the environment the user gave.

@@ -31,7 +31,7 @@ INSTANTIATE_TEST_SUITE_P(
         TunablesCase{std::string(), std::string(kClientTunables)},
         TunablesCase{std::string("glibc.malloc.check=3"), "glibc.malloc.check=3:" + std::string(kClientTunables)},
         TunablesCase{std::string("glibc.malloc.hugetlb=0"),
-                     "glibc.malloc.hugetlb=0:glibc.malloc.top_pad=67108864:glibc.malloc.arena_max=8"},
+                     "glibc.malloc.hugetlb=0:glibc.malloc.top_pad=8388608:glibc.malloc.arena_max=8"},
         TunablesCase{std::string("glibc.malloc.arena_max=2:glibc.malloc.top_pad=0:glibc.malloc.hugetlb=2"),
                      "glibc.malloc.arena_max=2:glibc.malloc.top_pad=0:glibc.malloc.hugetlb=2"},
         // A name that only begins like one of ours is another name.
