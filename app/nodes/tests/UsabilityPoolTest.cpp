@@ -102,7 +102,9 @@ TEST_F(UsabilityPoolTest, ThreadsQueueWithTheUiCallersAndAStoppedOneTakesNoPlace
     auto held = two.places().take({});
     ASSERT_TRUE(held);
     const auto row = storeNodes(1).front();
-    script(delayedAnswer(QString::number(row.id), 10));
+    // Answered late enough that the queued thread is waiting before the call's place frees,
+    // however busy the machine.
+    script(delayedAnswer(QString::number(row.id), 10, 1500));
     auto call = two.handlerUsable(requestFor(row));
     EXPECT_EQ(two.inFlight(), 2u);
 
