@@ -13,16 +13,13 @@
 #include "SubscriptionStore.h"
 #include "SubscriptionUpdate.h"
 #include "UploadLogCheck.h"
-#include "WireBytes.h"
 
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
-#include <string>
 #include <system_error>
-#include <vector>
 
 namespace devcore {
 namespace {
@@ -126,40 +123,17 @@ Status ApiService::HandlerUsable(grpc::ServerContext* context,
     });
 }
 
-grpc::ServerUnaryReactor* ApiService::UpdateSubscription(grpc::CallbackServerContext* context,
-                                                         const grpc::ByteBuffer* request,
-                                                         grpc::ByteBuffer* reply) {
-    grpc::ServerUnaryReactor* reactor = context->DefaultReactor();
-    // The call's context, request and reply stay valid until Finish.
-    m_calls.start([this, context, request, reply, reactor] {
-        Status status;
-        try {
-            status = updateSubscription(*context, *request, *reply);
-        } catch (const std::exception& error) {
-            status = Status(StatusCode::INTERNAL, error.what());
-        }
-        reactor->Finish(status);
-    });
-    return reactor;
-}
-
-Status ApiService::updateSubscription(grpc::CallbackServerContext& context, const grpc::ByteBuffer& requestBytes,
-                                      grpc::ByteBuffer& reply) {
-    x::api::UpdateSubscriptionRequest request;
-    if (!parseMessage(requestBytes, request))
-        return Status(StatusCode::INTERNAL, "unreadable UpdateSubscriptionRequest");
-    return m_gate.run(context, "UpdateSubscription", MessageJson::redacted(request), [&] {
-        if (request.handlers_size() == 0)
+Status ApiService::UpdateSubscription(grpc::ServerContext* context,
+                                      const x::api::UpdateSubscriptionRequest* request,
+                                      x::api::UpdateSubscriptionResponse* reply) {
+    return m_gate.run(*context, "UpdateSubscription", MessageJson::redacted(*request), [&] {
+        if (request->handlers_size() == 0)
             return Status(StatusCode::FAILED_PRECONDITION, "no handlers");
         if (m_dbPath.empty())
             return Status(StatusCode::FAILED_PRECONDITION, "no database path was given at start");
         try {
             SubscriptionStore store(m_dbPath);
-            SubscriptionUpdate::Reply update = SubscriptionUpdate::run(request, store, m_controls.subscriptionTimeout());
-            std::vector<std::string> parts;
-            parts.push_back(update.counts.SerializeAsString());
-            parts.push_back(std::move(update.failedNodes));
-            reply = byteBufferOf(std::move(parts));
+            *reply = SubscriptionUpdate::run(*request, store, m_controls.subscriptionTimeout());
         } catch (const std::runtime_error& error) {
             return Status(StatusCode::INTERNAL, error.what());
         }

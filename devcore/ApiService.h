@@ -1,6 +1,5 @@
 #pragma once
 
-#include "CallThreads.h"
 #include "NodeTestAnswers.h"
 
 #include "x/api/api.grpc.pb.h"
@@ -15,9 +14,7 @@ class Controls;
 class RpcGate;
 
 // x.api.Api as the development core answers it: state is kept only as far as tests read it.
-// UpdateSubscription writes its reply's bytes itself, so that millions of failed lines are
-// never a protobuf string each; it runs on a thread of its own.
-class ApiService final : public x::api::Api::WithRawCallbackMethod_UpdateSubscription<x::api::Api::Service> {
+class ApiService final : public x::api::Api::Service {
 public:
     // dbPath: the client's database file, where subscriptions are read and their nodes written.
     ApiService(Controls& controls, RpcGate& gate, std::string dbPath);
@@ -39,9 +36,9 @@ public:
     grpc::Status HandlerUsable(grpc::ServerContext* context,
                                const x::api::HandlerUsableRequest* request,
                                x::api::HandlerUsableResponse* reply) override;
-    grpc::ServerUnaryReactor* UpdateSubscription(grpc::CallbackServerContext* context,
-                                                 const grpc::ByteBuffer* request,
-                                                 grpc::ByteBuffer* reply) override;
+    grpc::Status UpdateSubscription(grpc::ServerContext* context,
+                                    const x::api::UpdateSubscriptionRequest* request,
+                                    x::api::UpdateSubscriptionResponse* reply) override;
     grpc::Status UploadLog(grpc::ServerContext* context, const x::api::UploadLogRequest* request,
                            x::api::UploadLogResponse* reply) override;
     grpc::Status GeoIP(grpc::ServerContext* context, const x::api::GeoIPRequest* request,
@@ -66,16 +63,12 @@ public:
                         x::api::DecodeResponse* reply) override;
 
 private:
-    grpc::Status updateSubscription(grpc::CallbackServerContext& context, const grpc::ByteBuffer& request,
-                                    grpc::ByteBuffer& reply);
-
     Controls& m_controls;
     RpcGate& m_gate;
     const std::string m_dbPath;
     NodeTestAnswers m_nodeTests;
     mutable std::mutex m_mutex;
     std::optional<bool> m_lastYxStatus;
-    CallThreads m_calls;  // last: joined before the rest goes
 };
 
 } // namespace devcore

@@ -14,7 +14,7 @@ namespace devcore {
 
 RpcGate::RpcGate(Journal& journal, Controls& controls) : m_journal(journal), m_controls(controls) {}
 
-grpc::Status RpcGate::run(grpc::ServerContextBase& context, const std::string& name,
+grpc::Status RpcGate::run(grpc::ServerContext& context, const std::string& name,
                           const nlohmann::json& request, const std::function<grpc::Status()>& body) {
     const int inFlight = enter(name);
     struct Leave {
@@ -61,7 +61,7 @@ void RpcGate::leave(const std::string& name) {
     --m_inFlight[name];
 }
 
-bool waitUnlessCancelled(grpc::ServerContextBase& context, std::chrono::milliseconds duration) {
+bool waitUnlessCancelled(grpc::ServerContext& context, std::chrono::milliseconds duration) {
     const auto until = std::chrono::steady_clock::now() + duration;
     while (std::chrono::steady_clock::now() < until) {
         if (context.IsCancelled()) return false;

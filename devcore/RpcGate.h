@@ -9,7 +9,7 @@
 #include <string>
 
 namespace grpc {
-class ServerContextBase;
+class ServerContext;
 class Status;
 }
 
@@ -24,7 +24,7 @@ class RpcGate {
 public:
     RpcGate(Journal& journal, Controls& controls);
 
-    grpc::Status run(grpc::ServerContextBase& context, const std::string& name,
+    grpc::Status run(grpc::ServerContext& context, const std::string& name,
                      const nlohmann::json& request, const std::function<grpc::Status()>& body);
     // The highest number of calls of each RPC served at once.
     nlohmann::json maxInFlight() const;
@@ -44,6 +44,6 @@ private:
 };
 
 // Sleeps for the duration unless the call is cancelled first; answers false when it was.
-bool waitUnlessCancelled(grpc::ServerContextBase& context, std::chrono::milliseconds duration);
+bool waitUnlessCancelled(grpc::ServerContext& context, std::chrono::milliseconds duration);
 
 } // namespace devcore

@@ -76,13 +76,14 @@ std::size_t entryBytes(std::size_t size) {
     return 1 + google::protobuf::io::CodedOutputStream::VarintSize64(size) + size;
 }
 
-// The nodes go to reply, each failed line to failedLine.
-void decodeInto(std::string_view text, std::size_t maxReplyBytes, x::api::DecodeResponse& reply,
-                const ShareLinkDecoder::FailedLine& failedLine) {
+} // namespace
+
+x::api::DecodeResponse ShareLinkDecoder::decode(std::string_view text, std::size_t maxReplyBytes) {
     text = withoutBom(text);
     const std::optional<std::string> unwrapped = unwrappedBase64(text);
     if (unwrapped) text = withoutBom(*unwrapped);
 
+    x::api::DecodeResponse reply;
     std::size_t replyBytes = 0;
     const auto count = [&](std::size_t size) {
         replyBytes += entryBytes(size);
@@ -105,29 +106,14 @@ void decodeInto(std::string_view text, std::size_t maxReplyBytes, x::api::Decode
             }
         }
         if (!handler) {
-            const std::string echoed = LinkText::echo(line, ShareLinkDecoder::kEchoedChars);
+            std::string echoed = LinkText::echo(line, kEchoedChars);
             count(echoed.size());
-            failedLine(echoed);
+            reply.add_failednodes(std::move(echoed));
             continue;
         }
         count(handler->ByteSizeLong());
         *reply.add_handlers() = std::move(*handler);
     }
-}
-
-} // namespace
-
-x::api::DecodeResponse ShareLinkDecoder::decode(std::string_view text, std::size_t maxReplyBytes) {
-    x::api::DecodeResponse reply;
-    decodeInto(text, maxReplyBytes, reply,
-               [&reply](std::string_view line) { reply.add_failednodes(std::string(line)); });
-    return reply;
-}
-
-x::api::DecodeResponse ShareLinkDecoder::decode(std::string_view text, std::size_t maxReplyBytes,
-                                                const FailedLine& failedLine) {
-    x::api::DecodeResponse reply;
-    decodeInto(text, maxReplyBytes, reply, failedLine);
     return reply;
 }
 
