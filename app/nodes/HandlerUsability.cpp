@@ -65,7 +65,7 @@ QCoro::Task<std::optional<db::OutboundHandler>> HandlerUsability::recheck(db::Ou
     *request.mutable_handler() = db::handlerConfigOfRow(row);
     const x::api::HandlerUsableResponse answer = co_await m_pool.handlerUsable(std::move(request));
     if (alive.expired()) co_return std::nullopt;
-    db::HandlerChanges changes = changesOf(answer);
+    db::HandlerChanges changes = changesOf(answer, m_clock.now().toSecsSinceEpoch());
     row.serverIp = *changes.serverIp;
     row.ping = *changes.ping;
     row.ok = *changes.ok;
@@ -77,11 +77,11 @@ QCoro::Task<std::optional<db::OutboundHandler>> HandlerUsability::recheck(db::Ou
     co_return row;
 }
 
-db::HandlerChanges HandlerUsability::changesOf(const x::api::HandlerUsableResponse& answer) const {
+db::HandlerChanges HandlerUsability::changesOf(const x::api::HandlerUsableResponse& answer, qint64 testedAt) {
     const bool usable = answer.ping() > 0;
     db::HandlerChanges changes;
     changes.serverIp = QString::fromStdString(answer.ip());
-    changes.pingTestTime = m_clock.now().toSecsSinceEpoch();
+    changes.pingTestTime = testedAt;
     changes.ping = answer.ping();
     changes.ok = usable ? 2 : -2;
     if (!usable) changes.speed = 0.0;
@@ -117,12 +117,14 @@ QCoro::Task<QList<HandlerUsability::Address>> HandlerUsability::recheckMany(QLis
             auto more = lanes.waitForResults();
             co_await std::move(more);
             if (alive.expired()) co_return rechecked;
+            // The local time is dear to read, and a batch holds thousands of answers.
+            const qint64 testedAt = m_clock.now().toSecsSinceEpoch();
             for (RecheckLanes::Result& result : lanes.takeResults()) {
                 if (!result.answer) {
                     logNodeTestFailure(QStringLiteral("updateHandlerUsability error"), result.error);
                     continue;
                 }
-                const db::HandlerChanges changes = changesOf(*result.answer);
+                const db::HandlerChanges changes = changesOf(*result.answer, testedAt);
                 if (!changes.serverIp->isEmpty()) rechecked.push_back(Address{result.id, *changes.serverIp});
                 m_results->add(result.id, changes);
             }

@@ -81,7 +81,8 @@ private:
     QCoro::Task<std::optional<db::OutboundHandler>> recheck(db::OutboundHandler row, Store store);
     bool takeErrorRecheckTurn(std::int64_t id);
     // What an answer changes of a node.
-    db::HandlerChanges changesOf(const x::api::HandlerUsableResponse& answer) const;
+    // testedAt: seconds since the epoch, read once for a whole batch of answers.
+    static db::HandlerChanges changesOf(const x::api::HandlerUsableResponse& answer, qint64 testedAt);
 
     db::OutboundRepository& m_repository;
     UsabilityPool& m_pool;

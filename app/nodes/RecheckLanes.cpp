@@ -8,11 +8,20 @@
 #include "HandlerRows.h"
 #include "SharedPromise.h"
 
+#include <QCoroTimer>
+
 #include <algorithm>
 #include <mutex>
 #include <utility>
 
 namespace nodes {
+namespace {
+
+// Calls to nodes that refuse at once end thousands a second: one wake of the UI thread then takes
+// what gathered meanwhile, instead of a wake for each.
+constexpr std::chrono::milliseconds kGather(20);
+
+} // namespace
 
 struct RecheckLanes::Shared {
     std::shared_ptr<const core_api::ApiClient> api;
@@ -100,6 +109,12 @@ QCoro::Task<> RecheckLanes::waitForResults() {
     }
     auto woken = wake->wait();
     co_await woken;
+    bool running = false;
+    {
+        const std::lock_guard lock(m_shared->mutex);
+        running = m_shared->lanesRunning > 0;
+    }
+    if (running) co_await QCoro::sleepFor(kGather);
 }
 
 std::vector<RecheckLanes::Result> RecheckLanes::takeResults() {

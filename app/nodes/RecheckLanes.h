@@ -44,7 +44,8 @@ public:
     RecheckLanes(const RecheckLanes&) = delete;
     RecheckLanes& operator=(const RecheckLanes&) = delete;
 
-    // Resumes once results are waiting or every lane has ended.
+    // Resumes once results are waiting or every lane has ended; results that come while lanes run
+    // are gathered a little longer, so each wake of the UI thread takes many.
     QCoro::Task<> waitForResults();
     // The results gathered since the last take, in the order their calls ended.
     std::vector<Result> takeResults();
