@@ -209,7 +209,7 @@ int main(int argc, char** argv) {
         scrollThrough(state, rig, lateness);
     })->Unit(benchmark::kMillisecond)->Iterations(3);
 
-    bench::RatioReporter reporter(sides, kGoal);
+    bench::RatioReporter reporter(sides, kGoal, {{"FloorReadAllRows", std::nullopt}});
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     const double worst = lateness.percentileMs(1.0);

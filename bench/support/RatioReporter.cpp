@@ -66,8 +66,15 @@ void RatioReporter::Finalize() {
         if (ratios.empty()) continue;
         const double ratio = median(measuredTimes) / median(baselineTimes);
         const auto [low, high] = std::minmax_element(ratios.begin(), ratios.end());
+        const auto own = m_goals.find(name);
+        const std::optional<double> goal = own == m_goals.end() ? std::optional<double>(m_goal) : own->second;
+        if (!goal) {
+            std::printf("%-28s %s = %.2f over %zu rounds (rounds %.2f to %.2f; the floor, no goal)\n", name.c_str(),
+                        label.c_str(), ratio, ratios.size(), *low, *high);
+            continue;
+        }
         std::printf("%-28s %s = %.2f over %zu rounds (rounds %.2f to %.2f; goal <= %.2f) %s\n", name.c_str(),
-                    label.c_str(), ratio, ratios.size(), *low, *high, m_goal, ratio <= m_goal ? "met" : "MISSED");
+                    label.c_str(), ratio, ratios.size(), *low, *high, *goal, ratio <= *goal ? "met" : "MISSED");
     }
 }
 

@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -25,16 +26,20 @@ void registerPair(const PairSides& sides, const std::string& name, int rounds, i
                   BenchBody baseline);
 
 // The console report, then for each pair the ratio of the median times over the rounds against
-// the goal, with the spread of the rounds' own ratios.
+// the goal, with the spread of the rounds' own ratios. A pair named in goals has its own goal
+// there; none marks a floor, reported without a verdict.
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
-    RatioReporter(PairSides sides, double goal) : m_sides(std::move(sides)), m_goal(goal) {}
+    using PairGoals = std::map<std::string, std::optional<double>>;
+    RatioReporter(PairSides sides, double goal, PairGoals goals = {})
+        : m_sides(std::move(sides)), m_goal(goal), m_goals(std::move(goals)) {}
     void ReportRuns(const std::vector<Run>& runs) override;
     void Finalize() override;
 
 private:
     PairSides m_sides;
     double m_goal;
+    PairGoals m_goals;
     // name -> side label -> round -> seconds per iteration
     std::map<std::string, std::map<std::string, std::map<int, double>>> m_seconds;
 };
