@@ -6,7 +6,15 @@ ApiServer::ApiServer(const std::string& address, const TlsPair& identity, Contro
                      RpcGate& gate, const std::string& dbPath)
     : m_address(address),
       m_service(controls, gate, dbPath),
+      m_subscriptionCalls(
+          [this](grpc::ServerContext& context, grpc::ByteBuffer& request, RawUnaryCalls::Writer& writer,
+                 grpc::ServerCompletionQueue& queue, void* tag) {
+              m_service.RequestUpdateSubscription(&context, &request, &writer, &queue, &queue, tag);
+          },
+          [this](grpc::ByteBuffer& request, grpc::ByteBuffer& reply, const std::function<bool()>& cancelled) {
+              return m_service.updateSubscription(request, reply, cancelled);
+          }),
       m_server(std::make_unique<LoopbackServer>(address, identity, identity.certificatePem,
-                                                m_service)) {}
+                                                m_service, &m_subscriptionCalls)) {}
 
 } // namespace devcore

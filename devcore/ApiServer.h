@@ -2,6 +2,7 @@
 
 #include "ApiService.h"
 #include "LoopbackServer.h"
+#include "RawUnaryCalls.h"
 
 #include <memory>
 #include <string>
@@ -24,7 +25,8 @@ public:
 private:
     std::string m_address;
     ApiService m_service;
-    std::unique_ptr<LoopbackServer> m_server;  // after the service: it stops first
+    RawUnaryCalls m_subscriptionCalls;         // UpdateSubscription, served on the server's queue
+    std::unique_ptr<LoopbackServer> m_server;  // last: it stops first, and the calls with it
 };
 
 } // namespace devcore

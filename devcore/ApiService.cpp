@@ -13,13 +13,18 @@
 #include "SubscriptionStore.h"
 #include "SubscriptionUpdate.h"
 #include "UploadLogCheck.h"
+#include "WireBytes.h"
+
+#include <grpcpp/support/byte_buffer.h>
 
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
+#include <string>
 #include <system_error>
+#include <vector>
 
 namespace devcore {
 namespace {
@@ -123,17 +128,24 @@ Status ApiService::HandlerUsable(grpc::ServerContext* context,
     });
 }
 
-Status ApiService::UpdateSubscription(grpc::ServerContext* context,
-                                      const x::api::UpdateSubscriptionRequest* request,
-                                      x::api::UpdateSubscriptionResponse* reply) {
-    return m_gate.run(*context, "UpdateSubscription", MessageJson::redacted(*request), [&] {
-        if (request->handlers_size() == 0)
+Status ApiService::updateSubscription(grpc::ByteBuffer& requestBytes, grpc::ByteBuffer& reply,
+                                      const std::function<bool()>& cancelled) {
+    x::api::UpdateSubscriptionRequest request;
+    if (!parseMessage(requestBytes, request))
+        return Status(StatusCode::INTERNAL, "unreadable UpdateSubscriptionRequest");
+    requestBytes.Clear();
+    return m_gate.run(cancelled, "UpdateSubscription", MessageJson::redacted(request), [&] {
+        if (request.handlers_size() == 0)
             return Status(StatusCode::FAILED_PRECONDITION, "no handlers");
         if (m_dbPath.empty())
             return Status(StatusCode::FAILED_PRECONDITION, "no database path was given at start");
         try {
             SubscriptionStore store(m_dbPath);
-            *reply = SubscriptionUpdate::run(*request, store, m_controls.subscriptionTimeout());
+            SubscriptionUpdate::Reply update = SubscriptionUpdate::run(request, store, m_controls.subscriptionTimeout());
+            std::vector<std::string> parts;
+            parts.push_back(update.counts.SerializeAsString());
+            parts.push_back(std::move(update.failedNodes));
+            reply = byteBufferOf(std::move(parts));
         } catch (const std::runtime_error& error) {
             return Status(StatusCode::INTERNAL, error.what());
         }

@@ -4,6 +4,7 @@
 
 #include "x/api/api.grpc.pb.h"
 
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -14,7 +15,9 @@ class Controls;
 class RpcGate;
 
 // x.api.Api as the development core answers it: state is kept only as far as tests read it.
-class ApiService final : public x::api::Api::Service {
+// UpdateSubscription is served raw (see RawUnaryCalls), so that its reply's bytes are written
+// here and millions of failed lines are never a protobuf string each.
+class ApiService final : public x::api::Api::WithRawMethod_UpdateSubscription<x::api::Api::Service> {
 public:
     // dbPath: the client's database file, where subscriptions are read and their nodes written.
     ApiService(Controls& controls, RpcGate& gate, std::string dbPath);
@@ -36,9 +39,6 @@ public:
     grpc::Status HandlerUsable(grpc::ServerContext* context,
                                const x::api::HandlerUsableRequest* request,
                                x::api::HandlerUsableResponse* reply) override;
-    grpc::Status UpdateSubscription(grpc::ServerContext* context,
-                                    const x::api::UpdateSubscriptionRequest* request,
-                                    x::api::UpdateSubscriptionResponse* reply) override;
     grpc::Status UploadLog(grpc::ServerContext* context, const x::api::UploadLogRequest* request,
                            x::api::UploadLogResponse* reply) override;
     grpc::Status GeoIP(grpc::ServerContext* context, const x::api::GeoIPRequest* request,
@@ -61,6 +61,10 @@ public:
                            grpc::ServerWriter<x::api::SpeedTestResponse>* writer) override;
     grpc::Status Decode(grpc::ServerContext* context, const x::api::DecodeRequest* request,
                         x::api::DecodeResponse* reply) override;
+
+    // UpdateSubscription's request and reply as bytes; the request is cleared once read.
+    grpc::Status updateSubscription(grpc::ByteBuffer& request, grpc::ByteBuffer& reply,
+                                    const std::function<bool()>& cancelled);
 
 private:
     Controls& m_controls;

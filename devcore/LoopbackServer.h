@@ -14,13 +14,17 @@ class Service;
 
 namespace devcore {
 
+class AsyncServing;
+
 // A gRPC server on a 127.0.0.1 address with mutual TLS: it presents identity and accepts only
 // clients whose certificate the given client certificate is, or has issued.
 class LoopbackServer {
 public:
     // Throws std::runtime_error "listen <address>: address in use" when the port is taken.
+    // async, when given, serves the service's asynchronous methods for as long as the server runs.
     LoopbackServer(const std::string& address, const TlsPair& identity,
-                   const std::string& clientCertificatePem, grpc::Service& service);
+                   const std::string& clientCertificatePem, grpc::Service& service,
+                   AsyncServing* async = nullptr);
     LoopbackServer(const LoopbackServer&) = delete;
     LoopbackServer& operator=(const LoopbackServer&) = delete;
     ~LoopbackServer();
@@ -30,6 +34,7 @@ public:
     std::uint16_t port() const { return m_port; }
 
 private:
+    AsyncServing* m_async;
     std::unique_ptr<grpc::Server> m_server;
     std::uint16_t m_port = 0;
 };

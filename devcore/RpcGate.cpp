@@ -16,6 +16,11 @@ RpcGate::RpcGate(Journal& journal, Controls& controls) : m_journal(journal), m_c
 
 grpc::Status RpcGate::run(grpc::ServerContext& context, const std::string& name,
                           const nlohmann::json& request, const std::function<grpc::Status()>& body) {
+    return run([&context] { return context.IsCancelled(); }, name, request, body);
+}
+
+grpc::Status RpcGate::run(const std::function<bool()>& cancelled, const std::string& name,
+                          const nlohmann::json& request, const std::function<grpc::Status()>& body) {
     const int inFlight = enter(name);
     struct Leave {
         RpcGate& gate;
@@ -24,7 +29,7 @@ grpc::Status RpcGate::run(grpc::ServerContext& context, const std::string& name,
     } leave{*this, name};
 
     m_journal.record(name, request, inFlight);
-    if (!waitUnlessCancelled(context, m_controls.delay(name)))
+    if (!waitUnlessCancelled(cancelled, m_controls.delay(name)))
         return grpc::Status(grpc::StatusCode::CANCELLED, "cancelled");
     if (const auto failure = m_controls.takeFailure(name))
         return grpc::Status(static_cast<grpc::StatusCode>(failure->code), failure->message);
@@ -62,14 +67,18 @@ void RpcGate::leave(const std::string& name) {
 }
 
 bool waitUnlessCancelled(grpc::ServerContext& context, std::chrono::milliseconds duration) {
+    return waitUnlessCancelled([&context] { return context.IsCancelled(); }, duration);
+}
+
+bool waitUnlessCancelled(const std::function<bool()>& cancelled, std::chrono::milliseconds duration) {
     const auto until = std::chrono::steady_clock::now() + duration;
     while (std::chrono::steady_clock::now() < until) {
-        if (context.IsCancelled()) return false;
+        if (cancelled()) return false;
         const auto left = until - std::chrono::steady_clock::now();
         std::this_thread::sleep_for(std::min<std::chrono::steady_clock::duration>(
             left, std::chrono::milliseconds(10)));
     }
-    return !context.IsCancelled();
+    return !cancelled();
 }
 
 } // namespace devcore

@@ -26,6 +26,9 @@ public:
 
     grpc::Status run(grpc::ServerContext& context, const std::string& name,
                      const nlohmann::json& request, const std::function<grpc::Status()>& body);
+    // The same for a call whose context cannot be asked, as an asynchronous one before its end.
+    grpc::Status run(const std::function<bool()>& cancelled, const std::string& name,
+                     const nlohmann::json& request, const std::function<grpc::Status()>& body);
     // The highest number of calls of each RPC served at once.
     nlohmann::json maxInFlight() const;
     // The calls of each RPC open now; an RPC with none is left out.
@@ -45,5 +48,6 @@ private:
 
 // Sleeps for the duration unless the call is cancelled first; answers false when it was.
 bool waitUnlessCancelled(grpc::ServerContext& context, std::chrono::milliseconds duration);
+bool waitUnlessCancelled(const std::function<bool()>& cancelled, std::chrono::milliseconds duration);
 
 } // namespace devcore

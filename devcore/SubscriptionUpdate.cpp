@@ -4,6 +4,7 @@
 #include "HttpFetch.h"
 #include "ShareLinkDecoder.h"
 #include "SubscriptionStore.h"
+#include "WireBytes.h"
 
 #include <optional>
 #include <stdexcept>
@@ -38,23 +39,21 @@ std::int64_t nowSeconds() {
 
 } // namespace
 
-x::api::UpdateSubscriptionResponse SubscriptionUpdate::run(
-    const x::api::UpdateSubscriptionRequest& request, SubscriptionStore& store,
-    std::chrono::milliseconds fetchTimeout) {
+SubscriptionUpdate::Reply SubscriptionUpdate::run(const x::api::UpdateSubscriptionRequest& request,
+                                                  SubscriptionStore& store,
+                                                  std::chrono::milliseconds fetchTimeout) {
     x::api::UpdateSubscriptionResponse reply;
+    EncodedStrings failed(x::api::UpdateSubscriptionResponse::kFailedNodesFieldNumber);
     const auto chosen = request.all() ? std::nullopt : std::optional<std::int64_t>(request.id());
     const std::vector<FetchRoute> routes = fetchRoutesOf(request.handlers());
     for (const auto& subscription : store.links(chosen)) {
         std::string reason;
+        // A body that fails as a whole adds none of its lines.
+        const EncodedStrings::Mark before = failed.mark();
         try {
-            auto decoded = sharelinks::ShareLinkDecoder::decode(fetchBody(subscription.link, routes, fetchTimeout));
-            // Moved, not copied: a body of millions of bad lines would be held twice.
-            auto& failed = *decoded.mutable_failednodes();
-            if (reply.failednodes_size() == 0) {
-                reply.mutable_failednodes()->Swap(&failed);
-            } else {
-                for (auto& line : failed) reply.add_failednodes(std::move(line));
-            }
+            const auto decoded = sharelinks::ShareLinkDecoder::decode(
+                fetchBody(subscription.link, routes, fetchTimeout), sharelinks::ShareLinkDecoder::kMaxReplyBytes,
+                [&failed](std::string_view line) { failed.add(line); });
             if (decoded.handlers_size() == 0) {
                 reason = "no node in the subscription";
             } else {
@@ -64,6 +63,7 @@ x::api::UpdateSubscriptionResponse SubscriptionUpdate::run(
                 continue;
             }
         } catch (const std::exception& error) {
+            failed.dropAfter(before);
             reason = error.what();
         }
         reply.set_fail(reply.fail() + 1);
@@ -74,7 +74,7 @@ x::api::UpdateSubscriptionResponse SubscriptionUpdate::run(
             (*reply.mutable_errorreasons())[subscription.link] = reason + "; " + error.what();
         }
     }
-    return reply;
+    return {std::move(reply), failed.take()};
 }
 
 } // namespace devcore

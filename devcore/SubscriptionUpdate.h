@@ -16,9 +16,13 @@ class SubscriptionStore;
 // under its link.
 class SubscriptionUpdate {
 public:
-    static x::api::UpdateSubscriptionResponse run(const x::api::UpdateSubscriptionRequest& request,
-                                                  SubscriptionStore& store,
-                                                  std::chrono::milliseconds fetchTimeout);
+    struct Reply {
+        x::api::UpdateSubscriptionResponse counts;  // failedNodes left empty
+        // failedNodes, encoded: the reply is counts' encoding followed by these bytes.
+        std::string failedNodes;
+    };
+    static Reply run(const x::api::UpdateSubscriptionRequest& request, SubscriptionStore& store,
+                     std::chrono::milliseconds fetchTimeout);
 };
 
 } // namespace devcore

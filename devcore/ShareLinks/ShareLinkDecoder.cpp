@@ -76,14 +76,13 @@ std::size_t entryBytes(std::size_t size) {
     return 1 + google::protobuf::io::CodedOutputStream::VarintSize64(size) + size;
 }
 
-} // namespace
-
-x::api::DecodeResponse ShareLinkDecoder::decode(std::string_view text, std::size_t maxReplyBytes) {
+// The nodes go to reply, each failed line to failedLine.
+void decodeInto(std::string_view text, std::size_t maxReplyBytes, x::api::DecodeResponse& reply,
+                const ShareLinkDecoder::FailedLine& failedLine) {
     text = withoutBom(text);
     const std::optional<std::string> unwrapped = unwrappedBase64(text);
     if (unwrapped) text = withoutBom(*unwrapped);
 
-    x::api::DecodeResponse reply;
     std::size_t replyBytes = 0;
     const auto count = [&](std::size_t size) {
         replyBytes += entryBytes(size);
@@ -106,14 +105,29 @@ x::api::DecodeResponse ShareLinkDecoder::decode(std::string_view text, std::size
             }
         }
         if (!handler) {
-            std::string echoed = LinkText::echo(line, kEchoedChars);
+            const std::string echoed = LinkText::echo(line, ShareLinkDecoder::kEchoedChars);
             count(echoed.size());
-            reply.add_failednodes(std::move(echoed));
+            failedLine(echoed);
             continue;
         }
         count(handler->ByteSizeLong());
         *reply.add_handlers() = std::move(*handler);
     }
+}
+
+} // namespace
+
+x::api::DecodeResponse ShareLinkDecoder::decode(std::string_view text, std::size_t maxReplyBytes) {
+    x::api::DecodeResponse reply;
+    decodeInto(text, maxReplyBytes, reply,
+               [&reply](std::string_view line) { reply.add_failednodes(std::string(line)); });
+    return reply;
+}
+
+x::api::DecodeResponse ShareLinkDecoder::decode(std::string_view text, std::size_t maxReplyBytes,
+                                                const FailedLine& failedLine) {
+    x::api::DecodeResponse reply;
+    decodeInto(text, maxReplyBytes, reply, failedLine);
     return reply;
 }
 

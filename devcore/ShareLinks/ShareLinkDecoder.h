@@ -3,6 +3,7 @@
 #include "x/api/api.pb.h"
 
 #include <cstddef>
+#include <functional>
 #include <stdexcept>
 #include <string_view>
 
@@ -29,6 +30,11 @@ public:
     // Throws ReplyTooLarge as soon as the serialised reply would pass maxReplyBytes.
     static x::api::DecodeResponse decode(std::string_view text,
                                          std::size_t maxReplyBytes = kMaxReplyBytes);
+    // The same, with each failed line handed to failedLine in order instead of kept in the
+    // reply: a body of millions of bad lines need not become millions of strings.
+    using FailedLine = std::function<void(std::string_view line)>;
+    static x::api::DecodeResponse decode(std::string_view text, std::size_t maxReplyBytes,
+                                         const FailedLine& failedLine);
     // One link; throws LinkError with the reason it is not a node.
     static x::OutboundHandlerConfig decodeLine(std::string_view line);
 };

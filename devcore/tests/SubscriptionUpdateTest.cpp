@@ -4,6 +4,8 @@
 #include "LoopbackHttpServer.h"
 #include "LoopbackSocksServer.h"
 #include "ShareLinkCases.h"
+#include "TcpListener.h"
+#include "TestSupport.h"
 
 #include "x/proxy/proxy.pb.h"
 
@@ -15,11 +17,14 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
+#include <thread>
 
 namespace devcore::tests {
 namespace {
 
+using ::testing::Each;
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 using ::testing::IsEmpty;
@@ -415,6 +420,50 @@ TEST_F(SubscriptionUpdateTest, AnUnknownIdUpdatesNothing) {
     ASSERT_TRUE(update(request(99), reply).ok());
     EXPECT_EQ(reply.success() + reply.fail(), 0);
     EXPECT_THAT(ids("sub_id = 1"), ElementsAre("10", "11"));
+}
+
+// The calls are served off the server's own threads: they run at once, one the client gives up
+// on leaves the core then and not when its wait ends, and the server takes the next call.
+TEST_F(SubscriptionUpdateTest, CallsRunAtOnceAndOneTheClientGivesUpOnEndsThen) {
+    LoopbackHttpServer server({{"/a", kNodeA + "\n"}});
+    seed(server.url("/a"), server.url("/b"));
+    ASSERT_EQ(m_core.configure({{"delaysMs", {{"UpdateSubscription", 60000}}}}), "");
+    std::vector<grpc::StatusCode> codes(2);
+    {
+        std::vector<std::jthread> callers;
+        for (grpc::StatusCode& code : codes)
+            callers.emplace_back([&] {
+                x::api::UpdateSubscriptionResponse reply;
+                code = m_stub->UpdateSubscription(callContext(std::chrono::seconds(2)).get(), request(1), &reply)
+                           .error_code();
+            });
+    }
+    EXPECT_THAT(codes, Each(grpc::StatusCode::DEADLINE_EXCEEDED));
+    EXPECT_EQ(m_core.state()["maxInFlight"]["UpdateSubscription"], 2);
+    EXPECT_TRUE(engine::testing::processEventsUntil(
+        [&] { return m_core.state()["inFlight"].value("UpdateSubscription", 0) == 0; }));
+
+    ASSERT_EQ(m_core.configure({{"delaysMs", {{"UpdateSubscription", 0}}}}), "");
+    x::api::UpdateSubscriptionResponse reply;
+    ASSERT_TRUE(update(request(1), reply).ok());
+    EXPECT_EQ(reply.successnodes(), 1);
+}
+
+TEST_F(SubscriptionUpdateTest, StopApiServerEndsAWaitingCallAndFreesThePort) {
+    ASSERT_EQ(m_core.configure({{"delaysMs", {{"UpdateSubscription", 60000}}}}), "");
+    std::optional<grpc::Status> slow;
+    std::jthread caller([&] {
+        x::api::UpdateSubscriptionResponse reply;
+        slow = update(request(1), reply);
+    });
+    ASSERT_TRUE(engine::testing::processEventsUntil(
+        [&] { return m_core.state()["inFlight"].value("UpdateSubscription", 0) == 1; }));
+
+    EXPECT_EQ(m_core.stopApiServer(), "");
+    caller.join();
+    ASSERT_TRUE(slow.has_value());
+    EXPECT_FALSE(slow->ok());
+    EXPECT_NO_THROW(TcpListener("127.0.0.1", m_apiPort));
 }
 
 } // namespace
