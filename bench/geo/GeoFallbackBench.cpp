@@ -15,6 +15,7 @@
 #include "OutboundRepository.h"
 #include "RepositoryFallbackNodes.h"
 #include "RunTask.h"
+#include "XApiClient.h"
 #include "XApiGeoCoreCalls.h"
 
 #include <QCoreApplication>
@@ -27,8 +28,11 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <memory>
 #include <optional>
+#include <vector>
 
 namespace {
 
@@ -128,6 +132,33 @@ void measureCoreDecode(benchmark::State& state, const std::string& wire) {
     state.counters["held_heap_MB"] = megabytes(after.heapInUse, before.heapInUse);
 }
 
+// The floor of a fallback over the channel: the same encoded request, copied as the client makes
+// it, sent to the core, which decodes it and answers from its loopback downloads. Every client
+// and core hold this much while such a request is under way: the bytes on the client's side,
+// gRPC's buffers on both, and the core's decoded nodes. Rounds as a start's, median and spread.
+void measureChannelFloor(benchmark::State& state, core::XApiClient& client, const std::string& wire) {
+    std::vector<double> peaks;
+    for (auto _ : state) {
+        for (int round = 0; round < 7; ++round) {
+            settle();
+            bench::trimHeap();
+            const bench::MemorySample before = bench::sampleMemory();
+            bench::resetPeakRss();
+            try {
+                engine::testing::runTask(client.download({std::make_shared<const std::string>(wire)}));
+            } catch (const std::exception& e) {
+                state.SkipWithError(e.what());
+                return;
+            }
+            settle();
+            peaks.push_back(megabytes(bench::sampleMemory().peakRss, before.rss));
+        }
+    }
+    std::sort(peaks.begin(), peaks.end());
+    state.counters["peak_MB"] = peaks[peaks.size() / 2];
+    state.counters["peak_spread_MB"] = peaks.back() - peaks.front();
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -194,6 +225,9 @@ int main(int argc, char** argv) {
         benchmark::RegisterBenchmark("GeoFallback/coreDecodeFloor", [&](benchmark::State& state) {
             measureCoreDecode(state, wire);
         })->Iterations(1)->Repetitions(3)->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark("GeoFallback/channelFloor", [&](benchmark::State& state) {
+            measureChannelFloor(state, stack.apiClient(), wire);
+        })->Iterations(1)->Unit(benchmark::kMillisecond);
 
         benchmark::RunSpecifiedBenchmarks();
         benchmark::Shutdown();
