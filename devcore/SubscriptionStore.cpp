@@ -175,9 +175,7 @@ std::vector<SubscriptionStore::Link> SubscriptionStore::links(std::optional<std:
     return result;
 }
 
-void SubscriptionStore::updateNodes(
-    std::int64_t id, const google::protobuf::RepeatedPtrField<x::OutboundHandlerConfig>& nodes,
-    std::int64_t now) {
+std::size_t SubscriptionStore::updateNodes(std::int64_t id, const NodeSource& source, std::int64_t now) {
     sqlite3* db = m_db.get();
     WriteTransaction transaction(db);
     StoredNodes stored(db, id);
@@ -186,16 +184,19 @@ void SubscriptionStore::updateNodes(
                           "config, sub_id) VALUES (0, '', '', 0, '', ?, ?)");
     x::HandlerConfig config;
     std::string bytes;
-    for (const auto& node : nodes) {
+    std::size_t count = 0;
+    source([&](const x::OutboundHandlerConfig& node) {
+        ++count;
         *config.mutable_outbound() = node;
         bytes = serialisedConfig(config);
-        if (stored.keep(bytes)) continue;
+        if (stored.keep(bytes)) return;
         sqlite3_stmt* s = insert.get();
         check(db, sqlite3_bind_blob64(s, 1, bytes.data(), bytes.size(), SQLITE_STATIC));
         check(db, sqlite3_bind_int64(s, 2, id));
         stepToEnd(db, s);
         sqlite3_reset(s);
-    }
+    });
+    if (count == 0) return 0;
     auto remove = prepare(db, "DELETE FROM outbound_handlers WHERE id = ?");
     for (const std::int64_t gone : stored.notKept()) {
         check(db, sqlite3_bind_int64(remove.get(), 1, gone));
@@ -209,6 +210,7 @@ void SubscriptionStore::updateNodes(
     check(db, sqlite3_bind_int64(times.get(), 3, id));
     stepToEnd(db, times.get());
     transaction.commit();
+    return count;
 }
 
 void SubscriptionStore::markAttempt(std::int64_t id, std::int64_t now) {

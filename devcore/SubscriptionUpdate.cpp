@@ -51,15 +51,23 @@ SubscriptionUpdate::Reply SubscriptionUpdate::run(const x::api::UpdateSubscripti
         // A body that fails as a whole adds none of its lines.
         const EncodedStrings::Mark before = failed.mark();
         try {
-            const auto decoded = sharelinks::ShareLinkDecoder::decode(
-                fetchBody(subscription.link, routes, fetchTimeout), sharelinks::ShareLinkDecoder::kMaxReplyBytes,
-                [&failed](std::string_view line) { failed.add(line); });
-            if (decoded.handlers_size() == 0) {
+            // Each node is written as it is decoded, so a body of many links is never held as
+            // that many messages; a body that fails as a whole leaves the stored rows.
+            const std::string body = fetchBody(subscription.link, routes, fetchTimeout);
+            const std::size_t nodes = store.updateNodes(
+                subscription.id,
+                [&](const SubscriptionStore::NodeSink& sink) {
+                    sharelinks::ShareLinkDecoder::decode(
+                        body, sharelinks::ShareLinkDecoder::kMaxReplyBytes,
+                        [&failed](std::string_view line) { failed.add(line); },
+                        [&sink](x::OutboundHandlerConfig&& node) { sink(node); });
+                },
+                nowSeconds());
+            if (nodes == 0) {
                 reason = "no node in the subscription";
             } else {
-                store.updateNodes(subscription.id, decoded.handlers(), nowSeconds());
                 reply.set_success(reply.success() + 1);
-                reply.set_successnodes(reply.successnodes() + decoded.handlers_size());
+                reply.set_successnodes(reply.successnodes() + static_cast<std::int32_t>(nodes));
                 continue;
             }
         } catch (const std::exception& error) {

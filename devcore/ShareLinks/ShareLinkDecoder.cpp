@@ -76,14 +76,15 @@ std::size_t entryBytes(std::size_t size) {
     return 1 + google::protobuf::io::CodedOutputStream::VarintSize64(size) + size;
 }
 
-// The nodes go to reply, each failed line to failedLine.
-void decodeInto(std::string_view text, std::size_t maxReplyBytes, x::api::DecodeResponse& reply,
-                const ShareLinkDecoder::FailedLine& failedLine) {
+// Each node goes to node, each failed line to failedLine; returns the number of nodes.
+std::size_t decodeInto(std::string_view text, std::size_t maxReplyBytes, const ShareLinkDecoder::FailedLine& failedLine,
+                       const ShareLinkDecoder::Node& node) {
     text = withoutBom(text);
     const std::optional<std::string> unwrapped = unwrappedBase64(text);
     if (unwrapped) text = withoutBom(*unwrapped);
 
     std::size_t replyBytes = 0;
+    std::size_t nodes = 0;
     const auto count = [&](std::size_t size) {
         replyBytes += entryBytes(size);
         if (replyBytes > maxReplyBytes)
@@ -111,24 +112,25 @@ void decodeInto(std::string_view text, std::size_t maxReplyBytes, x::api::Decode
             continue;
         }
         count(handler->ByteSizeLong());
-        *reply.add_handlers() = std::move(*handler);
+        node(std::move(*handler));
+        ++nodes;
     }
+    return nodes;
 }
 
 } // namespace
 
 x::api::DecodeResponse ShareLinkDecoder::decode(std::string_view text, std::size_t maxReplyBytes) {
     x::api::DecodeResponse reply;
-    decodeInto(text, maxReplyBytes, reply,
-               [&reply](std::string_view line) { reply.add_failednodes(std::string(line)); });
+    decodeInto(
+        text, maxReplyBytes, [&reply](std::string_view line) { reply.add_failednodes(std::string(line)); },
+        [&reply](x::OutboundHandlerConfig&& node) { *reply.add_handlers() = std::move(node); });
     return reply;
 }
 
-x::api::DecodeResponse ShareLinkDecoder::decode(std::string_view text, std::size_t maxReplyBytes,
-                                                const FailedLine& failedLine) {
-    x::api::DecodeResponse reply;
-    decodeInto(text, maxReplyBytes, reply, failedLine);
-    return reply;
+std::size_t ShareLinkDecoder::decode(std::string_view text, std::size_t maxReplyBytes, const FailedLine& failedLine,
+                                     const Node& node) {
+    return decodeInto(text, maxReplyBytes, failedLine, node);
 }
 
 x::OutboundHandlerConfig ShareLinkDecoder::decodeLine(std::string_view line) {

@@ -30,11 +30,13 @@ public:
     // Throws ReplyTooLarge as soon as the serialised reply would pass maxReplyBytes.
     static x::api::DecodeResponse decode(std::string_view text,
                                          std::size_t maxReplyBytes = kMaxReplyBytes);
-    // The same, with each failed line handed to failedLine in order instead of kept in the
-    // reply: a body of millions of bad lines need not become millions of strings.
+    // The same, with each node and each failed line handed on in order as it is decoded instead
+    // of kept in a reply: a body of millions of lines need not be held as millions of messages
+    // or strings. Returns the number of nodes.
     using FailedLine = std::function<void(std::string_view line)>;
-    static x::api::DecodeResponse decode(std::string_view text, std::size_t maxReplyBytes,
-                                         const FailedLine& failedLine);
+    using Node = std::function<void(x::OutboundHandlerConfig&& node)>;
+    static std::size_t decode(std::string_view text, std::size_t maxReplyBytes, const FailedLine& failedLine,
+                              const Node& node);
     // One link; throws LinkError with the reason it is not a node.
     static x::OutboundHandlerConfig decodeLine(std::string_view line);
 };
