@@ -14,7 +14,15 @@ ApiServer::ApiServer(const std::string& address, const TlsPair& identity, Contro
           [this](grpc::ByteBuffer& request, grpc::ByteBuffer& reply, const std::function<bool()>& cancelled) {
               return m_service.updateSubscription(request, reply, cancelled);
           }),
-      m_server(std::make_unique<LoopbackServer>(address, identity, identity.certificatePem,
-                                                m_service, &m_subscriptionCalls)) {}
+      m_downloadCalls(
+          [this](grpc::ServerContext& context, grpc::ByteBuffer& request, RawUnaryCalls::Writer& writer,
+                 grpc::ServerCompletionQueue& queue, void* tag) {
+              m_service.RequestDownload(&context, &request, &writer, &queue, &queue, tag);
+          },
+          [this](grpc::ByteBuffer& request, grpc::ByteBuffer& reply, const std::function<bool()>& cancelled) {
+              return m_service.download(request, reply, cancelled);
+          }),
+      m_server(std::make_unique<LoopbackServer>(address, identity, identity.certificatePem, m_service,
+                                                std::vector<AsyncServing*>{&m_subscriptionCalls, &m_downloadCalls})) {}
 
 } // namespace devcore

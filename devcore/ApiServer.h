@@ -25,7 +25,9 @@ public:
 private:
     std::string m_address;
     ApiService m_service;
-    RawUnaryCalls m_subscriptionCalls;         // UpdateSubscription, served on the server's queue
+    // UpdateSubscription and Download, each served on a completion queue of the server's.
+    RawUnaryCalls m_subscriptionCalls;
+    RawUnaryCalls m_downloadCalls;
     std::unique_ptr<LoopbackServer> m_server;  // last: it stops first, and the calls with it
 };
 

@@ -22,6 +22,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -71,29 +72,39 @@ Status ApiService::DefaultNICHasGlobalV6(grpc::ServerContext* context,
     });
 }
 
-Status ApiService::Download(grpc::ServerContext* context, const x::api::DownloadRequest* request,
-                            x::api::DownloadResponse* reply) {
-    return m_gate.run(*context, "Download", MessageJson::redacted(*request), [&] {
-        if (request->handlers_size() == 0)
-            return Status(StatusCode::FAILED_PRECONDITION, "no handlers");
-        if (request->dest().empty()) return Status(StatusCode::INVALID_ARGUMENT, "no destination");
+Status ApiService::download(grpc::ByteBuffer& requestBytes, grpc::ByteBuffer& replyBytes,
+                            const std::function<bool()>& cancelled) {
+    x::api::DownloadRequest request;
+    const std::optional<int> nodes = parseFirstEntries(
+        requestBytes, request, x::api::DownloadRequest::kHandlersFieldNumber, MessageJson::kListItemsShown);
+    if (!nodes) return Status(StatusCode::INTERNAL, "unreadable DownloadRequest");
+    requestBytes.Clear();
+    nlohmann::json summary = MessageJson::redacted(request);
+    if (*nodes > request.handlers_size())
+        summary["handlers"] = nlohmann::json{{"count", *nodes}, {"first", std::move(summary["handlers"])}};
+    return m_gate.run(cancelled, "Download", summary, [&] {
+        if (*nodes == 0) return Status(StatusCode::FAILED_PRECONDITION, "no handlers");
+        if (request.dest().empty()) return Status(StatusCode::INVALID_ARGUMENT, "no destination");
         std::string content;
-        if (auto scripted = m_controls.download(request->url())) {
+        if (auto scripted = m_controls.download(request.url())) {
             content = std::move(*scripted);
         } else {
             try {
-                content = HttpFetch::get(request->url());
+                content = HttpFetch::get(request.url());
             } catch (const std::exception& error) {
-                return Status(StatusCode::UNAVAILABLE, "download " + request->url() + ": " + error.what());
+                return Status(StatusCode::UNAVAILABLE, "download " + request.url() + ": " + error.what());
             }
         }
         try {
-            AtomicFile::write(request->dest(), content);
+            AtomicFile::write(request.dest(), content);
         } catch (const std::system_error& error) {
             return Status(StatusCode::INTERNAL, error.what());
         }
-        (*reply->mutable_usage())[HandlerTarget::of(request->handlers(0)).tag] =
-            static_cast<std::uint32_t>(content.size());
+        x::api::DownloadResponse reply;
+        (*reply.mutable_usage())[HandlerTarget::of(request.handlers(0)).tag] = static_cast<std::uint32_t>(content.size());
+        std::vector<std::string> parts;
+        parts.push_back(reply.SerializeAsString());
+        replyBytes = byteBufferOf(std::move(parts));
         return Status::OK;
     });
 }

@@ -15,9 +15,11 @@ class Controls;
 class RpcGate;
 
 // x.api.Api as the development core answers it: state is kept only as far as tests read it.
-// UpdateSubscription is served raw (see RawUnaryCalls), so that its reply's bytes are written
-// here and millions of failed lines are never a protobuf string each.
-class ApiService final : public x::api::Api::WithRawMethod_UpdateSubscription<x::api::Api::Service> {
+// UpdateSubscription and Download are served raw (see RawUnaryCalls): the first so that its
+// reply's bytes are written here and millions of failed lines are never a protobuf string each,
+// the second so that a request through tens of thousands of nodes is not decoded whole.
+class ApiService final
+    : public x::api::Api::WithRawMethod_Download<x::api::Api::WithRawMethod_UpdateSubscription<x::api::Api::Service>> {
 public:
     // dbPath: the client's database file, where subscriptions are read and their nodes written.
     ApiService(Controls& controls, RpcGate& gate, std::string dbPath);
@@ -31,8 +33,6 @@ public:
     grpc::Status DefaultNICHasGlobalV6(grpc::ServerContext* context,
                                        const x::api::DefaultNICHasGlobalV6Request* request,
                                        x::api::DefaultNICHasGlobalV6Response* reply) override;
-    grpc::Status Download(grpc::ServerContext* context, const x::api::DownloadRequest* request,
-                          x::api::DownloadResponse* reply) override;
     grpc::Status ProcessGeoFiles(grpc::ServerContext* context,
                                  const x::api::ProcessGeoFilesRequest* request,
                                  x::api::ProcessGeoFilesResponse* reply) override;
@@ -65,6 +65,9 @@ public:
     // UpdateSubscription's request and reply as bytes; the request is cleared once read.
     grpc::Status updateSubscription(grpc::ByteBuffer& request, grpc::ByteBuffer& reply,
                                     const std::function<bool()>& cancelled);
+    // Download's, the same way. Only the first nodes of the request are decoded: the journal
+    // shows no more, and the answer names the first.
+    grpc::Status download(grpc::ByteBuffer& request, grpc::ByteBuffer& reply, const std::function<bool()>& cancelled);
 
 private:
     Controls& m_controls;

@@ -7,13 +7,14 @@
 #include <grpcpp/server_builder.h>
 
 #include <stdexcept>
+#include <utility>
 
 namespace devcore {
 
 LoopbackServer::LoopbackServer(const std::string& address, const TlsPair& identity,
                                const std::string& clientCertificatePem, grpc::Service& service,
-                               AsyncServing* async)
-    : m_async(async) {
+                               std::vector<AsyncServing*> async)
+    : m_async(std::move(async)) {
     grpc::SslServerCredentialsOptions options(
         GRPC_SSL_REQUEST_AND_REQUIRE_CLIENT_CERTIFICATE_AND_VERIFY);
     options.pem_root_certs = clientCertificatePem;
@@ -27,15 +28,15 @@ LoopbackServer::LoopbackServer(const std::string& address, const TlsPair& identi
     // As the client allows: a fallback download or an import can carry tens of thousands of nodes.
     builder.SetMaxReceiveMessageSize(64 * 1024 * 1024);
     builder.RegisterService(&service);
-    if (m_async) m_async->prepare(builder);
+    for (AsyncServing* calls : m_async) calls->prepare(builder);
     m_server = builder.BuildAndStart();
     if (!m_server || port == 0) {
         if (m_server) m_server->Shutdown();
-        if (m_async) m_async->stop();
+        for (AsyncServing* calls : m_async) calls->stop();
         throw std::runtime_error("listen " + address + ": address in use");
     }
     m_port = static_cast<std::uint16_t>(port);
-    if (m_async) m_async->start();
+    for (AsyncServing* calls : m_async) calls->start();
 }
 
 LoopbackServer::~LoopbackServer() {
@@ -47,7 +48,7 @@ void LoopbackServer::shutdown(std::chrono::milliseconds grace) {
     m_server->Shutdown(std::chrono::system_clock::now() + grace);
     m_server->Wait();
     // Its queue is shut down and drained after the server's shutdown and before the server goes.
-    if (m_async) m_async->stop();
+    for (AsyncServing* calls : m_async) calls->stop();
     m_server.reset();
 }
 

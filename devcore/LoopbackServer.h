@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace grpc {
 class Server;
@@ -21,10 +22,10 @@ class AsyncServing;
 class LoopbackServer {
 public:
     // Throws std::runtime_error "listen <address>: address in use" when the port is taken.
-    // async, when given, serves the service's asynchronous methods for as long as the server runs.
+    // async serve the service's asynchronous methods for as long as the server runs.
     LoopbackServer(const std::string& address, const TlsPair& identity,
                    const std::string& clientCertificatePem, grpc::Service& service,
-                   AsyncServing* async = nullptr);
+                   std::vector<AsyncServing*> async = {});
     LoopbackServer(const LoopbackServer&) = delete;
     LoopbackServer& operator=(const LoopbackServer&) = delete;
     ~LoopbackServer();
@@ -34,7 +35,7 @@ public:
     std::uint16_t port() const { return m_port; }
 
 private:
-    AsyncServing* m_async;
+    std::vector<AsyncServing*> m_async;
     std::unique_ptr<grpc::Server> m_server;
     std::uint16_t m_port = 0;
 };

@@ -1,12 +1,14 @@
 #include "WireBytes.h"
 
 #include <google/protobuf/io/coded_stream.h>
+#include <google/protobuf/io/zero_copy_stream_impl_lite.h>
 #include <google/protobuf/message_lite.h>
 #include <google/protobuf/wire_format_lite.h>
 #include <grpcpp/support/byte_buffer.h>
 #include <grpcpp/support/slice.h>
 
 #include <array>
+#include <climits>
 #include <memory>
 #include <utility>
 
@@ -56,6 +58,32 @@ bool parseMessage(const grpc::ByteBuffer& bytes, google::protobuf::MessageLite& 
     grpc::Slice whole;
     if (!bytes.DumpToSingleSlice(&whole).ok()) return false;
     return message.ParseFromArray(whole.begin(), static_cast<int>(whole.size()));
+}
+
+std::optional<int> parseFirstEntries(const grpc::ByteBuffer& bytes, google::protobuf::MessageLite& message,
+                                     std::uint32_t fieldNumber, int kept) {
+    grpc::Slice whole;
+    if (!bytes.DumpToSingleSlice(&whole).ok()) return std::nullopt;
+    google::protobuf::io::CodedInputStream input(whole.begin(), static_cast<int>(whole.size()));
+    input.SetTotalBytesLimit(INT_MAX);
+    // Every other field and the kept entries, copied as they are encoded.
+    std::string shortened;
+    int entries = 0;
+    {
+        google::protobuf::io::StringOutputStream stream(&shortened);
+        google::protobuf::io::CodedOutputStream output(&stream);
+        while (const std::uint32_t tag = input.ReadTag()) {
+            const bool isEntry = WireFormatLite::GetTagFieldNumber(tag) == static_cast<int>(fieldNumber) &&
+                                 WireFormatLite::GetTagWireType(tag) == WireFormatLite::WIRETYPE_LENGTH_DELIMITED;
+            const bool keep = !isEntry || entries < kept;
+            if (isEntry) ++entries;
+            if (!(keep ? WireFormatLite::SkipField(&input, tag, &output) : WireFormatLite::SkipField(&input, tag)))
+                return std::nullopt;
+        }
+        if (!input.ConsumedEntireMessage() || output.HadError()) return std::nullopt;
+    }
+    if (!message.ParseFromString(shortened)) return std::nullopt;
+    return entries;
 }
 
 } // namespace devcore

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -46,5 +47,11 @@ grpc::ByteBuffer byteBufferOf(std::vector<std::string> parts);
 
 // False when the bytes are not a message of that type.
 bool parseMessage(const grpc::ByteBuffer& bytes, google::protobuf::MessageLite& message);
+
+// The bytes parsed into message with only the first kept entries of one repeated message field:
+// a request of tens of thousands of nodes, of which the answer reads a few, is never decoded
+// whole. Returns how many entries the field has, nothing when the bytes are not such a message.
+std::optional<int> parseFirstEntries(const grpc::ByteBuffer& bytes, google::protobuf::MessageLite& message,
+                                     std::uint32_t fieldNumber, int kept);
 
 } // namespace devcore

@@ -104,9 +104,10 @@ void measureFallback(benchmark::State& state, core::FileDownloader& downloader, 
     state.counters["kept_heap_MB"] = megabytes(after.heapInUse, before.heapInUse);
 }
 
-// The floor of a fallback in the core: the request's bytes as received and its nodes decoded,
-// which any core that tries them holds while it works.
-void measureCoreDecode(benchmark::State& state, const std::string& wire) {
+// What the core would hold if it decoded the request whole: the request's bytes as received and
+// every node decoded. The core reads the request's nodes as it tries them instead, so the channel
+// floor below stays under this.
+void measureWholeDecode(benchmark::State& state, const std::string& wire) {
     bench::MemorySample before;
     bench::MemorySample after;
     int nodes = 0;
@@ -133,9 +134,9 @@ void measureCoreDecode(benchmark::State& state, const std::string& wire) {
 }
 
 // The floor of a fallback over the channel: the same encoded request, copied as the client makes
-// it, sent to the core, which decodes it and answers from its loopback downloads. Every client
-// and core hold this much while such a request is under way: the bytes on the client's side,
-// gRPC's buffers on both, and the core's decoded nodes. Rounds as a start's, median and spread.
+// it, sent to the core, which reads it and answers from its loopback downloads. Every client and
+// core hold this much while such a request is under way: the bytes on the client's side, gRPC's
+// buffers on both, and what the core reads of them. Rounds as a start's, median and spread.
 void measureChannelFloor(benchmark::State& state, core::XApiClient& client, const std::string& wire) {
     std::vector<double> peaks;
     for (auto _ : state) {
@@ -222,8 +223,8 @@ int main(int argc, char** argv) {
                 .wire();
         }();
         bench::trimHeap();
-        benchmark::RegisterBenchmark("GeoFallback/coreDecodeFloor", [&](benchmark::State& state) {
-            measureCoreDecode(state, wire);
+        benchmark::RegisterBenchmark("GeoFallback/wholeDecode", [&](benchmark::State& state) {
+            measureWholeDecode(state, wire);
         })->Iterations(1)->Repetitions(3)->Unit(benchmark::kMillisecond);
         benchmark::RegisterBenchmark("GeoFallback/channelFloor", [&](benchmark::State& state) {
             measureChannelFloor(state, stack.apiClient(), wire);

@@ -5,6 +5,7 @@
 #include <gmock/gmock.h>
 #include <grpcpp/support/byte_buffer.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -60,6 +61,58 @@ TEST(WireBytesTest, AnEmptyMessageAndUnreadableBytes) {
     x::api::UpdateSubscriptionResponse reply;
     // A length-delimited field that claims more bytes than follow.
     EXPECT_FALSE(parseMessage(byteBufferOf({std::string("\x32\x10short", 7)}), reply));
+}
+
+x::api::DownloadRequest downloadThrough(int nodes) {
+    x::api::DownloadRequest request;
+    request.set_url("http://127.0.0.1:1/geosite.dat");
+    for (int i = 0; i < nodes; ++i) {
+        auto* node = request.add_handlers()->mutable_outbound();
+        node->set_tag("n" + std::to_string(i));
+        node->set_port(static_cast<std::uint32_t>(1000 + i));
+    }
+    request.set_dest("/tmp/geosite.dat");
+    return request;
+}
+
+std::vector<std::string> tagsOf(const x::api::DownloadRequest& request) {
+    std::vector<std::string> tags;
+    for (const auto& handler : request.handlers()) tags.push_back(handler.outbound().tag());
+    return tags;
+}
+
+// Fewer, as many and more entries than kept, the other fields before and after them.
+TEST(WireBytesTest, OnlyTheFirstEntriesAreParsedAndAllAreCounted) {
+    struct Case {
+        int nodes;
+        int kept;
+        std::vector<std::string> tags;
+    };
+    for (const Case& c : {Case{0, 3, {}}, Case{2, 3, {"n0", "n1"}}, Case{3, 3, {"n0", "n1", "n2"}},
+                          Case{2000, 3, {"n0", "n1", "n2"}}, Case{5, 0, {}}}) {
+        SCOPED_TRACE(c.nodes);
+        const x::api::DownloadRequest sent = downloadThrough(c.nodes);
+        x::api::DownloadRequest request;
+        const std::optional<int> count = parseFirstEntries(byteBufferOf({sent.SerializeAsString()}), request,
+                                                           x::api::DownloadRequest::kHandlersFieldNumber, c.kept);
+        EXPECT_EQ(count, c.nodes);
+        EXPECT_EQ(request.url(), sent.url());
+        EXPECT_EQ(request.dest(), sent.dest());
+        EXPECT_EQ(tagsOf(request), c.tags);
+        if (!c.tags.empty()) {
+            EXPECT_EQ(request.handlers(0).outbound().port(), 1000u);
+        }
+    }
+}
+
+TEST(WireBytesTest, FirstEntriesOfUnreadableBytesAreNothing) {
+    x::api::DownloadRequest request;
+    const std::string whole = downloadThrough(4).SerializeAsString();
+    for (const std::string& bytes : {whole.substr(0, whole.size() - 3), std::string("\x32\x10short", 7),
+                                     std::string("\x0c", 1)}) {
+        EXPECT_EQ(parseFirstEntries(byteBufferOf({bytes}), request, x::api::DownloadRequest::kHandlersFieldNumber, 2),
+                  std::nullopt);
+    }
 }
 
 } // namespace
