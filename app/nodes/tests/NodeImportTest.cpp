@@ -201,7 +201,8 @@ TEST_F(NodeImportTest, TenThousandLinksInOneAnswerAreAllStored) {
     EXPECT_EQ(feedback.results, QStringList{kEnglish.nodesImportResult(10000, 0)});
     EXPECT_EQ(queryInt(QStringLiteral("SELECT COUNT(*) FROM outbound_handlers")), 10000);
     // The country lookups of the new nodes go on after the import, each after a recheck whose
-    // result is stored in batches: all of it ends before the rechecks go with the fixture.
+    // result is stored in batches: all of it ends before the rechecks go with the fixture. Under
+    // AddressSanitizer on two busy cores the 10,000 rechecks take about a minute.
     const QList<db::OutboundHandler> stored = storedNodes();
     EXPECT_TRUE(engine::testing::processEventsUntil(
         [&] {
@@ -210,7 +211,7 @@ TEST_F(NodeImportTest, TenThousandLinksInOneAnswerAreAllStored) {
                                                 [&](const auto& row) { return m_rechecks->isRechecking(row.id); });
             return !rechecking && m_fakeClock.sleeperCount() == 0 && m_pool->inFlight() == 0 && m_pool->waiting() == 0;
         },
-        std::chrono::seconds(60)));
+        std::chrono::seconds(300)));
 }
 
 } // namespace
