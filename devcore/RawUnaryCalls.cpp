@@ -54,7 +54,8 @@ void RawUnaryCalls::start() {
 }
 
 void RawUnaryCalls::stop() {
-    if (!m_queue) return;
+    if (!m_queue || m_stopped) return;
+    m_stopped = true;
     if (m_events.joinable()) {
         // The server has shut down: the calls it cancelled end, and none arrives any more.
         std::unique_lock lock(m_mutex);
@@ -66,7 +67,8 @@ void RawUnaryCalls::stop() {
     } else {
         takeEvents();  // a queue never served is drained all the same
     }
-    m_queue.reset();
+    // The queue itself goes with this object, after the server: the server still refers to it
+    // until it is destroyed.
 }
 
 void RawUnaryCalls::requestCall() {

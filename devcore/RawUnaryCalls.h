@@ -57,6 +57,7 @@ private:
     Request m_request;
     Answer m_answer;
     std::unique_ptr<grpc::ServerCompletionQueue> m_queue;
+    bool m_stopped = false;
     std::mutex m_mutex;
     std::condition_variable m_forgotten;
     std::map<const Call*, std::unique_ptr<Call>> m_calls;  // the one waiting to arrive among them
