@@ -123,6 +123,8 @@ TEST_F(ConnectionControllerTest, TheStatusFollowsTheTunnel) {
     ASSERT_TRUE(processEventsUntil([&] { return connection.state().status == XStatus::connected; }));
     connection.add(DisconnectRequested{});
     ASSERT_TRUE(processEventsUntil([&] { return connection.state().status == XStatus::disconnected; }));
+    // The subscribers hear of a state after it is set: wait for the last one to arrive.
+    processEventsUntil([&] { return seen.size() >= 5; });
     EXPECT_EQ(seen, (std::vector<XStatus>{XStatus::disconnected, XStatus::connecting, XStatus::connected,
                                           XStatus::disconnecting, XStatus::disconnected}));
 }
