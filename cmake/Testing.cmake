@@ -85,6 +85,12 @@ function(ombrix_add_gtest target)
         "else()\n  add_test([==[${target}_NOT_BUILT]==] [==[${target}_NOT_BUILT]==])\nendif()\n")
     set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${include})
     ombrix_test_compile_options(${target})
+    # A test program is never shipped, so it need not be position-independent: linked at a fixed
+    # address it starts without relocating its own data, which under AddressSanitizer took about
+    # a second of every suite's start. (ThreadSanitizer keeps the default.)
+    if(NOT OMBRIX_TSAN)
+        target_link_options(${target} PRIVATE -no-pie)
+    endif()
     # Chosen once every target exists, so libraries defined later are followed too.
     # (A deferred call reads its arguments when it runs, hence the target's name spelled out.)
     cmake_language(EVAL CODE
