@@ -81,7 +81,7 @@ Status ApiService::download(grpc::ByteBuffer& requestBytes, grpc::ByteBuffer& re
     requestBytes.Clear();
     nlohmann::json summary = MessageJson::redacted(request);
     if (*nodes > request.handlers_size())
-        summary["handlers"] = nlohmann::json{{"count", *nodes}, {"first", std::move(summary["handlers"])}};
+        summary["handlers"] = MessageJson::shortenedList(*nodes, std::move(summary["handlers"]));
     return m_gate.run(cancelled, "Download", summary, [&] {
         if (*nodes == 0) return Status(StatusCode::FAILED_PRECONDITION, "no handlers");
         if (request.dest().empty()) return Status(StatusCode::INVALID_ARGUMENT, "no destination");

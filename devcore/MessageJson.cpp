@@ -146,7 +146,7 @@ json toJson(const Message& message) {
             if (size <= MessageJson::kListItemsShown) {
                 object[field->name()] = std::move(list);
             } else {
-                object[field->name()] = json{{"count", size}, {"first", std::move(list)}};
+                object[field->name()] = MessageJson::shortenedList(size, std::move(list));
             }
         } else {
             object[field->name()] = scalar(message, reflection, *field, 0);
@@ -156,6 +156,10 @@ json toJson(const Message& message) {
 }
 
 } // namespace
+
+json MessageJson::shortenedList(int count, json first) {
+    return json{{"count", count}, {"first", std::move(first)}};
+}
 
 json MessageJson::redacted(const Message& message) {
     return toJson(message);
