@@ -17,7 +17,7 @@ class MessageJson {
 public:
     static constexpr int kListItemsShown = 16;
     static nlohmann::json redacted(const google::protobuf::Message& message);
-    // That form of a list of `count` items whose first ones are `first`.
+    // The {"count", "first"} form of a list of `count` items whose first ones are `first`.
     static nlohmann::json shortenedList(int count, nlohmann::json first);
 };
 
