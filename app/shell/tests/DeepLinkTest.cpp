@@ -116,6 +116,25 @@ INSTANTIATE_TEST_SUITE_P(
                  IgnoredLink{QStringLiteral("link too long")}}),
     [](const auto& info) { return std::string(info.param.name); });
 
+TEST(DeepLink, TheSchemeAndHostAreReadWithoutRegardToCase) {
+    const QString payload = QStringLiteral("/sub://") + base64Url(kSub.toUtf8()) + QStringLiteral("?remarks=R");
+    const QString install = QStringLiteral("?url=http%3A%2F%2Fh.example%2Fs&name=N");
+    const std::pair<QString, DeepLinkAction> cases[] = {
+        {QStringLiteral("OMBRIX://add") + payload, AddSubscriptionLink{QStringLiteral("R"), kSub}},
+        {QStringLiteral("Ombrix://Add") + payload, AddSubscriptionLink{QStringLiteral("R"), kSub}},
+        {QStringLiteral("Ombrix://install-config") + install,
+         AddSubscriptionLink{QStringLiteral("N"), QStringLiteral("http://h.example/s")}},
+        {QStringLiteral("oMbRiX://INSTALL-CONFIG") + install,
+         AddSubscriptionLink{QStringLiteral("N"), QStringLiteral("http://h.example/s")}},
+        {QStringLiteral("OMBRIX://Login-Callback/?code=c"), LoginCallbackLink{QStringLiteral("OMBRIX://Login-Callback/?code=c")}},
+        {QStringLiteral("OMBRIXX://add") + payload, IgnoredLink{QStringLiteral("not an ombrix link")}},
+    };
+    for (const auto& [link, expected] : cases) {
+        SCOPED_TRACE(link.toStdString());
+        EXPECT_EQ(parseDeepLink(link), expected);
+    }
+}
+
 TEST(DeepLink, UndecodablePayloadsFailTheLink) {
     for (const QString& link : {QStringLiteral("ombrix://add/sub://aGVsbG8xA"),  // length 1 modulo 4
                                 QStringLiteral("ombrix://install-config?url=https%3A%2F%2Fh%ZZ"),
@@ -260,10 +279,26 @@ TEST(UrlScheme, DesktopEntryHandlesTheSchemeAndBecomesTheDefault) {
 
 TEST(UrlScheme, ExecArgumentsEscapeWhatTheFormatReserves) {
     using platform::linux::desktopExecArgument;
-    EXPECT_EQ(desktopExecArgument(QStringLiteral("/usr/bin/ombrix")), QStringLiteral("\"/usr/bin/ombrix\""));
-    EXPECT_EQ(desktopExecArgument(QStringLiteral("/a\"b`c$d")), QStringLiteral("\"/a\\\\\"b\\\\`c\\\\$d\""));
-    EXPECT_EQ(desktopExecArgument(QStringLiteral("/back\\slash")), QStringLiteral("\"/back\\\\\\\\slash\""));
-    EXPECT_EQ(desktopExecArgument(QStringLiteral("/100%")), QStringLiteral("\"/100%%\""));
+    // Written as the file holds them: the quoted form's escapes are escaped once more.
+    const std::pair<const char*, const char*> cases[] = {
+        {"/usr/bin/ombrix", "/usr/bin/ombrix"},
+        {"/home/u/.local/opt/Ombrix-2.1_x86+64@a=b,c/ombrix", "/home/u/.local/opt/Ombrix-2.1_x86+64@a=b,c/ombrix"},
+        {"/100%", "/100%%"},
+        {"/opt/my apps/ombrix", R"("/opt/my apps/ombrix")"},
+        {"/a\tb", "\"/a\tb\""},
+        {"/a\"b`c$d", R"("/a\\"b\\`c\\$d")"},
+        {"/back\\slash", R"("/back\\\\slash")"},
+        {"/it's", R"("/it's")"},
+        {"~/o", R"("~/o")"},
+        {"/a<b>c|d&e;f", R"("/a<b>c|d&e;f")"},
+        {"/a*b?c#d(e)", R"x("/a*b?c#d(e)")x"},
+        {"/50% off", R"("/50%% off")"},
+        {"", R"("")"},
+    };
+    for (const auto& [argument, written] : cases) {
+        SCOPED_TRACE(argument);
+        EXPECT_EQ(desktopExecArgument(QString::fromUtf8(argument)), QString::fromUtf8(written));
+    }
     EXPECT_THROW(desktopExecArgument(QStringLiteral("/a\nb")), engine::AppError);
     using platform::linux::withDefaultApplication;
     EXPECT_EQ(withDefaultApplication(QString(), QStringLiteral("k"), QStringLiteral("v")),
