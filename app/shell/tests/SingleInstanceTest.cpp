@@ -3,13 +3,17 @@
 #include "InstanceGate.h"
 
 #include "TestSupport.h"
+#include "linux/DesktopEntryUrlSchemeRegistrar.h"
 #include "linux/LocalSocketSingleInstance.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QLocalSocket>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QtEndian>
@@ -235,6 +239,60 @@ TEST_F(SingleInstanceTest, SixteenConnectionsAreServedAtOnceAndOneMoreIsClosed) 
 
     // Connections that were served make room for later ones.
     EXPECT_EQ(runSecondStart({QStringLiteral("ombrix://later")}), 0);
+}
+
+// The desktop's own opener as desktops other than GNOME and KDE run it: xdg-open finds the
+// written entry through mimeapps.list and starts its Exec line, splitting it at spaces.
+TEST_F(SingleInstanceTest, XdgOpenOutsideGnomeAndKdeHandsALinkToTheRunningInstance) {
+    const QString xdgOpen = QStandardPaths::findExecutable(QStringLiteral("xdg-open"));
+    ASSERT_FALSE(xdgOpen.isEmpty()) << "xdg-open is missing: scripts/setup installs xdg-utils";
+    // The program the entry names: a later start that hands over to this process's socket.
+    const QString program = m_dir.filePath(QStringLiteral("ombrix-client"));
+    {
+        QFile script(program);
+        ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+        script.write("#!/bin/sh\nexec '" SHELL_INSTANCE_HELPER "' '" + socketPath().toUtf8() + "' \"$@\"\n");
+        ASSERT_TRUE(script.setPermissions(script.permissions() | QFile::ExeOwner));
+    }
+    const QString data = m_dir.filePath(QStringLiteral("data"));
+    const QString config = m_dir.filePath(QStringLiteral("config"));
+    platform::linux::DesktopEntryUrlSchemeRegistrar(data, config, QStringLiteral("Ombrix"))
+        .registerScheme(QStringLiteral("ombrix"), program);
+
+    platform::linux::LocalSocketSingleInstance instance(socketPath());
+    DeepLinkSource links;
+    InstanceGate gate(instance, links, {});
+    ASSERT_EQ(gate.start({}), InstanceStart::runAsFirst);
+    QStringList received;
+    auto sub = links.listen([&](QString link) -> QCoro::Task<> {
+        received << link;
+        co_return;
+    });
+
+    // No desktop named, no session bus, no system entries: only the written ones count. xdg-open
+    // asks the desktop entries only when it believes a display is there.
+    const QProcessEnvironment inherited = QProcessEnvironment::systemEnvironment();
+    QProcessEnvironment environment;
+    for (const char* name : {"PATH", "ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"})
+        if (inherited.contains(QLatin1String(name)))
+            environment.insert(QLatin1String(name), inherited.value(QLatin1String(name)));
+    environment.insert(QStringLiteral("HOME"), m_dir.path());
+    environment.insert(QStringLiteral("XDG_DATA_HOME"), data);
+    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), config);
+    environment.insert(QStringLiteral("XDG_DATA_DIRS"), m_dir.filePath(QStringLiteral("none")));
+    environment.insert(QStringLiteral("XDG_CONFIG_DIRS"), m_dir.filePath(QStringLiteral("none")));
+    environment.insert(QStringLiteral("WAYLAND_DISPLAY"), QStringLiteral("ombrix-test-none"));
+    QProcess opener;
+    opener.setProcessEnvironment(environment);
+    opener.setProcessChannelMode(QProcess::MergedChannels);
+    const QString link = QStringLiteral("ombrix://install-config?url=https%3A%2F%2Fh.example%2F&name=N");
+    opener.start(xdgOpen, {link});
+    ASSERT_TRUE(opener.waitForStarted(10000));
+    EXPECT_TRUE(engine::testing::processEventsUntil([&] { return opener.state() == QProcess::NotRunning; }, 60s));
+    EXPECT_EQ(opener.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(opener.exitCode(), 0) << opener.readAll().toStdString();
+    EXPECT_TRUE(engine::testing::processEventsUntil([&] { return !received.isEmpty(); }));
+    EXPECT_EQ(received, QStringList{link});
 }
 
 TEST_F(SingleInstanceTest, AnInstanceOutOfFileDescriptorsListensAgainOnceItHasSome) {
