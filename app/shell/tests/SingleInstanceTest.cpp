@@ -65,6 +65,29 @@ QProcessEnvironment goingOnAfterUbsanReports() {
     return environment;
 }
 
+// Connections that a process of the user holds open without a word, each opened again as soon
+// as it is closed.
+class IdleHolders {
+public:
+    IdleHolders(const QString& path, int count) {
+        for (int i = 0; i < count; ++i) {
+            QLocalSocket* socket = m_sockets.emplace_back(std::make_unique<QLocalSocket>()).get();
+            QObject::connect(socket, &QLocalSocket::stateChanged, socket, [this, socket, path](auto state) {
+                if (state != QLocalSocket::UnconnectedState) return;
+                ++m_closes;
+                QTimer::singleShot(10ms, socket, [socket, path] { socket->connectToServer(path); });
+            });
+            socket->connectToServer(path);
+        }
+    }
+
+    int closes() const { return m_closes; }
+
+private:
+    std::vector<std::unique_ptr<QLocalSocket>> m_sockets;
+    int m_closes = 0;
+};
+
 class SingleInstanceTest : public ::testing::Test {
 protected:
     QString socketPath() const { return m_dir.filePath(QStringLiteral("i.sock")); }
@@ -239,6 +262,23 @@ TEST_F(SingleInstanceTest, SixteenConnectionsAreServedAtOnceAndOneMoreIsClosed) 
 
     // Connections that were served make room for later ones.
     EXPECT_EQ(runSecondStart({QStringLiteral("ombrix://later")}), 0);
+}
+
+TEST_F(SingleInstanceTest, AProcessHoldingManyIdleConnectionsKeepsNoLaterStartOut) {
+    platform::linux::LocalSocketSingleInstance instance(socketPath());
+    ASSERT_TRUE(instance.claim());
+    QStringList received;
+    auto sub = instance.handOvers().subscribe([&](const QString& text) { received << text; });
+
+    IdleHolders holders(socketPath(), 64);
+    // Closes beyond the spare holders show every place taken and later ones refused.
+    ASSERT_TRUE(engine::testing::processEventsUntil([&] { return holders.closes() > 64; }, 30s));
+    for (const QString& link : {QStringLiteral("ombrix://first"), QStringLiteral("ombrix://second")}) {
+        SCOPED_TRACE(link.toStdString());
+        EXPECT_EQ(runSecondStart({link}), 0);
+    }
+    EXPECT_TRUE(engine::testing::processEventsUntil([&] { return received.size() == 2; }));
+    EXPECT_EQ(received, (QStringList{QStringLiteral("ombrix://first"), QStringLiteral("ombrix://second")}));
 }
 
 // The desktop's own opener as desktops other than GNOME and KDE run it: xdg-open finds the
