@@ -25,8 +25,8 @@ struct HandOverLimits {
 // process is out of file descriptors) it listens again as soon as it can.
 //
 // A later start is one process with one connection. When all places are taken, a connection
-// from a process that holds fewer of them than the one holding the most takes the oldest
-// unanswered place of that one; other connections are closed. So a process that holds many
+// whose process, even with it, holds fewer places than the process holding the most takes that
+// one's oldest unanswered place; other connections are closed. So a process that holds many
 // connections open without a word cannot keep a start out.
 class HandOverServer {
 public:
