@@ -1,5 +1,7 @@
 #include "linux/HandOverServer.h"
 
+#include "linux/HandOverFrame.h"
+
 #include "AppError.h"
 #include "Log.h"
 
@@ -7,7 +9,6 @@
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QTimer>
-#include <QtEndian>
 
 #include <algorithm>
 #include <functional>
@@ -138,24 +139,26 @@ void HandOverServer::serve(QLocalSocket* socket, qint64 peer) {
         engine::logError(QStringLiteral("single instance: hand-over not complete in time, closed"));
         drop(socket);
     });
-    auto buffer = std::make_shared<QByteArray>();
-    QObject::connect(socket, &QLocalSocket::readyRead, socket, [this, socket, buffer] {
-        buffer->append(socket->readAll());
-        if (buffer->size() < 4) return;
-        const quint32 length = qFromBigEndian<quint32>(buffer->constData());
-        if (length > kMaxMessageBytes) {
+    auto frame = std::make_shared<HandOverFrameReader>(kMaxMessageBytes);
+    QObject::connect(socket, &QLocalSocket::readyRead, socket, [this, socket, frame] {
+        switch (frame->append(socket->readAll())) {
+        case HandOverFrameReader::Status::incomplete:
+        case HandOverFrameReader::Status::finished:
+            return;
+        case HandOverFrameReader::Status::tooLong:
             engine::logError(QStringLiteral("single instance: hand-over too long, dropped"));
             drop(socket);
             return;
+        case HandOverFrameReader::Status::complete: {
+            const auto connection = std::find_if(m_connections.begin(), m_connections.end(),
+                                                 [socket](const Connection& c) { return c.socket == socket; });
+            if (connection != m_connections.end()) connection->answered = true;
+            m_handOvers.push(frame->message());
+            socket->write(&kConfirmation, 1);
+            socket->disconnectFromServer();
+            return;
         }
-        if (buffer->size() < 4 + static_cast<qsizetype>(length)) return;
-        const auto connection = std::find_if(m_connections.begin(), m_connections.end(),
-                                             [socket](const Connection& c) { return c.socket == socket; });
-        if (connection != m_connections.end()) connection->answered = true;
-        m_handOvers.push(QString::fromUtf8(buffer->mid(4, length)));
-        buffer->clear();
-        socket->write(&kConfirmation, 1);
-        socket->disconnectFromServer();
+        }
     });
 }
 
