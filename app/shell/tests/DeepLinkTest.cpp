@@ -89,6 +89,14 @@ INSTANTIATE_TEST_SUITE_P(
         LinkCase{"add_name_without_bidi_marks",
                  addLink(kSub.toUtf8(), QStringLiteral("?remarks=%E2%80%AEgpj.exe%E2%81%A6A%E2%80%8E")),
                  AddSubscriptionLink{QStringLiteral("gpj.exeA"), kSub}},
+        LinkCase{"add_long_name_cut_before_a_space",
+                 addLink(kSub.toUtf8(), QStringLiteral("?remarks=") + QString(255, QLatin1Char('a')) +
+                                            QStringLiteral("+b")),
+                 AddSubscriptionLink{QString(255, QLatin1Char('a')), kSub}},
+        LinkCase{"add_long_name_cut_before_a_pair",
+                 addLink(kSub.toUtf8(), QStringLiteral("?remarks=") + QString(255, QLatin1Char('a')) +
+                                            QStringLiteral("%F0%9F%98%80")),
+                 AddSubscriptionLink{QString(255, QLatin1Char('a')), kSub}},
         LinkCase{"add_address_with_bidi_override", addLink("https://h.example/\xe2\x80\xaetxt.exe"),
                  IgnoredLink{QStringLiteral("subscription address is not a single address")}},
         LinkCase{"install_config", QStringLiteral("ombrix://install-config?url=http%3A%2F%2Fh.example%2Fs&name=N"),
@@ -112,6 +120,8 @@ INSTANTIATE_TEST_SUITE_P(
                  LoginCallbackLink{QStringLiteral("ombrix://login-callback/?code=SECRET")}},
         LinkCase{"other_host", QStringLiteral("ombrix://open?x=1"), IgnoredLink{QStringLiteral("unknown link host")}},
         LinkCase{"other_scheme", QStringLiteral("https://add/sub://aGk"), IgnoredLink{QStringLiteral("not an ombrix link")}},
+        LinkCase{"scheme_with_a_query", QStringLiteral("ombrix:add?x=1&y=ombrix://add/sub://aGk"),
+                 IgnoredLink{QStringLiteral("not an ombrix link")}},
         LinkCase{"whole_link_too_long", QStringLiteral("ombrix://add/sub://") + QString(20000, QLatin1Char('A')),
                  IgnoredLink{QStringLiteral("link too long")}}),
     [](const auto& info) { return std::string(info.param.name); });
@@ -149,6 +159,10 @@ TEST(DeepLink, LogFormKeepsOnlySchemeAndHost) {
     EXPECT_EQ(describeLinkForLog(QStringLiteral("ombrix://login-callback/?code=SECRET")),
               QStringLiteral("ombrix://login-callback"));
     EXPECT_EQ(describeLinkForLog(QStringLiteral("ombrix://ADD/sub://x?remarks=y")), QStringLiteral("ombrix://add"));
+    // Without "//" after its scheme, the first "://" comes after the query.
+    EXPECT_EQ(describeLinkForLog(QStringLiteral("ombrix:login-callback?code=SECRET&next=https://h.example/")),
+              QStringLiteral("(not a link)"));
+    EXPECT_EQ(describeLinkForLog(QStringLiteral("ombrix:/x#code=SECRET://")), QStringLiteral("(not a link)"));
 }
 
 struct FakeShell final : SubscriptionLinkTarget, SubscriptionLinkConfirmation, SignInCallbackTarget {
