@@ -20,7 +20,8 @@ void checkIntact(Connection& connection) {
     if (!check.step()) return;
     const QString finding = check.columnText(0);
     if (finding == QLatin1String("ok")) return;
-    throw engine::AppError(QStringLiteral("database disk image is malformed: ") + finding, kSqliteCorrupt);
+    // One line: the finding goes into a message.
+    throw engine::AppError(QStringLiteral("database disk image is malformed: ") + finding.simplified(), kSqliteCorrupt);
 }
 
 QString damagedDatabaseText(UiLanguage language, const QString& path) {
