@@ -97,6 +97,8 @@ namespace host {
 namespace {
 // How long quitting waits for each TUN clean-up step before it goes on.
 constexpr std::chrono::seconds kQuitStepLimit{5};
+// The whole end of the core's connections after the loop, a hung core included.
+constexpr std::chrono::seconds kCoreEndLimit{2};
 
 QString assetRoot() {
     return QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("data/") + core::kAssetFolderName);
@@ -444,6 +446,8 @@ void ClientServices::endCoreConnections() {
     RpcEnd end(
         RpcEnd::Steps{
             [this] {
+                // First, so the node tests still queued neither reach the core nor fail one by one.
+                if (m_usabilityPool) m_usabilityPool->close();
                 if (m_xApi) m_xApi->cancelCalls();
                 if (m_coreController) m_coreController->cancelCalls();
             },
@@ -461,7 +465,7 @@ void ClientServices::endCoreConnections() {
                 if (apiServerStarted) core::CoreLibraryBindings(library->load()).stopApiServer();
             },
         },
-        kQuitStepLimit);
+        kCoreEndLimit);
     end.runBlocking();
 }
 

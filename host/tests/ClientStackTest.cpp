@@ -10,6 +10,8 @@
 #include "ConnectionHolder.h"
 #include "CustomRouteModeSource.h"
 #include "DeepLinkSource.h"
+#include "Detach.h"
+#include "HandlerUsability.h"
 #include "DesktopApp.h"
 #include "DomainListEditor.h"
 #include "EntryChipList.h"
@@ -222,6 +224,41 @@ TEST_F(ClientStackTest, TheEndOfTheRunEndsTheCallsThenStopsTheTunnelAndTheApiSer
     EXPECT_TRUE(names.contains(QStringLiteral("Stop")));
     EXPECT_EQ(names.last(), QStringLiteral("StopApiServer"));
     EXPECT_FALSE(log.contains("quit: gave up")) << log.text();
+    ::dlclose(devcore);
+}
+
+namespace {
+QCoro::Task<> recheckThenMark(nodes::HandlerUsability& rechecks, QList<db::OutboundHandler> rows, bool& ended) {
+    co_await rechecks.recheckMany(std::move(rows));
+    ended = true;
+}
+} // namespace
+
+// A quit while 20,000 rechecks wait, as after a large update: the calls under way are
+// cancelled, the rest are never made, and none of it is logged node by node as a failure.
+TEST_F(ClientStackTest, AQuitWhileRechecksWaitEndsThemWithoutALinePerNode) {
+    void* devcore = configureDevcore(R"({"handlerUsable": {"127.0.0.1:1": {"never": true}}})");
+    QList<db::OutboundHandler> rows;
+    for (int i = 0; i < 20000; ++i) {
+        x::HandlerConfig config;
+        config.mutable_outbound()->set_tag("node " + std::to_string(i));
+        config.mutable_outbound()->set_address("127.0.0.1");
+        config.mutable_outbound()->set_port(1);
+        db::OutboundHandler row = db::newOutboundHandler(std::move(config));
+        row.id = i + 1;
+        rows.push_back(std::move(row));
+    }
+    bool ended = false;
+    engine::detach(recheckThenMark(services->handlerUsability(), std::move(rows), ended), QStringLiteral("recheck"));
+    ASSERT_TRUE(processEventsUntil([&] { return journalNames().count(QStringLiteral("HandlerUsable")) >= 16; }, 30s));
+
+    desktop.reset();
+    services->endCoreConnections();
+    ASSERT_TRUE(processEventsUntil([&] { return ended; }, 30s));
+    EXPECT_FALSE(services->xApiClient().hasOpenCalls());
+    EXPECT_LT(journalNames().count(QStringLiteral("HandlerUsable")), 100);
+    EXPECT_FALSE(log.contains("updateHandlerUsability error")) << log.text().substr(0, 2000);
+    EXPECT_FALSE(log.contains("quit: gave up")) << log.text().substr(0, 2000);
     ::dlclose(devcore);
 }
 
