@@ -60,6 +60,7 @@
 #include "PrivateFiles.h"
 #include "RepositoryFallbackNodes.h"
 #include "RpcEnd.h"
+#include "DamagedDatabase.h"
 #include "RootSubscriptionResults.h"
 #include "RunConfigBuilder.h"
 #include "SettingsStore.h"
@@ -304,14 +305,21 @@ QCoro::Task<> ClientServices::initDatabase() {
     // The first request runs the open sequence with the default data. Every later step needs
     // the file, so one that cannot be opened ends the start with its reason.
     QString failure;
+    bool damaged = false;
     try {
         co_await database.run([](db::Connection&) {});
         co_return;
+    } catch (const engine::AppError& error) {
+        failure = error.text();
+        damaged = db::isDamagedFile(error);
     } catch (const std::exception& error) {
         failure = engine::errorText(error);
     }
     logError(QStringLiteral("Error initializing database"), failure);
     reportError(QStringLiteral("init database"), failure);
+    // The file stays as it was found; the user learns what is wrong with it and where it is.
+    if (damaged) failure = db::damagedDatabaseText(uiLanguageOf(m_language->language()), database.filePath()) +
+                           QStringLiteral(" (") + failure + QLatin1Char(')');
     throw engine::AppError(failure);
 }
 

@@ -45,6 +45,7 @@
 
 #include "CapturedLog.h"
 #include "Clock.h"
+#include "FileDamage.h"
 #include "FileMode.h"
 #include "LanguageController.h"
 #include "LocalHttpServer.h"
@@ -510,6 +511,38 @@ TEST(ClientStart, AnUnopenableDatabaseEndsTheStartWithItsReason) {
     ASSERT_EQ(shown.size(), 1);
     EXPECT_TRUE(shown[0].startsWith("initDatabase failed: ")) << shown[0].toStdString();
     EXPECT_TRUE(log.contains("error Error initializing database: ")) << log.text();
+}
+
+// A profile whose file was damaged on disk (noise over 8 KiB in its middle): the start ends
+// saying so and where the file is, instead of an empty node list, and the file keeps every byte.
+TEST(ClientStart, ADamagedDatabaseEndsTheStartSayingWhereItIs) {
+    QTemporaryDir home;
+    const QDir root(home.path());
+    ASSERT_TRUE(root.mkpath("support"));
+    {
+        db::AppDatabase database(root.filePath("support"), db::silentEnvironment(root.filePath("seed")));
+        db::OutboundRepository repository(database);
+        for (int i = 0; i < 5; ++i) {
+            x::HandlerConfig config;
+            config.mutable_outbound()->set_tag("node " + std::to_string(i));
+            config.mutable_outbound()->set_address("192.0.2.1");
+            engine::testing::runTask(repository.addHandlerToDefaultGroup(db::newOutboundHandler(std::move(config))));
+        }
+    }
+    const QString file = root.filePath("support/x_database.sqlite");
+    engine::testing::overwriteWithNoise(file, QFileInfo(file).size() / 2, 8 * 1024);
+    const QByteArray damaged = engine::testing::fileBytes(file);
+
+    ClientServices services(root.filePath("support"), platformBelow(root));
+    engine::SystemClock clock;
+    QStringList shown;
+    const auto showFailure = [&](const QString& reason) { shown << reason; };
+    EXPECT_EQ(engine::testing::runTask(shell::appMain(services, clock, {}, showFailure)), 1);
+    ASSERT_EQ(shown.size(), 1);
+    EXPECT_TRUE(shown[0].contains("The profile's database is damaged: " + file) ||
+                shown[0].contains("配置文件的数据库已损坏：" + file))
+        << shown[0].toStdString();
+    EXPECT_TRUE(engine::testing::fileBytes(file) == damaged);
 }
 
 // The start-up asks the program's rights as the application does, over the host API, and a TUN
