@@ -78,7 +78,8 @@ QCoro::Task<> RpcEnd::run() {
     m_steps.cancelCalls();
     // Their ends come back through the event loop, where gRPC hands each call over.
     const std::function<bool()> noOpenCalls = [this] { return !m_steps.hasOpenCalls(); };
-    const bool callsEnded = co_await waitUntil(noOpenCalls, left());
+    const auto callsLimit = left();
+    const bool callsEnded = co_await waitUntil(noOpenCalls, callsLimit);
     // A call gRPC still holds keeps its channel: dropping the owners' references now could leave
     // the last one to a gRPC thread, which that thread pool does not survive.
     if (callsEnded)
@@ -90,12 +91,14 @@ QCoro::Task<> RpcEnd::run() {
     if (m_steps.tunnelRunning()) {
         std::function<QCoro::Task<>()> stopTunnel = m_steps.stopTunnel;
         const QString name = QStringLiteral("stop the tunnel");
-        const bool stopped = co_await runWithin(std::move(stopTunnel), left(), name);
+        const auto tunnelLimit = left();
+        const bool stopped = co_await runWithin(std::move(stopTunnel), tunnelLimit, name);
         if (!stopped) engine::logError(QStringLiteral("quit: gave up waiting to stop the tunnel"));
     }
     std::function<void()> stopApiServer = m_steps.stopApiServer;
     const QString name = QStringLiteral("stop the core's API server");
-    const bool serverStopped = co_await runNativeWithin(std::move(stopApiServer), left(), name);
+    const auto serverLimit = left();
+    const bool serverStopped = co_await runNativeWithin(std::move(stopApiServer), serverLimit, name);
     if (!serverStopped) engine::logError(QStringLiteral("quit: gave up waiting to stop the core's API server"));
 }
 
