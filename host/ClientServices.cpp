@@ -96,10 +96,9 @@
 namespace host {
 
 namespace {
-// How long quitting waits for each TUN clean-up step before it goes on.
-constexpr std::chrono::seconds kQuitStepLimit{5};
-// The whole end of the core's connections after the loop, a hung core included.
-constexpr std::chrono::seconds kCoreEndLimit{2};
+// The program's end, from the quit's clean-up to the core's API server stopped, however the
+// core behaves.
+constexpr std::chrono::seconds kExitLimit{2};
 
 QString assetRoot() {
     return QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("data/") + core::kAssetFolderName);
@@ -428,7 +427,7 @@ void ClientServices::createCoreController() {
             [this] { return m_dns->unblockDefaultDns(); },
             [this] { return m_coreController->stopCore(); },
         },
-        kQuitStepLimit);
+        kExitLimit);
 }
 
 // The stored nodes first, then the core's API server and the geo data: loading the core library,
@@ -473,7 +472,8 @@ void ClientServices::endCoreConnections() {
                 if (apiServerStarted) core::CoreLibraryBindings(library->load()).stopApiServer();
             },
         },
-        kCoreEndLimit);
+        // What the quit's clean-up left of the exit's time (all of it after SIGTERM).
+        m_exitCleanup ? m_exitCleanup->timeLeft() : std::chrono::milliseconds(kExitLimit));
     end.runBlocking();
 }
 
