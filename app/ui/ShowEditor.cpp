@@ -3,6 +3,7 @@
 #include "AppLocalizations.h"
 #include "Card.h"
 #include "DialogFit.h"
+#include "DialogFrame.h"
 #include "EditorPageHost.h"
 #include "FocusOrder.h"
 #include "MakeChild.h"
@@ -13,8 +14,6 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QMouseEvent>
-#include <QPainter>
 #include <QPointer>
 #include <QPushButton>
 #include <QToolButton>
@@ -271,30 +270,6 @@ private:
     QMetaObject::Connection m_destroyed;
 };
 
-// Dims the window under an editor dialog and takes every click, so a tap beside the dialog
-// neither reaches the page nor closes the dialog.
-class EditorBarrier final : public QWidget {
-public:
-    EditorBarrier(const QString& label, QWidget* parent) : QWidget(parent) {
-        setObjectName(QStringLiteral("editorBarrier"));
-        setAccessibleName(label);
-        setAttribute(Qt::WA_NoSystemBackground);
-        parent->installEventFilter(this);
-        setGeometry(parent->rect());
-        raise();
-        show();
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override { QPainter(this).fillRect(rect(), QColor(0, 0, 0, 128)); }
-    void mousePressEvent(QMouseEvent* event) override { event->accept(); }
-    void mouseReleaseEvent(QMouseEvent* event) override { event->accept(); }
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        if (watched == parentWidget() && event->type() == QEvent::Resize) setGeometry(parentWidget()->rect());
-        return false;
-    }
-};
-
 } // namespace
 
 bool closeEditorOf(QWidget& content, bool saved) {
@@ -315,15 +290,12 @@ QCoro::Task<bool> showEditor(QWidget& window, const WindowWidthModel& width, Edi
     auto frame = std::make_unique<EditorFrame>(std::move(editor), options, asPage, texts);
     EditorFrame* shown = frame.get();
     QPointer<QDialog> dialog;
-    QPointer<QWidget> barrier;
     if (asPage) {
         pages.showPage(std::move(frame));
     } else {
-        barrier = makeChild<EditorBarrier>(&window, texts.text(QStringLiteral("编辑"), QStringLiteral("Edit")));
         dialog = makeChild<QDialog>(&window);
         dialog->setObjectName(QStringLiteral("editorDialog"));
-        dialog->setWindowTitle(options.title);
-        dialog->setWindowModality(Qt::WindowModal);
+        frameDialog(*dialog, window, options.title, texts);
         auto layout = std::make_unique<QVBoxLayout>();
         layout->setContentsMargins(0, 0, 0, 0);
         layout->addWidget(frame.release());
@@ -337,7 +309,6 @@ QCoro::Task<bool> showEditor(QWidget& window, const WindowWidthModel& width, Edi
     shown->focusFirstField();
     FrameEnding closing(*shown);
     const Ending ending = co_await closing.wait();
-    if (barrier) barrier->deleteLater();
     if (ending.isGone) co_return false;
     if (asPage) {
         pages.closePage(*shown);

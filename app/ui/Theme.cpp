@@ -69,6 +69,7 @@ QToolButton[flat="true"] { border: none; border-radius: 6px; padding: 4px; }
 QToolButton[flat="true"]:hover { background: @mid; }
 QToolButton#closeButton:hover { background: #d83b3b; }
 QFrame[divider="true"] { background: @mid; border: none; }
+QDialog[framed="true"] { background: @window; border: 1px solid @mid; }
 QWidget#titleBar, QWidget#windowButtons { background: @window; }
 QWidget#navigationRail, QWidget#navigationBar, QWidget#bottomBar { background: @window; }
 QWidget#sideDrawer { background: @window; border-left: 1px solid @mid; }
