@@ -91,8 +91,8 @@ ProgramWindow::ProgramWindow() {
 
 ProgramWindow::~ProgramWindow() {
     m_desktop.reset();
-    // Let the last replies of the core arrive before the services go.
-    engine::testing::processEventsUntil([] { return false; }, std::chrono::milliseconds(200));
+    // As the program ends: calls still on their way are answered while their owners live.
+    m_services->endCoreConnections();
     resetDevcore();
     m_services.reset();
 }
