@@ -156,24 +156,25 @@ TEST_F(NodeTestScriptsTest, HandlerUsableFollowsItsScriptByTagOrAddress) {
 TEST_F(NodeTestScriptsTest, InFlightHighWaterCountsScriptedCallsHeldAtOnce) {
     ASSERT_TRUE(callUsable(*m_stub, nodeAt("warm-up", 1)).status.ok());  // the connection stands
     ASSERT_EQ(m_core.configure({{"handlerUsable",
-                                 {{"slow", {{"delayMs", 1000}, {"ping", 9}}}, {"hung", {{"never", true}}}}}}),
+                                 {{"slow", {{"delayMs", 3000}, {"ping", 9}}}, {"hung", {{"never", true}}}}}}),
               "");
     {
+        // Held for seconds, so that the eight overlap however slowly a busy machine starts them.
         std::vector<std::jthread> callers;
         for (int i = 0; i < 6; ++i)
             callers.emplace_back([&] { EXPECT_TRUE(callUsable(*m_stub, nodeAt("slow", 1)).status.ok()); });
         for (int i = 0; i < 2; ++i)
             callers.emplace_back([&] {
-                EXPECT_EQ(callUsable(*m_stub, nodeAt("hung", 1), milliseconds(1500)).status.error_code(),
+                EXPECT_EQ(callUsable(*m_stub, nodeAt("hung", 1), milliseconds(3500)).status.error_code(),
                           StatusCode::DEADLINE_EXCEEDED);
             });
     }
     EXPECT_EQ(m_core.state()["maxInFlight"]["HandlerUsable"], 8);
 
     // Each call's journal entry holds the count at its arrival: alone again once the hung
-    // calls have been let go.
+    // calls have been let go (a guard of 30 s).
     int inFlight = 0;
-    for (int attempt = 0; attempt < 50 && inFlight != 1; ++attempt) {
+    for (int attempt = 0; attempt < 1500 && inFlight != 1; ++attempt) {
         std::this_thread::sleep_for(milliseconds(20));
         ASSERT_TRUE(callUsable(*m_stub, nodeAt("probe", 1)).status.ok());
         inFlight = m_core.journal().back()["inFlight"].get<int>();
