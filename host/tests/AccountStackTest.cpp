@@ -87,10 +87,13 @@ protected:
         start();
     }
     void TearDown() override { stop(); }
-    // As the program ends: calls still on their way are answered while their owners live.
+    // Work on the database worker lands first; then, as the program ends, calls still on their
+    // way are cancelled and answered while their owners live.
     void stop() {
         desktop.reset();
-        if (services) services->endCoreConnections();
+        if (!services) return;
+        engine::testing::processEventsFor(200ms);
+        services->endCoreConnections();
         services.reset();
     }
     void start() {
@@ -210,6 +213,7 @@ TEST(AccountStart, WithoutADeploymentOnlySignInIsOff) {
     EXPECT_FALSE(services.authController().state().user.has_value());
     EXPECT_TRUE(log.contains("initBackendClient error, sign-in is unavailable")) << log.text();
     EXPECT_NO_THROW(services.database());
+    processEventsUntil([] { return false; }, 200ms);
     services.endCoreConnections();
 }
 

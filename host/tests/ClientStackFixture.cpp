@@ -94,9 +94,10 @@ void ClientStackTest::SetUp() {
 
 void ClientStackTest::TearDown() {
     desktop.reset();
-    // As the program ends: calls still on their way (a subscription fetch, a node test) are
-    // cancelled and answered while their owners live; a fixed wait let a late reply resume a
-    // coroutine of services already gone.
+    // Work on the database worker lands first. Then, as the program ends, calls still on their
+    // way (a subscription fetch, a node test) are cancelled and answered while their owners
+    // live: a fixed wait alone let a late reply resume a coroutine of services already gone.
+    engine::testing::processEventsFor(200ms);
     services->endCoreConnections();
     resetDevcore();
     services.reset();

@@ -91,7 +91,9 @@ ProgramWindow::ProgramWindow() {
 
 ProgramWindow::~ProgramWindow() {
     m_desktop.reset();
-    // As the program ends: calls still on their way are answered while their owners live.
+    // Work on the database worker lands first; then, as the program ends, calls still on their
+    // way are cancelled and answered while their owners live.
+    engine::testing::processEventsFor(std::chrono::milliseconds(200));
     m_services->endCoreConnections();
     resetDevcore();
     m_services.reset();
