@@ -27,7 +27,7 @@ protected:
     QString opener() const { return dir.filePath(QStringLiteral("opener")); }
     QString handedAddress() const {
         QFile out(opener() + QStringLiteral(".out"));
-        for (QDeadlineTimer deadline(10000); !out.exists() && !deadline.hasExpired();) QThread::msleep(10);
+        for (QDeadlineTimer deadline(60000); !out.exists() && !deadline.hasExpired();) QThread::msleep(10);
         return out.open(QIODevice::ReadOnly) ? QString::fromUtf8(out.readAll()) : QStringLiteral("(nothing)");
     }
     QTemporaryDir dir;

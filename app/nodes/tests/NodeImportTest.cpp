@@ -173,13 +173,17 @@ TEST_F(NodeImportTest, DecodeFailureShowsTheTenSecondMessageInEitherLanguageAndA
     EXPECT_TRUE(storedNodes().isEmpty());
 }
 
+// The second node is refused after the first was written: the import stores all or nothing.
 TEST_F(NodeImportTest, FailedWriteShowsTheNodeListsErrorAndNoResult) {
     execSql(QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON outbound_handlers "
+                           "WHEN (SELECT count(*) FROM outbound_handlers) >= 1 "
                            "BEGIN SELECT RAISE(ABORT, 'disk is full'); END"));
     import(kSocksA + "\n" + kTrojanB);
     EXPECT_TRUE(feedback.results.isEmpty()) << feedback.results.join(" | ").toStdString();
     EXPECT_FALSE(m_stack->messages.shown.isEmpty()) << "the node list tells why the nodes were not stored";
     EXPECT_TRUE(storedNodes().isEmpty());
+    EXPECT_EQ(queryInt(QStringLiteral("SELECT count(*) FROM outbound_handlers")), 0);
+    EXPECT_EQ(queryInt(QStringLiteral("SELECT count(*) FROM outbound_handler_group_relations")), 0);
 }
 
 TEST_F(NodeImportTest, TextAbove16MiBIsRefusedBeforeAnyCall) {

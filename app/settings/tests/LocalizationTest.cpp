@@ -27,6 +27,7 @@ TEST(LanguageResolution, FollowsTheChoiceElseTheSystemElseEnglish) {
         {"french_then_chinese", std::nullopt, {"fr-FR", "zh_CN"}, Language::zh},
         {"nothing_known", std::nullopt, {}, Language::en},
         {"posix_tag", std::nullopt, {"zh_CN.UTF-8"}, Language::zh},
+        {"upper_case_tag", std::nullopt, {"ZH-CN"}, Language::zh},
         {"choice_wins", Language::en, {"zh-CN"}, Language::en},
         {"chosen_chinese", Language::zh, {"en-US"}, Language::zh},
     };
