@@ -52,7 +52,8 @@ constexpr FailureClass kClasses[] = {
     {{"too large"},
      "文件过大，无法上传。请关闭开发者日志并清除旧日志后重试。",
      "The files are too large to upload. Turn the debug log off, clear the old logs and try again."},
-    {{"api client is closed", "api client is not started", "no geo data service", "core not running"},
+    {{"api client is closed", "api client is not started", "no geo data service", "core not running",
+      "failed to connect to all addresses"},
      "核心尚未启动或已经关闭。请稍候重试；如果仍然失败，请重新启动 Ombrix。",
      "The core is not running yet or has closed. Try again in a moment; if it keeps failing, restart Ombrix."},
     {{"secret not found"},
@@ -82,7 +83,7 @@ constexpr FailureClass kClasses[] = {
      "无法建立安全连接：证书无效或不受信任。请检查地址和系统时间。",
      "No secure connection could be made: the certificate is invalid or not trusted. Check the address and the "
      "system's clock."},
-    {{"cannot connect to the server", "connect failed"},
+    {{"cannot connect to the server", "connect failed", "couldn't connect", "failed to connect to"},
      "无法连接到服务器。请检查地址、端口和网络连接。",
      "Cannot connect to the server. Check the address, the port and the network connection."},
     {{"login failed"},

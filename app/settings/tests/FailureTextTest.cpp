@@ -58,6 +58,8 @@ INSTANTIATE_TEST_SUITE_P(
                    "permissions"},
         ReasonCase{"link", "no program to open the link", std::nullopt, "浏览器", "browser"},
         ReasonCase{"core_closed", "The core's API client is closed", std::nullopt, "核心", "core"},
+        ReasonCase{"curl_connect", "Failed to connect to 127.0.0.1 port 1 after 0 ms: Couldn't connect to server",
+                   std::nullopt, "无法连接到服务器", "Cannot connect to the server"},
         ReasonCase{"rpc_unavailable_only", "failed to connect to all addresses", 14, "核心", "core"},
         ReasonCase{"rpc_deadline_only", "Deadline Exceeded", 4, "超时", "timed out"}),
     [](const auto& info) { return std::string(info.param.name); });
