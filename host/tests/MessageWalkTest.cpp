@@ -39,6 +39,15 @@ const char* const kReasons[] = {
     "Cannot read /nonexistent/config.json: No such file or directory",
     "Cannot create /root/x: Permission denied",
     "no program to open the link",
+    "log folder is read-only",
+    "DNS server Mine not found",
+    "Auth secret not found",
+    "The secret service could not write: No such interface \"org.freedesktop.Secret.Collection\"",
+    "Server is under deployment",
+    "Email rate limit exceeded",
+    "Invalid JWT (HTTP 401)",
+    "core not running",
+    "Failed to connect to 127.0.0.1 port 1 after 0 ms: Couldn't connect to server",
     "zq7 unheard-of failure",
 };
 

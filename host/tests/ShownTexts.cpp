@@ -25,7 +25,7 @@ const QSet<QString>& technicalWords() {
         // The SOCKS protocol's own term for the address a UDP association answers on.
         "Associate", "BND", "ADDR",
         // The system's names that messages about the TUN start and its guard give.
-        "root", "CAP_NET_ADMIN", "cgroup", "nftables",
+        "root", "CAP_NET_ADMIN", "cgroup", "nftables", "GNOME", "KWallet",
     };
     return words;
 }
