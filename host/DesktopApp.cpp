@@ -1,5 +1,7 @@
 #include "DesktopApp.h"
 
+#include "QtTranslations.h"
+
 #include "NodeSelectionCard.h"
 
 #include "AddNodesMenu.h"
@@ -69,6 +71,7 @@ DesktopApp::~DesktopApp() {
 }
 
 QCoro::Task<> DesktopApp::initWindow() {
+    m_qtTranslations = std::make_unique<QtTranslations>(m_services.language());
     m_window = std::make_unique<shell::DesktopWindow>(m_services.settings(), m_hasTray);
     platform::linux::QtScreens screens;
     m_window->setGeometry(shell::initialWindowGeometry(m_services.settings(), screens));
@@ -81,8 +84,9 @@ shell::SettingsPageServices DesktopApp::settingsServices() {
     m_logSharing = std::make_unique<shell::ServiceLogSharing>(m_services.loggingService());
     m_debugLogActions = std::make_unique<DebugLogPageActions>(m_services.debugLogs(), [this] {
         // Confirm does nothing while the reason is empty.
-        return ui::promptTextDialog(*m_window, DebugLogPageActions::reasonDialogTitle(m_root->texts()), std::nullopt,
-                                    m_root->texts());
+        const settings::AppLocalizations texts = m_root->texts();
+        return ui::promptTextDialog(*m_window, DebugLogPageActions::reasonDialogTitle(texts), std::nullopt, texts,
+                                    ui::EmptyText::Refused, texts.text(QStringLiteral("原因"), QStringLiteral("Reason")));
     });
     const shell::AccountPageServices account{&m_services.auth(), &m_services.authController(), &m_services.clock(),
                                              m_services.runningAsAdministrator()};

@@ -41,6 +41,7 @@ class ConnectionRouteModeNotices;
 namespace host {
 
 class ClientServices;
+class QtTranslations;
 class DebugLogPageActions;
 
 // The program's window, root view and tray over the services of the run, with the links
@@ -79,6 +80,7 @@ private:
     shell::DeepLinkSource& m_links;
     bool m_hasTray;
     bool m_quitting = false;
+    std::unique_ptr<QtTranslations> m_qtTranslations;
     std::unique_ptr<shell::DesktopWindow> m_window;
     // What the settings pages work with, made with the root.
     std::unique_ptr<shell::ControllerSettingsCore> m_settingsCore;

@@ -1,5 +1,7 @@
 #include "NodeImport.h"
 
+#include "FailureText.h"
+
 #include "NodeListController.h"
 #include "SubscriptionLink.h"
 
@@ -102,8 +104,17 @@ QCoro::Task<> importNodesFromText(QString text, ImportServices services) {
         error = QString::fromUtf8(e.what());
     }
     engine::reportError(QStringLiteral("getNodes error"), error);
-    if (const auto texts = services.feedback.localizations())
-        services.feedback.showMessage(importFailedText(*texts), kImportFailureDuration);
+    const auto texts = services.feedback.localizations();
+    if (!texts) co_return;
+    // A known failure (a refused or timed-out fetch) says what it was; anything else is taken
+    // for a text that is no subscription.
+    settings::FailureText explained = settings::explainFailure(*texts, error);
+    if (!explained.isKnown) explained.message = importFailedText(*texts);
+    services.feedback.showMessage(
+        settings::failureMessage(*texts, explained.isKnown ? texts->text(QStringLiteral("获取节点失败"), QStringLiteral("Failed to get nodes"))
+                                                           : QString(),
+                                 explained),
+        kImportFailureDuration);
 }
 
 QString clipboardEmptyText(const settings::AppLocalizations& texts) {

@@ -20,7 +20,7 @@ namespace ui {
 namespace {
 
 QDialog* makePromptDialog(QWidget& window, const QString& title, const std::optional<QString>& note,
-                          const settings::AppLocalizations& texts, EmptyText empty) {
+                          const settings::AppLocalizations& texts, EmptyText empty, const QString& fieldLabel) {
     auto* dialog = makeChild<QDialog>(&window);
     dialog->setObjectName(QStringLiteral("promptTextDialog"));
     frameDialog(*dialog, window, title, texts);
@@ -32,7 +32,7 @@ QDialog* makePromptDialog(QWidget& window, const QString& title, const std::opti
     heading->setText(title);
     column->addWidget(heading);
     auto* label = makePlainLabel(dialog, QStringLiteral("promptLabel"));
-    label->setText(texts.text(QStringLiteral("名称"), QStringLiteral("Name")));
+    label->setText(fieldLabel.isEmpty() ? texts.text(QStringLiteral("名称"), QStringLiteral("Name")) : fieldLabel);
     column->addWidget(label);
     auto* field = makeChild<QLineEdit>(dialog);
     field->setObjectName(QStringLiteral("promptField"));
@@ -66,8 +66,9 @@ QDialog* makePromptDialog(QWidget& window, const QString& title, const std::opti
 } // namespace
 
 QCoro::Task<std::optional<QString>> promptTextDialog(QWidget& window, QString title, std::optional<QString> note,
-                                                     const settings::AppLocalizations& texts, EmptyText empty) {
-    QPointer<QDialog> dialog = makePromptDialog(window, title, note, texts, empty);
+                                                     const settings::AppLocalizations& texts, EmptyText empty,
+                                                     QString fieldLabel) {
+    QPointer<QDialog> dialog = makePromptDialog(window, title, note, texts, empty, fieldLabel);
     dialog->open();
     const std::optional<int> result = co_await dialogResult(*dialog);
     if (!dialog) co_return std::nullopt;  // the window went away with it

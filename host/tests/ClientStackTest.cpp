@@ -104,28 +104,6 @@ QStringList journalNames() {
     return names;
 }
 
-// Merges test controls into the development core. Answers the library's handle: the controls
-// live only as long as the library stays loaded.
-void* configureDevcore(const QByteArray& json) {
-    void* handle = ::dlopen(DEVCORE_LIBRARY_PATH, RTLD_NOW);
-    if (!handle) {
-        ADD_FAILURE() << "cannot load the development core";
-        return nullptr;
-    }
-    using ConfigureFn = char* (*)(const char*);
-    using FreeFn = void (*)(char*);
-    auto configure = reinterpret_cast<ConfigureFn>(::dlsym(handle, "XDevcoreConfigure"));
-    auto release = reinterpret_cast<FreeFn>(::dlsym(handle, "FreeString"));
-    if (!configure || !release) {
-        ADD_FAILURE() << "the development core has no test controls";
-        return handle;
-    }
-    char* error = configure(json.constData());
-    const QByteArray text(error ? error : "");
-    if (error) release(error);
-    EXPECT_TRUE(text.isEmpty()) << text.toStdString();
-    return handle;
-}
 
 TEST_F(ClientStackTest, StartUpLeavesTheApiClientReadyAndTheDatabaseOpen) {
     ASSERT_TRUE(processEventsUntil([&] { return services->xApiClient().isReady(); }));

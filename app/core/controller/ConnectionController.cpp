@@ -1,7 +1,7 @@
 #include "ConnectionController.h"
 
 #include "CoreController.h"
-#include "ErrorDisplay.h"
+#include "FailureText.h"
 #include "MessageHost.h"
 
 #include "AppDatabase.h"
@@ -194,7 +194,7 @@ QCoro::Task<> ConnectionController::onStarted() {
 
 QCoro::Task<> ConnectionController::onConnect() {
     if (const auto refusal = tunRequiresAdminMessage()) {
-        m_messages.showLocalized(QStringLiteral("启动失败: ") + *refusal, QStringLiteral("Failed to start: ") + *refusal);
+        m_messages.showLocalized(QStringLiteral("启动失败：") + *refusal, QStringLiteral("Failed to start: ") + *refusal);
         co_return;
     }
     QString failure;
@@ -212,13 +212,18 @@ QCoro::Task<> ConnectionController::onConnect() {
         failure = e.message();
     } catch (const std::exception& e) {
         engine::logError(QStringLiteral("start error: ") + engine::errorText(e));
-        failure = displayText(engine::errorText(e));
+        failure = engine::errorText(e);
     }
-    // The adapter or the guard refused by the system: the same want of the right as above.
-    if (m_state.inboundMode == settings::InboundMode::tun &&
+    const auto texts = m_messages.localizations();
+    if (!texts) co_return;
+    settings::FailureText explained = settings::explainFailure(*texts, failure);
+    // The adapter or the guard refused by the system: the same want of the right as above, with
+    // the one grant that mends it. A guard without a cgroup of its own has its own advice.
+    if (m_state.inboundMode == settings::InboundMode::tun && !failure.contains(QLatin1String("nft cgroup")) &&
         (failure.contains(QLatin1String("Operation not permitted")) || failure.contains(QLatin1String("Permission denied"))))
-        failure += QLatin1Char(' ') + tunRightAdvice();
-    m_messages.showLocalized(QStringLiteral("启动失败: ") + failure, QStringLiteral("Failed to start: ") + failure);
+        explained.message = tunRightAdvice();
+    m_messages.showSnackBar(settings::failureMessage(*texts, texts->text(QStringLiteral("启动失败"), QStringLiteral("Failed to start")),
+                                                     explained));
 }
 
 QCoro::Task<> ConnectionController::onDisconnect() {
@@ -229,7 +234,7 @@ QCoro::Task<> ConnectionController::onDisconnect() {
     } catch (const std::exception& e) {
         failure = engine::errorText(e);
     }
-    m_messages.showText(displayText(failure), kStopErrorDuration);
+    m_messages.showFailure(QStringLiteral("断开连接失败"), QStringLiteral("Failed to disconnect"), failure, kStopErrorDuration);
 }
 
 QCoro::Task<> ConnectionController::onRoutingModeChanged(RouteModeChoice mode) {

@@ -1,5 +1,7 @@
 #include "MessageHost.h"
 
+#include "FailureText.h"
+
 namespace core {
 
 void MessageHost::showLocalized(const QString& zh, const QString& en) {
@@ -8,6 +10,12 @@ void MessageHost::showLocalized(const QString& zh, const QString& en) {
 
 void MessageHost::showText(const QString& text, std::optional<std::chrono::milliseconds> duration) {
     if (localizations()) showSnackBar(text, duration);
+}
+
+void MessageHost::showFailure(const QString& zhLead, const QString& enLead, const QString& reason,
+                              std::optional<std::chrono::milliseconds> duration) {
+    if (const auto texts = localizations())
+        showSnackBar(settings::failureMessage(*texts, texts->text(zhLead, enLead), reason), duration);
 }
 
 } // namespace core

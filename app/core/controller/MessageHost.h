@@ -22,6 +22,10 @@ public:
     void showLocalized(const QString& zh, const QString& en);
     // Shows a text that is the same in both languages (an error's text), on the same terms.
     void showText(const QString& text, std::optional<std::chrono::milliseconds> duration = std::nullopt);
+    // A failure: the lead of the current language, what the raw reason means, and the reason
+    // itself on a line below.
+    void showFailure(const QString& zhLead, const QString& enLead, const QString& reason,
+                     std::optional<std::chrono::milliseconds> duration = std::nullopt);
 };
 
 } // namespace core

@@ -1,4 +1,5 @@
 #include "ImportFixture.h"
+#include "FailureText.h"
 #include "SubscriptionLink.h"
 
 #include "AppLocalizations.h"
@@ -165,7 +166,10 @@ TEST_F(NodeImportTest, DecodeFailureShowsTheTenSecondMessageInEitherLanguageAndA
         feedback.messages.clear();
         feedback.durations.clear();
         import(kSocksA);
-        EXPECT_EQ(feedback.messages, QStringList{importFailedText(settings::AppLocalizations(language))});
+        const settings::AppLocalizations texts(language);
+        // The core's own reason stays below the advice.
+        EXPECT_EQ(feedback.messages,
+                  QStringList{importFailedText(texts) + u'\n' + settings::failureDetailLabel(texts) + "core down"});
         EXPECT_EQ(feedback.durations, std::vector{kImportFailureDuration});
     }
     EXPECT_TRUE(feedback.prompts.isEmpty());

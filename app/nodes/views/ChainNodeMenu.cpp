@@ -3,6 +3,7 @@
 #include "ExistingNodeCatalogue.h"
 #include "ExistingNodeList.h"
 #include "NodeViewIcons.h"
+#include "SelectorNames.h"
 #include "SubmenuArrowStyle.h"
 
 #include "MakeChild.h"
@@ -93,7 +94,8 @@ void ChainNodeMenu::listViews() {
     const auto count = static_cast<std::size_t>(m_catalogue.viewCount());
     m_viewEntries.reserve(count);
     for (qsizetype view = 0; view < m_catalogue.viewCount(); ++view)
-        m_viewEntries.push_back(existing.addAction(menuText(m_catalogue.viewName(view))));
+        m_viewEntries.push_back(
+            existing.addAction(menuText(selectorDisplayName(m_catalogue.viewName(view), m_texts.language()))));
     m_viewMenus.resize(count);
     m_lists.resize(count);
 }

@@ -131,6 +131,15 @@ protected:
     QList<NodeView> views;
 };
 
+// The built-in group reads as its chip does, in the language.
+TEST_F(ChainEditorTest, TheBuiltInGroupIsNamedAsItsChipIs) {
+    addGroup(QStringLiteral("default"), {nodeRow(QStringLiteral("alpha"))});
+    auto editor = makeEditor();
+    ChainNodeMenu& first = editor->insertionPoint(0);
+    first.existingMenu().popup(QPoint(0, 0));
+    EXPECT_EQ(actionTexts(first.existingMenu()), QStringList{"Default"});
+}
+
 TEST_F(ChainEditorTest, ExistingNodesAreReadWhenTheirViewOpensAndChainsAreLeftOut) {
     addGroup(QStringLiteral("work & home"),
              {nodeRow(QStringLiteral("alpha")), chainRow(chainOf(QStringLiteral("a chain"), {"x", "y"})),

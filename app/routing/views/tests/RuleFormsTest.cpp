@@ -248,6 +248,12 @@ TEST_F(RuleFormsTest, BuiltInRulesExplainMatchingOpenToTheirLinesAndFollowTheLan
         return texts;
     }();
     EXPECT_TRUE(titles.contains(QStringLiteral("全局直连域名")));
+    // A condition's label carries one colon, its own.
+    QStringList labels;
+    for (QLabel* label : view.rules()->findChildren<QLabel*>(QStringLiteral("summaryLabel")))
+        if (!label->text().isEmpty()) labels << label->text();
+    ASSERT_FALSE(labels.isEmpty());
+    for (const QString& label : labels) EXPECT_LE(label.count(u':'), 1) << label.toStdString();
 }
 
 TEST_F(RuleFormsTest, TheServerChipMovesUnderTheTitleBelowSixHundred) {
