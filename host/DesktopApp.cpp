@@ -1,5 +1,6 @@
 #include "DesktopApp.h"
 
+#include "NodeReferences.h"
 #include "QtTranslations.h"
 
 #include "NodeSelectionCard.h"
@@ -110,7 +111,14 @@ nodes::NodesPageServices DesktopApp::nodePageServices() {
         [this](QWidget& parent, QString title) -> QCoro::Task<std::optional<QString>> {
             return ui::promptTextDialog(parent, std::move(title), std::nullopt, m_root->texts());
         },
-        nodes::SubscriptionsPageServices{m_services.subscriptionController(), *m_subscriptionSettings}};
+        nodes::SubscriptionsPageServices{m_services.subscriptionController(), *m_subscriptionSettings},
+        [this](std::vector<std::int64_t> ids) { return deleteNodesQuestion(std::move(ids)); }};
+}
+
+QCoro::Task<QString> DesktopApp::deleteNodesQuestion(std::vector<std::int64_t> ids) {
+    const QList<routing::NodeReferrer> referrers = co_await routing::loadNodeReferrers(m_services.database(), std::move(ids));
+    if (referrers.isEmpty() || !m_root) co_return QString();
+    co_return routing::deleteUsedNodesQuestion(referrers, m_root->texts());
 }
 
 routing::RoutingPageServices DesktopApp::routingPageServices() {

@@ -69,6 +69,8 @@ public:
 private:
     shell::SettingsPageServices settingsServices();
     nodes::NodesPageServices nodePageServices();
+    // The question before deleting nodes that router rules send to; empty when none does.
+    QCoro::Task<QString> deleteNodesQuestion(std::vector<std::int64_t> ids);
     routing::RoutingPageServices routingPageServices();
     servers::ServersPageServices serverPageServices();
     void showAddNodesMenu(QWidget& anchor, bool compact);

@@ -87,10 +87,6 @@ QMenu& ChainNodeMenu::existingMenu() {
 void ChainNodeMenu::listViews() {
     QMenu& existing = existingMenu();
     if (!existing.isEmpty()) return;
-    if (m_catalogue.viewCount() == 0) {
-        addNote(existing, m_texts.text(QStringLiteral("没有分组或订阅"), QStringLiteral("No groups or subscriptions")));
-        return;
-    }
     const auto count = static_cast<std::size_t>(m_catalogue.viewCount());
     m_viewEntries.reserve(count);
     for (qsizetype view = 0; view < m_catalogue.viewCount(); ++view)

@@ -8,6 +8,7 @@
 #include "SnackBarView.h"
 #include "SystemColorScheme.h"
 #include "Theme.h"
+#include "WindowButtonStrip.h"
 
 #include <QApplication>
 #include <QResizeEvent>
@@ -38,6 +39,13 @@ AppRoot::AppRoot(settings::SettingsStore& settings, settings::LanguageController
     column->setContentsMargins(0, 0, 0, 0);
     // Crossing a width breakpoint changes the layout, so no layout may hold the window wider.
     column->setSizeConstraint(QLayout::SetNoConstraint);
+    column->setSpacing(0);
+    // A page that covers the window covers the shell's title bar too: the window buttons stay.
+    auto* strip = ui::makeChild<WindowButtonStrip>(this, m_home.hideWindow);
+    strip->hide();
+    connect(m_window, &QStackedWidget::currentChanged, strip,
+            [this, strip] { strip->setVisible(m_window->currentWidget() != m_shell); });
+    column->addWidget(strip);
     column->addWidget(m_window);
     setLayout(column.release());
     // Made after the shell, so it lies above it and above the drawer.

@@ -270,7 +270,8 @@ TEST_F(RuleFormsTest, TheServerChipMovesUnderTheTitleBelowSixHundred) {
     EXPECT_FALSE(chipIsBeside());
 }
 
-TEST_F(RuleFormsTest, TargetChipsNameTheirNodeOnceReadAndAnEditedRuleChoosesIt) {
+// A rule's chip names its node as stored and says when the node is gone, in either language.
+TEST_F(RuleFormsTest, TargetChipsFollowTheirNodeAndAnEditedRuleChoosesIt) {
     db::OutboundHandler node;
     node.config.mutable_outbound()->set_tag("Tokyo 01");
     const db::OutboundHandler stored = QCoro::waitFor(db::OutboundRepository(database()).addHandlerToDefaultGroup(node));
@@ -289,8 +290,8 @@ TEST_F(RuleFormsTest, TargetChipsNameTheirNodeOnceReadAndAnEditedRuleChoosesIt) 
                  {"proxy selector", rule("", "代理"), QStringLiteral("Proxy")},
                  {"other selector", rule("", "Streaming"), QStringLiteral("Streaming")},
                  {"node", rule(std::to_string(stored.id), ""), QStringLiteral("Tokyo 01")},
-                 {"gone node", rule("999", ""), QString()},
-                 {"not a number", rule("abc", ""), QString()}};
+                 {"gone node", rule("999", ""), QStringLiteral("Deleted Node")},
+                 {"not a number", rule("abc", ""), QStringLiteral("Deleted Node")}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         RuleTargetChip chip(database(), c.rule, en);
@@ -298,12 +299,26 @@ TEST_F(RuleFormsTest, TargetChipsNameTheirNodeOnceReadAndAnEditedRuleChoosesIt) 
         EXPECT_TRUE(engine::testing::holdsFor([&] { return chip.text() == c.text; }));
     }
 
-    RouterRuleFormView form(database(), rule(std::to_string(stored.id), ""), en);
+    db::OutboundRepository repository(database());
+    RuleTargetChip chip(database(), rule(std::to_string(stored.id), ""), en);
+    ASSERT_TRUE(processEventsUntil([&] { return chip.text() == QStringLiteral("Tokyo 01"); }));
+    const db::OutboundHandler other = QCoro::waitFor(repository.addHandlerToDefaultGroup(node));
+    QCoro::waitFor(repository.deleteHandlers({other.id}));
+    EXPECT_TRUE(engine::testing::holdsFor([&] { return chip.text() == QStringLiteral("Tokyo 01"); }))
+        << "another node's deletion leaves it";
+    QCoro::waitFor(repository.deleteHandlers({stored.id}));
+    ASSERT_TRUE(processEventsUntil([&] { return chip.showsDeletedNode(); }));
+    EXPECT_EQ(chip.text(), QStringLiteral("Deleted Node"));
+    chip.retranslate(zh);
+    EXPECT_EQ(chip.text(), QStringLiteral("已删除的节点"));
+
+    const db::OutboundHandler again = QCoro::waitFor(repository.addHandlerToDefaultGroup(node));
+    RouterRuleFormView form(database(), rule(std::to_string(again.id), ""), en);
     ASSERT_TRUE(processEventsUntil([&] { return form.nodeChoice()->currentText() == QStringLiteral("Tokyo 01"); }));
     QTest::keyClicks(form.nameInput(), QStringLiteral("n"));
     const std::optional<x::RuleConfig> built = form.buildRouterRule();
     ASSERT_TRUE(built);
-    EXPECT_EQ(built->outboundtag(), std::to_string(stored.id));
+    EXPECT_EQ(built->outboundtag(), std::to_string(again.id));
 }
 
 } // namespace
