@@ -33,7 +33,10 @@ void ApiClientSnackBarNotices::geoDataDownloadEnded() { m_queue.hideNotice(QStri
 
 void ApiClientSnackBarNotices::geoDataDownloadFailed(const engine::AppError& error) {
     const QString prefix = chinese() ? QStringLiteral("下载GeoData失败: ") : QStringLiteral("Failed to download GeoData: ");
-    m_queue.showSnackBar(prefix + displayText(error.text()));
+    // A notice: the result of what the user just did shows first, and a second failure waiting
+    // or shown is not added.
+    m_queue.showNotice(QString::fromLatin1(kGeoFailureNoticeKey), prefix + displayText(error.text()),
+                       settings::SnackBarQueue::kDefaultDuration);
 }
 
 } // namespace core
