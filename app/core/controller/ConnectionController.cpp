@@ -127,7 +127,12 @@ std::optional<QString> ConnectionController::tunRequiresAdminMessage() const {
     return tunRightAdvice();
 }
 
-// What to do without the network-admin right: the one grant the README gives, or the proxy.
+// The one grant the README gives.
+QString ConnectionController::tunRightCommand() {
+    return QStringLiteral("sudo setcap cap_net_admin+ep ") + QCoreApplication::applicationFilePath();
+}
+
+// What to do without the network-admin right: that grant, or the proxy.
 QString ConnectionController::tunRightAdvice() const {
     const auto texts = m_messages.localizations().value_or(settings::AppLocalizations(settings::Language::en));
     const QString program = QCoreApplication::applicationFilePath();
@@ -194,7 +199,8 @@ QCoro::Task<> ConnectionController::onStarted() {
 
 QCoro::Task<> ConnectionController::onConnect() {
     if (const auto refusal = tunRequiresAdminMessage()) {
-        m_messages.showLocalized(QStringLiteral("启动失败: ") + *refusal, QStringLiteral("Failed to start: ") + *refusal);
+        m_messages.showLocalizedCommand(QStringLiteral("启动失败: ") + *refusal,
+                                        QStringLiteral("Failed to start: ") + *refusal, tunRightCommand());
         co_return;
     }
     QString failure;
@@ -216,8 +222,12 @@ QCoro::Task<> ConnectionController::onConnect() {
     }
     // The adapter or the guard refused by the system: the same want of the right as above.
     if (m_state.inboundMode == settings::InboundMode::tun &&
-        (failure.contains(QLatin1String("Operation not permitted")) || failure.contains(QLatin1String("Permission denied"))))
+        (failure.contains(QLatin1String("Operation not permitted")) || failure.contains(QLatin1String("Permission denied")))) {
         failure += QLatin1Char(' ') + tunRightAdvice();
+        m_messages.showLocalizedCommand(QStringLiteral("启动失败: ") + failure, QStringLiteral("Failed to start: ") + failure,
+                                        tunRightCommand());
+        co_return;
+    }
     m_messages.showLocalized(QStringLiteral("启动失败: ") + failure, QStringLiteral("Failed to start: ") + failure);
 }
 

@@ -150,6 +150,9 @@ TEST_P(TunWithoutAdmin, IsRefusedWithTheTextAndNeverStarts) {
     EXPECT_EQ(m_stack->messages.shown,
               QStringList{QString::fromUtf8(GetParam().prefix) + adviceIn(GetParam().language)});
     EXPECT_EQ(m_stack->devcore().count(QStringLiteral("Start")), 0);
+    // The grant goes with it, to be copied.
+    EXPECT_EQ(m_stack->messages.commands,
+              QStringList{QStringLiteral("sudo setcap cap_net_admin+ep ") + QCoreApplication::applicationFilePath()});
 }
 
 INSTANTIATE_TEST_SUITE_P(All, TunWithoutAdmin,
@@ -215,6 +218,7 @@ TEST_P(ConnectFails, ShowsWhy) {
     ASSERT_TRUE(processEventsUntil([this] { return !m_stack->messages.shown.isEmpty(); }));
     const QString advice = GetParam().advised ? QLatin1Char(' ') + adviceIn(settings::Language::en) : QString();
     EXPECT_EQ(m_stack->messages.shown, QStringList{QString::fromUtf8(GetParam().shown) + advice});
+    EXPECT_EQ(m_stack->messages.commands.size(), GetParam().advised ? 1 : 0);
     EXPECT_EQ(connection.state().status, XStatus::disconnected);
 }
 
