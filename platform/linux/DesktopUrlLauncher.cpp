@@ -3,9 +3,11 @@
 #include "linux/DetachedStart.h"
 #include "linux/ProcessCgroup.h"
 
-#include <QCoroSignal>
+#include "SharedPromise.h"
+
 #include <QSocketNotifier>
 #include <QStandardPaths>
+#include <QTimer>
 #include <QUrl>
 
 #include <sys/wait.h>
@@ -36,10 +38,20 @@ std::optional<DetachedOutcome> readOutcome(int fd) {
 // without a word).
 QCoro::Task<std::optional<DetachedOutcome>> outcomeOf(int fd, std::chrono::milliseconds patience) {
     const CloseOnExit closing{fd};
+    // Woken by whichever comes first: the report or the end of patience.
+    engine::SharedPromise<bool> woke;
     QSocketNotifier notifier(fd, QSocketNotifier::Read);
-    auto activated = qCoro(&notifier, &QSocketNotifier::activated, patience);
-    const auto woke = co_await std::move(activated);
-    if (!woke) co_return std::nullopt;
+    QObject::connect(&notifier, &QSocketNotifier::activated, &notifier, [&woke] {
+        if (!woke.isReady()) woke.setValue(true);
+    });
+    QTimer timer;
+    timer.setSingleShot(true);
+    QObject::connect(&timer, &QTimer::timeout, &timer, [&woke] {
+        if (!woke.isReady()) woke.setValue(false);
+    });
+    timer.start(patience);
+    const bool reported = co_await woke.wait();
+    if (!reported) co_return std::nullopt;
     co_return readOutcome(fd);
 }
 
