@@ -77,7 +77,8 @@ QCoro::Task<> importShareLinks(const QString& text, ImportServices services) {
     }
     const auto texts = services.feedback.localizations();
     const QString message = texts ? texts->nodesImportResult(decoded, failed.size()) : QString();
-    const QString action = texts ? texts->text(QStringLiteral("失败节点"), QStringLiteral("Failed nodes")) : QString();
+    // Offered only when there is something to open.
+    const QString action = texts && !failed.isEmpty() ? failedNodesTitle(*texts) : QString();
     services.feedback.showResult(message, action, std::move(failed), kImportMessageDuration);
 }
 

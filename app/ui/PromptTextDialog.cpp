@@ -53,8 +53,16 @@ QDialog* makePromptDialog(QWidget& window, const QString& title, const std::opti
     auto* confirm = makeChild<QPushButton>(dialog, texts.text(QStringLiteral("确定"), QStringLiteral("Confirm")));
     confirm->setObjectName(QStringLiteral("promptConfirm"));
     confirm->setDefault(true);
-    QObject::connect(confirm, &QPushButton::clicked, dialog, [dialog, field, empty] {
+    // A refused confirm says why, until the name is typed.
+    auto* refusal = makePlainLabel(dialog, QStringLiteral("promptError"));
+    refusal->setText(texts.text(QStringLiteral("名称不能为空"), QStringLiteral("Name cannot be empty")));
+    refusal->setProperty("hint", true);
+    refusal->hide();
+    column->insertWidget(column->indexOf(field) + 1, refusal);
+    QObject::connect(field, &QLineEdit::textChanged, refusal, &QWidget::hide);
+    QObject::connect(confirm, &QPushButton::clicked, dialog, [dialog, field, refusal, empty] {
         if (empty == EmptyText::Accepted || !field->text().isEmpty()) dialog->accept();
+        else refusal->show();
     });
     actions->addWidget(confirm);
     column->addLayout(actions.release());

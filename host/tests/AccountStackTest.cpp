@@ -46,7 +46,7 @@ const QString kKey = QStringLiteral("eyJhbGciOiJIUzI1NiJ9.eyJyb2xlIjoiYW5vbiJ9.s
 class HandingOverBrowser final : public platform::UrlLauncher {
 public:
     explicit HandingOverBrowser(QString socketPath) : m_socketPath(std::move(socketPath)) {}
-    bool openUrl(const QUrl& url) override {
+    QCoro::Task<bool> openUrl(QUrl url) override {
         opened.append(url);
         QNetworkRequest request(url);
         request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
@@ -56,7 +56,7 @@ public:
             const QString link = QString::fromUtf8(reply->rawHeader("Location"));
             m_second.start(QStringLiteral(SHELL_INSTANCE_HELPER), {m_socketPath, link});
         });
-        return true;
+        co_return true;
     }
     bool secondStartEnded() const { return m_second.state() == QProcess::NotRunning && m_second.exitCode() == 0; }
     QList<QUrl> opened;

@@ -35,9 +35,14 @@ void ApiClientSnackBarNotices::geoDataDownloadEnded() { m_queue.hideNotice(QStri
 
 void ApiClientSnackBarNotices::geoDataDownloadFailed(const engine::AppError& error) {
     const settings::AppLocalizations texts(m_language.language());
-    m_queue.showSnackBar(settings::failureMessage(
-        texts, texts.text(QStringLiteral("下载 GeoSite 或 GeoIP 文件失败"), QStringLiteral("Failed to download the GeoSite or GeoIP file")),
-        error.text(), error.code()));
+    // A notice: the result of what the user just did shows first, and a second failure waiting
+    // or shown is not added.
+    m_queue.showNotice(QString::fromLatin1(kGeoFailureNoticeKey),
+                       settings::failureMessage(texts,
+                                                texts.text(QStringLiteral("下载 GeoSite 或 GeoIP 文件失败"),
+                                                           QStringLiteral("Failed to download the GeoSite or GeoIP file")),
+                                                error.text(), error.code()),
+                       settings::SnackBarQueue::kDefaultDuration);
 }
 
 } // namespace core

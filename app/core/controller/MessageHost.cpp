@@ -8,6 +8,12 @@ void MessageHost::showLocalized(const QString& zh, const QString& en) {
     if (const auto texts = localizations()) showSnackBar(texts->text(zh, en));
 }
 
+void MessageHost::showCommand(const QString& text, const QString&) { showSnackBar(text); }
+
+void MessageHost::showLocalizedCommand(const QString& zh, const QString& en, const QString& command) {
+    if (const auto texts = localizations()) showCommand(texts->text(zh, en), command);
+}
+
 void MessageHost::showText(const QString& text, std::optional<std::chrono::milliseconds> duration) {
     if (localizations()) showSnackBar(text, duration);
 }

@@ -130,6 +130,13 @@ TEST_F(NodeImportTest, ThreeLinksWithOneMalformedStoreTwoAndListTheFailedLine) {
     EXPECT_GE(feedback.dismissals, 1);  // the progress message goes first
 }
 
+TEST_F(NodeImportTest, AnImportWithoutFailedLinesOffersNoFailedNodes) {
+    feedback.answers = {QString("imports")};
+    import(kSocksA + "\n" + kTrojanB);
+    EXPECT_EQ(feedback.results, QStringList{kEnglish.nodesImportResult(2, 0)});
+    EXPECT_EQ(feedback.actions, QStringList{QString()});
+}
+
 TEST_F(NodeImportTest, NamesAreStoredWithoutBidirectionalMarks) {
     feedback.answers = {QString("imports")};
     import(QStringLiteral("trojan://secret@t.example:443#%E2%80%AEtxt.exe\n"

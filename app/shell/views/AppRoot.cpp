@@ -50,6 +50,7 @@ AppRoot::AppRoot(settings::SettingsStore& settings, settings::LanguageController
     setLayout(column.release());
     // Made after the shell, so it lies above it and above the drawer.
     m_snackBar = ui::makeChild<ui::SnackBarView>(this);
+    m_snackBar->retranslate(m_texts);
     if (m_home.snackBars) {
         m_home.snackBars->attachHost();
         m_snackBar->follow(*m_home.snackBars);
@@ -68,6 +69,10 @@ AppRoot::~AppRoot() {
 
 void AppRoot::showMessage(const QString& text) {
     if (m_home.snackBars) m_home.snackBars->showSnackBar(text);
+}
+
+void AppRoot::showCopyable(const QString& text, const settings::SnackBarCopy& copy) {
+    if (m_home.snackBars) m_home.snackBars->showCopyable(text, copy);
 }
 
 QWidget* AppRoot::windowContent() const { return m_window->currentWidget(); }
@@ -102,6 +107,7 @@ void AppRoot::applyLanguage(settings::Language language) {
     setFont(ui::themeFont(language, QApplication::font()));
     m_navigator->retranslate(m_texts);
     m_shell->retranslate(m_texts);
+    m_snackBar->retranslate(m_texts);
     emit appearanceChanged();
 }
 

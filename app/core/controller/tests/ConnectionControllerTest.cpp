@@ -150,6 +150,9 @@ TEST_P(TunWithoutAdmin, IsRefusedWithTheTextAndNeverStarts) {
     EXPECT_EQ(m_stack->messages.shown,
               QStringList{QString::fromUtf8(GetParam().prefix) + adviceIn(GetParam().language)});
     EXPECT_EQ(m_stack->devcore().count(QStringLiteral("Start")), 0);
+    // The grant goes with it, to be copied.
+    EXPECT_EQ(m_stack->messages.commands,
+              QStringList{QStringLiteral("sudo setcap cap_net_admin+ep ") + QCoreApplication::applicationFilePath()});
 }
 
 INSTANTIATE_TEST_SUITE_P(All, TunWithoutAdmin,
@@ -224,6 +227,7 @@ TEST_P(ConnectFails, SaysWhatWentWrongWithTheReasonBelow) {
     if (GetParam().advised) {
         EXPECT_EQ(explanation, adviceIn(settings::Language::en));
     }
+    EXPECT_EQ(m_stack->messages.commands.size(), GetParam().advised ? 1 : 0);
     EXPECT_EQ(connection.state().status, XStatus::disconnected);
 }
 

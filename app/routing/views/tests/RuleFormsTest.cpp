@@ -6,6 +6,7 @@
 #include "NewRouteModeDialog.h"
 #include "RouteModesView.h"
 #include "RouterRuleLists.h"
+#include "ConditionSections.h"
 #include "RuleChips.h"
 #include "RuleRows.h"
 #include "RouterRuleFormView.h"
@@ -319,6 +320,35 @@ TEST_F(RuleFormsTest, TargetChipsFollowTheirNodeAndAnEditedRuleChoosesIt) {
     const std::optional<x::RuleConfig> built = form.buildRouterRule();
     ASSERT_TRUE(built);
     EXPECT_EQ(built->outboundtag(), std::to_string(again.id));
+}
+
+} // namespace
+} // namespace routing
+
+namespace routing {
+namespace {
+
+// A typed range that is none is refused with the reason under the field, in the language shown;
+// a good one is added and the reason goes.
+TEST_F(RuleFormsTest, AnInvalidRangeIsRefusedAloud) {
+    x::RuleConfig rule;
+    int changes = 0;
+    // Gone before the rule it edits.
+    const auto condition = std::make_unique<IpCondition>(rule, database(), [&] { ++changes; }, zh, &window);
+    condition->show();
+    auto* error = condition->findChild<QLabel*>(QStringLiteral("ipError"));
+    ASSERT_NE(error, nullptr);
+    QTest::keyClicks(condition->input(), QStringLiteral("10.0.0.0/33"));
+    QTest::keyClick(condition->input(), Qt::Key_Return);
+    EXPECT_FALSE(error->isHidden());
+    EXPECT_EQ(error->text(), QStringLiteral("无效的CIDR"));
+    EXPECT_EQ(rule.dstcidrs_size(), 0);
+    EXPECT_EQ(changes, 0);
+    condition->input()->setText(QStringLiteral("10.0.0.0/8"));
+    condition->addButton()->click();
+    EXPECT_TRUE(error->isHidden());
+    ASSERT_EQ(rule.dstcidrs_size(), 1);
+    EXPECT_EQ(changes, 1);
 }
 
 } // namespace
