@@ -1,4 +1,5 @@
 #include "NodesFixture.h"
+#include "NewNodeEvent.h"
 
 #include "CoreController.h"
 
@@ -14,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <future>
 #include <set>
 #include <vector>
@@ -174,26 +176,34 @@ struct AddNodeCase {
     const char* name;
     Shown view;
     bool showsTheNewNode;
+    const char* handTypedGroup;  // where a node typed in by hand goes from this view
 };
 
 void PrintTo(const AddNodeCase& c, std::ostream* os) { *os << c.name; }
 
-class AddNodeByView : public NodeListTest, public ::testing::WithParamInterface<AddNodeCase> {};
+class AddNodeByView : public NodeListTest, public ::testing::WithParamInterface<AddNodeCase> {
+protected:
+    // Node "in work" in group "work" and an empty subscription; the case's view is shown.
+    db::OutboundHandler showCaseView() {
+        auto inWork = storeNode(sampleNode(QStringLiteral("in work")));
+        makeGroup(QStringLiteral("work"), {inWork.id});
+        const auto subscription = runTask(m_repository->insertSubscription(
+            db::SubscriptionsCompanion::insert(QStringLiteral("sub"), QStringLiteral("https://example.com/s"), 0, 0)));
+        EXPECT_TRUE(run(LoadNodes{}));
+        std::optional<NodeView> view;
+        switch (GetParam().view) {
+        case Shown::all: break;
+        case Shown::defaultGroup: view = db::OutboundHandlerGroup{QStringLiteral("default")}; break;
+        case Shown::otherGroup: view = db::OutboundHandlerGroup{QStringLiteral("work")}; break;
+        case Shown::subscription: view = db::SubscriptionInfo(subscription); break;
+        }
+        EXPECT_TRUE(run(ChangeNodeView{view}));
+        return inWork;
+    }
+};
 
 TEST_P(AddNodeByView, ShowsTheNewNodeOnlyInAViewThatHoldsIt) {
-    const auto inWork = storeNode(sampleNode(QStringLiteral("in work")));
-    makeGroup(QStringLiteral("work"), {inWork.id});
-    const auto subscription = runTask(m_repository->insertSubscription(
-        db::SubscriptionsCompanion::insert(QStringLiteral("sub"), QStringLiteral("https://example.com/s"), 0, 0)));
-    ASSERT_TRUE(run(LoadNodes{}));
-    std::optional<NodeView> view;
-    switch (GetParam().view) {
-    case Shown::all: break;
-    case Shown::defaultGroup: view = db::OutboundHandlerGroup{QStringLiteral("default")}; break;
-    case Shown::otherGroup: view = db::OutboundHandlerGroup{QStringLiteral("work")}; break;
-    case Shown::subscription: view = db::SubscriptionInfo(subscription); break;
-    }
-    ASSERT_TRUE(run(ChangeNodeView{view}));
+    const auto inWork = showCaseView();
     const auto before = shownNames();
 
     ASSERT_TRUE(run(AddNode{sampleNode(QStringLiteral("new"))}));
@@ -205,11 +215,33 @@ TEST_P(AddNodeByView, ShowsTheNewNodeOnlyInAViewThatHoldsIt) {
     EXPECT_EQ(groupIds(QStringLiteral("default")), (Ids{inWork.id, stored[1].id}));
 }
 
+// The add dialog's node joins the node group on screen, so it lands in view; a subscription
+// cannot hold it, so there it still goes to "default".
+TEST_P(AddNodeByView, ANodeTypedInByHandJoinsTheShownGroup) {
+    showCaseView();
+    const auto before = shownNames();
+
+    ASSERT_TRUE(run(newNodeEvent(controller().state().view, sampleNode(QStringLiteral("new")))));
+    auto expected = before;
+    if (GetParam().view != Shown::subscription) expected << QStringLiteral("new");
+    EXPECT_EQ(shownNames(), expected);
+    const auto stored = storedNodes();
+    ASSERT_EQ(stored.size(), 2);
+    const QString group = QString::fromLatin1(GetParam().handTypedGroup);
+    const auto holds = [&](const QString& name) {
+        const Ids ids = groupIds(name);
+        return std::find(ids.begin(), ids.end(), stored[1].id) != ids.end();
+    };
+    EXPECT_TRUE(holds(group)) << group.toStdString();
+    const QString other = group == QStringLiteral("work") ? QStringLiteral("default") : QStringLiteral("work");
+    EXPECT_FALSE(holds(other)) << "in one group only";
+}
+
 INSTANTIATE_TEST_SUITE_P(Views, AddNodeByView,
-                         ::testing::Values(AddNodeCase{"all", Shown::all, true},
-                                           AddNodeCase{"default_group", Shown::defaultGroup, true},
-                                           AddNodeCase{"other_group", Shown::otherGroup, false},
-                                           AddNodeCase{"subscription", Shown::subscription, false}),
+                         ::testing::Values(AddNodeCase{"all", Shown::all, true, "default"},
+                                           AddNodeCase{"default_group", Shown::defaultGroup, true, "default"},
+                                           AddNodeCase{"other_group", Shown::otherGroup, false, "work"},
+                                           AddNodeCase{"subscription", Shown::subscription, false, "default"}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(NodeListTest, AddNodesStoresTheGroupAndShowsTheNodes) {

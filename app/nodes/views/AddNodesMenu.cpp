@@ -6,6 +6,7 @@
 #include "ClipboardImport.h"
 #include "NodeListController.h"
 #include "NodeImport.h"
+#include "NewNodeEvent.h"
 
 #include "Detach.h"
 #include "LanguageController.h"
@@ -88,14 +89,15 @@ void AddNodesMenu::inputManually() {
 }
 
 void AddNodesMenu::take(AddDialogResult result) {
+    const std::optional<NodeView>& shown = m_services.nodes.state().view;
     if (auto* row = std::get_if<db::OutboundHandler>(&result)) {
-        m_services.nodes.add(AddNode{std::move(*row)});
+        m_services.nodes.add(newNodeEvent(shown, std::move(*row)));
     } else if (auto* data = std::get_if<SubscriptionFormData>(&result)) {
         m_services.subscriptions.addSubscription(data->name, data->link);
     } else if (auto* chain = std::get_if<x::ChainHandlerConfig>(&result)) {
         x::HandlerConfig config;
         *config.mutable_chain() = std::move(*chain);
-        m_services.nodes.add(AddNode{db::newOutboundHandler(std::move(config))});
+        m_services.nodes.add(newNodeEvent(shown, db::newOutboundHandler(std::move(config))));
     }
 }
 

@@ -139,7 +139,9 @@ QComboBox* FieldRows::choice(const QString& key, const QString& label, const QSt
     QBoxLayout& column = fieldColumn(label);
     auto* box = ui::makeChild<QComboBox>(&m_owner);
     box->setObjectName(keyOf(key));
-    box->addItems(items);
+    // The empty entry (no transport, no security, no flow) is a choice too: a blank line reads as nothing chosen.
+    for (const QString& item : items)
+        box->addItem(item.isEmpty() ? m_texts.text(QStringLiteral("无"), QStringLiteral("None")) : item);
     box->setCurrentIndex(static_cast<int>(current));
     QObject::connect(box, &QComboBox::currentIndexChanged, box, [choose = std::move(choose)](int index) {
         if (index >= 0) choose(index);

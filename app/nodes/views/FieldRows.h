@@ -56,7 +56,8 @@ public:
                     std::function<void(const QString&)> write, const TextOptions& options = {}) const;
     QPlainTextEdit* multiLine(const QString& key, const QString& label, const QString& value,
                               std::function<void(const QString&)> write, const QString& hint = {}) const;
-    // `current` -1 shows no entry. Items may be outside texts: a combo box shows them as written.
+    // `current` -1 shows no entry. Items may be outside texts: a combo box shows them as written, an
+    // empty item as "None".
     QComboBox* choice(const QString& key, const QString& label, const QStringList& items, qsizetype current,
                       std::function<void(qsizetype)> choose) const;
     ui::ToggleSwitch* toggle(const QString& key, const QString& label, bool on, std::function<void(bool)> write) const;

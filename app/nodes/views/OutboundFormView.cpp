@@ -63,7 +63,8 @@ void OutboundFormView::rebuild() {
     rows.text(QStringLiteral("address"), m_texts.text(QStringLiteral("地址"), QStringLiteral("Address")), m_form.address(),
               [this](const QString& t) { m_form.setAddress(t); }, address);
     TextOptions port;
-    port.hint = QStringLiteral("443");
+    // A bare "443" in grey reads as a value the field already holds.
+    port.hint = m_texts.text(QStringLiteral("例如 443"), QStringLiteral("e.g. 443"));
     port.isNumeric = true;
     rows.text(QStringLiteral("port"), m_texts.text(QStringLiteral("端口"), QStringLiteral("Port")), m_form.port(),
               [this](const QString& t) { m_form.setPort(t); }, port);

@@ -10,6 +10,7 @@
 #include "AddDialog.h"
 #include "SnackBarView.h"
 #include "TestSupport.h"
+#include "ViewFixtures.h"
 #include "WindowWidthModel.h"
 #include "fakes/RecordingClipboard.h"
 
@@ -106,6 +107,28 @@ TEST_F(AddNodesMenuTest, InputManuallyOpensTheTabOfItsPage) {
         dialog->reject();
         drainEvents();
     }
+}
+
+// Typed in while a group's chip is on screen, the node lands in that group and in view.
+TEST_F(AddNodesMenuTest, ANodeTypedInWhileAGroupIsShownJoinsThatGroup) {
+    ASSERT_TRUE(run(AddNodeGroup{QStringLiteral("work")}));
+    ASSERT_TRUE(run(ChangeNodeView{db::OutboundHandlerGroup{QStringLiteral("work")}}));
+    makeMenu().manualItem().trigger();
+    drainEvents();
+    auto* dialog = window.findChild<QDialog*>(QStringLiteral("editorDialog"));
+    ASSERT_NE(dialog, nullptr);
+    dialog->findChild<QTabWidget*>(QStringLiteral("addDialogTabs"))->setCurrentIndex(kNodeTab);
+    chooseEntry(*dialog, QStringLiteral("protocol"), QStringLiteral("Trojan"));
+    typeInto(*dialog, QStringLiteral("name"), QStringLiteral("typed"));
+    typeInto(*dialog, QStringLiteral("address"), QStringLiteral("t.example"));
+    typeInto(*dialog, QStringLiteral("port"), QStringLiteral("443"));
+    typeInto(*dialog, QStringLiteral("trojan.password"), QStringLiteral("secret"));
+    clickOn(*dialog, QStringLiteral("editorSave"));
+    ASSERT_TRUE(processEventsUntil([this] { return namesInGroup(QStringLiteral("work")) == QStringList{"typed"}; }))
+        << namesInGroup(QStringLiteral("default")).join(',').toStdString();
+    ASSERT_TRUE(processEventsUntil([this] { return controller().state().rows.size() == 1; }));
+    EXPECT_EQ(controller().state().rows[0]->handler.config.outbound().tag(), "typed");
+    EXPECT_EQ(namesInGroup(QStringLiteral("default")), QStringList());
 }
 
 TEST_F(AddNodesMenuTest, ClipboardSubscriptionLinkIsStoredUnderTheRemarkTyped) {

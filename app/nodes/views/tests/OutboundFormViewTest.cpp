@@ -20,10 +20,11 @@ namespace {
 
 class OutboundFormViewTest : public ::testing::Test {
 protected:
-    void open(const x::OutboundHandlerConfig* stored = nullptr) {
+    void open(const x::OutboundHandlerConfig* stored = nullptr,
+              settings::Language language = settings::Language::en) {
         view.reset();
         form = stored != nullptr ? std::make_unique<OutboundForm>(*stored) : std::make_unique<OutboundForm>();
-        view = std::make_unique<OutboundFormView>(*form, english());
+        view = std::make_unique<OutboundFormView>(*form, settings::AppLocalizations(language));
     }
 
     QString shown(const QString& key) const {
@@ -42,7 +43,6 @@ protected:
 
 TEST_F(OutboundFormViewTest, ASaveShowsEachMessageUnderItsFieldAndTypedTextsReachTheNode) {
     open();
-    EXPECT_EQ(control<QLineEdit>(*view, QStringLiteral("port"))->placeholderText(), QStringLiteral("443"));
     EXPECT_FALSE(view->validate());
     EXPECT_EQ(messageUnder(*view, QStringLiteral("address")), QStringLiteral("Server address cannot be empty"));
     EXPECT_EQ(messageUnder(*view, QStringLiteral("port")), QStringLiteral("Port cannot be empty"));
@@ -83,6 +83,42 @@ TEST_F(OutboundFormViewTest, MessagesOfNestedPartsReachTheirFields) {
     EXPECT_EQ(messageUnder(*view, QStringLiteral("stream.splithttp.download.port")), QStringLiteral("Port is required"));
 }
 
+// A new node shows what a save stores: an empty Port with a hint that reads as one, and the
+// empty entries (no transport, no security, no flow) as "None" rather than a blank line.
+TEST_F(OutboundFormViewTest, ANewNodeShowsWhatASaveWouldStoreInEitherLanguage) {
+    const struct {
+        settings::Language language;
+        const char* hint;
+        QString none;
+    } cases[] = {{settings::Language::en, "e.g. 443", QStringLiteral("None")},
+                 {settings::Language::zh, "例如 443", QStringLiteral("无")}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.hint);
+        open(nullptr, c.language);
+        const auto* port = control<QLineEdit>(*view, QStringLiteral("port"));
+        EXPECT_EQ(port->text(), QString());
+        EXPECT_EQ(port->placeholderText(), QString::fromUtf8(c.hint));
+        EXPECT_EQ(shown(QStringLiteral("stream.transport")), c.none);
+        EXPECT_EQ(shown(QStringLiteral("stream.security")), c.none);
+        const auto built = form->buildOutboundConfig();
+        EXPECT_EQ(built.transport().protocol_case(), x::TransportConfig::PROTOCOL_NOT_SET);
+        EXPECT_EQ(built.transport().security_case(), x::TransportConfig::SECURITY_NOT_SET);
+
+        chooseEntry(*view, QStringLiteral("stream.security"), QStringLiteral("TLS"));
+        chooseEntry(*view, QStringLiteral("stream.security"), c.none);
+        EXPECT_FALSE(isShown(QStringLiteral("stream.tls.serverName"))) << "None is the empty entry";
+        EXPECT_FALSE(form->buildOutboundConfig().transport().has_tls());
+        chooseEntry(*view, QStringLiteral("stream.transport"), QStringLiteral("SplitHTTP"));
+        EXPECT_EQ(shown(QStringLiteral("stream.splithttp.download.security")), c.none);
+
+        chooseEntry(*view, QStringLiteral("protocol"), QStringLiteral("VLESS"));
+        EXPECT_EQ(shown(QStringLiteral("vless.flow")), c.none);
+        chooseEntry(*view, QStringLiteral("vless.flow"), QStringLiteral("xtls-rprx-vision"));
+        chooseEntry(*view, QStringLiteral("vless.flow"), c.none);
+        EXPECT_EQ(form->vless().flow(), QString()) << "None writes the empty flow";
+    }
+}
+
 TEST_F(OutboundFormViewTest, ChoosingAProtocolShowsItsPartAndKeepsWhatWasTypedForEach) {
     open();
     EXPECT_EQ(shown(QStringLiteral("vmess.security")), QStringLiteral("Auto")) << "a label, not the value's name";
@@ -106,7 +142,6 @@ TEST_F(OutboundFormViewTest, ChoosingAProtocolShowsItsPartAndKeepsWhatWasTypedFo
 
 TEST_F(OutboundFormViewTest, TheStreamChoicesAndTheXhttpModeShowTheirFields) {
     open();
-    EXPECT_EQ(shown(QStringLiteral("stream.transport")), QString());
     chooseEntry(*view, QStringLiteral("stream.transport"), QStringLiteral("WebSocket"));
     EXPECT_TRUE(isShown(QStringLiteral("stream.websocket.earlyDataHeaderName")));
     chooseEntry(*view, QStringLiteral("stream.security"), QStringLiteral("Reality"));
