@@ -5,6 +5,7 @@
 
 #include "Card.h"
 #include "ChoiceChips.h"
+#include "SidewaysStrip.h"
 #include "Detach.h"
 #include "MakeChild.h"
 
@@ -38,15 +39,6 @@ std::optional<std::int64_t> customIdOf(const QString& key) {
 
 } // namespace
 
-bool RouteModesView::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == m_chips && event->type() == QEvent::LayoutRequest) fitChipStrip();
-    return ui::Page::eventFilter(watched, event);
-}
-
-void RouteModesView::fitChipStrip() {
-    m_chipScroll->setFixedHeight(m_chips->sizeHint().height() + m_chipScroll->horizontalScrollBar()->sizeHint().height() + 4);
-}
-
 QString RouteModesView::chipKey(const ChosenRouteMode& mode) {
     if (const auto* builtIn = std::get_if<settings::DefaultRouteMode>(&mode))
         return QStringLiteral("b%1").arg(static_cast<int>(*builtIn));
@@ -76,17 +68,11 @@ RouteModesView::RouteModesView(db::AppDatabase& database, RouteModeActions& acti
     auto column = std::make_unique<QVBoxLayout>();
     column->setContentsMargins(0, 0, 0, 0);
     auto chipRow = std::make_unique<QHBoxLayout>();
-    auto* chipScroll = ui::makeChild<QScrollArea>(content);
+    auto* chipScroll = ui::makeChild<ui::SidewaysStrip>(content);
     m_chipScroll = chipScroll;
-    chipScroll->setWidgetResizable(true);
-    chipScroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    chipScroll->setFrameShape(QFrame::NoFrame);
     m_chips = ui::makeChild<ui::ChoiceChips>(chipScroll);
     m_chips->setObjectName(QStringLiteral("routeModeChips"));
     chipScroll->setWidget(m_chips);
-    // The chips' size is known once they are made and styled: the strip follows it.
-    m_chips->installEventFilter(this);
-    fitChipStrip();
     connect(m_chips, &ui::ChoiceChips::chipClicked, this, &RouteModesView::chipClicked);
     chipRow->addWidget(chipScroll, 1);
     m_add = ui::makeChild<QToolButton>(content);

@@ -45,13 +45,7 @@ signals:
     // A custom chip's menu has opened at the pointer.
     void menuShown();
 
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
 private:
-    // The chip strip as tall as its chips, with room for its sideways scroll bar.
-    void fitChipStrip();
-
     void applyState(const RouteModeListState& state);
     void chipClicked(const QString& key);
     void openMenu(const QString& key, const QPoint& globalPos);
