@@ -6,6 +6,7 @@
 #include "Page.h"
 #include "Subscription.h"
 
+#include <QPointer>
 #include <QTimer>
 
 class QLabel;
@@ -49,6 +50,8 @@ private:
     void applyState(const RouteModeListState& state);
     void chipClicked(const QString& key);
     void openMenu(const QString& key, const QPoint& globalPos);
+    // Deleting a mode takes its rules with it: asked first.
+    static QCoro::Task<> deleteAfterAsking(QPointer<RouteModesView> self, std::int64_t id);
     void showRules(QWidget* rules);
 
     db::AppDatabase& m_database;
