@@ -216,6 +216,24 @@ TEST_F(NodesPageTest, ANodeOfADeletedGroupIsReachedThroughTheAllChip) {
     EXPECT_TRUE(chips.chip(QStringLiteral("all"))->isChecked());
 }
 
+// A sorted title is bold with its arrow beside it, in the fixed column the wide layout gives it
+// (the narrow one shows icons there): it stays whole in both languages.
+TEST(NodeTableHeaderTitles, ASortedTitleFitsItsColumnWhole) {
+    const QFont font = QApplication::font();
+    for (const int windowWidth : {800, 1280}) {
+        for (const Language language : {Language::en, Language::zh}) {
+            for (const Col column : {Col::usable, Col::speed, Col::ping, Col::active}) {
+                const QString title = nodeColumnTitle(column, language);
+                SCOPED_TRACE(title.toStdString() + " at " + std::to_string(windowWidth));
+                const auto width = nodeColumnWidth(column, windowWidth, language == Language::zh);
+                ASSERT_TRUE(width);
+                const int room = *width - 2 * NodeTableHeader::kCellPadding - NodeTableHeader::kArrowWidth;
+                EXPECT_EQ(fitHeaderTitle(font, title, room, true).shown, title);
+            }
+        }
+    }
+}
+
 TEST_F(NodesPageTest, TappingOneTitleThreeTimesSortsByItThenReversedThenNotAtAll) {
     showNodes({"b", "c", "a"});
     openPage(1200);
