@@ -214,6 +214,7 @@ void NodeListController::Impl::applyLoaded(QList<db::OutboundHandler> handlers) 
         }
     });
     m_state.rows = std::move(rows);
+    m_state.loaded = true;
     resort();
     publish();
 }

@@ -14,12 +14,14 @@
 #include "NodeListPort.h"
 #include "NodeTableModel.h"
 
+#include "Card.h"
 #include "Detach.h"
 #include "MakeChild.h"
 #include "WindowWidthModel.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QMenu>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -52,6 +54,8 @@ NodesPane::NodesPane(NodesPageServices services, const settings::AppLocalization
     m_add->setEnabled(static_cast<bool>(m_services.addNodes));
     m_toolbar = ui::makeChild<NodesToolbar>(this, [this](NodeListEvent event) { send(std::move(event)); });
     m_table = ui::makeChild<NodeTable>(this, *m_model);
+    m_empty = ui::makeEmptyHint(this, QStringLiteral("nodesEmpty"));
+    m_empty->hide();
     m_multiBar = ui::makeChild<MultiSelectBar>(this);
 
     auto top = std::make_unique<QHBoxLayout>();
@@ -68,6 +72,7 @@ NodesPane::NodesPane(NodesPageServices services, const settings::AppLocalization
     column->setSpacing(0);
     column->addLayout(top.release());  // owned by column
     column->addWidget(m_table, 1);
+    column->addWidget(m_empty, 1);
     column->addWidget(m_multiBar);
     setLayout(column.release());
 
@@ -161,6 +166,16 @@ void NodesPane::render() {
     m_toolbar->setState(state, m_texts, static_cast<bool>(m_services.promptText));
     m_multiBar->setVisible(state.multiSelect);
     m_multiBar->setViews(state.views, m_texts);
+
+    // Once the rows were read, an empty list says how to fill it rather than showing a bare header.
+    const bool empty = state.loaded && state.rows.isEmpty();
+    const bool everyNode = !state.view || std::holds_alternative<db::AllNodesSource>(*state.view);
+    m_empty->setText(everyNode ? m_texts.text(QStringLiteral("还没有节点。点击上方的 + 手动输入节点，或从剪贴板导入分享链接。"),
+                                              QStringLiteral("No nodes yet. Click + above to enter a node by hand or to "
+                                                             "import share links from the clipboard."))
+                               : m_texts.text(QStringLiteral("这里还没有节点。"), QStringLiteral("No nodes here yet.")));
+    m_empty->setVisible(empty);
+    m_table->setVisible(!empty);
 }
 
 void NodesPane::showSubscriptionRefresh(const std::optional<NodeView>& view) {

@@ -216,6 +216,30 @@ TEST_F(NodesPageTest, ANodeOfADeletedGroupIsReachedThroughTheAllChip) {
     EXPECT_TRUE(chips.chip(QStringLiteral("all"))->isChecked());
 }
 
+// An empty catalogue says how to add a node, in the table's place; an empty group says it has
+// none; the hint goes once there are rows.
+TEST_F(NodesPageTest, AnEmptyListSaysHowToAddANode) {
+    makeGroup(QStringLiteral("Home"));
+    ASSERT_TRUE(run(LoadNodes{}));
+    openPage(1200, Language::zh);
+    ASSERT_TRUE(waitForShown([](const NodeListState& s) { return s.loaded; }));
+    EXPECT_TRUE(pane().emptyHint().isVisible());
+    EXPECT_FALSE(pane().table().isVisible());
+    EXPECT_TRUE(pane().emptyHint().text().startsWith(QString::fromUtf8("还没有节点。点击上方的 +"))) << pane().emptyHint().text().toStdString();
+
+    ASSERT_TRUE(waitForShown([](const NodeListState& s) { return !s.views.isEmpty(); }));
+    ASSERT_TRUE(run(ChangeNodeView{controller().state().views.front()}));
+    ASSERT_TRUE(waitForShown([](const NodeListState& s) { return s.view.has_value(); }));
+    EXPECT_EQ(pane().emptyHint().text(), QString::fromUtf8("这里还没有节点。"));
+
+    ASSERT_TRUE(run(ChangeNodeView{std::nullopt}));
+    storeNodes({"a"});
+    ASSERT_TRUE(run(LoadNodes{}));
+    ASSERT_TRUE(waitForShown([](const NodeListState& s) { return s.rows.size() == 1; }));
+    EXPECT_FALSE(pane().emptyHint().isVisible());
+    EXPECT_TRUE(pane().table().isVisible());
+}
+
 // A sorted title is bold with its arrow beside it, in the fixed column the wide layout gives it
 // (the narrow one shows icons there): it stays whole in both languages.
 TEST(NodeTableHeaderTitles, ASortedTitleFitsItsColumnWhole) {

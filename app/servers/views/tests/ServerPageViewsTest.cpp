@@ -73,7 +73,7 @@ TEST_F(ServerPageViewsTest, GridFollowsTheTableInColumnsOf240) {
 TEST_F(ServerPageViewsTest, AnEmptyGridSaysHowToAddAServer) {
     ServerGrid& grid = *showPage().grid();
     ASSERT_TRUE(processEventsUntil([&] { return grid.emptyHint()->isVisible(); }));
-    EXPECT_EQ(grid.emptyHint()->text(), QStringLiteral("No servers yet. Tap Add to add your first server."));
+    EXPECT_EQ(grid.emptyHint()->text(), QStringLiteral("No servers yet. Click Add to add your first server."));
     grid.retranslate(settings::AppLocalizations(settings::Language::zh));
     EXPECT_EQ(grid.emptyHint()->text(), QStringLiteral("还没有服务器。点击“添加”添加第一台服务器。"));
     addServer("a", "10.0.0.1");
