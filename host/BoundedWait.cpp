@@ -24,10 +24,11 @@ QCoro::Task<bool> runWithin(std::function<QCoro::Task<>()> step, std::chrono::mi
             *finished = true;
         }(std::move(step), done),
         name);
+    // By the clock: a busy loop's ticks come late.
+    const auto until = std::chrono::steady_clock::now() + limit;
     QTimer tick;
-    const auto slice = std::chrono::milliseconds(20);
-    for (auto waited = std::chrono::milliseconds(0); !*done && waited < limit; waited += slice) {
-        tick.start(slice);
+    while (!*done && std::chrono::steady_clock::now() < until) {
+        tick.start(std::chrono::milliseconds(20));
         co_await tick;
     }
     co_return *done;

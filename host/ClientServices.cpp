@@ -60,6 +60,7 @@
 #include "PrivateFiles.h"
 #include "RepositoryFallbackNodes.h"
 #include "RpcEnd.h"
+#include "DamagedDatabase.h"
 #include "RootSubscriptionResults.h"
 #include "RunConfigBuilder.h"
 #include "SettingsStore.h"
@@ -95,8 +96,9 @@
 namespace host {
 
 namespace {
-// How long quitting waits for each TUN clean-up step before it goes on.
-constexpr std::chrono::seconds kQuitStepLimit{5};
+// The program's end, from the quit's clean-up to the core's API server stopped, however the
+// core behaves.
+constexpr std::chrono::seconds kExitLimit{2};
 
 QString assetRoot() {
     return QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("data/") + core::kAssetFolderName);
@@ -302,14 +304,21 @@ QCoro::Task<> ClientServices::initDatabase() {
     // The first request runs the open sequence with the default data. Every later step needs
     // the file, so one that cannot be opened ends the start with its reason.
     QString failure;
+    bool damaged = false;
     try {
         co_await database.run([](db::Connection&) {});
         co_return;
+    } catch (const engine::AppError& error) {
+        failure = error.text();
+        damaged = db::isDamagedFile(error);
     } catch (const std::exception& error) {
         failure = engine::errorText(error);
     }
     logError(QStringLiteral("Error initializing database"), failure);
     reportError(QStringLiteral("init database"), failure);
+    // The file stays as it was found; the user learns what is wrong with it and where it is.
+    if (damaged) failure = db::damagedDatabaseText(uiLanguageOf(m_language->language()), database.filePath()) +
+                           QStringLiteral(" (") + failure + QLatin1Char(')');
     throw engine::AppError(failure);
 }
 
@@ -418,7 +427,7 @@ void ClientServices::createCoreController() {
             [this] { return m_dns->unblockDefaultDns(); },
             [this] { return m_coreController->stopCore(); },
         },
-        kQuitStepLimit);
+        kExitLimit);
 }
 
 // The stored nodes first, then the core's API server and the geo data: loading the core library,
@@ -444,6 +453,8 @@ void ClientServices::endCoreConnections() {
     RpcEnd end(
         RpcEnd::Steps{
             [this] {
+                // First, so the node tests still queued neither reach the core nor fail one by one.
+                if (m_usabilityPool) m_usabilityPool->close();
                 if (m_xApi) m_xApi->cancelCalls();
                 if (m_coreController) m_coreController->cancelCalls();
             },
@@ -461,7 +472,8 @@ void ClientServices::endCoreConnections() {
                 if (apiServerStarted) core::CoreLibraryBindings(library->load()).stopApiServer();
             },
         },
-        kQuitStepLimit);
+        // What the quit's clean-up left of the exit's time (all of it after SIGTERM).
+        m_exitCleanup ? m_exitCleanup->timeLeft() : std::chrono::milliseconds(kExitLimit));
     end.runBlocking();
 }
 

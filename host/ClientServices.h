@@ -183,6 +183,7 @@ public:
     shell::ConnectionHolder& connectionHolder();
     shell::NodeSelectionEvents& nodeSelection();
     nodes::NodeListController& nodeList() { return *m_nodeList; }
+    nodes::HandlerUsability& handlerUsability() { return *m_handlerUsability; }
     nodes::SubscriptionAutoUpdater& subscriptionAutoUpdater() { return *m_autoUpdater; }
     nodes::SubscriptionController& subscriptionController() { return *m_subscriptionController; }
     // Where update results are shown; the failure detail opens over the window it is given.

@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <functional>
+#include <optional>
 
 namespace host {
 
@@ -22,17 +23,22 @@ public:
         std::function<QCoro::Task<>()> stopTunnel;
     };
 
-    // limit bounds the wait for each TUN step, so a stuck core cannot hold the quit.
+    // limit bounds the quit from its start, the TUN steps' waits included, so a stuck core cannot
+    // hold it; what is left goes to the rest of the program's end (timeLeft).
     ExitCleanup(Steps steps, std::chrono::milliseconds limit);
 
     QCoro::Task<> beforeHide();
     QCoro::Task<> beforeQuit();
+    // What beforeQuit has not used of the limit: all of it while no quit began, none once a step
+    // had to be given up.
+    std::chrono::milliseconds timeLeft() const;
 
 private:
     QCoro::Task<> bounded(std::function<QCoro::Task<>()> step, const char* what);
 
     Steps m_steps;
     std::chrono::milliseconds m_limit;
+    std::optional<std::chrono::steady_clock::time_point> m_deadline;
 };
 
 } // namespace host

@@ -11,6 +11,7 @@
 
 #include <QCoro/QCoroTimer>
 
+#include <algorithm>
 #include <atomic>
 #include <memory>
 #include <thread>
@@ -22,8 +23,10 @@ namespace {
 constexpr std::chrono::milliseconds kSlice{20};
 
 QCoro::Task<bool> waitUntil(const std::function<bool()>& done, std::chrono::milliseconds limit) {
+    // By the clock: a busy loop's ticks come late.
+    const auto until = std::chrono::steady_clock::now() + limit;
     QTimer tick;
-    for (auto waited = std::chrono::milliseconds(0); !done() && waited < limit; waited += kSlice) {
+    while (!done() && std::chrono::steady_clock::now() < until) {
         tick.start(kSlice);
         co_await tick;
     }
@@ -67,10 +70,16 @@ QCoro::Task<> runThenLeave(RpcEnd& end, QEventLoop& loop, bool& finished) {
 RpcEnd::RpcEnd(Steps steps, std::chrono::milliseconds limit) : m_steps(std::move(steps)), m_limit(limit) {}
 
 QCoro::Task<> RpcEnd::run() {
+    const auto deadline = std::chrono::steady_clock::now() + m_limit;
+    const auto left = [deadline] {
+        const auto rest = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        return std::max(rest, kSlice);
+    };
     m_steps.cancelCalls();
     // Their ends come back through the event loop, where gRPC hands each call over.
     const std::function<bool()> noOpenCalls = [this] { return !m_steps.hasOpenCalls(); };
-    const bool callsEnded = co_await waitUntil(noOpenCalls, m_limit);
+    const auto callsLimit = left();
+    const bool callsEnded = co_await waitUntil(noOpenCalls, callsLimit);
     // A call gRPC still holds keeps its channel: dropping the owners' references now could leave
     // the last one to a gRPC thread, which that thread pool does not survive.
     if (callsEnded)
@@ -82,12 +91,14 @@ QCoro::Task<> RpcEnd::run() {
     if (m_steps.tunnelRunning()) {
         std::function<QCoro::Task<>()> stopTunnel = m_steps.stopTunnel;
         const QString name = QStringLiteral("stop the tunnel");
-        const bool stopped = co_await runWithin(std::move(stopTunnel), m_limit, name);
+        const auto tunnelLimit = left();
+        const bool stopped = co_await runWithin(std::move(stopTunnel), tunnelLimit, name);
         if (!stopped) engine::logError(QStringLiteral("quit: gave up waiting to stop the tunnel"));
     }
     std::function<void()> stopApiServer = m_steps.stopApiServer;
     const QString name = QStringLiteral("stop the core's API server");
-    const bool serverStopped = co_await runNativeWithin(std::move(stopApiServer), m_limit, name);
+    const auto serverLimit = left();
+    const bool serverStopped = co_await runNativeWithin(std::move(stopApiServer), serverLimit, name);
     if (!serverStopped) engine::logError(QStringLiteral("quit: gave up waiting to stop the core's API server"));
 }
 

@@ -9,8 +9,9 @@ namespace host {
 
 // The orderly end of the program's gRPC, before the services go: the clients' calls and streams
 // are cancelled and gRPC lets go of them, the channels are dropped on the UI thread, then the
-// tunnel and the core's API server stop. Each wait is bounded by the limit, so a hung core never
-// holds the exit; what did not end in time is left to the process's end.
+// tunnel and the core's API server stop. The limit bounds the whole end: each wait gets what is
+// left of it (a step still gets its start), so a hung core never holds the exit; what did not
+// end in time is left to the process's end.
 class RpcEnd {
 public:
     struct Steps {

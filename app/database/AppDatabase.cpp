@@ -2,6 +2,7 @@
 
 #include "AppDirectories.h"
 #include "CascadeRules.h"
+#include "DamagedDatabase.h"
 #include "Executor.h"
 #include "LiveQueryStore.h"
 #include "Log.h"
@@ -36,6 +37,7 @@ struct AppDatabase::Core : std::enable_shared_from_this<AppDatabase::Core> {
 
     QString path;
     DatabaseEnvironment env;
+    std::atomic<bool> damageTold{false};
     OpenHooks hooks;
     LiveQueryStore liveQueries;
     std::unique_ptr<DatabaseWorker> worker;  // last: its jobs may still use the members above
@@ -76,10 +78,21 @@ struct AppDatabase::Core : std::enable_shared_from_this<AppDatabase::Core> {
 
     void propagate(const TableUpdates& updates) { liveQueries.notify(applyCascades(updates)); }
 
+    // Worker thread. Any read may be the first to meet damage that came after the open.
+    void noticeFailure(const engine::AppError& error) {
+        if (!isDamagedFile(error) || damageTold.exchange(true)) return;
+        if (env.logError) env.logError(QStringLiteral("Database damaged: ") + path, error.text());
+        if (env.reportError) env.reportError(QStringLiteral("database damaged"), error.text());
+        if (!env.showSnackBar || !env.uiLanguage) return;
+        engine::postToUi([language = env.uiLanguage, show = env.showSnackBar, path = path] {
+            if (const auto current = language()) show(damagedDatabaseText(*current, path));
+        });
+    }
+
     void schedule(const std::shared_ptr<LiveEntry>& entry) {
         // A run already queued will see this change too.
         if (entry->queued.exchange(true)) return;
-        post([entry](DatabaseWorker::Session& session) -> DatabaseWorker::Continuation {
+        post([entry, weak = weak_from_this()](DatabaseWorker::Session& session) -> DatabaseWorker::Continuation {
             entry->queued = false;
             std::shared_ptr<void> value;
             std::optional<engine::AppError> error;
@@ -87,6 +100,7 @@ struct AppDatabase::Core : std::enable_shared_from_this<AppDatabase::Core> {
                 value = entry->run(session.connection());
             } catch (const engine::AppError& e) {
                 error = e;
+                if (const auto core = weak.lock()) core->noticeFailure(e);
             } catch (const std::exception& e) {
                 error = engine::AppError(engine::errorText(e));
             }
@@ -116,6 +130,16 @@ AppDatabase::~AppDatabase() { m_core->worker.reset(); }
 QString AppDatabase::filePath() const { return m_core->path; }
 
 void AppDatabase::post(DatabaseWorker::Job job) { m_core->post(std::move(job)); }
+
+void AppDatabase::noticeFailure(const std::exception_ptr& error) {
+    try {
+        std::rethrow_exception(error);
+    } catch (const engine::AppError& e) {
+        m_core->noticeFailure(e);
+    } catch (const std::exception&) {
+        // Only SQLite's own errors tell a damaged file.
+    }
+}
 
 void AppDatabase::propagateTableUpdates(const TableUpdates& updates) { m_core->propagate(updates); }
 

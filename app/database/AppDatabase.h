@@ -98,6 +98,8 @@ public:
 
     // Internal: queue a job for the worker, starting it at the first request.
     void post(DatabaseWorker::Job job);
+    // Internal, on the worker: a request failed. A damaged file is told to the user, once a run.
+    void noticeFailure(const std::exception_ptr& error);
     using LiveRun = std::function<std::shared_ptr<void>(Connection&)>;
     using LiveDeliver = std::function<void(const std::shared_ptr<void>&)>;
     engine::Subscription subscribeLive(std::set<QString> tables, LiveRun run, LiveDeliver deliver,
@@ -120,6 +122,7 @@ void detail::RunAwaiter<R>::await_suspend(std::coroutine_handle<> handle) {
             }
         } catch (...) {
             m_error = std::current_exception();
+            m_database.noticeFailure(m_error);
         }
         return [handle] { handle.resume(); };
     });

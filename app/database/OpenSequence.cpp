@@ -2,6 +2,7 @@
 
 #include "AppError.h"
 #include "Connection.h"
+#include "DamagedDatabase.h"
 #include "DatabaseEnvironment.h"
 #include "Executor.h"
 #include "OpenHooks.h"
@@ -131,6 +132,9 @@ std::unique_ptr<Connection> openDatabaseFile(const QString& path, const Database
     auto connection = Connection::open(path);
     // Before any schema work: the core may hold a lock on the same file.
     setBusyTimeout(*connection, env);
+    // Before anything is written: default rows put into a damaged file would only bury the
+    // damage, and the catalogue would come up empty.
+    checkIntact(*connection);
     const int storedVersion = connection->userVersion();
     bool recordCurrent = false;
     if (storedVersion == 0) {

@@ -9,6 +9,8 @@ namespace db {
 // SQLite's extended result codes that callers tell apart.
 inline constexpr int kSqliteBusy = 5;
 inline constexpr int kSqliteLocked = 6;
+inline constexpr int kSqliteCorrupt = 11;
+inline constexpr int kSqliteNotADatabase = 26;
 inline constexpr int kConstraintPrimaryKey = 1555;
 inline constexpr int kConstraintUnique = 2067;
 

@@ -43,6 +43,8 @@ void FileLogOutput::writeBuffered() {
     for (const QByteArray& record : m_buffer) m_file.write(record);
     m_buffer.clear();
     m_file.flush();
+    // A burst between two size checks must not grow the file without bound either.
+    if (m_file.size() > kRotateAboveBytes) rotate();
 }
 
 std::size_t FileLogOutput::bufferedCount() {
@@ -54,7 +56,9 @@ void FileLogOutput::rotateIfNeeded() {
     std::lock_guard lock(mutex_);
     if (m_closed) return;
     writeBuffered();
-    if (m_file.size() <= kRotateAboveBytes) return;
+}
+
+void FileLogOutput::rotate() {
     m_file.close();
     const QString target = rotatedLogFilePath(m_folder, m_today());
     if (!QFile::rename(m_path, target))

@@ -13,7 +13,8 @@ namespace logging {
 
 // The file logger's output: appends to "latest.txt" (0600) in its folder, buffers records and
 // writes them out when asked (every 2 seconds), at 2000 waiting records, or at once for errors,
-// and moves the current file to its day's name once it grows past 1 MiB.
+// and moves the current file to its day's name once a write or the size check finds it past
+// 1 MiB.
 class FileLogOutput final : public spdlog::sinks::base_sink<std::mutex> {
 public:
     using DateSource = std::function<QDate()>;
@@ -39,7 +40,9 @@ protected:
 
 private:
     void open();
+    // Under the lock; rotates when the file has grown past the limit.
     void writeBuffered();
+    void rotate();
 
     QString m_folder;
     QString m_path;

@@ -54,7 +54,7 @@ QCoro::Task<std::optional<db::OutboundHandler>> HandlerUsability::updateHandlerU
         co_return std::nullopt;
     }
     m_inFlight.erase(id);
-    if (!failure.isNull()) logNodeTestFailure(QStringLiteral("updateHandlerUsability error"), failure);
+    if (!failure.isNull() && !m_pool.isClosed()) logNodeTestFailure(QStringLiteral("updateHandlerUsability error"), failure);
     outcome->setValue(updated);
     co_return updated;
 }
@@ -102,7 +102,7 @@ QCoro::Task<QList<HandlerUsability::Address>> HandlerUsability::recheckMany(QLis
     }
     if (alive.expired()) co_return rechecked;
     if (!failure.isNull()) {
-        logNodeTestFailure(QStringLiteral("updateHandlerUsability error"), failure);
+        if (!m_pool.isClosed()) logNodeTestFailure(QStringLiteral("updateHandlerUsability error"), failure);
         co_return rechecked;
     }
     std::vector<std::int64_t> ids;
@@ -121,7 +121,9 @@ QCoro::Task<QList<HandlerUsability::Address>> HandlerUsability::recheckMany(QLis
             const qint64 testedAt = m_clock.now().toSecsSinceEpoch();
             for (RecheckLanes::Result& result : lanes.takeResults()) {
                 if (!result.answer) {
-                    logNodeTestFailure(QStringLiteral("updateHandlerUsability error"), result.error);
+                    // Calls cancelled by the program's end are no fault of the node's.
+                    if (!m_pool.isClosed())
+                        logNodeTestFailure(QStringLiteral("updateHandlerUsability error"), result.error);
                     continue;
                 }
                 const db::HandlerChanges changes = changesOf(*result.answer, testedAt);

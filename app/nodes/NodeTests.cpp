@@ -158,6 +158,8 @@ QCoro::Task<> NodeTests::Impl::testOne(db::OutboundHandler handler, std::uint64_
         failure = engine::errorText(e);
     }
     if (isAlive.expired()) co_return;
+    // Ended by the program's end: no fault, and the node keeps the results it had.
+    if (!answer && services.pool.isClosed()) co_return;
     if (!answer) logNodeTestFailure(QStringLiteral("statusTest error"), failure);
     if (!isNewest(usabilityTests, id, generation)) co_return;
     usabilityTests.erase(id);

@@ -90,6 +90,11 @@ UsabilityPool::UsabilityPool(core::XApiClient& api, std::size_t size) : m_state(
 }
 
 UsabilityPool::~UsabilityPool() {
+    close();
+    m_state->api = nullptr;
+}
+
+void UsabilityPool::close() {
     std::deque<Waiter> waiters;
     {
         const std::lock_guard lock(m_state->mutex);
@@ -97,8 +102,12 @@ UsabilityPool::~UsabilityPool() {
         waiters = std::move(m_state->waiters);
         m_state->waiters.clear();
     }
-    m_state->api = nullptr;
     for (Waiter& waiter : waiters) waiter.close();
+}
+
+bool UsabilityPool::isClosed() const {
+    const std::lock_guard lock(m_state->mutex);
+    return m_state->closed;
 }
 
 core::XApiClient& UsabilityPool::api() const { return *m_state->api; }
@@ -129,7 +138,12 @@ QCoro::Task<x::api::HandlerUsableResponse> UsabilityPool::handlerUsable(x::api::
     }
     // From here the place is ours, whether the call is made or not.
     const Place place(state);
-    if (!state->api) throw engine::AppError(closedText());
+    bool closed = false;
+    {
+        const std::lock_guard lock(state->mutex);
+        closed = state->closed;  // a place granted just before the close
+    }
+    if (closed || !state->api) throw engine::AppError(closedText());
     co_return co_await state->api->handlerUsable(std::move(request));
 }
 

@@ -55,7 +55,7 @@ public:
 
     // Made and destroyed on the UI thread.
     explicit UsabilityPool(core::XApiClient& api, std::size_t size = kDefaultSize);
-    // Callers still queued fail; calls in flight end as they would.
+    // Closes the pool.
     ~UsabilityPool();
     UsabilityPool(const UsabilityPool&) = delete;
     UsabilityPool& operator=(const UsabilityPool&) = delete;
@@ -64,6 +64,11 @@ public:
     QCoro::Task<x::api::HandlerUsableResponse> handlerUsable(x::api::HandlerUsableRequest request);
     // For threads of the caller's own.
     Places places() const { return Places(m_state); }
+
+    // The program's end: callers still queued fail, later ones fail at once, and no call is made
+    // any more; calls in flight end as they would. What fails so was cancelled, not a fault.
+    void close();
+    bool isClosed() const;
 
     core::XApiClient& api() const;
     std::size_t size() const;

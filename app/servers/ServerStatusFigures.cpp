@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace servers {
 namespace {
@@ -11,10 +12,16 @@ std::int64_t rounded(double value) { return std::lround(value); }
 
 double clampedFraction(double value) { return std::clamp(value, 0.0, 1.0); }
 
+// A server's figures can pass their total by any amount: a text past what an int holds says the
+// most it holds rather than a wrapped, even negative, number.
+int shownPercent(double exact) {
+    return static_cast<int>(rounded(std::min(exact, static_cast<double>(std::numeric_limits<int>::max()))));
+}
+
 GaugeFigure share(std::uint32_t used, std::uint32_t total) {
     if (total == 0) return {};
     const double exact = static_cast<double>(used) / static_cast<double>(total) * 100.0;
-    return {static_cast<int>(rounded(exact)), clampedFraction(exact / 100.0)};
+    return {shownPercent(exact), clampedFraction(exact / 100.0)};
 }
 
 } // namespace
@@ -36,7 +43,7 @@ GaugeLevel gaugeLevel(int percent) {
 
 ServerStatusFigures statusFigures(const x::api::MonitorServerResponse& sample) {
     ServerStatusFigures figures;
-    figures.cpu = {static_cast<int>(sample.cpu()), clampedFraction(sample.cpu() / 100.0)};
+    figures.cpu = {shownPercent(sample.cpu()), clampedFraction(sample.cpu() / 100.0)};
     figures.memory = share(sample.usedmemory(), sample.totalmemory());
     figures.storage = share(sample.useddisk(), sample.totaldisk());
     return figures;

@@ -20,9 +20,19 @@ struct LinkParts {
     QString query;
 };
 
+// A letter, then letters, digits, "+", "-" and ".": anything else before "://" (a "?" or a
+// "/" of a link without its scheme) would take part of a query for the scheme.
+bool isScheme(QStringView text) {
+    const auto isLetter = [](QChar c) { return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z'); };
+    if (text.isEmpty() || !isLetter(text.front())) return false;
+    for (const QChar c : text)
+        if (!isLetter(c) && !(c >= u'0' && c <= u'9') && c != u'+' && c != u'-' && c != u'.') return false;
+    return true;
+}
+
 std::optional<LinkParts> splitLink(const QString& link) {
     const qsizetype schemeEnd = link.indexOf(QStringLiteral("://"));
-    if (schemeEnd <= 0) return std::nullopt;
+    if (schemeEnd <= 0 || !isScheme(QStringView(link).left(schemeEnd))) return std::nullopt;
     LinkParts parts;
     parts.scheme = link.left(schemeEnd).toLower();
     QString rest = link.mid(schemeEnd + 3);
@@ -96,7 +106,12 @@ QString cleanedName(const QString& name) {
     for (const QChar c : name)
         if (!isControl(c)) out += c;
     out = out.trimmed();
-    if (out.size() > kMaxSubscriptionNameLength) out.truncate(kMaxSubscriptionNameLength);
+    if (out.size() > kMaxSubscriptionNameLength) {
+        // Cut between characters, never inside a surrogate pair, and trim what the cut leaves.
+        qsizetype end = kMaxSubscriptionNameLength;
+        if (out[end - 1].isHighSurrogate()) --end;
+        out = out.left(end).trimmed();
+    }
     return out;
 }
 

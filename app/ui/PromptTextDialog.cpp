@@ -1,5 +1,6 @@
 #include "PromptTextDialog.h"
 
+#include "DialogFrame.h"
 #include "DialogResult.h"
 
 #include "AppLocalizations.h"
@@ -22,8 +23,7 @@ QDialog* makePromptDialog(QWidget& window, const QString& title, const std::opti
                           const settings::AppLocalizations& texts, EmptyText empty) {
     auto* dialog = makeChild<QDialog>(&window);
     dialog->setObjectName(QStringLiteral("promptTextDialog"));
-    dialog->setWindowTitle(title);
-    dialog->setWindowModality(Qt::WindowModal);
+    frameDialog(*dialog, window, title, texts);
     dialog->setMinimumWidth(360);
     auto column = std::make_unique<QVBoxLayout>();
     column->setContentsMargins(24, 24, 24, 24);

@@ -3,6 +3,7 @@
 #include "AppLocalizations.h"
 #include "Card.h"
 #include "DialogFit.h"
+#include "DialogFrame.h"
 #include "EditorPageHost.h"
 #include "FocusOrder.h"
 #include "MakeChild.h"
@@ -13,10 +14,9 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QMouseEvent>
-#include <QPainter>
 #include <QPointer>
 #include <QPushButton>
+#include <QToolButton>
 #include <QScrollArea>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -37,7 +37,7 @@ class EditorFrame final : public QWidget {
 public:
     EditorFrame(std::unique_ptr<QWidget> editor, const EditorOptions& options, bool asPage,
                 const settings::AppLocalizations& texts, QWidget* parent = nullptr)
-        : QWidget(parent), m_onSave(options.onSave) {
+        : QWidget(parent), m_onSave(options.onSave), m_asPage(asPage) {
         setObjectName(QStringLiteral("editorFrame"));
         auto column = std::make_unique<QVBoxLayout>();
         auto scroll = std::make_unique<QScrollArea>();
@@ -49,6 +49,9 @@ public:
         // is no Tab stop.
         scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         scroll->setFocusPolicy(Qt::NoFocus);
+        // The button the form made its default is its main action (a login), which Enter presses.
+        for (QPushButton* button : editor->findChildren<QPushButton*>())
+            if (!m_formDefault && button->isDefault()) m_formDefault = button;
         scroll->setWidget(editor.release());
         QPushButton* save = nullptr;
         if (options.showSave) {
@@ -56,6 +59,7 @@ public:
                                                     texts.text(QStringLiteral("保存"), QStringLiteral("Save"))));
             save->setObjectName(QStringLiteral("editorSave"));
             connect(save, &QPushButton::clicked, this, &EditorFrame::trySave);
+            m_save = save;
         }
         if (asPage) {
             setAutoFillBackground(true);  // covers what lies under it
@@ -93,6 +97,8 @@ public:
             cancel->setObjectName(QStringLiteral("editorCancel"));
             cancel->setMinimumSize(kButtonMinimum);
             cancel->setProperty("tonal", true);
+            // Enter never cancels: the dialog may not make this its default button.
+            cancel->setAutoDefault(false);
             connect(cancel, &QPushButton::clicked, this, [this] { emit closed(false); });
             actions->addWidget(cancel);
             if (save) {
@@ -106,6 +112,13 @@ public:
     }
 
     QScrollArea& scroll() const { return *m_scroll; }
+    // Now in its dialog: the dialog takes the form's default button for its own, as it would
+    // have had the form been made in it, rather than the first button it finds.
+    void keepDefaultInDialog() {
+        if (!m_formDefault) return;
+        m_formDefault->setDefault(false);
+        m_formDefault->setDefault(true);
+    }
 
     // Once shown: the focus goes to the first field, after the layout has placed it.
     void focusFirstField() {
@@ -120,11 +133,19 @@ signals:
 
 protected:
     void keyPressEvent(QKeyEvent* event) override {
-        // Enter in a field that does not take it itself saves, as the Save button does.
-        if (m_onSave && (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&
-            !(event->modifiers() & ~Qt::KeypadModifier)) {
+        const bool plain = !(event->modifiers() & ~Qt::KeypadModifier);
+        if (plain && (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)) {
+            // Enter that no field took presses the focused button, else the editor's main action;
+            // it never reaches the dialog, which would press whatever button it takes for its default.
             event->accept();
-            trySave();
+            if (QAbstractButton* button = mainButton()) button->click();
+            else trySave();
+            return;
+        }
+        if (plain && event->key() == Qt::Key_Escape && m_asPage) {
+            // As the dialog form does: Escape leaves.
+            event->accept();
+            emit closed(false);
             return;
         }
         QWidget::keyPressEvent(event);
@@ -146,6 +167,18 @@ protected:
     }
 
 private:
+    // What Enter presses: the focused button, the Save, or the button the form marked as its
+    // default (its own main action, such as a login).
+    QAbstractButton* mainButton() const {
+        const auto usable = [](const QAbstractButton* b) { return b && b->isVisible() && b->isEnabled(); };
+        QWidget* focus = focusWidget();
+        if (qobject_cast<QPushButton*>(focus) || qobject_cast<QToolButton*>(focus))
+            if (auto* focused = static_cast<QAbstractButton*>(focus); usable(focused)) return focused;
+        if (usable(m_save)) return m_save;
+        if (usable(m_formDefault)) return m_formDefault;
+        return nullptr;
+    }
+
     void trySave() {
         if (!m_onSave) return;
         if (m_onSave()) {
@@ -174,7 +207,10 @@ private:
     }
 
     std::function<bool()> m_onSave;
+    bool m_asPage;
     QScrollArea* m_scroll = nullptr;
+    QPushButton* m_save = nullptr;
+    QPointer<QPushButton> m_formDefault;
 };
 
 // How the editor ended: closed (saved or not), or gone with its window before it closed. A wait
@@ -234,30 +270,6 @@ private:
     QMetaObject::Connection m_destroyed;
 };
 
-// Dims the window under an editor dialog and takes every click, so a tap beside the dialog
-// neither reaches the page nor closes the dialog.
-class EditorBarrier final : public QWidget {
-public:
-    EditorBarrier(const QString& label, QWidget* parent) : QWidget(parent) {
-        setObjectName(QStringLiteral("editorBarrier"));
-        setAccessibleName(label);
-        setAttribute(Qt::WA_NoSystemBackground);
-        parent->installEventFilter(this);
-        setGeometry(parent->rect());
-        raise();
-        show();
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override { QPainter(this).fillRect(rect(), QColor(0, 0, 0, 128)); }
-    void mousePressEvent(QMouseEvent* event) override { event->accept(); }
-    void mouseReleaseEvent(QMouseEvent* event) override { event->accept(); }
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        if (watched == parentWidget() && event->type() == QEvent::Resize) setGeometry(parentWidget()->rect());
-        return false;
-    }
-};
-
 } // namespace
 
 bool closeEditorOf(QWidget& content, bool saved) {
@@ -278,19 +290,17 @@ QCoro::Task<bool> showEditor(QWidget& window, const WindowWidthModel& width, Edi
     auto frame = std::make_unique<EditorFrame>(std::move(editor), options, asPage, texts);
     EditorFrame* shown = frame.get();
     QPointer<QDialog> dialog;
-    QPointer<QWidget> barrier;
     if (asPage) {
         pages.showPage(std::move(frame));
     } else {
-        barrier = makeChild<EditorBarrier>(&window, texts.text(QStringLiteral("编辑"), QStringLiteral("Edit")));
         dialog = makeChild<QDialog>(&window);
         dialog->setObjectName(QStringLiteral("editorDialog"));
-        dialog->setWindowTitle(options.title);
-        dialog->setWindowModality(Qt::WindowModal);
+        frameDialog(*dialog, window, options.title, texts);
         auto layout = std::make_unique<QVBoxLayout>();
         layout->setContentsMargins(0, 0, 0, 0);
         layout->addWidget(frame.release());
         dialog->setLayout(layout.release());
+        shown->keepDefaultInDialog();
         // Escape and the window's own close count as a cancel.
         QObject::connect(dialog, &QDialog::rejected, shown, [shown] { emit shown->closed(false); });
         fitDialogToContent(*dialog, window, shown->scroll(), options.maxDialogWidth);
@@ -299,7 +309,6 @@ QCoro::Task<bool> showEditor(QWidget& window, const WindowWidthModel& width, Edi
     shown->focusFirstField();
     FrameEnding closing(*shown);
     const Ending ending = co_await closing.wait();
-    if (barrier) barrier->deleteLater();
     if (ending.isGone) co_return false;
     if (asPage) {
         pages.closePage(*shown);

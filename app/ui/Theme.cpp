@@ -69,6 +69,7 @@ QToolButton[flat="true"] { border: none; border-radius: 6px; padding: 4px; }
 QToolButton[flat="true"]:hover { background: @mid; }
 QToolButton#closeButton:hover { background: #d83b3b; }
 QFrame[divider="true"] { background: @mid; border: none; }
+QDialog[framed="true"] { background: @window; border: 1px solid @mid; }
 QWidget#titleBar, QWidget#windowButtons { background: @window; }
 QWidget#navigationRail, QWidget#navigationBar, QWidget#bottomBar { background: @window; }
 QWidget#sideDrawer { background: @window; border-left: 1px solid @mid; }
@@ -81,6 +82,14 @@ QLabel#snackBarText { color: @window; font-size: 14px; }
 QPushButton#snackBarAction { background: transparent; border: none; border-radius: 4px; padding: 6px 8px;
     color: @inversePrimary; font-size: 14px; font-weight: 600; }
 QPushButton#snackBarAction:hover { background: rgba(128, 128, 128, 48); }
+QRadioButton::indicator, QCheckBox::indicator { width: 14px; height: 14px; border: 2px solid @muted;
+    background: @base; }
+QRadioButton::indicator { border-radius: 9px; }
+QCheckBox::indicator { border-radius: 4px; }
+QRadioButton::indicator:checked { border-color: @highlight; background: qradialgradient(cx: 0.5, cy: 0.5,
+    radius: 0.5, fx: 0.5, fy: 0.5, stop: 0 @highlight, stop: 0.5 @highlight, stop: 0.56 @base, stop: 1 @base); }
+QCheckBox::indicator:checked { border-color: @highlight; background: @highlight; image: url(@check); }
+QRadioButton::indicator:disabled, QCheckBox::indicator:disabled { border-color: @mid; }
 )");
     const std::pair<const char*, QPalette::ColorRole> names[] = {
         {"@highlight", QPalette::Highlight}, {"@window", QPalette::Window}, {"@muted", QPalette::PlaceholderText},
@@ -88,6 +97,10 @@ QPushButton#snackBarAction:hover { background: rgba(128, 128, 128, 48); }
         {"@mid", QPalette::Mid}};
     for (const auto& [name, role] : names) sheet.replace(QLatin1String(name), c(role));
     sheet.replace(QLatin1String("@inversePrimary"), inversePrimary(palette).name());
+    // The tick in the colour a selected text takes on the primary colour.
+    const bool dark = palette.color(QPalette::Window).lightness() < 128;
+    sheet.replace(QLatin1String("@check"), dark ? QStringLiteral(":/assets/icons/check_dark.svg")
+                                                : QStringLiteral(":/assets/icons/check_light.svg"));
     return sheet;
 }
 

@@ -6,7 +6,8 @@ namespace engine::channels {
 
 bool CustomValue::operator==(const CustomValue& other) const = default;
 
-bool Value::operator==(const Value& other) const = default;
+// Written out: clang 14, which builds the fuzzers, crashes on the defaulted form of this one.
+bool Value::operator==(const Value& other) const { return m_storage == other.m_storage; }
 
 namespace {
 

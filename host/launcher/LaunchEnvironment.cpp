@@ -41,7 +41,11 @@ std::string clientTunables(std::optional<std::string_view> callers) {
 }
 
 std::string savedTunables(std::optional<std::string_view> callers) {
-    return callers ? "1" + std::string(*callers) : std::string("0");
+    if (!callers) return "0";
+    // Appended, not "1" + a temporary, in which GCC 12 sees a false overlap.
+    std::string saved = "1";
+    saved += *callers;
+    return saved;
 }
 
 std::optional<std::string> restoredTunables(std::string_view saved) {

@@ -10,6 +10,8 @@
 #include "ConnectionHolder.h"
 #include "CustomRouteModeSource.h"
 #include "DeepLinkSource.h"
+#include "Detach.h"
+#include "HandlerUsability.h"
 #include "DesktopApp.h"
 #include "DomainListEditor.h"
 #include "EntryChipList.h"
@@ -43,6 +45,7 @@
 
 #include "CapturedLog.h"
 #include "Clock.h"
+#include "FileDamage.h"
 #include "FileMode.h"
 #include "LanguageController.h"
 #include "LocalHttpServer.h"
@@ -222,6 +225,41 @@ TEST_F(ClientStackTest, TheEndOfTheRunEndsTheCallsThenStopsTheTunnelAndTheApiSer
     EXPECT_TRUE(names.contains(QStringLiteral("Stop")));
     EXPECT_EQ(names.last(), QStringLiteral("StopApiServer"));
     EXPECT_FALSE(log.contains("quit: gave up")) << log.text();
+    ::dlclose(devcore);
+}
+
+namespace {
+QCoro::Task<> recheckThenMark(nodes::HandlerUsability& rechecks, QList<db::OutboundHandler> rows, bool& ended) {
+    co_await rechecks.recheckMany(std::move(rows));
+    ended = true;
+}
+} // namespace
+
+// A quit while 20,000 rechecks wait, as after a large update: the calls under way are
+// cancelled, the rest are never made, and none of it is logged node by node as a failure.
+TEST_F(ClientStackTest, AQuitWhileRechecksWaitEndsThemWithoutALinePerNode) {
+    void* devcore = configureDevcore(R"({"handlerUsable": {"127.0.0.1:1": {"never": true}}})");
+    QList<db::OutboundHandler> rows;
+    for (int i = 0; i < 20000; ++i) {
+        x::HandlerConfig config;
+        config.mutable_outbound()->set_tag("node " + std::to_string(i));
+        config.mutable_outbound()->set_address("127.0.0.1");
+        config.mutable_outbound()->set_port(1);
+        db::OutboundHandler row = db::newOutboundHandler(std::move(config));
+        row.id = i + 1;
+        rows.push_back(std::move(row));
+    }
+    bool ended = false;
+    engine::detach(recheckThenMark(services->handlerUsability(), std::move(rows), ended), QStringLiteral("recheck"));
+    ASSERT_TRUE(processEventsUntil([&] { return journalNames().count(QStringLiteral("HandlerUsable")) >= 16; }, 30s));
+
+    desktop.reset();
+    services->endCoreConnections();
+    ASSERT_TRUE(processEventsUntil([&] { return ended; }, 30s));
+    EXPECT_FALSE(services->xApiClient().hasOpenCalls());
+    EXPECT_LT(journalNames().count(QStringLiteral("HandlerUsable")), 100);
+    EXPECT_FALSE(log.contains("updateHandlerUsability error")) << log.text().substr(0, 2000);
+    EXPECT_FALSE(log.contains("quit: gave up")) << log.text().substr(0, 2000);
     ::dlclose(devcore);
 }
 
@@ -473,6 +511,38 @@ TEST(ClientStart, AnUnopenableDatabaseEndsTheStartWithItsReason) {
     ASSERT_EQ(shown.size(), 1);
     EXPECT_TRUE(shown[0].startsWith("initDatabase failed: ")) << shown[0].toStdString();
     EXPECT_TRUE(log.contains("error Error initializing database: ")) << log.text();
+}
+
+// A profile whose file was damaged on disk (noise over 8 KiB in its middle): the start ends
+// saying so and where the file is, instead of an empty node list, and the file keeps every byte.
+TEST(ClientStart, ADamagedDatabaseEndsTheStartSayingWhereItIs) {
+    QTemporaryDir home;
+    const QDir root(home.path());
+    ASSERT_TRUE(root.mkpath("support"));
+    {
+        db::AppDatabase database(root.filePath("support"), db::silentEnvironment(root.filePath("seed")));
+        db::OutboundRepository repository(database);
+        for (int i = 0; i < 5; ++i) {
+            x::HandlerConfig config;
+            config.mutable_outbound()->set_tag("node " + std::to_string(i));
+            config.mutable_outbound()->set_address("192.0.2.1");
+            engine::testing::runTask(repository.addHandlerToDefaultGroup(db::newOutboundHandler(std::move(config))));
+        }
+    }
+    const QString file = root.filePath("support/x_database.sqlite");
+    engine::testing::overwriteWithNoise(file, QFileInfo(file).size() / 2, 8 * 1024);
+    const QByteArray damaged = engine::testing::fileBytes(file);
+
+    ClientServices services(root.filePath("support"), platformBelow(root));
+    engine::SystemClock clock;
+    QStringList shown;
+    const auto showFailure = [&](const QString& reason) { shown << reason; };
+    EXPECT_EQ(engine::testing::runTask(shell::appMain(services, clock, {}, showFailure)), 1);
+    ASSERT_EQ(shown.size(), 1);
+    EXPECT_TRUE(shown[0].contains("The profile's database is damaged: " + file) ||
+                shown[0].contains("配置文件的数据库已损坏：" + file))
+        << shown[0].toStdString();
+    EXPECT_TRUE(engine::testing::fileBytes(file) == damaged);
 }
 
 // The start-up asks the program's rights as the application does, over the host API, and a TUN

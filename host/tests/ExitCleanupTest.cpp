@@ -103,8 +103,11 @@ TEST(ExitCleanupTest, AStuckTunnelStopDoesNotHoldTheQuit) {
     recorded.tunnel = true;
     recorded.stopHangs = true;
     ExitCleanup cleanup(recorded.steps(), 100ms);
+    EXPECT_EQ(cleanup.timeLeft(), 100ms);
     QCoro::waitFor(cleanup.beforeQuit());
     EXPECT_EQ(recorded.calls, (QStringList{"unblock dns", "stop tunnel"}));
+    // The stuck step used the whole exit's time: the rest of the end gets none of it.
+    EXPECT_EQ(cleanup.timeLeft(), 0ms);
     recorded.release.setValue();
     engine::testing::drainEvents();
 }

@@ -70,6 +70,9 @@ bool trigger(ProgramWindow& program, const QString& name) {
         return false;
     }
     action->trigger();
+    // As a click on the entry does, the menu goes (an open menu would take every wheel turn).
+    for (QWidget* top : QApplication::topLevelWidgets())
+        if (auto* menu = qobject_cast<QMenu*>(top); menu && menu->isVisible()) menu->close();
     processEventsFor(100ms);
     return true;
 }

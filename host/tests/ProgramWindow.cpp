@@ -110,3 +110,12 @@ void ProgramWindow::chooseLanguage(settings::Language language) {
 }
 
 } // namespace host
+
+namespace host {
+
+void ProgramWindow::chooseTheme(settings::ThemeMode mode) {
+    root().applyThemeMode(mode);
+    engine::testing::processEventsFor(std::chrono::milliseconds(50));
+}
+
+} // namespace host

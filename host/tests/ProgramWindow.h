@@ -33,6 +33,7 @@ public:
     // The window at this size, its layout settled.
     void resize(QSize size);
     void chooseLanguage(settings::Language language);
+    void chooseTheme(settings::ThemeMode mode);
 
     ClientServices& services() { return *m_services; }
     DesktopApp& desktop() { return *m_desktop; }

@@ -87,6 +87,8 @@ TEST(RpcEndTest, CallsThatNeverEndKeepTheChannelsAndTheEndGoesOn) {
     recorded.tunnel = true;
     recorded.callsNeverEnd = true;
     RpcEnd(recorded.steps(), 100ms).runBlocking();
+    // The calls' wait took the whole limit: the stop of the API server is started, not awaited.
+    EXPECT_TRUE(engine::testing::processEventsUntil([&] { return recorded.calls().size() == 3; }));
     EXPECT_EQ(recorded.calls(), (QStringList{"cancel calls", "stop tunnel", "stop api server"}));
 }
 

@@ -8,6 +8,8 @@
 #include <QSaveFile>
 #include <QStandardPaths>
 
+#include <algorithm>
+
 namespace platform::linux {
 namespace {
 
@@ -81,6 +83,10 @@ void DesktopEntryUrlSchemeRegistrar::registerScheme(const QString& scheme, const
 QString desktopExecArgument(const QString& argument) {
     if (argument.contains(QLatin1Char('\n')) || argument.contains(QLatin1Char('\r')))
         throw engine::AppError(QStringLiteral("A program path with a line break cannot be registered"));
+    static const QString reserved = QStringLiteral(" \t\"'\\><~|&;$*?#()`");
+    const bool needsQuotes = argument.isEmpty() ||
+        std::any_of(argument.begin(), argument.end(), [](QChar c) { return reserved.contains(c); });
+    if (!needsQuotes) return QString(argument).replace(QLatin1Char('%'), QStringLiteral("%%"));
     QString quoted = QStringLiteral("\"");
     for (const QChar c : argument) {
         if (c == QLatin1Char('"') || c == QLatin1Char('`') || c == QLatin1Char('$') || c == QLatin1Char('\\'))

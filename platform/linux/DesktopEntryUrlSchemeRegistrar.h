@@ -26,8 +26,10 @@ private:
     QString m_applicationName;
 };
 
-// One argument of an Exec line: quoted, with the characters the desktop-entry format
-// reserves escaped, and "%" doubled. Throws AppError for a text with a line break.
+// One argument of an Exec line, "%" doubled. It is quoted (with the characters the quotes
+// reserve escaped) only when it holds a character the desktop-entry format reserves: openers
+// that split the line at spaces, as xdg-open does outside GNOME and KDE, would take the
+// quotes as part of the program's name. Throws AppError for a text with a line break.
 QString desktopExecArgument(const QString& argument);
 
 // The mimeapps.list text with key=value set in [Default Applications], the rest unchanged.

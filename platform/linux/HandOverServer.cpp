@@ -1,5 +1,7 @@
 #include "linux/HandOverServer.h"
 
+#include "linux/HandOverFrame.h"
+
 #include "AppError.h"
 #include "Log.h"
 
@@ -7,9 +9,12 @@
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QTimer>
-#include <QtEndian>
 
+#include <algorithm>
 #include <functional>
+#include <map>
+
+#include <sys/socket.h>
 
 namespace platform::linux {
 namespace {
@@ -35,6 +40,14 @@ private:
 void drop(QLocalSocket* socket) {
     socket->abort();
     socket->deleteLater();
+}
+
+qint64 peerProcess(const QLocalSocket& socket) {
+    ucred credentials{};
+    socklen_t size = sizeof credentials;
+    if (::getsockopt(static_cast<int>(socket.socketDescriptor()), SOL_SOCKET, SO_PEERCRED, &credentials, &size) != 0)
+        return -1;
+    return credentials.pid;
 }
 
 } // namespace
@@ -84,19 +97,41 @@ void HandOverServer::retryListenLater() {
 
 void HandOverServer::acceptConnections() {
     while (QLocalSocket* socket = m_server->nextPendingConnection()) {
-        if (m_connections >= m_limits.maxConnections) {
+        const qint64 peer = peerProcess(*socket);
+        if (std::ssize(m_connections) >= m_limits.maxConnections && !makeRoomFor(peer)) {
             engine::logError(QStringLiteral("single instance: too many hand-overs at once, one closed"));
             drop(socket);
             continue;
         }
-        serve(socket);
+        serve(socket, peer);
     }
 }
 
+// Closes the oldest unanswered connection of the process holding the most, when the newcomer's
+// process holds fewer even once it is in.
+bool HandOverServer::makeRoomFor(qint64 peer) {
+    std::map<qint64, int> held;
+    for (const Connection& connection : m_connections) ++held[connection.peer];
+    const auto most = std::max_element(held.begin(), held.end(),
+                                       [](const auto& a, const auto& b) { return a.second < b.second; });
+    if (most == held.end() || held[peer] + 1 >= most->second) return false;
+    const auto oldest = std::find_if(m_connections.begin(), m_connections.end(), [&](const Connection& c) {
+        return c.peer == most->first && !c.answered;
+    });
+    if (oldest == m_connections.end()) return false;
+    engine::logError(QStringLiteral("single instance: a process holds too many hand-overs, its oldest closed"));
+    QLocalSocket* socket = oldest->socket;
+    m_connections.erase(oldest);  // the place is free now, not once the socket is gone
+    drop(socket);
+    return true;
+}
+
 // Reads one framed message from a connection of a later start, confirms it and closes.
-void HandOverServer::serve(QLocalSocket* socket) {
-    ++m_connections;
-    QObject::connect(socket, &QObject::destroyed, m_server.get(), [this] { --m_connections; });
+void HandOverServer::serve(QLocalSocket* socket, qint64 peer) {
+    m_connections.push_back(Connection{socket, peer});
+    QObject::connect(socket, &QObject::destroyed, m_server.get(), [this, socket] {
+        std::erase_if(m_connections, [socket](const Connection& c) { return c.socket == socket; });
+    });
     QObject::connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
     // One deadline for the whole message, so a start that sends a little at a time cannot hold
     // its connection longer than one that sends nothing.
@@ -104,21 +139,26 @@ void HandOverServer::serve(QLocalSocket* socket) {
         engine::logError(QStringLiteral("single instance: hand-over not complete in time, closed"));
         drop(socket);
     });
-    auto buffer = std::make_shared<QByteArray>();
-    QObject::connect(socket, &QLocalSocket::readyRead, socket, [socket, buffer, handOvers = m_handOvers] {
-        buffer->append(socket->readAll());
-        if (buffer->size() < 4) return;
-        const quint32 length = qFromBigEndian<quint32>(buffer->constData());
-        if (length > kMaxMessageBytes) {
+    auto frame = std::make_shared<HandOverFrameReader>(kMaxMessageBytes);
+    QObject::connect(socket, &QLocalSocket::readyRead, socket, [this, socket, frame] {
+        switch (frame->append(socket->readAll())) {
+        case HandOverFrameReader::Status::incomplete:
+        case HandOverFrameReader::Status::finished:
+            return;
+        case HandOverFrameReader::Status::tooLong:
             engine::logError(QStringLiteral("single instance: hand-over too long, dropped"));
             drop(socket);
             return;
+        case HandOverFrameReader::Status::complete: {
+            const auto connection = std::find_if(m_connections.begin(), m_connections.end(),
+                                                 [socket](const Connection& c) { return c.socket == socket; });
+            if (connection != m_connections.end()) connection->answered = true;
+            m_handOvers.push(frame->message());
+            socket->write(&kConfirmation, 1);
+            socket->disconnectFromServer();
+            return;
         }
-        if (buffer->size() < 4 + static_cast<qsizetype>(length)) return;
-        handOvers.push(QString::fromUtf8(buffer->mid(4, length)));
-        buffer->clear();
-        socket->write(&kConfirmation, 1);
-        socket->disconnectFromServer();
+        }
     });
 }
 

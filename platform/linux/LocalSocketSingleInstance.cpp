@@ -50,21 +50,20 @@ bool LocalSocketSingleInstance::handOver(const QString& text, std::chrono::milli
     frame += utf8;
 
     const QDeadlineTimer deadline(timeout);
-    QLocalSocket socket;
-    // The first instance may hold the lock but not listen yet: retry until the deadline.
+    const auto remaining = [&deadline] { return static_cast<int>(std::max<qint64>(1, deadline.remainingTime())); };
+    // The first instance may hold the lock but not listen yet, and it closes a connection it has
+    // no place for before reading a byte of it: try again until the deadline.
     for (;;) {
+        QLocalSocket socket;
         socket.connectToServer(m_socketPath);
-        if (socket.waitForConnected(static_cast<int>(std::max<qint64>(1, deadline.remainingTime())))) break;
+        if (socket.waitForConnected(remaining()) && socket.write(frame) == frame.size() &&
+            socket.waitForBytesWritten(remaining())) {
+            while (socket.bytesAvailable() < 1 && !deadline.hasExpired() && socket.waitForReadyRead(remaining())) {}
+            if (socket.bytesAvailable() >= 1) return socket.read(1) == QByteArray(1, HandOverServer::kConfirmation);
+        }
         if (deadline.hasExpired()) return false;
         QThread::msleep(50);
     }
-    socket.write(frame);
-    if (!socket.waitForBytesWritten(static_cast<int>(std::max<qint64>(1, deadline.remainingTime())))) return false;
-    while (socket.bytesAvailable() < 1) {
-        if (deadline.hasExpired() || !socket.waitForReadyRead(static_cast<int>(std::max<qint64>(1, deadline.remainingTime()))))
-            return false;
-    }
-    return socket.read(1) == QByteArray(1, HandOverServer::kConfirmation);
 }
 
 } // namespace platform::linux

@@ -101,8 +101,13 @@ std::vector<std::string> nftCommandsOf(const guard::FilterSpec& filter, const st
             const auto& bytes = std::get<std::vector<std::uint8_t>>(condition.value);
             const std::string path(bytes.begin(), bytes.end());
             if (!isSafeCgroupPath(path) || condition.match == guard::MatchType::FlagsNoneSet) return {};
-            if (equal) rule += " " + cgroupMatch(path);
-            else exempt.push_back(path);
+            if (equal) {
+                // Appended piece by piece: GCC 12 sees a false overlap in " " + a temporary.
+                rule += ' ';
+                rule += cgroupMatch(path);
+            } else {
+                exempt.push_back(path);
+            }
             break;
         }
         }

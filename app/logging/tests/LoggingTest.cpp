@@ -196,3 +196,19 @@ TEST_F(FileRotationTest, SecondRotationOnTheSameDayKeepsTheFirstFile) {
     EXPECT_EQ(files(), (QStringList{"2025-3-4-1.txt", "2025-3-4.txt", "latest.txt"}));
     EXPECT_EQ(QFileInfo(QDir(m_dir.path()).filePath("2025-3-4.txt")).size(), FileLogOutput::kRotateAboveBytes + 1);
 }
+
+// Thousands of errors between two size checks (a flood at quit): the file still stays near its
+// limit, the rest goes to the day's files.
+TEST_F(FileRotationTest, AFloodBetweenSizeChecksRotatesAsItWrites) {
+    auto output = std::make_shared<FileLogOutput>(m_dir.path(), [this] { return m_today; });
+    spdlog::logger logger("flood", output);
+    const std::string line(1000, 'e');
+    for (int i = 0; i < 2500; ++i) logger.error(line);
+    output->close();
+    const QStringList written = files();
+    EXPECT_GE(written.size(), 3) << written.join(' ').toStdString();
+    EXPECT_TRUE(written.contains("latest.txt"));
+    for (const QString& file : written)
+        EXPECT_LE(QFileInfo(QDir(m_dir.path()).filePath(file)).size(), FileLogOutput::kRotateAboveBytes + 2000)
+            << file.toStdString();
+}

@@ -190,6 +190,29 @@ TEST_F(NodeTestsTest, AnOlderAnswerArrivingLastIsDropped) {
     EXPECT_EQ(stored(row.id)->serverIp, QStringLiteral("192.0.2.2"));
 }
 
+// The program's end while a test of many nodes waits in the pool: the queued tests end without a
+// call, a log line or a write each, so their nodes keep the speed they had.
+TEST_F(NodeTestsTest, TestsQueuedAtTheProgramsEndEndWithoutALineOrAWriteEach) {
+    const auto rows = storeNodes(100);
+    for (const auto& row : rows) setResults(row.id, 2, 55, 35.2);
+    showStoredNodes();
+    script(byAddress("127.0.0.1", 80, QStringLiteral("192.0.2.1"), 2000));
+    engine::testing::CapturedLog log;
+    Started test(m_tests->testNodes(std::nullopt));
+    ASSERT_TRUE(engine::testing::processEventsUntil([&] { return calls("HandlerUsable") >= 16; }, 30s));
+
+    m_pool->close();
+    test.finish();
+    flushResults();
+    const int made = calls("HandlerUsable");
+    EXPECT_LT(made, 100);
+    int kept = 0;
+    for (const auto& row : rows)
+        if (stored(row.id)->speed == 35.2) ++kept;
+    EXPECT_EQ(kept, 100);
+    EXPECT_FALSE(log.contains("statusTest error")) << log.text();
+}
+
 TEST_F(NodeTestsTest, AnOlderAnswerNeitherWritesNorClearsTheNewerTestsMark) {
     const auto row = storeNodes(1).front();
     const auto shown = m_host->row(row.id);

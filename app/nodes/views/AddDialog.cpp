@@ -102,6 +102,7 @@ QCoro::Task<AddDialogResult> showAddDialog(EditorPlace place, ExistingNodeSource
     settings::SnackBarQueue& snackBars = place.snackBars;
     std::optional<AddDialogResult> saved;
     ui::EditorOptions options;
+    options.title = place.texts.text(QStringLiteral("添加"), QStringLiteral("Add"));
     options.showSave = true;
     options.maxDialogWidth = 450;
     options.onSave = [shown, &snackBars, &saved] {

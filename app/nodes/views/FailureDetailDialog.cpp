@@ -74,7 +74,7 @@ QDialog& showFailureDetailDialog(QWidget& window, const SubscriptionFailures& fa
                                  const settings::AppLocalizations& texts) {
     const FailureListPopup popup = makeFailureListPopup(
         window, QStringLiteral("failureDetailDialog"), kFailureDialogSize, QStringLiteral("failureDetailTitle"),
-        texts.text(QStringLiteral("失败详情"), QStringLiteral("Failure detail")));
+        texts.text(QStringLiteral("失败详情"), QStringLiteral("Failure detail")), texts);
     QDialog* dialog = popup.dialog;
     QVBoxLayout* column = popup.column;
     if (!failures.subscriptions.isEmpty()) {

@@ -1,6 +1,7 @@
 #include "FailureListPopup.h"
 
 #include "Card.h"
+#include "DialogFrame.h"
 #include "MakeChild.h"
 
 #include <QDialog>
@@ -11,10 +12,11 @@
 namespace nodes {
 
 FailureListPopup makeFailureListPopup(QWidget& window, const QString& objectName, QSize size,
-                                      const QString& titleObjectName, const QString& title) {
+                                      const QString& titleObjectName, const QString& title,
+                                      const settings::AppLocalizations& texts) {
     auto* dialog = ui::makeChild<QDialog>(&window);
     dialog->setObjectName(objectName);
-    dialog->setWindowFlags(Qt::Popup);
+    ui::frameDialog(*dialog, window, title, texts);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->resize(size);
     auto* column = ui::makeChild<QVBoxLayout>(dialog);

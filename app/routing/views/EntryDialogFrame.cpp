@@ -1,6 +1,7 @@
 #include "EntryDialogFrame.h"
 
 #include "Card.h"
+#include "DialogFrame.h"
 #include "DialogResult.h"
 #include "MakeChild.h"
 
@@ -18,8 +19,7 @@ constexpr QSize kDialogButtonMinimum{100, 40};
 
 EntryDialogFrame buildEntryDialogFrame(QDialog& dialog, const settings::AppLocalizations& texts) {
     const QString title = texts.text(QStringLiteral("添加"), QStringLiteral("Add"));
-    dialog.setWindowTitle(title);
-    dialog.setWindowModality(Qt::WindowModal);
+    if (QWidget* over = dialog.parentWidget()) ui::frameDialog(dialog, *over->window(), title, texts);
     auto column = std::make_unique<QVBoxLayout>();
     column->setContentsMargins(24, 24, 24, 24);
     column->setSpacing(12);

@@ -1,6 +1,7 @@
 #include "NewRouteModeDialog.h"
 
 #include "Card.h"
+#include "DialogFrame.h"
 #include "DialogResult.h"
 #include "MakeChild.h"
 
@@ -64,7 +65,7 @@ NewRouteModeChoice NewRouteModeDialog::choice() const {
 QCoro::Task<std::optional<NewRouteModeChoice>> NewRouteModeDialog::ask(QWidget& parent,
                                                                        settings::AppLocalizations texts) {
     QPointer<NewRouteModeDialog> dialog = ui::makeChild<NewRouteModeDialog>(&parent, texts);
-    dialog->setWindowModality(Qt::WindowModal);
+    ui::frameDialog(*dialog, *parent.window(), dialog->windowTitle(), texts);
     dialog->open();
     const std::optional<int> result = co_await ui::dialogResult(*dialog);
     if (!dialog) co_return std::nullopt;

@@ -20,6 +20,7 @@ QCoro::Task<bool> confirmDeployment(QWidget& window, const ui::WindowWidthModel&
                                     const QuickDeployPreset& preset, const settings::AppLocalizations& texts) {
     constexpr int kDialogAbove = 600;
     ui::EditorOptions options;
+    options.title = texts.text(QStringLiteral("快捷部署"), QStringLiteral("Quick Deploy"));
     options.showSave = true;
     options.onSave = [] { return true; };
     options.maxDialogWidth = 500;

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 using namespace servers;
 using servers::testing::sample;
 
@@ -48,6 +50,11 @@ TEST(StatusFigures, EmptyTotalsGiveZeroAndOverfullFiguresStopTheArcAtFull) {
     const auto overfull = statusFigures(sample(140, 30, 20, 0, 0, 0, 0));
     EXPECT_EQ(overfull.cpu, (GaugeFigure{140, 1.0}));
     EXPECT_EQ(overfull.memory, (GaugeFigure{150, 1.0}));
+
+    // Past what the text can count, it says the most it counts, never a wrapped number.
+    const auto absurd = statusFigures(sample(4294967295u, 0, 0, 4294967295u, 1, 0, 0));
+    EXPECT_EQ(absurd.cpu, (GaugeFigure{std::numeric_limits<int>::max(), 1.0}));
+    EXPECT_EQ(absurd.storage, (GaugeFigure{std::numeric_limits<int>::max(), 1.0}));
 }
 
 } // namespace

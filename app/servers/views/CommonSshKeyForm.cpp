@@ -87,6 +87,7 @@ QCoro::Task<std::optional<CommonSshKeyInput>> showCommonSshKeyForm(platform::Fil
     QPointer<CommonSshKeyForm> shown = form.get();
     auto result = std::make_shared<std::optional<CommonSshKeyInput>>();
     ui::EditorOptions options;
+    options.title = place.texts.text(QStringLiteral("添加SSH密钥"), QStringLiteral("Add SSH Key"));
     options.showSave = true;
     options.onSave = [shown, result] {
         if (!shown) return false;

@@ -1,5 +1,7 @@
 #include "AuthClient.h"
 
+#include "BackendMessage.h"
+
 #include "AppError.h"
 #include "Clock.h"
 
@@ -18,16 +20,6 @@ constexpr int kRequestTimeoutMs = 30'000;
 struct DeleteLater {
     void operator()(QNetworkReply* reply) const { reply->deleteLater(); }
 };
-
-// The back end names its message differently per service.
-QString messageOf(const QByteArray& body) {
-    const QJsonObject object = QJsonDocument::fromJson(body).object();
-    for (const char* field : {"msg", "message", "error_description", "error"}) {
-        const QJsonValue value = object.value(QLatin1String(field));
-        if (value.isString() && !value.toString().isEmpty()) return value.toString();
-    }
-    return {};
-}
 
 QByteArray jsonOf(const QJsonObject& object) { return QJsonDocument(object).toJson(QJsonDocument::Compact); }
 } // namespace
@@ -147,7 +139,7 @@ QCoro::Task<AuthClient::Answer> AuthClient::post(QUrl url, QByteArray body, QStr
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     Answer answer{status.toInt(), reply->readAll()};
     if (status.isValid() && (answer.status < 200 || answer.status > 299)) {
-        const QString message = messageOf(answer.body);
+        const QString message = backendMessageOf(answer.body);
         throw engine::AppError(message.isEmpty() ? QStringLiteral("HTTP %1").arg(answer.status) : message, answer.status);
     }
     // No answer, or one cut short: nothing of it counts.

@@ -3,6 +3,9 @@
 #include <QDateTime>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QtNumeric>
+
+#include <limits>
 
 namespace account {
 
@@ -33,7 +36,11 @@ std::optional<AuthSession> AuthSession::fromJson(const QByteArray& json, qint64 
     if (session.accessToken.isEmpty() || session.user.id.isEmpty()) return std::nullopt;
     const qint64 expiresAt = object.value(QStringLiteral("expires_at")).toInteger(0);
     const qint64 expiresIn = object.value(QStringLiteral("expires_in")).toInteger(0);
-    session.expiresAt = expiresAt > 0 ? expiresAt : nowSeconds + expiresIn;
+    // A lifetime past what the clock counts ends at the latest (or earliest) time it counts.
+    if (expiresAt > 0)
+        session.expiresAt = expiresAt;
+    else if (qAddOverflow(nowSeconds, expiresIn, &session.expiresAt))
+        session.expiresAt = expiresIn > 0 ? std::numeric_limits<qint64>::max() : std::numeric_limits<qint64>::min();
     return session;
 }
 

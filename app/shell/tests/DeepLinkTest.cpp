@@ -89,6 +89,14 @@ INSTANTIATE_TEST_SUITE_P(
         LinkCase{"add_name_without_bidi_marks",
                  addLink(kSub.toUtf8(), QStringLiteral("?remarks=%E2%80%AEgpj.exe%E2%81%A6A%E2%80%8E")),
                  AddSubscriptionLink{QStringLiteral("gpj.exeA"), kSub}},
+        LinkCase{"add_long_name_cut_before_a_space",
+                 addLink(kSub.toUtf8(), QStringLiteral("?remarks=") + QString(255, QLatin1Char('a')) +
+                                            QStringLiteral("+b")),
+                 AddSubscriptionLink{QString(255, QLatin1Char('a')), kSub}},
+        LinkCase{"add_long_name_cut_before_a_pair",
+                 addLink(kSub.toUtf8(), QStringLiteral("?remarks=") + QString(255, QLatin1Char('a')) +
+                                            QStringLiteral("%F0%9F%98%80")),
+                 AddSubscriptionLink{QString(255, QLatin1Char('a')), kSub}},
         LinkCase{"add_address_with_bidi_override", addLink("https://h.example/\xe2\x80\xaetxt.exe"),
                  IgnoredLink{QStringLiteral("subscription address is not a single address")}},
         LinkCase{"install_config", QStringLiteral("ombrix://install-config?url=http%3A%2F%2Fh.example%2Fs&name=N"),
@@ -112,9 +120,30 @@ INSTANTIATE_TEST_SUITE_P(
                  LoginCallbackLink{QStringLiteral("ombrix://login-callback/?code=SECRET")}},
         LinkCase{"other_host", QStringLiteral("ombrix://open?x=1"), IgnoredLink{QStringLiteral("unknown link host")}},
         LinkCase{"other_scheme", QStringLiteral("https://add/sub://aGk"), IgnoredLink{QStringLiteral("not an ombrix link")}},
+        LinkCase{"scheme_with_a_query", QStringLiteral("ombrix:add?x=1&y=ombrix://add/sub://aGk"),
+                 IgnoredLink{QStringLiteral("not an ombrix link")}},
         LinkCase{"whole_link_too_long", QStringLiteral("ombrix://add/sub://") + QString(20000, QLatin1Char('A')),
                  IgnoredLink{QStringLiteral("link too long")}}),
     [](const auto& info) { return std::string(info.param.name); });
+
+TEST(DeepLink, TheSchemeAndHostAreReadWithoutRegardToCase) {
+    const QString payload = QStringLiteral("/sub://") + base64Url(kSub.toUtf8()) + QStringLiteral("?remarks=R");
+    const QString install = QStringLiteral("?url=http%3A%2F%2Fh.example%2Fs&name=N");
+    const std::pair<QString, DeepLinkAction> cases[] = {
+        {QStringLiteral("OMBRIX://add") + payload, AddSubscriptionLink{QStringLiteral("R"), kSub}},
+        {QStringLiteral("Ombrix://Add") + payload, AddSubscriptionLink{QStringLiteral("R"), kSub}},
+        {QStringLiteral("Ombrix://install-config") + install,
+         AddSubscriptionLink{QStringLiteral("N"), QStringLiteral("http://h.example/s")}},
+        {QStringLiteral("oMbRiX://INSTALL-CONFIG") + install,
+         AddSubscriptionLink{QStringLiteral("N"), QStringLiteral("http://h.example/s")}},
+        {QStringLiteral("OMBRIX://Login-Callback/?code=c"), LoginCallbackLink{QStringLiteral("OMBRIX://Login-Callback/?code=c")}},
+        {QStringLiteral("OMBRIXX://add") + payload, IgnoredLink{QStringLiteral("not an ombrix link")}},
+    };
+    for (const auto& [link, expected] : cases) {
+        SCOPED_TRACE(link.toStdString());
+        EXPECT_EQ(parseDeepLink(link), expected);
+    }
+}
 
 TEST(DeepLink, UndecodablePayloadsFailTheLink) {
     for (const QString& link : {QStringLiteral("ombrix://add/sub://aGVsbG8xA"),  // length 1 modulo 4
@@ -130,6 +159,10 @@ TEST(DeepLink, LogFormKeepsOnlySchemeAndHost) {
     EXPECT_EQ(describeLinkForLog(QStringLiteral("ombrix://login-callback/?code=SECRET")),
               QStringLiteral("ombrix://login-callback"));
     EXPECT_EQ(describeLinkForLog(QStringLiteral("ombrix://ADD/sub://x?remarks=y")), QStringLiteral("ombrix://add"));
+    // Without "//" after its scheme, the first "://" comes after the query.
+    EXPECT_EQ(describeLinkForLog(QStringLiteral("ombrix:login-callback?code=SECRET&next=https://h.example/")),
+              QStringLiteral("(not a link)"));
+    EXPECT_EQ(describeLinkForLog(QStringLiteral("ombrix:/x#code=SECRET://")), QStringLiteral("(not a link)"));
 }
 
 struct FakeShell final : SubscriptionLinkTarget, SubscriptionLinkConfirmation, SignInCallbackTarget {
@@ -260,10 +293,26 @@ TEST(UrlScheme, DesktopEntryHandlesTheSchemeAndBecomesTheDefault) {
 
 TEST(UrlScheme, ExecArgumentsEscapeWhatTheFormatReserves) {
     using platform::linux::desktopExecArgument;
-    EXPECT_EQ(desktopExecArgument(QStringLiteral("/usr/bin/ombrix")), QStringLiteral("\"/usr/bin/ombrix\""));
-    EXPECT_EQ(desktopExecArgument(QStringLiteral("/a\"b`c$d")), QStringLiteral("\"/a\\\\\"b\\\\`c\\\\$d\""));
-    EXPECT_EQ(desktopExecArgument(QStringLiteral("/back\\slash")), QStringLiteral("\"/back\\\\\\\\slash\""));
-    EXPECT_EQ(desktopExecArgument(QStringLiteral("/100%")), QStringLiteral("\"/100%%\""));
+    // Written as the file holds them: the quoted form's escapes are escaped once more.
+    const std::pair<const char*, const char*> cases[] = {
+        {"/usr/bin/ombrix", "/usr/bin/ombrix"},
+        {"/home/u/.local/opt/Ombrix-2.1_x86+64@a=b,c/ombrix", "/home/u/.local/opt/Ombrix-2.1_x86+64@a=b,c/ombrix"},
+        {"/100%", "/100%%"},
+        {"/opt/my apps/ombrix", R"("/opt/my apps/ombrix")"},
+        {"/a\tb", "\"/a\tb\""},
+        {"/a\"b`c$d", R"("/a\\"b\\`c\\$d")"},
+        {"/back\\slash", R"("/back\\\\slash")"},
+        {"/it's", R"("/it's")"},
+        {"~/o", R"("~/o")"},
+        {"/a<b>c|d&e;f", R"("/a<b>c|d&e;f")"},
+        {"/a*b?c#d(e)", R"x("/a*b?c#d(e)")x"},
+        {"/50% off", R"("/50%% off")"},
+        {"", R"("")"},
+    };
+    for (const auto& [argument, written] : cases) {
+        SCOPED_TRACE(argument);
+        EXPECT_EQ(desktopExecArgument(QString::fromUtf8(argument)), QString::fromUtf8(written));
+    }
     EXPECT_THROW(desktopExecArgument(QStringLiteral("/a\nb")), engine::AppError);
     using platform::linux::withDefaultApplication;
     EXPECT_EQ(withDefaultApplication(QString(), QStringLiteral("k"), QStringLiteral("v")),

@@ -3,13 +3,17 @@
 #include "InstanceGate.h"
 
 #include "TestSupport.h"
+#include "linux/DesktopEntryUrlSchemeRegistrar.h"
 #include "linux/LocalSocketSingleInstance.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QLocalSocket>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QtEndian>
@@ -60,6 +64,29 @@ QProcessEnvironment goingOnAfterUbsanReports() {
                        options + (options.isEmpty() ? QString() : QStringLiteral(":")) + QStringLiteral("halt_on_error=0"));
     return environment;
 }
+
+// Connections that a process of the user holds open without a word, each opened again as soon
+// as it is closed.
+class IdleHolders {
+public:
+    IdleHolders(const QString& path, int count) {
+        for (int i = 0; i < count; ++i) {
+            QLocalSocket* socket = m_sockets.emplace_back(std::make_unique<QLocalSocket>()).get();
+            QObject::connect(socket, &QLocalSocket::stateChanged, socket, [this, socket, path](auto state) {
+                if (state != QLocalSocket::UnconnectedState) return;
+                ++m_closes;
+                QTimer::singleShot(10ms, socket, [socket, path] { socket->connectToServer(path); });
+            });
+            socket->connectToServer(path);
+        }
+    }
+
+    int closes() const { return m_closes; }
+
+private:
+    std::vector<std::unique_ptr<QLocalSocket>> m_sockets;
+    int m_closes = 0;
+};
 
 class SingleInstanceTest : public ::testing::Test {
 protected:
@@ -235,6 +262,77 @@ TEST_F(SingleInstanceTest, SixteenConnectionsAreServedAtOnceAndOneMoreIsClosed) 
 
     // Connections that were served make room for later ones.
     EXPECT_EQ(runSecondStart({QStringLiteral("ombrix://later")}), 0);
+}
+
+TEST_F(SingleInstanceTest, AProcessHoldingManyIdleConnectionsKeepsNoLaterStartOut) {
+    platform::linux::LocalSocketSingleInstance instance(socketPath());
+    ASSERT_TRUE(instance.claim());
+    QStringList received;
+    auto sub = instance.handOvers().subscribe([&](const QString& text) { received << text; });
+
+    IdleHolders holders(socketPath(), 64);
+    // Closes beyond the spare holders show every place taken and later ones refused.
+    ASSERT_TRUE(engine::testing::processEventsUntil([&] { return holders.closes() > 64; }, 30s));
+    for (const QString& link : {QStringLiteral("ombrix://first"), QStringLiteral("ombrix://second")}) {
+        SCOPED_TRACE(link.toStdString());
+        EXPECT_EQ(runSecondStart({link}), 0);
+    }
+    EXPECT_TRUE(engine::testing::processEventsUntil([&] { return received.size() == 2; }));
+    EXPECT_EQ(received, (QStringList{QStringLiteral("ombrix://first"), QStringLiteral("ombrix://second")}));
+}
+
+// The desktop's own opener as desktops other than GNOME and KDE run it: xdg-open finds the
+// written entry through mimeapps.list and starts its Exec line, splitting it at spaces.
+TEST_F(SingleInstanceTest, XdgOpenOutsideGnomeAndKdeHandsALinkToTheRunningInstance) {
+    const QString xdgOpen = QStandardPaths::findExecutable(QStringLiteral("xdg-open"));
+    ASSERT_FALSE(xdgOpen.isEmpty()) << "xdg-open is missing: scripts/setup installs xdg-utils";
+    // The program the entry names: a later start that hands over to this process's socket.
+    const QString program = m_dir.filePath(QStringLiteral("ombrix-client"));
+    {
+        QFile script(program);
+        ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+        script.write("#!/bin/sh\nexec '" SHELL_INSTANCE_HELPER "' '" + socketPath().toUtf8() + "' \"$@\"\n");
+        ASSERT_TRUE(script.setPermissions(script.permissions() | QFile::ExeOwner));
+    }
+    const QString data = m_dir.filePath(QStringLiteral("data"));
+    const QString config = m_dir.filePath(QStringLiteral("config"));
+    platform::linux::DesktopEntryUrlSchemeRegistrar(data, config, QStringLiteral("Ombrix"))
+        .registerScheme(QStringLiteral("ombrix"), program);
+
+    platform::linux::LocalSocketSingleInstance instance(socketPath());
+    DeepLinkSource links;
+    InstanceGate gate(instance, links, {});
+    ASSERT_EQ(gate.start({}), InstanceStart::runAsFirst);
+    QStringList received;
+    auto sub = links.listen([&](QString link) -> QCoro::Task<> {
+        received << link;
+        co_return;
+    });
+
+    // No desktop named, no session bus, no system entries: only the written ones count. xdg-open
+    // asks the desktop entries only when it believes a display is there.
+    const QProcessEnvironment inherited = QProcessEnvironment::systemEnvironment();
+    QProcessEnvironment environment;
+    for (const char* name : {"PATH", "ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"})
+        if (inherited.contains(QLatin1String(name)))
+            environment.insert(QLatin1String(name), inherited.value(QLatin1String(name)));
+    environment.insert(QStringLiteral("HOME"), m_dir.path());
+    environment.insert(QStringLiteral("XDG_DATA_HOME"), data);
+    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), config);
+    environment.insert(QStringLiteral("XDG_DATA_DIRS"), m_dir.filePath(QStringLiteral("none")));
+    environment.insert(QStringLiteral("XDG_CONFIG_DIRS"), m_dir.filePath(QStringLiteral("none")));
+    environment.insert(QStringLiteral("WAYLAND_DISPLAY"), QStringLiteral("ombrix-test-none"));
+    QProcess opener;
+    opener.setProcessEnvironment(environment);
+    opener.setProcessChannelMode(QProcess::MergedChannels);
+    const QString link = QStringLiteral("ombrix://install-config?url=https%3A%2F%2Fh.example%2F&name=N");
+    opener.start(xdgOpen, {link});
+    ASSERT_TRUE(opener.waitForStarted(10000));
+    EXPECT_TRUE(engine::testing::processEventsUntil([&] { return opener.state() == QProcess::NotRunning; }, 60s));
+    EXPECT_EQ(opener.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(opener.exitCode(), 0) << opener.readAll().toStdString();
+    EXPECT_TRUE(engine::testing::processEventsUntil([&] { return !received.isEmpty(); }));
+    EXPECT_EQ(received, QStringList{link});
 }
 
 TEST_F(SingleInstanceTest, AnInstanceOutOfFileDescriptorsListensAgainOnceItHasSome) {

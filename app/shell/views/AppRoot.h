@@ -2,9 +2,11 @@
 
 #include "AppLocalizations.h"
 #include "EditorPageHost.h"
+#include "KeyboardFocus.h"
 #include "HomeServices.h"
 #include "Navigator.h"
 #include "SettingsTypes.h"
+#include "WheelGuard.h"
 #include "WindowWidthModel.h"
 
 #include "Subscription.h"
@@ -81,6 +83,9 @@ private:
     ui::SnackBarView* m_snackBar;
     std::unique_ptr<ui::StackedEditorPageHost> m_editorPages;
     QPalette m_applicationPalette;
+    // The input rules of every view: the wheel turns no unfocused value, the focus shows.
+    std::unique_ptr<ui::WheelGuard> m_wheelGuard;
+    std::unique_ptr<ui::KeyboardFocus> m_keyboardFocus;
     engine::Subscription m_languageSubscription;
 };
 

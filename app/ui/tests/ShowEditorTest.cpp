@@ -171,6 +171,47 @@ TEST_F(ShowEditorTest, WithoutSaveOnlyClosingIsOffered) {
     EXPECT_NE(dialog()->findChild<QPushButton*>(QStringLiteral("editorCancel")), nullptr);
 }
 
+// A form whose main action is its own button (a login), in either form: Enter in its field
+// presses that button and cancels nothing; Escape leaves, the page as the dialog.
+TEST_P(EditorForms, EnterPressesTheFormsMainButtonAndEscapeLeaves) {
+    if (GetParam().width) widthModel.setWidth(*GetParam().width);
+    auto form = std::make_unique<QWidget>();
+    auto* line = makeChild<QLineEdit>(form.get());
+    auto* other = makeChild<QPushButton>(form.get(), QStringLiteral("Other"));
+    auto* main = makeChild<QPushButton>(form.get(), QStringLiteral("Login"));
+    main->setDefault(true);
+    auto column = std::make_unique<QVBoxLayout>();
+    column->addWidget(line);
+    column->addWidget(other);
+    column->addWidget(main);
+    form->setLayout(column.release());
+    int pressed = 0;
+    int otherPressed = 0;
+    QObject::connect(main, &QPushButton::clicked, [&pressed] { ++pressed; });
+    QObject::connect(other, &QPushButton::clicked, [&otherPressed] { ++otherPressed; });
+    EditorOptions options;
+    options.title = QStringLiteral("Login");
+    engine::detach(run(std::move(form), std::move(options)), QStringLiteral("showEditor"));
+    drainEvents();
+
+    line->setFocus();
+    QTest::keyClick(line, Qt::Key_Return);
+    drainEvents();
+    EXPECT_EQ(pressed, 1);
+    ASSERT_FALSE(result.has_value()) << "Enter closed the editor";
+    other->setFocus();
+    QTest::keyClick(other, Qt::Key_Return);
+    drainEvents();
+    EXPECT_EQ(otherPressed, 1) << "Enter on a focused button presses it";
+    EXPECT_EQ(pressed, 1);
+
+    QTest::keyClick(line, Qt::Key_Escape);
+    drainEvents();
+    EXPECT_EQ(result, false);
+    EXPECT_EQ(dialog(), nullptr);
+    EXPECT_EQ(stack->currentWidget(), home);
+}
+
 // A confirmation wants the page up to a width of its own and names both actions.
 TEST_F(ShowEditorTest, AConfirmationNamesItsActionsAndTakesThePageUpToItsWidth) {
     open(600, true, 600);

@@ -1,4 +1,11 @@
+#include "MakeChild.h"
 #include "Theme.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QRadioButton>
+#include <QStyleOptionButton>
+#include <QVBoxLayout>
 
 #include <gtest/gtest.h>
 
@@ -52,6 +59,55 @@ TEST(ThemeContrast, EveryTextLinkAndIconColourReadsOnItsBackgroundInBothThemes) 
         SCOPED_TRACE(dark ? "snack bar action (dark)" : "snack bar action (light)");
         EXPECT_GE(contrastRatio(inversePrimary(palette), palette.color(QPalette::Text)), kText);
     }
+}
+
+// How many pixels of a button's indicator (the radio circle, the check box) stand 3:1 or more
+// from the ground it lies on, as the theme draws it.
+int standingOut(QAbstractButton& button, QStyle::SubElement indicator, const QColor& ground) {
+    QStyleOptionButton option;
+    option.initFrom(&button);
+    const QRect rect = button.style()->subElementRect(indicator, &option, &button);
+    const QImage picture = button.grab().toImage();
+    int count = 0;
+    for (int y = rect.top(); y <= rect.bottom(); ++y)
+        for (int x = rect.left(); x <= rect.right(); ++x)
+            if (picture.valid(x, y) && contrastRatio(picture.pixelColor(x, y), ground) >= 3.0) ++count;
+    return count;
+}
+
+// The circles of radio buttons and the boxes of check boxes stand out from the window and the
+// card they lie on, checked or not, in both themes.
+TEST(ThemeContrast, RadioButtonsAndCheckBoxesStandOutInBothThemes) {
+    const QPalette before = QApplication::palette();
+    for (const bool dark : {false, true}) {
+        const QPalette palette = themePalette(dark);
+        QApplication::setPalette(palette);
+        for (const QPalette::ColorRole groundRole : {QPalette::Window, QPalette::Base}) {
+            const QColor ground = palette.color(groundRole);
+            QWidget host;
+            host.setObjectName(QStringLiteral("ground"));
+            host.setAttribute(Qt::WA_StyledBackground);
+            host.setStyleSheet(themeStyleSheet(palette) +
+                               QStringLiteral("QWidget#ground { background: %1; }").arg(ground.name()));
+            auto column = std::make_unique<QVBoxLayout>();
+            auto* radio = makeChild<QRadioButton>(&host, QStringLiteral("English"));
+            auto* box = makeChild<QCheckBox>(&host, QStringLiteral("Fake IP"));
+            column->addWidget(radio);
+            column->addWidget(box);
+            host.setLayout(column.release());
+            host.show();
+            for (const bool checked : {false, true}) {
+                SCOPED_TRACE(::testing::Message() << (dark ? "dark" : "light") << (groundRole == QPalette::Base ? " card" : " window")
+                                                  << (checked ? ", checked" : ""));
+                radio->setChecked(checked);
+                box->setChecked(checked);
+                // A ring of the indicator's size, not a speck.
+                EXPECT_GE(standingOut(*radio, QStyle::SE_RadioButtonIndicator, ground), 30) << "radio button";
+                EXPECT_GE(standingOut(*box, QStyle::SE_CheckBoxIndicator, ground), 30) << "check box";
+            }
+        }
+    }
+    QApplication::setPalette(before);
 }
 
 TEST(ThemeContrast, TheRatioFollowsTheGuidelinesFormula) {

@@ -81,9 +81,8 @@ TEST_F(RuleViewsTest, RuleDialogKeepsAnUnnamedRuleOpenIgnoresTheBarrierAndCancel
                                    &window);
     QTest::mouseClick(editor.addButton(), Qt::LeftButton);
     ASSERT_TRUE(processEventsUntil([&] { return dialog() && dialog()->isVisible(); }));
-    auto* barrier = window.findChild<QWidget*>(QStringLiteral("editorBarrier"));
+    auto* barrier = window.findChild<QWidget*>(QStringLiteral("dialogBackdrop"));
     ASSERT_NE(barrier, nullptr);
-    EXPECT_EQ(barrier->accessibleName(), QStringLiteral("Edit"));
     EXPECT_EQ(barrier->geometry(), window.rect());
     EXPECT_LE(inDialog<RouterRuleFormView>("routerRuleForm")->width(), 450) << "the dialog keeps to the form's width";
     auto* cancel = inDialog<QPushButton>("editorCancel");
@@ -105,7 +104,7 @@ TEST_F(RuleViewsTest, RuleDialogKeepsAnUnnamedRuleOpenIgnoresTheBarrierAndCancel
 
     QTest::mouseClick(cancel, Qt::LeftButton);
     ASSERT_TRUE(processEventsUntil([&] { return !dialog() || !dialog()->isVisible(); }));
-    EXPECT_TRUE(processEventsUntil([&] { return !window.findChild<QWidget*>(QStringLiteral("editorBarrier")); }));
+    EXPECT_TRUE(processEventsUntil([&] { return !window.findChild<QWidget*>(QStringLiteral("dialogBackdrop")); }));
     EXPECT_EQ(changes, 0);
     EXPECT_EQ(editor.row().routerConfig.rules_size(), 0);
 }

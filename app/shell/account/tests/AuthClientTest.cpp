@@ -6,6 +6,8 @@
 #include <QJsonObject>
 #include <QUrlQuery>
 
+#include <limits>
+
 using namespace account;
 using namespace account::testing;
 using engine::testing::failureOf;
@@ -109,6 +111,28 @@ TEST_F(AuthClientTest, DeleteAccountNamesTheStatus) {
     EXPECT_EQ(error->text(), "Invalid JWT (HTTP 401)");
     EXPECT_EQ(error->code(), 401);
     EXPECT_EQ(m_server.requestsTo("/functions/v1/delete-account").first().header("authorization"), "Bearer not-a-token");
+}
+
+// The answers give an absolute expiry, a lifetime from now, or both; a hostile one any number.
+TEST(AuthSession, TheExpiryIsTheAnswersOrNowPlusItsLifetime) {
+    constexpr qint64 now = 1'800'000'000;
+    const struct {
+        const char* name;
+        QByteArray times;
+        qint64 expiresAt;
+    } cases[] = {
+        {"absolute", R"("expires_at":1800007200,"expires_in":3600)", 1'800'007'200},
+        {"lifetime", R"("expires_in":3600)", now + 3600},
+        {"lifetime_past_the_clock", R"("expires_in":9223372036854774784)", std::numeric_limits<qint64>::max()},
+        {"negative_lifetime_past_the_clock", R"("expires_in":-9223372036854774784)", now - 9223372036854774784},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::optional<AuthSession> session =
+            AuthSession::fromJson(R"({"access_token":"t","user":{"id":"u"},)" + c.times + "}", now);
+        ASSERT_TRUE(session.has_value());
+        EXPECT_EQ(session->expiresAt, c.expiresAt);
+    }
 }
 
 TEST(Pkce, VerifierAndChallengeHaveTheirForm) {

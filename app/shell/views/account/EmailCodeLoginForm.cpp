@@ -73,6 +73,8 @@ EmailCodeLoginForm::EmailCodeLoginForm(account::AuthService& service, engine::Cl
     m_login = ui::makeChild<QPushButton>(loginArea, texts.text(QStringLiteral("登录"), QStringLiteral("Login")));
     m_login->setObjectName(QStringLiteral("loginSubmit"));
     m_login->setMinimumHeight(50);
+    // Enter in either field logs in.
+    m_login->setDefault(true);
     m_loginBusy = ui::makeChild<ui::BusyIndicator>(loginArea, 12);
     loginArea->addWidget(m_login);
     loginArea->addWidget(m_loginBusy);

@@ -1,0 +1,98 @@
+#include "DialogFrame.h"
+
+#include "AppLocalizations.h"
+#include "Assets.h"
+#include "MakeChild.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPointer>
+#include <QToolButton>
+
+#include <memory>
+
+namespace ui {
+
+namespace {
+
+constexpr int kCloseMargin = 8;
+
+// Dims the window under a dialog and takes every click, so a tap beside the dialog neither
+// reaches the page nor closes the dialog. Goes when the dialog hides or goes.
+class DialogBackdrop final : public QWidget {
+public:
+    DialogBackdrop(const QString& label, QDialog& dialog, QWidget* parent) : QWidget(parent), m_dialog(&dialog) {
+        setObjectName(QStringLiteral("dialogBackdrop"));
+        setAccessibleName(label);
+        setAttribute(Qt::WA_NoSystemBackground);
+        parent->installEventFilter(this);
+        dialog.installEventFilter(this);
+        connect(&dialog, &QObject::destroyed, this, &QObject::deleteLater);
+        setGeometry(parent->rect());
+        raise();
+        show();
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override { QPainter(this).fillRect(rect(), QColor(0, 0, 0, 128)); }
+    void mousePressEvent(QMouseEvent* event) override { event->accept(); }
+    void mouseReleaseEvent(QMouseEvent* event) override { event->accept(); }
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == parentWidget() && event->type() == QEvent::Resize) setGeometry(parentWidget()->rect());
+        if (watched == m_dialog && event->type() == QEvent::Hide) deleteLater();
+        return false;
+    }
+
+private:
+    QPointer<QDialog> m_dialog;
+};
+
+// Keeps the close button in the dialog's top right corner, above the content.
+class CloseCorner final : public QObject {
+public:
+    CloseCorner(QToolButton& button, QDialog& dialog) : QObject(&button), m_button(button) {
+        dialog.installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Resize || event->type() == QEvent::Show) {
+            const auto* dialog = static_cast<QWidget*>(watched);
+            m_button.move(dialog->width() - m_button.width() - kCloseMargin, kCloseMargin);
+            m_button.raise();
+        }
+        return false;
+    }
+
+private:
+    QToolButton& m_button;
+};
+
+} // namespace
+
+void frameDialog(QDialog& dialog, QWidget& window, const QString& title, const settings::AppLocalizations& texts) {
+    dialog.setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
+    dialog.setWindowModality(Qt::WindowModal);
+    dialog.setWindowTitle(title);
+    dialog.setProperty("framed", true);
+    dialog.setAttribute(Qt::WA_StyledBackground);
+    auto* close = makeChild<QToolButton>(&dialog);
+    close->setObjectName(QStringLiteral("dialogClose"));
+    close->setProperty("flat", true);
+    close->setIcon(assetIcon(QStringLiteral("close"), QApplication::palette().color(QPalette::ButtonText), 18));
+    close->setIconSize(QSize(18, 18));
+    close->resize(28, 28);
+    // Escape closes it from the keyboard; Tab stays among the dialog's own stops.
+    close->setFocusPolicy(Qt::NoFocus);
+    const QString closeText = texts.text(QStringLiteral("关闭"), QStringLiteral("Close"));
+    close->setToolTip(closeText);
+    close->setAccessibleName(closeText);
+    QObject::connect(close, &QToolButton::clicked, &dialog, &QDialog::reject);
+    std::make_unique<CloseCorner>(*close, dialog).release();  // owned by the button
+    makeChild<DialogBackdrop>(&window, title, dialog);
+}
+
+} // namespace ui

@@ -1,0 +1,19 @@
+#pragma once
+
+class QDialog;
+class QString;
+class QWidget;
+
+namespace settings {
+class AppLocalizations;
+}
+
+namespace ui {
+
+// Gives a dialog over `window` the program's own frame, as the window has: no frame of the
+// window manager, a border in the theme's colours, a close button in its top right corner and
+// the window dimmed behind it for as long as it shows (a click there reaches nothing). The
+// dialog is window-modal and named `title` for the desktop's task lists; its heading is its own.
+void frameDialog(QDialog& dialog, QWidget& window, const QString& title, const settings::AppLocalizations& texts);
+
+} // namespace ui

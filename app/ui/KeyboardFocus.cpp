@@ -1,0 +1,146 @@
+#include "KeyboardFocus.h"
+
+#include "MakeChild.h"
+
+#include <QAbstractScrollArea>
+#include <QApplication>
+#include <QFocusEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPlainTextEdit>
+#include <QTabBar>
+#include <QTextEdit>
+#include <QWidget>
+
+namespace ui {
+
+namespace {
+
+// The ring lies this far around the widget, outside it, so it is seen against the background.
+constexpr int kGap = 1;
+constexpr int kWidth = 2;
+constexpr int kOutset = kGap + kWidth;
+
+// The widget a user sees as focused: a spin box or a drop-down rather than the line inside it.
+QWidget* shownFocus(QWidget* focus) {
+    while (focus && !qobject_cast<QTabBar*>(focus) && !focus->isWindow() && focus->parentWidget() &&
+           focus->parentWidget()->focusProxy() == focus)
+        focus = focus->parentWidget();
+    return focus;
+}
+
+// Where the mark goes, in the window's coordinates: the widget, or a tab bar's current tab.
+QRect markedRect(QWidget& target, QWidget& window) {
+    QRect rect = target.rect();
+    if (auto* tabs = qobject_cast<QTabBar*>(&target); tabs && tabs->currentIndex() >= 0)
+        rect = tabs->tabRect(tabs->currentIndex());
+    return rect.translated(target.mapTo(&window, QPoint(0, 0)));
+}
+
+// What of the window the widget can be seen in: the window less what scrolled out of view.
+QRect visiblePart(QWidget& target, QWidget& window) {
+    QRect visible = window.rect();
+    for (QWidget* up = target.parentWidget(); up && up != &window; up = up->parentWidget())
+        if (auto* area = qobject_cast<QAbstractScrollArea*>(up->parentWidget()); area && area->viewport() == up)
+            visible &= QRect(up->mapTo(&window, QPoint(0, 0)), up->size());
+    return visible;
+}
+
+} // namespace
+
+// The ring itself: a child of the focused widget's window above all its content, taking no input.
+class FocusRing final : public QWidget {
+public:
+    explicit FocusRing(QWidget* window) : QWidget(window) {
+        setObjectName(QStringLiteral("focusMark"));
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setAttribute(Qt::WA_NoSystemBackground);
+        setFocusPolicy(Qt::NoFocus);
+    }
+
+    // Rings `marked` (in the parent's coordinates) within `visible`.
+    void ring(const QRect& marked, const QRect& visible) {
+        m_marked = marked.adjusted(-kOutset, -kOutset, kOutset, kOutset);
+        setGeometry(m_marked & visible);
+        raise();
+        show();
+        update();
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        QPen pen(QApplication::palette().color(QPalette::Highlight), kWidth);
+        painter.setPen(pen);
+        const QRectF ringRect = QRectF(m_marked.translated(-pos())).adjusted(kWidth / 2.0, kWidth / 2.0, -kWidth / 2.0, -kWidth / 2.0);
+        painter.drawRoundedRect(ringRect, 6, 6);
+    }
+
+private:
+    QRect m_marked;
+};
+
+KeyboardFocus::KeyboardFocus() {
+    m_pending.setSingleShot(true);
+    m_pending.setInterval(0);
+    connect(&m_pending, &QTimer::timeout, this, &KeyboardFocus::place);
+    QApplication::instance()->installEventFilter(this);
+}
+
+KeyboardFocus::~KeyboardFocus() {
+    QApplication::instance()->removeEventFilter(this);
+    if (m_ring) m_ring->deleteLater();
+}
+
+bool KeyboardFocus::eventFilter(QObject* watched, QEvent* event) {
+    switch (event->type()) {
+    case QEvent::Polish:
+        // A tab character is seldom wanted in a form's text area; leaving it by Tab always is.
+        if (auto* area = qobject_cast<QPlainTextEdit*>(watched)) area->setTabChangesFocus(true);
+        else if (auto* text = qobject_cast<QTextEdit*>(watched)) text->setTabChangesFocus(true);
+        break;
+    case QEvent::FocusIn: {
+        const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+        // A window coming back or a closed popup gives the focus back as it was.
+        if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason)
+            m_shown = reason != Qt::MouseFocusReason;
+        m_pending.start();
+        break;
+    }
+    case QEvent::FocusOut:
+    case QEvent::WindowActivate:
+    case QEvent::WindowDeactivate: m_pending.start(); break;
+    case QEvent::Move:
+    case QEvent::Resize:
+    case QEvent::Show:
+    case QEvent::Hide:
+    case QEvent::KeyRelease:
+    case QEvent::LayoutRequest:
+    case QEvent::ZOrderChange:
+        // What moves the focused widget, or covers it.
+        if (m_target && watched != m_ring && watched->isWidgetType() &&
+            (watched == m_target || static_cast<QWidget*>(watched)->isAncestorOf(m_target) ||
+             static_cast<QWidget*>(watched)->parentWidget() == m_target->window()))
+            m_pending.start();
+        break;
+    default: break;
+    }
+    return false;
+}
+
+void KeyboardFocus::place() {
+    m_target = shownFocus(QApplication::focusWidget());
+    QWidget* window = m_target ? m_target->window() : nullptr;
+    const bool marks = m_shown && window && window != m_target && m_target->isVisible() &&
+                       window->windowType() != Qt::Popup && window->isActiveWindow();
+    if (!marks) {
+        if (m_ring) m_ring->hide();
+        return;
+    }
+    if (!m_ring) m_ring = makeChild<FocusRing>(window);
+    else if (m_ring->parentWidget() != window) m_ring->setParent(window);
+    m_ring->ring(markedRect(*m_target, *window), visiblePart(*m_target, *window));
+}
+
+} // namespace ui

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <QTimer>
+
+class QWidget;
+
+namespace ui {
+
+class FocusRing;
+
+// Keeps the keyboard focus moving and seen in every view, for as long as it lives. A ring in the
+// theme's primary colour around the focused widget (a tab bar's current tab), drawn above the
+// rest of its window, shows where it is: focus that a click gave shows none (the click shows
+// where it went), focus by Tab, a shortcut or the program does. Tab leaves a text area as it
+// leaves a line, so no form holds the keyboard.
+class KeyboardFocus final : public QObject {
+public:
+    KeyboardFocus();
+    ~KeyboardFocus() override;
+    KeyboardFocus(const KeyboardFocus&) = delete;
+    KeyboardFocus& operator=(const KeyboardFocus&) = delete;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void place();
+
+    QPointer<QWidget> m_target;
+    QPointer<FocusRing> m_ring;
+    bool m_shown = false;
+    QTimer m_pending;
+};
+
+} // namespace ui

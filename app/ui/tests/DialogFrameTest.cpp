@@ -1,0 +1,57 @@
+#include "DialogFrame.h"
+#include "MakeChild.h"
+
+#include "AppLocalizations.h"
+#include "TestSupport.h"
+
+#include <QDialog>
+#include <QPointer>
+#include <QTest>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+namespace ui {
+namespace {
+
+using engine::testing::drainEvents;
+
+// A framed dialog: the program's own frame, a heading for the desktop, the window dimmed and
+// deaf behind it until it goes, and a close button in its corner that cancels.
+TEST(DialogFrame, FramesTheDialogDimsTheWindowAndClosesFromItsCorner) {
+    QWidget window;
+    window.resize(800, 600);
+    window.show();
+    const settings::AppLocalizations texts(settings::Language::zh);
+    auto* dialog = makeChild<QDialog>(&window);
+    frameDialog(*dialog, window, QStringLiteral("失败节点"), texts);
+    dialog->resize(400, 300);
+    dialog->open();
+    drainEvents();
+
+    EXPECT_TRUE(dialog->windowFlags().testFlag(Qt::FramelessWindowHint));
+    EXPECT_EQ(dialog->windowTitle(), QStringLiteral("失败节点"));
+    EXPECT_EQ(dialog->windowModality(), Qt::WindowModal);
+    QPointer<QWidget> backdrop = window.findChild<QWidget*>(QStringLiteral("dialogBackdrop"));
+    ASSERT_NE(backdrop, nullptr);
+    EXPECT_TRUE(backdrop->isVisible());
+    EXPECT_EQ(backdrop->geometry(), window.rect());
+    window.resize(900, 700);
+    drainEvents();
+    EXPECT_EQ(backdrop->geometry(), window.rect()) << "the backdrop follows the window";
+
+    auto* close = dialog->findChild<QToolButton*>(QStringLiteral("dialogClose"));
+    ASSERT_NE(close, nullptr);
+    EXPECT_EQ(close->toolTip(), QStringLiteral("关闭"));
+    EXPECT_TRUE(dialog->rect().contains(close->geometry()));
+    EXPECT_GT(close->x(), dialog->width() / 2) << "in the top right corner";
+    EXPECT_LT(close->y(), 20);
+    QTest::mouseClick(close, Qt::LeftButton);
+    drainEvents();
+    EXPECT_EQ(dialog->result(), QDialog::Rejected);
+    EXPECT_FALSE(dialog->isVisible());
+    EXPECT_TRUE(backdrop.isNull()) << "the backdrop goes with the dialog";
+}
+
+} // namespace
+} // namespace ui

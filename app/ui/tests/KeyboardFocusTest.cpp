@@ -1,0 +1,68 @@
+#include "KeyboardFocus.h"
+#include "MakeChild.h"
+
+#include "Theme.h"
+
+#include "TestSupport.h"
+
+#include <QApplication>
+#include <QPushButton>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace ui {
+namespace {
+
+using engine::testing::drainEvents;
+
+class KeyboardFocusTest : public ::testing::Test {
+protected:
+    KeyboardFocusTest() {
+        QApplication::setPalette(themePalette(false));
+        window.resize(300, 200);
+        first->setGeometry(20, 20, 100, 30);
+        second->setGeometry(20, 100, 100, 30);
+        window.show();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&window));
+    }
+
+    QWidget* mark() const { return window.findChild<QWidget*>(QStringLiteral("focusMark")); }
+
+    KeyboardFocus keyboardFocus;
+    QWidget window;
+    QPushButton* first = makeChild<QPushButton>(&window, QStringLiteral("One"));
+    QPushButton* second = makeChild<QPushButton>(&window, QStringLiteral("Two"));
+};
+
+// The mark rings the stop Tab reached, in the theme's primary colour, and follows the focus;
+// a click's focus shows none.
+TEST_F(KeyboardFocusTest, TabFocusIsRingedAndAClicksIsNot) {
+    QTest::mouseClick(second, Qt::LeftButton);
+    drainEvents();
+    ASSERT_TRUE(second->hasFocus());
+    EXPECT_TRUE(!mark() || !mark()->isVisible());
+
+    QTest::keyClick(second, Qt::Key_Tab);
+    drainEvents();
+    ASSERT_TRUE(first->hasFocus());
+    ASSERT_NE(mark(), nullptr);
+    EXPECT_TRUE(mark()->isVisible());
+    EXPECT_TRUE(mark()->geometry().contains(first->geometry()));
+    const QImage shown = window.grab().toImage();
+    EXPECT_EQ(shown.pixelColor(first->x() + first->width() / 2, first->y() - 2),
+              QApplication::palette().color(QPalette::Highlight));
+
+    QTest::keyClick(first, Qt::Key_Tab);
+    drainEvents();
+    EXPECT_TRUE(mark()->geometry().contains(second->geometry()));
+    EXPECT_FALSE(mark()->geometry().intersects(first->geometry()));
+
+    QTest::mouseClick(first, Qt::LeftButton);
+    drainEvents();
+    EXPECT_TRUE(first->hasFocus());
+    EXPECT_FALSE(mark()->isVisible());
+}
+
+} // namespace
+} // namespace ui
