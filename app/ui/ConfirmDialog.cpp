@@ -1,5 +1,6 @@
 #include "ConfirmDialog.h"
 
+#include "DialogFrame.h"
 #include "DialogResult.h"
 
 #include "AppLocalizations.h"
@@ -19,8 +20,7 @@ QCoro::Task<bool> confirmDialog(QWidget& window, QString title, QString message,
                                 const settings::AppLocalizations& texts) {
     QPointer<QDialog> dialog = makeChild<QDialog>(&window);
     dialog->setObjectName(QStringLiteral("confirmDialog"));
-    dialog->setWindowTitle(title);
-    dialog->setWindowModality(Qt::WindowModal);
+    frameDialog(*dialog, window, title, texts);
     dialog->setMinimumWidth(360);
     auto* column = makeChild<QVBoxLayout>(dialog.data());
     column->setContentsMargins(24, 24, 24, 24);

@@ -162,6 +162,11 @@ void NodesPane::render() {
     m_table->setRowLook(std::move(look), windowWidth, m_texts.isChinese());
 
     m_groupBar->setViews(state.views, state.view, !narrowLayout, m_texts.language());
+    // Another group's rows start at their top, not at the place the last group was scrolled to.
+    if (state.view != m_shownView) {
+        m_shownView = state.view;
+        m_table->scrollToTop();
+    }
     showSubscriptionRefresh(state.view);
     m_toolbar->setState(state, m_texts, static_cast<bool>(m_services.promptText));
     m_multiBar->setVisible(state.multiSelect);

@@ -71,6 +71,7 @@ private:
     settings::AppLocalizations m_texts;
     core::ConnectionControllerState m_connection;
     NodeListState m_state;  // as last published, which is what the table shows
+    std::optional<NodeView> m_shownView;  // the view whose rows the table's scroll position is for
     NodeTableModel* m_model;
     NodeGroupBar* m_groupBar;
     QToolButton* m_test;

@@ -27,6 +27,7 @@
 #include <QImage>
 #include <QMenu>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QStackedWidget>
 #include <QApplication>
 #include <QMouseEvent>
@@ -214,6 +215,27 @@ TEST_F(NodesPageTest, ANodeOfADeletedGroupIsReachedThroughTheAllChip) {
     QTest::mouseClick(chips.chip(QStringLiteral("all")), Qt::LeftButton);
     EXPECT_TRUE(waitForShown([](const NodeListState& s) { return !s.view && s.rows.size() == 2; }));
     EXPECT_TRUE(chips.chip(QStringLiteral("all"))->isChecked());
+}
+
+// Choosing another group shows its rows from their top.
+TEST_F(NodesPageTest, AnotherGroupStartsAtItsTop) {
+    QStringList names;
+    for (int i = 0; i < 120; ++i) names << QStringLiteral("n%1").arg(i);
+    const auto stored = storeNodes(names);
+    std::vector<std::int64_t> ids;
+    for (const auto& row : stored) ids.push_back(row.id);
+    makeGroup(QStringLiteral("Work"), ids);
+    ASSERT_TRUE(run(LoadNodes{}));
+    openPage(1200);
+    ASSERT_TRUE(waitForShown([](const NodeListState& s) { return s.rows.size() == 120 && !s.views.isEmpty(); }));
+    QScrollBar* bar = pane().table().verticalScrollBar();
+    ASSERT_TRUE(engine::testing::processEventsUntil([&] { return bar->maximum() > 0; }));
+    bar->setValue(bar->maximum());
+    ui::ChoiceChips& chips = pane().groupBar().chips();
+    ASSERT_TRUE(engine::testing::processEventsUntil([&] { return chips.chip(QStringLiteral("group:Work")) != nullptr; }));
+    QTest::mouseClick(chips.chip(QStringLiteral("group:Work")), Qt::LeftButton);
+    ASSERT_TRUE(waitForShown([](const NodeListState& s) { return s.view.has_value() && s.rows.size() == 120; }));
+    EXPECT_EQ(bar->value(), 0);
 }
 
 // An empty catalogue says how to add a node, in the table's place; an empty group says it has
