@@ -1,5 +1,8 @@
 #include "DesktopApp.h"
 
+#include "NodeReferences.h"
+#include "QtTranslations.h"
+
 #include "NodeSelectionCard.h"
 
 #include "AddNodesMenu.h"
@@ -69,6 +72,7 @@ DesktopApp::~DesktopApp() {
 }
 
 QCoro::Task<> DesktopApp::initWindow() {
+    m_qtTranslations = std::make_unique<QtTranslations>(m_services.language());
     m_window = std::make_unique<shell::DesktopWindow>(m_services.settings(), m_hasTray);
     platform::linux::QtScreens screens;
     m_window->setGeometry(shell::initialWindowGeometry(m_services.settings(), screens));
@@ -81,8 +85,9 @@ shell::SettingsPageServices DesktopApp::settingsServices() {
     m_logSharing = std::make_unique<shell::ServiceLogSharing>(m_services.loggingService());
     m_debugLogActions = std::make_unique<DebugLogPageActions>(m_services.debugLogs(), [this] {
         // Confirm does nothing while the reason is empty.
-        return ui::promptTextDialog(*m_window, DebugLogPageActions::reasonDialogTitle(m_root->texts()), std::nullopt,
-                                    m_root->texts());
+        const settings::AppLocalizations texts = m_root->texts();
+        return ui::promptTextDialog(*m_window, DebugLogPageActions::reasonDialogTitle(texts), std::nullopt, texts,
+                                    ui::EmptyText::Refused, texts.text(QStringLiteral("原因"), QStringLiteral("Reason")));
     });
     const shell::AccountPageServices account{&m_services.auth(), &m_services.authController(), &m_services.clock(),
                                              m_services.runningAsAdministrator()};
@@ -106,7 +111,14 @@ nodes::NodesPageServices DesktopApp::nodePageServices() {
         [this](QWidget& parent, QString title) -> QCoro::Task<std::optional<QString>> {
             return ui::promptTextDialog(parent, std::move(title), std::nullopt, m_root->texts());
         },
-        nodes::SubscriptionsPageServices{m_services.subscriptionController(), *m_subscriptionSettings}};
+        nodes::SubscriptionsPageServices{m_services.subscriptionController(), *m_subscriptionSettings},
+        [this](std::vector<std::int64_t> ids) { return deleteNodesQuestion(std::move(ids)); }};
+}
+
+QCoro::Task<QString> DesktopApp::deleteNodesQuestion(std::vector<std::int64_t> ids) {
+    const QList<routing::NodeReferrer> referrers = co_await routing::loadNodeReferrers(m_services.database(), std::move(ids));
+    if (referrers.isEmpty() || !m_root) co_return QString();
+    co_return routing::deleteUsedNodesQuestion(referrers, m_root->texts());
 }
 
 routing::RoutingPageServices DesktopApp::routingPageServices() {

@@ -41,6 +41,7 @@ class ConnectionRouteModeNotices;
 namespace host {
 
 class ClientServices;
+class QtTranslations;
 class DebugLogPageActions;
 
 // The program's window, root view and tray over the services of the run, with the links
@@ -68,6 +69,8 @@ public:
 private:
     shell::SettingsPageServices settingsServices();
     nodes::NodesPageServices nodePageServices();
+    // The question before deleting nodes that router rules send to; empty when none does.
+    QCoro::Task<QString> deleteNodesQuestion(std::vector<std::int64_t> ids);
     routing::RoutingPageServices routingPageServices();
     servers::ServersPageServices serverPageServices();
     void showAddNodesMenu(QWidget& anchor, bool compact);
@@ -79,6 +82,7 @@ private:
     shell::DeepLinkSource& m_links;
     bool m_hasTray;
     bool m_quitting = false;
+    std::unique_ptr<QtTranslations> m_qtTranslations;
     std::unique_ptr<shell::DesktopWindow> m_window;
     // What the settings pages work with, made with the root.
     std::unique_ptr<shell::ControllerSettingsCore> m_settingsCore;

@@ -6,7 +6,8 @@
 
 namespace platform {
 
-// The user's Downloads folder, or nothing when the system names none that exists.
+// The user's Downloads folder, made where the system names it when missing; nothing when the
+// user turned it off or it cannot be made.
 class DownloadsFolder {
 public:
     virtual ~DownloadsFolder() = default;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QCoroTask>
 #include <QUrl>
 
 namespace platform {
@@ -8,8 +9,9 @@ namespace platform {
 class UrlLauncher {
 public:
     virtual ~UrlLauncher() = default;
-    // False when nothing on the desktop takes the address.
-    virtual bool openUrl(const QUrl& url) = 0;
+    // False when nothing on the desktop takes the address: no handler to start, or the handler
+    // said it could not open it.
+    virtual QCoro::Task<bool> openUrl(QUrl url) = 0;
 };
 
 } // namespace platform

@@ -10,6 +10,8 @@
 
 #include <QFileInfo>
 
+#include <utility>
+
 namespace core {
 
 XApiClient::XApiClient(GeoFilePaths geoFiles, XApiClientNotices* notices)
@@ -168,8 +170,11 @@ QCoro::Task<> XApiClient::deploy(x::api::DeployRequest request) {
     co_await existingApi().deploy(request);
 }
 
+// Each lookup without the file tries the download (lookups at the same time share one), but a
+// failure is told once: every action that looks up a country would repeat it otherwise.
 QCoro::Task<> XApiClient::fetchMissingGeoData() {
-    if (m_notices) m_notices->geoDataDownloading();
+    const bool quiet = m_geoFailureShown;
+    if (m_notices && !quiet) m_notices->geoDataDownloading();
     std::optional<engine::AppError> failure;
     try {
         if (!m_geoDownloader) throw engine::AppError(QStringLiteral("no geo data service"));
@@ -177,11 +182,14 @@ QCoro::Task<> XApiClient::fetchMissingGeoData() {
     } catch (const engine::AppError& e) {
         failure = e;
     }
-    if (m_notices) m_notices->geoDataDownloadEnded();
-    if (!failure) co_return;
+    if (m_notices && !quiet) m_notices->geoDataDownloadEnded();
+    if (!failure) {
+        m_geoFailureShown = false;
+        co_return;
+    }
     // The lookup still goes on with whatever the core has.
     engine::logError(QStringLiteral("downloadAndProcessGeo error"), *failure);
-    if (m_notices) m_notices->geoDataDownloadFailed(*failure);
+    if (m_notices && !std::exchange(m_geoFailureShown, true)) m_notices->geoDataDownloadFailed(*failure);
 }
 
 } // namespace core

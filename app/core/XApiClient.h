@@ -109,6 +109,9 @@ private:
     GeoFilePaths m_geoFiles;
     XApiClientNotices* m_notices = nullptr;
     GeoDataDownloader* m_geoDownloader = nullptr;
+    // The last geo download failed and the user was told: lookups that try again do so quietly
+    // until one works.
+    bool m_geoFailureShown = false;
     engine::SharedPromise<void> m_ready;
     std::shared_ptr<core_api::CallTracker> m_calls;
     std::shared_ptr<grpc::Channel> m_channel;

@@ -159,7 +159,7 @@ QCoro::Task<QList<OutboundHandler>> OutboundRepository::getHandlersOf(NodeSource
         if (const auto* group = std::get_if<OutboundHandlerGroup>(&source)) return groupHandlers(c, group->name);
         if (const auto* subscription = std::get_if<SubscriptionInfo>(&source))
             return queryHandlers(c, HandlerFilter{.subId = subscription->id});
-        return {};
+        return queryHandlers(c, HandlerFilter{});
     });
 }
 

@@ -2,6 +2,7 @@
 
 #include "AppError.h"
 #include "DownloadsFolder.h"
+#include "FailureText.h"
 #include "Log.h"
 #include "LogArchive.h"
 #include "LogFolders.h"
@@ -60,18 +61,17 @@ QCoro::Task<> DebugLogService::uploadDebugLogs(std::optional<QString> reason) {
         failure = e.text();
     }
     engine::logError(QStringLiteral("Debug log upload failed: ") + failure);
-    // The reasons of our own read in the language; the service's or the core's as they come.
-    QString zhReason = failure;
-    QString enReason = failure;
-    if (!m_deps.sender.hasSigningKey()) {
-        zhReason = QString::fromUtf8("此版本没有配置日志收集服务");
-        enReason = QStringLiteral("this build has no log collection service");
-    } else if (failure == QLatin1String(kTooLarge)) {
-        zhReason = QString::fromUtf8("日志文件过大");
-        enReason = QStringLiteral("the log files are too large");
-    }
-    show(QString::fromUtf8("无法上传日志：") + zhReason, QStringLiteral("Cannot upload the logs: ") + enReason,
-         kShortMessage);
+    // Our own reasons need no detail line; the service's and the core's keep theirs.
+    const bool ownReason = !m_deps.sender.hasSigningKey() || failure == QLatin1String(kTooLarge);
+    const QString cause = !m_deps.sender.hasSigningKey() ? QStringLiteral("no log collection service") : failure;
+    const auto message = [&](settings::Language language, const QString& lead) {
+        const settings::AppLocalizations texts(language);
+        settings::FailureText explained = settings::explainFailure(texts, cause);
+        if (ownReason) explained.detail.clear();
+        return settings::failureMessage(texts, lead, explained);
+    };
+    show(message(settings::Language::zh, QString::fromUtf8("无法上传日志")),
+         message(settings::Language::en, QStringLiteral("Cannot upload the logs")), kShortMessage);
 }
 
 QCoro::Task<DebugLogService::Outcome> DebugLogService::uploadDebugLogFolder(QString reason) {

@@ -1,5 +1,7 @@
 #include "NodeImport.h"
 
+#include "FailureText.h"
+
 #include "NodeListController.h"
 #include "SubscriptionLink.h"
 
@@ -75,7 +77,8 @@ QCoro::Task<> importShareLinks(const QString& text, ImportServices services) {
     }
     const auto texts = services.feedback.localizations();
     const QString message = texts ? texts->nodesImportResult(decoded, failed.size()) : QString();
-    const QString action = texts ? texts->text(QStringLiteral("失败节点"), QStringLiteral("Failed nodes")) : QString();
+    // Offered only when there is something to open.
+    const QString action = texts && !failed.isEmpty() ? failedNodesTitle(*texts) : QString();
     services.feedback.showResult(message, action, std::move(failed), kImportMessageDuration);
 }
 
@@ -102,8 +105,17 @@ QCoro::Task<> importNodesFromText(QString text, ImportServices services) {
         error = QString::fromUtf8(e.what());
     }
     engine::reportError(QStringLiteral("getNodes error"), error);
-    if (const auto texts = services.feedback.localizations())
-        services.feedback.showMessage(importFailedText(*texts), kImportFailureDuration);
+    const auto texts = services.feedback.localizations();
+    if (!texts) co_return;
+    // A known failure (a refused or timed-out fetch) says what it was; anything else is taken
+    // for a text that is no subscription.
+    settings::FailureText explained = settings::explainFailure(*texts, error);
+    if (!explained.isKnown) explained.message = importFailedText(*texts);
+    services.feedback.showMessage(
+        settings::failureMessage(*texts, explained.isKnown ? texts->text(QStringLiteral("获取节点失败"), QStringLiteral("Failed to get nodes"))
+                                                           : QString(),
+                                 explained),
+        kImportFailureDuration);
 }
 
 QString clipboardEmptyText(const settings::AppLocalizations& texts) {

@@ -101,12 +101,21 @@ QCoro::Task<> NodeListController::Impl::deleteUnusableNodes() {
         else
             kept.push_back(row);
     }
-    if (unusable.empty()) co_return;
+    const auto deleted = static_cast<qint64>(unusable.size());
+    const auto tell = [this, deleted] {
+        if (const auto texts = m_services.messages.localizations())
+            m_services.messages.showSnackBar(texts->unusableNodesDeleted(deleted), kNodeMessageDuration);
+    };
+    if (unusable.empty()) {
+        tell();
+        co_return;
+    }
     m_state.rows = std::move(kept);
     publish();
     const std::weak_ptr<int> alive = m_alive;
     co_await m_services.repository.deleteHandlers(std::move(unusable));
     if (alive.expired()) co_return;
+    tell();
     notifyCoreLater(QStringLiteral("DeleteUnusableNodes"));
 }
 

@@ -117,8 +117,7 @@ void SubscriptionController::setUpdatingAll(bool updating) {
 
 void SubscriptionController::showFailure(const QString& error) {
     engine::reportError(QStringLiteral("Failed to update subscription"), error);
-    m_messages.showLocalized(QStringLiteral("订阅更新失败：") + error,
-                             QStringLiteral("Failed to update subscription: ") + error);
+    m_messages.showFailure(QStringLiteral("订阅更新失败"), QStringLiteral("Failed to update subscription"), error);
 }
 
 void SubscriptionController::showDuplicate() {

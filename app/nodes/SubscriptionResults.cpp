@@ -1,5 +1,7 @@
 #include "SubscriptionResults.h"
 
+#include "FailureText.h"
+
 #include "UpdateSubscriptionReply.h"
 
 #include <algorithm>
@@ -28,7 +30,8 @@ QString failureDetailLabel(const SubscriptionFailures& failures, const settings:
 }
 
 QString subscriptionFailedText(const QString& error, const settings::AppLocalizations& texts) {
-    return texts.text(QStringLiteral("订阅更新失败："), QStringLiteral("Failed to update subscription: ")) + error;
+    return settings::failureMessage(texts, texts.text(QStringLiteral("订阅更新失败"), QStringLiteral("Failed to update subscription")),
+                                    error);
 }
 
 } // namespace nodes

@@ -19,8 +19,8 @@ QString joined(const google::protobuf::RepeatedPtrField<std::string>& parts) {
 
 // Empty, or the first part that fails `valid`.
 std::optional<QString> listError(const QString& text, bool (*valid)(const QString&), const QString& invalid,
-                                 const settings::AppLocalizations& texts) {
-    if (text.isEmpty()) return messages::empty(texts);
+                                 const QString& empty) {
+    if (text.isEmpty()) return empty;
     for (const QString& part : text.split(u',')) {
         if (!valid(part)) return invalid;
     }
@@ -65,21 +65,21 @@ DnsServerForm dnsServerFormOf(const db::DnsServer& entry) {
 DnsServerFormResult buildDnsServerConfig(const DnsServerForm& form, const settings::AppLocalizations& texts) {
     DnsServerFormResult result;
     DnsServerFormErrors& errors = result.errors;
-    if (form.name.isEmpty()) errors.name = messages::empty(texts);
+    if (form.name.isEmpty()) errors.name = messages::nameEmpty(texts);
     switch (form.type) {
     case DnsServerType::fake:
-        errors.pools = listError(form.pools, core::isValidCidr, messages::invalidCidr(texts), texts);
+        errors.pools = listError(form.pools, core::isValidCidr, messages::invalidCidr(texts), messages::poolEmpty(texts));
         break;
     case DnsServerType::plain:
     case DnsServerType::tls:
-        errors.address = listError(form.address, isValidHostPort, messages::invalidAddress(texts), texts);
+        errors.address = listError(form.address, isValidHostPort, messages::invalidAddress(texts), messages::addressEmpty(texts));
         break;
     case DnsServerType::doh:
-        if (form.address.isEmpty()) errors.address = messages::empty(texts);
+        if (form.address.isEmpty()) errors.address = messages::addressEmpty(texts);
         else if (!isValidDohUrl(form.address)) errors.address = messages::invalidUrl(texts);
         break;
     case DnsServerType::quic:
-        if (form.address.isEmpty()) errors.address = messages::empty(texts);
+        if (form.address.isEmpty()) errors.address = messages::addressEmpty(texts);
         else if (!isValidHostPort(form.address)) errors.address = messages::invalidAddress(texts);
         break;
     }

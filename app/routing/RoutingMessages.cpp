@@ -22,6 +22,14 @@ QString invalidAddress(const settings::AppLocalizations& l) {
 
 QString empty(const settings::AppLocalizations& l) { return l.text(QStringLiteral("空"), QStringLiteral("Empty")); }
 
+QString addressEmpty(const settings::AppLocalizations& l) {
+    return l.text(QStringLiteral("地址不能为空"), QStringLiteral("Address cannot be empty"));
+}
+
+QString poolEmpty(const settings::AppLocalizations& l) {
+    return l.text(QStringLiteral("地址池不能为空"), QStringLiteral("Address pool cannot be empty"));
+}
+
 QString nameEmpty(const settings::AppLocalizations& l) {
     return l.text(QStringLiteral("名称不能为空"), QStringLiteral("Name cannot be empty"));
 }

@@ -15,6 +15,9 @@ QString invalidRegex(const settings::AppLocalizations& l);
 QString invalidUrl(const settings::AppLocalizations& l);
 QString invalidAddress(const settings::AppLocalizations& l);
 QString empty(const settings::AppLocalizations& l);
+// A field left empty, named, so the refusal says what is missing.
+QString addressEmpty(const settings::AppLocalizations& l);
+QString poolEmpty(const settings::AppLocalizations& l);
 QString nameEmpty(const settings::AppLocalizations& l);
 QString setNameTaken(const settings::AppLocalizations& l);
 QString setIncludesItself(const settings::AppLocalizations& l);

@@ -5,8 +5,12 @@
 
 #include <optional>
 
+namespace engine {
+class AppError;
+}
 namespace settings {
 class AppLocalizations;
+struct FailureText;
 }
 
 namespace servers {
@@ -25,9 +29,14 @@ struct HostKeyMismatch {
 // The mismatch the core's error text reports, or none for any other text.
 std::optional<HostKeyMismatch> hostKeyMismatchOf(const QString& coreText);
 
-// The text to show for a failed server call: a host-key mismatch in the user's language with both
-// fingerprints, the core's known failures in the user's language with the system's reason after
-// them, anything else as the core wrote it.
+// What a failed server call means: a host-key mismatch with both fingerprints, else the class of
+// the core's reason (a wrong password, a refused or timed-out connection, ...), in the user's
+// language, with the core's text as the detail.
+settings::FailureText serverFailure(const QString& coreText, const settings::AppLocalizations& texts,
+                                    std::optional<int> rpcCode = std::nullopt);
+// The same as one text, the detail on a line of its own.
 QString serverErrorText(const QString& coreText, const settings::AppLocalizations& texts);
+// A snack bar's text for a failed server call: the lead, the meaning and the core's text below.
+QString serverFailureText(const settings::AppLocalizations& texts, const QString& lead, const engine::AppError& error);
 
 } // namespace servers

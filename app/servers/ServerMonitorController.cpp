@@ -98,7 +98,8 @@ void ServerMonitorController::onSample(const x::api::MonitorServerResponse& samp
 
 void ServerMonitorController::onError(const engine::AppError& error) {
     if (isCancellation(error) || m_closed) return;
-    m_snackBars.showSnackBar(serverErrorText(error.text(), m_texts));
+    m_snackBars.showSnackBar(serverFailureText(
+        m_texts, m_texts.text(QStringLiteral("无法读取服务器状态"), QStringLiteral("Cannot read the server's status")), error));
     engine::logError(QStringLiteral("server status error"), error);
     if (!isLive(m_state)) return;
     stop();

@@ -35,19 +35,34 @@ QString AppLocalizations::nodesImportResult(qint64 success, qint64 failure) cons
            QLatin1Char(' ') + plural(failure, "node failed", "nodes failed");
 }
 
-QString AppLocalizations::subscriptionsUpdateResult(qint64 updated, qint64 failed, qint64 added,
+QString AppLocalizations::subscriptionsUpdateResult(qint64 updated, qint64 failed, qint64 received,
                                                     qint64 unparsed) const {
     const QString locale = localeName();
+    // Nothing updated while some failed is a failure, not a success of none.
+    if (updated == 0 && failed > 0) {
+        if (isChinese()) return compactNumber(failed, locale) + QStringLiteral("个订阅更新失败");
+        return QStringLiteral("Failed to update ") + compactNumber(failed, locale) + QLatin1Char(' ') +
+               plural(failed, "subscription", "subscriptions");
+    }
+    // The core counts the nodes the subscriptions hold now, those kept as well as the new ones.
     if (isChinese())
         return QStringLiteral("成功更新") + compactNumber(updated, locale) + QStringLiteral("个订阅，失败") +
-               compactNumber(failed, locale) + QStringLiteral("个订阅; 成功添加") + compactNumber(added, locale) +
+               compactNumber(failed, locale) + QStringLiteral("个订阅; 共获取") + compactNumber(received, locale) +
                QStringLiteral("个节点，失败") + compactNumber(unparsed, locale) + QStringLiteral("个节点");
     return QStringLiteral("Successfully updated ") + compactNumber(updated, locale) + QLatin1Char(' ') +
            plural(updated, "subscription", "subscriptions") + QStringLiteral(", ") +
            compactNumber(failed, locale) + QLatin1Char(' ') + plural(failed, "subscription", "subscriptions") +
-           QStringLiteral(" failed. ") + compactNumber(added, locale) + QLatin1Char(' ') +
-           plural(added, "node", "nodes") + QStringLiteral(" added, ") + compactNumber(unparsed, locale) +
+           QStringLiteral(" failed. Got ") + compactNumber(received, locale) + QLatin1Char(' ') +
+           plural(received, "node", "nodes") + QStringLiteral(", ") + compactNumber(unparsed, locale) +
            QLatin1Char(' ') + plural(unparsed, "node", "nodes") + QStringLiteral(" failed to parse");
+}
+
+QString AppLocalizations::unusableNodesDeleted(qint64 deleted) const {
+    const QString locale = localeName();
+    if (deleted == 0) return text(QStringLiteral("没有不可用的节点"), QStringLiteral("There is no unusable node"));
+    if (isChinese()) return QStringLiteral("已删除") + compactNumber(deleted, locale) + QStringLiteral("个不可用节点");
+    return QStringLiteral("Deleted ") + compactNumber(deleted, locale) + QLatin1Char(' ') +
+           plural(deleted, "unusable node", "unusable nodes");
 }
 
 QString AppLocalizations::nodesAddedToGroup(qint64 added, qint64 alreadyIn, const QString& group) const {

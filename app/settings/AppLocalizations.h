@@ -22,7 +22,10 @@ public:
 
     // With no success, says the import failed.
     QString nodesImportResult(qint64 success, qint64 failure) const;
-    QString subscriptionsUpdateResult(qint64 updated, qint64 failed, qint64 added, qint64 unparsed) const;
+    // received: the nodes the updated subscriptions hold now. With none updated and some failed, says it failed.
+    QString subscriptionsUpdateResult(qint64 updated, qint64 failed, qint64 received, qint64 unparsed) const;
+    // What Delete Unusable Nodes did; with none, that there was none.
+    QString unusableNodesDeleted(qint64 deleted) const;
     // group is the name as shown; alreadyIn counts the nodes that were in the group before.
     QString nodesAddedToGroup(qint64 added, qint64 alreadyIn, const QString& group) const;
 

@@ -15,6 +15,8 @@ struct SnackBarQueue::State {
     bool hasHost = false;
     quint64 nextId = 0;
     std::optional<SnackBarMessage> current;
+    // The shown message stays until dismissed and has had its time: a newer one may come first.
+    bool currentMayYield = false;
     std::deque<SnackBarMessage> waiting;
     engine::ReplayStream<std::optional<SnackBarMessage>> shown;
 };
@@ -22,16 +24,35 @@ struct SnackBarQueue::State {
 namespace {
 
 void showNext(const std::shared_ptr<SnackBarQueue::State>& state);
+void enqueue(SnackBarQueue::State& state, SnackBarMessage message);
+
+bool ordinaryWaits(const SnackBarQueue::State& state) {
+    return std::any_of(state.waiting.begin(), state.waiting.end(),
+                       [](const SnackBarMessage& m) { return m.noticeKey.isEmpty(); });
+}
+
+// The shown message steps back behind what waits, to come again after it.
+void stepBack(const std::shared_ptr<SnackBarQueue::State>& state) {
+    enqueue(*state, *std::exchange(state->current, std::nullopt));
+    showNext(state);
+}
 
 // Holds the state, not the queue, so a queue destroyed while a message is shown is safe.
 QCoro::Task<> expireLater(std::shared_ptr<SnackBarQueue::State> state, SnackBarMessage message) {
     co_await state->clock.sleep(message.duration);
     if (!state->current || state->current->id != message.id) co_return;
-    showNext(state);
+    if (!message.staysUntilDismissed) {
+        showNext(state);
+    } else if (ordinaryWaits(*state)) {
+        stepBack(state);
+    } else {
+        state->currentMayYield = true;
+    }
 }
 
 void showNext(const std::shared_ptr<SnackBarQueue::State>& state) {
     state->current.reset();
+    state->currentMayYield = false;
     if (!state->waiting.empty()) {
         state->current = state->waiting.front();
         state->waiting.pop_front();
@@ -54,10 +75,9 @@ void add(const std::shared_ptr<SnackBarQueue::State>& state, SnackBarMessage mes
     enqueue(*state, std::move(message));
     if (!state->current) {
         showNext(state);
-    } else if (ordinary && !state->current->noticeKey.isEmpty()) {
-        // The shown notice steps back behind the newcomer.
-        enqueue(*state, *std::exchange(state->current, std::nullopt));
-        showNext(state);
+    } else if (ordinary && (!state->current->noticeKey.isEmpty() || state->currentMayYield)) {
+        // The shown notice, or a staying message that had its time, steps back behind the newcomer.
+        stepBack(state);
     }
 }
 
@@ -94,7 +114,18 @@ void SnackBarQueue::showSnackBar(const QString& text, std::optional<std::chrono:
                                  SnackBarAction action) {
     if (text.isEmpty() || !m_state->hasHost) return;
     SnackBarMessage message{++m_state->nextId, text, duration.value_or(kDefaultDuration)};
-    if (!action.label.isEmpty() && action.run) message.action = std::move(action);
+    if (!action.label.isEmpty() && action.run) {
+        message.action = std::move(action);
+        message.staysUntilDismissed = true;
+    }
+    add(m_state, std::move(message));
+}
+
+void SnackBarQueue::showCopyable(const QString& text, SnackBarCopy copy) {
+    if (text.isEmpty() || !m_state->hasHost) return;
+    SnackBarMessage message{++m_state->nextId, text, kDefaultDuration};
+    message.copy = std::move(copy);
+    message.staysUntilDismissed = true;
     add(m_state, std::move(message));
 }
 

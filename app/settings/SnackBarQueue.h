@@ -19,6 +19,14 @@ struct SnackBarAction {
     bool operator==(const SnackBarAction&) const = default;
 };
 
+// Text a message offers to copy: a command to run, or an address to open elsewhere.
+struct SnackBarCopy {
+    enum class Kind { command, address };
+    QString text;
+    Kind kind = Kind::command;
+    bool operator==(const SnackBarCopy&) const = default;
+};
+
 struct SnackBarMessage {
     quint64 id = 0;
     QString text;
@@ -26,11 +34,16 @@ struct SnackBarMessage {
     std::optional<SnackBarAction> action{};
     // Set for a notice (showNotice): the notice's key.
     QString noticeKey{};
+    // What the host offers to copy.
+    std::optional<SnackBarCopy> copy{};
+    // After its duration it stays until the user acts on it or dismisses it; a newer message
+    // still shows then, and this one comes back after it.
+    bool staysUntilDismissed = false;
     bool operator==(const SnackBarMessage&) const = default;
 };
 
 // The short messages of the root view: one is shown at a time for its duration, later ones
-// wait in order behind it. Without a host (the root view is not built yet, or is gone) and
+// wait in order behind it. A message with an action or a command stays until dismissed. Without a host (the root view is not built yet, or is gone) and
 // for an empty text nothing is shown. A notice (a long "working on it" message) lets every
 // other message pass: it waits behind them, and a message that comes while it shows is shown
 // at once, the notice after it again.
@@ -49,9 +62,13 @@ public:
     bool hasHost() const;
 
     void showSnackBar(const QString& text, std::optional<std::chrono::milliseconds> duration = std::nullopt);
-    // The same with an action button; an action without a label is left out.
+    // The same with an action button, staying until used or dismissed; an action without a
+    // label is left out, and the message then goes after its duration.
     void showSnackBar(const QString& text, std::optional<std::chrono::milliseconds> duration, SnackBarAction action);
-    // Ends the shown message early; the next waiting one follows.
+    // A message with something to copy (advice with its command, an address that did not
+    // open), staying until dismissed.
+    void showCopyable(const QString& text, SnackBarCopy copy);
+    // Ends the shown message early (the user dismissed it or acted on it); the next waiting one follows.
     void hideCurrent();
     // A notice under a key: nothing new while one of that key is shown or waits.
     void showNotice(const QString& key, const QString& text, std::chrono::milliseconds duration);

@@ -20,7 +20,7 @@ namespace ui {
 namespace {
 
 QDialog* makePromptDialog(QWidget& window, const QString& title, const std::optional<QString>& note,
-                          const settings::AppLocalizations& texts, EmptyText empty) {
+                          const settings::AppLocalizations& texts, EmptyText empty, const QString& fieldLabel) {
     auto* dialog = makeChild<QDialog>(&window);
     dialog->setObjectName(QStringLiteral("promptTextDialog"));
     frameDialog(*dialog, window, title, texts);
@@ -32,7 +32,7 @@ QDialog* makePromptDialog(QWidget& window, const QString& title, const std::opti
     heading->setText(title);
     column->addWidget(heading);
     auto* label = makePlainLabel(dialog, QStringLiteral("promptLabel"));
-    label->setText(texts.text(QStringLiteral("名称"), QStringLiteral("Name")));
+    label->setText(fieldLabel.isEmpty() ? texts.text(QStringLiteral("名称"), QStringLiteral("Name")) : fieldLabel);
     column->addWidget(label);
     auto* field = makeChild<QLineEdit>(dialog);
     field->setObjectName(QStringLiteral("promptField"));
@@ -53,8 +53,16 @@ QDialog* makePromptDialog(QWidget& window, const QString& title, const std::opti
     auto* confirm = makeChild<QPushButton>(dialog, texts.text(QStringLiteral("确定"), QStringLiteral("Confirm")));
     confirm->setObjectName(QStringLiteral("promptConfirm"));
     confirm->setDefault(true);
-    QObject::connect(confirm, &QPushButton::clicked, dialog, [dialog, field, empty] {
+    // A refused confirm says why, until the name is typed.
+    auto* refusal = makePlainLabel(dialog, QStringLiteral("promptError"));
+    refusal->setText(texts.text(QStringLiteral("名称不能为空"), QStringLiteral("Name cannot be empty")));
+    refusal->setProperty("hint", true);
+    refusal->hide();
+    column->insertWidget(column->indexOf(field) + 1, refusal);
+    QObject::connect(field, &QLineEdit::textChanged, refusal, &QWidget::hide);
+    QObject::connect(confirm, &QPushButton::clicked, dialog, [dialog, field, refusal, empty] {
         if (empty == EmptyText::Accepted || !field->text().isEmpty()) dialog->accept();
+        else refusal->show();
     });
     actions->addWidget(confirm);
     column->addLayout(actions.release());
@@ -66,8 +74,9 @@ QDialog* makePromptDialog(QWidget& window, const QString& title, const std::opti
 } // namespace
 
 QCoro::Task<std::optional<QString>> promptTextDialog(QWidget& window, QString title, std::optional<QString> note,
-                                                     const settings::AppLocalizations& texts, EmptyText empty) {
-    QPointer<QDialog> dialog = makePromptDialog(window, title, note, texts, empty);
+                                                     const settings::AppLocalizations& texts, EmptyText empty,
+                                                     QString fieldLabel) {
+    QPointer<QDialog> dialog = makePromptDialog(window, title, note, texts, empty, fieldLabel);
     dialog->open();
     const std::optional<int> result = co_await dialogResult(*dialog);
     if (!dialog) co_return std::nullopt;  // the window went away with it

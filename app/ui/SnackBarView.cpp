@@ -3,7 +3,9 @@
 #include "Card.h"
 #include "MakeChild.h"
 
+#include <QClipboard>
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -55,6 +57,7 @@ SnackBarView::SnackBarView(QWidget* parent) : QFrame(parent) {
     auto row = std::make_unique<QHBoxLayout>();
     row->setContentsMargins(16, 12, 16, 12);
     m_text = makePlainLabel(this, QStringLiteral("snackBarText"));
+    m_text->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     row->addWidget(m_text, 1);
     m_action = makeChild<QPushButton>(this);
     m_action->setObjectName(QStringLiteral("snackBarAction"));
@@ -62,15 +65,51 @@ SnackBarView::SnackBarView(QWidget* parent) : QFrame(parent) {
     m_action->hide();
     connect(m_action, &QPushButton::clicked, this, [this] {
         // A copy: the action may show the next message, which replaces m_run.
-        if (const auto run = m_run) (*run)();
+        const auto run = m_run;
+        dismiss();
+        if (run) (*run)();
     });
     row->addWidget(m_action);
+    m_copy = makeChild<QPushButton>(this);
+    m_copy->setObjectName(QStringLiteral("snackBarCopy"));
+    m_copy->setFlat(true);
+    m_copy->hide();
+    connect(m_copy, &QPushButton::clicked, this, [this] {
+        if (m_copyText) QGuiApplication::clipboard()->setText(m_copyText->text);
+    });
+    row->addWidget(m_copy);
+    m_dismiss = makeChild<QPushButton>(this);
+    m_dismiss->setObjectName(QStringLiteral("snackBarDismiss"));
+    m_dismiss->setFlat(true);
+    m_dismiss->setText(QStringLiteral("✕"));
+    m_dismiss->hide();
+    connect(m_dismiss, &QPushButton::clicked, this, &SnackBarView::dismiss);
+    row->addWidget(m_dismiss);
+    retranslate(settings::AppLocalizations(settings::Language::en));
     setLayout(row.release());
     parent->installEventFilter(this);
     hide();
 }
 
-void SnackBarView::follow(const settings::SnackBarQueue& queue) {
+void SnackBarView::retranslate(const settings::AppLocalizations& texts) {
+    m_texts = texts;
+    m_dismiss->setToolTip(texts.text(QStringLiteral("关闭"), QStringLiteral("Dismiss")));
+    applyCopyLabel();
+}
+
+void SnackBarView::applyCopyLabel() {
+    const bool address = m_copyText && m_copyText->kind == settings::SnackBarCopy::Kind::address;
+    m_copy->setText(address ? m_texts.text(QStringLiteral("复制地址"), QStringLiteral("Copy address"))
+                            : m_texts.text(QStringLiteral("复制命令"), QStringLiteral("Copy command")));
+}
+
+void SnackBarView::dismiss() {
+    if (m_queue) m_queue->hideCurrent();
+    else showMessage(std::nullopt);
+}
+
+void SnackBarView::follow(settings::SnackBarQueue& queue) {
+    m_queue = &queue;
     m_subscription = queue.shown().subscribe([this](const std::optional<settings::SnackBarMessage>& m) { showMessage(m); });
 }
 
@@ -79,13 +118,20 @@ void SnackBarView::showMessage(const std::optional<settings::SnackBarMessage>& m
         hide();
         m_text->clear();
         m_action->hide();
+        m_copy->hide();
+        m_dismiss->hide();
         m_run.reset();
+        m_copyText.reset();
         return;
     }
     m_text->setText(message->text);
     m_run = message->action ? message->action->run : nullptr;
     m_action->setText(message->action ? message->action->label : QString());
     m_action->setVisible(message->action.has_value());
+    m_copyText = message->copy;
+    applyCopyLabel();
+    m_copy->setVisible(m_copyText.has_value());
+    m_dismiss->setVisible(message->staysUntilDismissed);
     place();
     show();
     raise();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "AppLocalizations.h"
 #include "SnackBarQueue.h"
 
 #include "Subscription.h"
@@ -15,19 +16,24 @@ namespace ui {
 
 // The shown short message, over the bottom edge of its parent and above every shown bar that
 // keeps clear of it (keepSnackBarClearOf); hidden while there is none. Its text is always plain,
-// since messages carry outside texts (errors, names).
+// since messages carry outside texts (errors, names), and can be selected and copied. A message
+// that stays until dismissed has a close button; one with a command or an address a button
+// that copies it.
 class SnackBarView final : public QFrame {
     Q_OBJECT
 public:
     explicit SnackBarView(QWidget* parent);
 
-    // Shows what the queue shows from now on.
-    void follow(const settings::SnackBarQueue& queue);
+    // Shows what the queue shows from now on; dismissing or acting ends the shown message there.
+    void follow(settings::SnackBarQueue& queue);
+    void retranslate(const settings::AppLocalizations& texts);
     void showMessage(const std::optional<settings::SnackBarMessage>& message);
     // Empty while nothing is shown.
     QString text() const;
     // The shown message's action button; hidden when it has none.
     QPushButton& actionButton() const { return *m_action; }
+    QPushButton& copyButton() const { return *m_copy; }
+    QPushButton& dismissButton() const { return *m_dismiss; }
     // Places the message again, for a bar that kept clear of it and moved, showed or hid.
     void place();
 
@@ -35,10 +41,17 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void dismiss();
+    void applyCopyLabel();
 
     QLabel* m_text;
     QPushButton* m_action;
+    QPushButton* m_copy;
+    QPushButton* m_dismiss;
     std::shared_ptr<const std::function<void()>> m_run;
+    std::optional<settings::SnackBarCopy> m_copyText;
+    settings::AppLocalizations m_texts{settings::Language::en};
+    settings::SnackBarQueue* m_queue = nullptr;
     engine::Subscription m_subscription;
 };
 

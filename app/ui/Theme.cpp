@@ -79,9 +79,12 @@ QLabel { color: @text; }
 QLabel#branchTitle { font-size: 22px; font-weight: 600; }
 QFrame#snackBar { background: @text; border-radius: 4px; }
 QLabel#snackBarText { color: @window; font-size: 14px; }
-QPushButton#snackBarAction { background: transparent; border: none; border-radius: 4px; padding: 6px 8px;
-    color: @inversePrimary; font-size: 14px; font-weight: 600; }
-QPushButton#snackBarAction:hover { background: rgba(128, 128, 128, 48); }
+QPushButton#snackBarAction, QPushButton#snackBarCopy { background: transparent; border: none; border-radius: 4px;
+    padding: 6px 8px; color: @inversePrimary; font-size: 14px; font-weight: 600; }
+QPushButton#snackBarDismiss { background: transparent; border: none; border-radius: 4px; padding: 6px 8px;
+    color: @window; font-size: 14px; }
+QPushButton#snackBarAction:hover, QPushButton#snackBarCopy:hover, QPushButton#snackBarDismiss:hover {
+    background: rgba(128, 128, 128, 48); }
 QRadioButton::indicator, QCheckBox::indicator { width: 14px; height: 14px; border: 2px solid @muted;
     background: @base; }
 QRadioButton::indicator { border-radius: 9px; }

@@ -25,9 +25,10 @@ std::vector<std::uint16_t> freePorts(int count);
 std::shared_ptr<grpc::Channel> tlsChannel(std::uint16_t port, const std::string& chainPem,
                                           const std::string& keyPem, const std::string& trustPem);
 
-// A client context with a deadline, so a broken server fails the test instead of hanging it.
+// A client context with a deadline, so a broken server fails the test instead of hanging it;
+// the default is a guard that the sanitizer build meets on a busy machine.
 std::unique_ptr<grpc::ClientContext> callContext(
-    std::chrono::milliseconds deadline = std::chrono::seconds(10));
+    std::chrono::milliseconds deadline = std::chrono::seconds(60));
 
 // A system-proxy configuration as the client builds it: socks and http inbounds on 127.0.0.1
 // and the control listener, pinned to certificate.

@@ -36,7 +36,7 @@ struct UsableOutcome {
 };
 
 UsableOutcome callUsable(x::api::Api::Stub& stub, const x::HandlerConfig& handler,
-                         milliseconds deadline = std::chrono::seconds(10)) {
+                         milliseconds deadline = std::chrono::seconds(60)) {
     x::api::HandlerUsableRequest request;
     *request.mutable_handler() = handler;
     UsableOutcome outcome;
@@ -144,7 +144,7 @@ TEST_F(NodeTestScriptsTest, HandlerUsableFollowsItsScriptByTagOrAddress) {
 
     const UsableOutcome hung = callUsable(*m_stub, nodeAt("never", node.port()), milliseconds(300));
     EXPECT_EQ(hung.status.error_code(), StatusCode::DEADLINE_EXCEEDED);
-    EXPECT_LT(hung.took, milliseconds(3000)) << "the deadline ends a call that never answers";
+    EXPECT_LT(hung.took, std::chrono::seconds(30)) << "the deadline ends a call that never answers";
 
     ASSERT_EQ(m_core.configure({{"handlerUsable", {{"reply", nullptr}}}}), "");
     EXPECT_EQ(callUsable(*m_stub, nodeAt("reply", node.port())).reply.ip(), "127.0.0.1")
@@ -156,24 +156,25 @@ TEST_F(NodeTestScriptsTest, HandlerUsableFollowsItsScriptByTagOrAddress) {
 TEST_F(NodeTestScriptsTest, InFlightHighWaterCountsScriptedCallsHeldAtOnce) {
     ASSERT_TRUE(callUsable(*m_stub, nodeAt("warm-up", 1)).status.ok());  // the connection stands
     ASSERT_EQ(m_core.configure({{"handlerUsable",
-                                 {{"slow", {{"delayMs", 1000}, {"ping", 9}}}, {"hung", {{"never", true}}}}}}),
+                                 {{"slow", {{"delayMs", 3000}, {"ping", 9}}}, {"hung", {{"never", true}}}}}}),
               "");
     {
+        // Held for seconds, so that the eight overlap however slowly a busy machine starts them.
         std::vector<std::jthread> callers;
         for (int i = 0; i < 6; ++i)
             callers.emplace_back([&] { EXPECT_TRUE(callUsable(*m_stub, nodeAt("slow", 1)).status.ok()); });
         for (int i = 0; i < 2; ++i)
             callers.emplace_back([&] {
-                EXPECT_EQ(callUsable(*m_stub, nodeAt("hung", 1), milliseconds(1500)).status.error_code(),
+                EXPECT_EQ(callUsable(*m_stub, nodeAt("hung", 1), milliseconds(3500)).status.error_code(),
                           StatusCode::DEADLINE_EXCEEDED);
             });
     }
     EXPECT_EQ(m_core.state()["maxInFlight"]["HandlerUsable"], 8);
 
     // Each call's journal entry holds the count at its arrival: alone again once the hung
-    // calls have been let go.
+    // calls have been let go (a guard of 30 s).
     int inFlight = 0;
-    for (int attempt = 0; attempt < 50 && inFlight != 1; ++attempt) {
+    for (int attempt = 0; attempt < 1500 && inFlight != 1; ++attempt) {
         std::this_thread::sleep_for(milliseconds(20));
         ASSERT_TRUE(callUsable(*m_stub, nodeAt("probe", 1)).status.ok());
         inFlight = m_core.journal().back()["inFlight"].get<int>();

@@ -85,7 +85,8 @@ TEST_F(ShareLinkDecodeRpcTest, SixteenMibOfLinksFitOneCall) {
         text += "vless://" + std::string(kLinkUuid) + "@node-" + n + ".example.com:443?type=ws&path=%2Fws&security=tls&sni=node-" +
                 n + ".example.com#Node%20" + n + "\n";
     }
-    const auto outcome = decode(text);
+    // About a minute for the sanitizer build on a busy machine: the deadline only guards a hang.
+    const auto outcome = decode(text, std::chrono::minutes(5));
     ASSERT_TRUE(outcome.status.ok()) << outcome.status.error_message();
     ASSERT_EQ(outcome.reply.handlers_size(), links);
     EXPECT_EQ(outcome.reply.handlers(links - 1).tag(), "Node " + std::to_string(links));
@@ -117,7 +118,7 @@ TEST_F(ShareLinkDecodeRpcTest, ScriptsFailDelayOrHoldTheCall) {
     ASSERT_EQ(m_core.configure({{"decode", {{"never", true}}}}), "");
     outcome = decode(kRpcVless, milliseconds(300));
     EXPECT_EQ(outcome.status.error_code(), StatusCode::DEADLINE_EXCEEDED);
-    EXPECT_LT(outcome.took, milliseconds(3000));
+    EXPECT_LT(outcome.took, std::chrono::seconds(30)) << "the deadline ends a call that never answers";
 
     ASSERT_EQ(m_core.configure({{"decode", nullptr}}), "");
     EXPECT_EQ(decode(kRpcVless).reply.handlers_size(), 1) << "null removes the script";

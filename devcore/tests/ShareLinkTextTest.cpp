@@ -1,3 +1,4 @@
+#include "HostileLines.h"
 #include "ShareLinkCases.h"
 
 #include "ShareLinkDecoder.h"
@@ -5,7 +6,6 @@
 #include <gmock/gmock.h>
 
 #include <algorithm>
-#include <chrono>
 
 namespace devcore::tests {
 namespace {
@@ -27,14 +27,6 @@ std::vector<std::string> tagsOf(const x::api::DecodeResponse& reply) {
 
 std::vector<std::string> failedOf(const x::api::DecodeResponse& reply) {
     return {reply.failednodes().begin(), reply.failednodes().end()};
-}
-
-// "line\n" n times over, about `bytes` long in all.
-std::string repeatedLines(const std::string& line, std::size_t bytes) {
-    std::string text;
-    text.reserve(bytes + line.size() + 1);
-    while (text.size() < bytes) text += line + "\n";
-    return text;
 }
 
 TEST(ShareLinkText, SkipsBomCrAndBlankLinesAndKeepsTheOrder) {
@@ -119,35 +111,14 @@ TEST(ShareLinkText, LinesUpTo64KiBDecode) {
     EXPECT_EQ(reply.failednodes_size(), 1);
 }
 
-// Each text is 4 MiB of lines built against a step that could go quadratic, in the line's
-// length or in the number of lines: time that grows with the square would take minutes here.
-TEST(ShareLinkText, TimeStaysLinearOnHostileLines) {
-    constexpr std::size_t kText = 4u << 20;
-    constexpr std::size_t kLine = 65000;
-    struct Case {
-        const char* name;
-        std::string line;
-    };
-    const std::string portRanges = [] {
-        std::string s;
-        while (s.size() < kLine) s += "1-65535,";
-        return s;
-    }();
-    for (const Case& c : {Case{"at signs", "vless://" + std::string(kLine, '@')},
-                          Case{"query separators", std::string("vless://a@h:1?") + std::string(kLine, '&')},
-                          Case{"percent signs", "trojan://" + std::string(kLine, '%') + "@h:1"},
-                          Case{"colons", "socks5://" + std::string(kLine, ':')},
-                          Case{"legacy base64", "ss://" + std::string(kLine, 'A')},
-                          Case{"json nesting", "vmess://" + base64Of(std::string(kLine * 3 / 4, '['))},
-                          Case{"port lists", "hy2://x@h:" + portRanges + "1"},
-                          Case{"one character lines", "x"},
-                          Case{"no line break at all", std::string(kText, 'x') + "\n"}}) {
+// Each text is 4 MiB of lines built against a step that could go quadratic: every line is
+// answered, as a node or as a failed line. That the time stays linear is shown by
+// sharelinks_bench (bench/sharelinks).
+TEST(ShareLinkText, EveryLineOfHostileTextsIsAnswered) {
+    for (const HostileText& c : hostileTexts(65000, 4u << 20)) {
         SCOPED_TRACE(c.name);
-        const std::string text = c.line.size() >= kText ? c.line : repeatedLines(c.line, kText);
-        const auto start = std::chrono::steady_clock::now();
-        const auto reply = ShareLinkDecoder::decode(text);
-        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
-        EXPECT_EQ(reply.handlers_size() + reply.failednodes_size(), std::count(text.begin(), text.end(), '\n'));
+        const auto reply = ShareLinkDecoder::decode(c.text);
+        EXPECT_EQ(reply.handlers_size() + reply.failednodes_size(), std::count(c.text.begin(), c.text.end(), '\n'));
     }
 }
 

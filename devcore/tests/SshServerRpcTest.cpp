@@ -243,13 +243,12 @@ TEST_F(SshServerRpcTest, SamplesFollowTheTestIntervalUntilCancelled) {
     ASSERT_EQ(m_core.configure({{"monitorIntervalMs", 100}}), "");
     x::api::MonitorServerRequest request;
     *request.mutable_sshconfig() = passwordLogin();
-    request.set_interval(5);
-    auto context = callContext(std::chrono::seconds(20));
+    // At the request's hour three samples would outlast the call's deadline by far.
+    request.set_interval(3600);
+    auto context = callContext(std::chrono::seconds(60));
     auto stream = m_stub->MonitorServer(context.get(), request);
     std::vector<x::api::MonitorServerResponse> samples(3);
-    const auto started = std::chrono::steady_clock::now();
-    for (auto& sample : samples) ASSERT_TRUE(stream->Read(&sample));
-    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(5)) << "the 5 s interval was used";
+    for (auto& sample : samples) ASSERT_TRUE(stream->Read(&sample)) << "the request's interval was used";
     EXPECT_GE(samples[2].netinusage(), samples[0].netinusage());
     EXPECT_GE(samples[2].netoutusage(), samples[0].netoutusage());
     context->TryCancel();

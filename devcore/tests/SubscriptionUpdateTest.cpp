@@ -247,16 +247,21 @@ TEST_F(SubscriptionUpdateTest, AnUpdateKeepsTheRowsOfUnchangedLinks) {
 }
 
 // The update is one transaction: when a write fails, every row stays as it was.
+// The update writes "third", then "fourth" is refused: none of it stays.
 TEST_F(SubscriptionUpdateTest, AFailedWriteChangesNoRow) {
     LoopbackHttpServer server({{"/a", kNodeA + "\n" + kNodeB + "\n"},
-                               {"/a2", kNodeA + "\ntrojan://secret@127.0.0.1:8445#third\n"}});
+                               {"/a2", kNodeA + "\ntrojan://secret@127.0.0.1:8445#third\n"
+                                                "trojan://secret@127.0.0.1:8446#fourth\n"}});
     seed(server.url("/a"), server.url("/unused"));
     x::api::UpdateSubscriptionResponse reply;
     ASSERT_TRUE(update(request(1), reply).ok());
     const auto before = ids("sub_id = 1");
+    ASSERT_EQ(before.size(), 2u);
     TestDb db(m_dbPath);
     db.exec("UPDATE subscriptions SET link = '" + server.url("/a2") + "' WHERE id = 1;"
-            "CREATE TRIGGER refuse BEFORE INSERT ON outbound_handlers BEGIN SELECT RAISE(ABORT, 'refused'); END");
+            "CREATE TRIGGER refuse BEFORE INSERT ON outbound_handlers "
+            "WHEN (SELECT count(*) FROM outbound_handlers WHERE sub_id = 1) >= 3 "
+            "BEGIN SELECT RAISE(ABORT, 'refused'); END");
 
     reply.Clear();
     ASSERT_TRUE(update(request(1), reply).ok());

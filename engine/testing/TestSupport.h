@@ -7,9 +7,10 @@
 
 namespace engine::testing {
 
-// Runs the UI loop until pred holds or the timeout passes; answers pred's last value.
+// Runs the UI loop until pred holds or the timeout passes; answers pred's last value. The
+// default is a guard that the sanitizer build meets on two busy cores, not a speed goal.
 bool processEventsUntil(const std::function<bool()>& pred,
-                        std::chrono::milliseconds timeout = std::chrono::seconds(10));
+                        std::chrono::milliseconds timeout = std::chrono::seconds(60));
 
 // How long a test watches, once what it waited for has come, for what must not follow: a
 // duplicate, a second request, a late failure. Loopback replies and worker jobs take far less.

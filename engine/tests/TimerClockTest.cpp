@@ -24,7 +24,7 @@ TEST(TimerClock, ASleepEndsOnceItsTimeHasPassed) {
     };
     auto task = sleeper();
     EXPECT_FALSE(woke);
-    ASSERT_TRUE(engine::testing::processEventsUntil([&] { return woke; }, 5s));
+    ASSERT_TRUE(engine::testing::processEventsUntil([&] { return woke; }));
     EXPECT_GE(clock.monotonic() - start, 50ms);
 }
 

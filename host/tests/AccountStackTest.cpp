@@ -46,7 +46,7 @@ const QString kKey = QStringLiteral("eyJhbGciOiJIUzI1NiJ9.eyJyb2xlIjoiYW5vbiJ9.s
 class HandingOverBrowser final : public platform::UrlLauncher {
 public:
     explicit HandingOverBrowser(QString socketPath) : m_socketPath(std::move(socketPath)) {}
-    bool openUrl(const QUrl& url) override {
+    QCoro::Task<bool> openUrl(QUrl url) override {
         opened.append(url);
         QNetworkRequest request(url);
         request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
@@ -56,7 +56,7 @@ public:
             const QString link = QString::fromUtf8(reply->rawHeader("Location"));
             m_second.start(QStringLiteral(SHELL_INSTANCE_HELPER), {m_socketPath, link});
         });
-        return true;
+        co_return true;
     }
     bool secondStartEnded() const { return m_second.state() == QProcess::NotRunning && m_second.exitCode() == 0; }
     QList<QUrl> opened;
@@ -86,14 +86,18 @@ protected:
         ASSERT_EQ(gate->start({}), shell::InstanceStart::runAsFirst);
         start();
     }
-    void TearDown() override {
+    void TearDown() override { stop(); }
+    // Work on the database worker lands first; then, as the program ends, calls still on their
+    // way are cancelled and answered while their owners live.
+    void stop() {
         desktop.reset();
-        processEventsUntil([] { return false; }, 200ms);
+        if (!services) return;
+        engine::testing::processEventsFor(200ms);
+        services->endCoreConnections();
         services.reset();
     }
     void start() {
-        desktop.reset();
-        services.reset();
+        stop();
         auto browserPtr = std::make_unique<HandingOverBrowser>(root.filePath("i.sock"));
         browser = browserPtr.get();
         auto rights = std::make_unique<platform::fakes::FakeAdminRights>();
@@ -154,7 +158,7 @@ TEST_F(AccountStackTest, ProviderSignInReturnsThroughTheHandOverAndSurvivesARest
     EXPECT_TRUE(engine::testing::holdsFor([&] { return shownTexts.isEmpty(); }, 300ms));
 
     engine::testing::runTask(services->auth().signInWithProvider(account::AuthProvider::google));
-    ASSERT_TRUE(processEventsUntil([&] { return services->auth().currentUser().has_value(); }, 20s));
+    ASSERT_TRUE(processEventsUntil([&] { return services->auth().currentUser().has_value(); }));
     EXPECT_TRUE(processEventsUntil([&] { return shownTexts.contains("Login Success"); }));
     EXPECT_EQ(services->authController().state().user->email, "google-user@example.com");
     EXPECT_TRUE(processEventsUntil([&] { return browser->secondStartEnded(); }));
@@ -171,7 +175,7 @@ TEST_F(AccountStackTest, NoTokenCodeOrVerifierReachesTheSettingsOrTheLogFiles) {
     const QString code = *server.codeFor(QStringLiteral("ann@example.com"));
     engine::testing::runTask(services->auth().verifyLoginCode(QStringLiteral("ann@example.com"), code));
     engine::testing::runTask(services->auth().signInWithProvider(account::AuthProvider::microsoft));
-    ASSERT_TRUE(processEventsUntil([&] { return shownTexts.contains("Login Success"); }, 20s));
+    ASSERT_TRUE(processEventsUntil([&] { return shownTexts.contains("Login Success"); }));
     desktop.reset();
     services.reset();  // settings and logs are flushed
 
@@ -210,6 +214,7 @@ TEST(AccountStart, WithoutADeploymentOnlySignInIsOff) {
     EXPECT_TRUE(log.contains("initBackendClient error, sign-in is unavailable")) << log.text();
     EXPECT_NO_THROW(services.database());
     processEventsUntil([] { return false; }, 200ms);
+    services.endCoreConnections();
 }
 
 } // namespace

@@ -48,6 +48,27 @@ void resetDevcore() {
     ::dlclose(handle);
 }
 
+void* configureDevcore(const QByteArray& json) {
+    void* handle = ::dlopen(DEVCORE_LIBRARY_PATH, RTLD_NOW);
+    if (!handle) {
+        ADD_FAILURE() << "cannot load the development core";
+        return nullptr;
+    }
+    using ConfigureFn = char* (*)(const char*);
+    using FreeFn = void (*)(char*);
+    auto configure = reinterpret_cast<ConfigureFn>(::dlsym(handle, "XDevcoreConfigure"));
+    auto release = reinterpret_cast<FreeFn>(::dlsym(handle, "FreeString"));
+    if (!configure || !release) {
+        ADD_FAILURE() << "the development core has no test controls";
+        return handle;
+    }
+    char* error = configure(json.constData());
+    const QByteArray text(error ? error : "");
+    if (error) release(error);
+    EXPECT_TRUE(text.isEmpty()) << text.toStdString();
+    return handle;
+}
+
 ClientPlatform platformBelow(const QDir& root, platform::fakes::RecordingSystemProxy** desktopProxy) {
     auto proxy = std::make_unique<platform::fakes::RecordingSystemProxy>();
     if (desktopProxy) *desktopProxy = proxy.get();
@@ -89,13 +110,16 @@ void ClientStackTest::SetUp() {
     shown = services->snackBars().shown().subscribe([this](std::optional<settings::SnackBarMessage> message) {
         if (message) shownTexts << message->text;
     });
-    ASSERT_TRUE(processEventsUntil([&] { return status() == core::XStatus::disconnected; }, 10s));
+    ASSERT_TRUE(processEventsUntil([&] { return status() == core::XStatus::disconnected; }));
 }
 
 void ClientStackTest::TearDown() {
     desktop.reset();
-    // Let the last replies of the core arrive before the services go.
-    processEventsUntil([] { return false; }, 200ms);
+    // Work on the database worker lands first. Then, as the program ends, calls still on their
+    // way (a subscription fetch, a node test) are cancelled and answered while their owners
+    // live: a fixed wait alone let a late reply resume a coroutine of services already gone.
+    engine::testing::processEventsFor(200ms);
+    services->endCoreConnections();
     resetDevcore();
     services.reset();
 }
@@ -121,9 +145,9 @@ QStringList ClientStackTest::trayLabels() {
 
 void ClientStackTest::acceptLink(const QString& link) {
     links.push(link);
-    ASSERT_TRUE(processEventsUntil([&] { return confirmation() && confirmation()->isVisible(); }, 5s));
+    ASSERT_TRUE(processEventsUntil([&] { return confirmation() && confirmation()->isVisible(); }));
     confirmation()->findChild<QPushButton*>("addButton")->click();
-    processEventsUntil([&] { return confirmation() == nullptr; }, 2s);
+    processEventsUntil([&] { return confirmation() == nullptr; });
 }
 
 } // namespace host

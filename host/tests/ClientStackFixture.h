@@ -32,6 +32,10 @@ namespace host {
 // this process starts one afresh.
 void resetDevcore();
 
+// Merges test controls into the development core. Answers the library's handle: the controls
+// live only as long as the library stays loaded (dlclose it when done).
+void* configureDevcore(const QByteArray& json);
+
 // The machine's side for services on folders below root: a recording desktop proxy, an
 // unprivileged process, the development core, no geo mirrors, and data and configuration homes
 // of root's own for the link-handler entry.

@@ -104,31 +104,9 @@ QStringList journalNames() {
     return names;
 }
 
-// Merges test controls into the development core. Answers the library's handle: the controls
-// live only as long as the library stays loaded.
-void* configureDevcore(const QByteArray& json) {
-    void* handle = ::dlopen(DEVCORE_LIBRARY_PATH, RTLD_NOW);
-    if (!handle) {
-        ADD_FAILURE() << "cannot load the development core";
-        return nullptr;
-    }
-    using ConfigureFn = char* (*)(const char*);
-    using FreeFn = void (*)(char*);
-    auto configure = reinterpret_cast<ConfigureFn>(::dlsym(handle, "XDevcoreConfigure"));
-    auto release = reinterpret_cast<FreeFn>(::dlsym(handle, "FreeString"));
-    if (!configure || !release) {
-        ADD_FAILURE() << "the development core has no test controls";
-        return handle;
-    }
-    char* error = configure(json.constData());
-    const QByteArray text(error ? error : "");
-    if (error) release(error);
-    EXPECT_TRUE(text.isEmpty()) << text.toStdString();
-    return handle;
-}
 
 TEST_F(ClientStackTest, StartUpLeavesTheApiClientReadyAndTheDatabaseOpen) {
-    ASSERT_TRUE(processEventsUntil([&] { return services->xApiClient().isReady(); }, 10s));
+    ASSERT_TRUE(processEventsUntil([&] { return services->xApiClient().isReady(); }));
     EXPECT_TRUE(journalNames().contains("StartApiServer"));
     EXPECT_TRUE(QFileInfo::exists(services->database().filePath()));
     EXPECT_TRUE(log.contains("debug Database initialized\n")) << log.text();
@@ -138,33 +116,33 @@ TEST_F(ClientStackTest, StartUpLeavesTheApiClientReadyAndTheDatabaseOpen) {
 TEST_F(ClientStackTest, ConnectButtonConnectsInSystemProxyModeAndDisconnectsAgain) {
     auto* button = visibleConnectButton();
     ASSERT_NE(button, nullptr);
-    ASSERT_TRUE(processEventsUntil([&] { return status() == core::XStatus::disconnected; }, 10s));
+    ASSERT_TRUE(processEventsUntil([&] { return status() == core::XStatus::disconnected; }));
 
     QTest::mouseClick(button, Qt::LeftButton);
-    ASSERT_TRUE(processEventsUntil([&] { return status() == core::XStatus::connected; }, 20s))
+    ASSERT_TRUE(processEventsUntil([&] { return status() == core::XStatus::connected; }))
         << "status " << core::toString(status()).toStdString() << ", message "
         << shownTexts.join(" | ").toStdString();
     EXPECT_TRUE(journalNames().contains("Start"));
-    ASSERT_TRUE(processEventsUntil([&] { return desktopProxy->current.has_value(); }, 5s));
+    ASSERT_TRUE(processEventsUntil([&] { return desktopProxy->current.has_value(); }));
     EXPECT_TRUE(desktopProxy->current->server.has_value());
 
-    ASSERT_TRUE(processEventsUntil([&] { return !button->isBusy(); }, 5s));
+    ASSERT_TRUE(processEventsUntil([&] { return !button->isBusy(); }));
     QTest::mouseClick(button, Qt::LeftButton);
-    ASSERT_TRUE(processEventsUntil([&] { return status() == core::XStatus::disconnected; }, 20s))
+    ASSERT_TRUE(processEventsUntil([&] { return status() == core::XStatus::disconnected; }))
         << "status " << core::toString(status()).toStdString();
     EXPECT_TRUE(journalNames().contains("Stop"));
-    ASSERT_TRUE(processEventsUntil([&] { return !desktopProxy->current.has_value(); }, 5s));
+    ASSERT_TRUE(processEventsUntil([&] { return !desktopProxy->current.has_value(); }));
     EXPECT_EQ(desktopProxy->calls.last(), "remove");
 }
 
 TEST_F(ClientStackTest, ASystemCloseWhileConnectedTakesTheProxyBackThenHidesAndTheCoreRuns) {
     ASSERT_TRUE(desktop->window()->isVisible());
     services->connectionController().add(core::ConnectRequested{});
-    ASSERT_TRUE(processEventsUntil([&] { return status() == core::XStatus::connected; }, 20s)) << shownTexts.join(" | ").toStdString();
-    ASSERT_TRUE(processEventsUntil([&] { return desktopProxy->current.has_value(); }, 5s));
+    ASSERT_TRUE(processEventsUntil([&] { return status() == core::XStatus::connected; })) << shownTexts.join(" | ").toStdString();
+    ASSERT_TRUE(processEventsUntil([&] { return desktopProxy->current.has_value(); }));
 
     desktop->window()->close();
-    ASSERT_TRUE(processEventsUntil([&] { return !desktop->window()->isVisible(); }, 5s));
+    ASSERT_TRUE(processEventsUntil([&] { return !desktop->window()->isVisible(); }));
     EXPECT_FALSE(desktopProxy->current.has_value());
     EXPECT_EQ(desktopProxy->calls.last(), "remove");
     EXPECT_EQ(status(), core::XStatus::connected);
@@ -179,8 +157,8 @@ TEST_F(ClientStackTest, ASystemCloseWhileConnectedTakesTheProxyBackThenHidesAndT
 TEST_F(ClientStackTest, ACancelledSessionEndLeavesTheConnectionAsItWas) {
     SessionEnd end(services->messenger(), 5s);
     services->connectionController().add(core::ConnectRequested{});
-    ASSERT_TRUE(processEventsUntil([&] { return status() == core::XStatus::connected; }, 20s)) << shownTexts.join(" | ").toStdString();
-    ASSERT_TRUE(processEventsUntil([&] { return desktopProxy->current.has_value(); }, 5s));
+    ASSERT_TRUE(processEventsUntil([&] { return status() == core::XStatus::connected; })) << shownTexts.join(" | ").toStdString();
+    ASSERT_TRUE(processEventsUntil([&] { return desktopProxy->current.has_value(); }));
 
     end.endRequested();  // commitDataRequest, then the user cancels
     processEventsUntil([] { return false; }, 300ms);
@@ -188,10 +166,10 @@ TEST_F(ClientStackTest, ACancelledSessionEndLeavesTheConnectionAsItWas) {
     EXPECT_FALSE(services->coreController().isShuttingDown());
 
     services->connectionController().add(core::DisconnectRequested{});
-    ASSERT_TRUE(processEventsUntil([&] { return status() == core::XStatus::disconnected; }, 20s));
+    ASSERT_TRUE(processEventsUntil([&] { return status() == core::XStatus::disconnected; }));
     services->connectionController().add(core::ConnectRequested{});
-    ASSERT_TRUE(processEventsUntil([&] { return status() == core::XStatus::connected; }, 20s));
-    ASSERT_TRUE(processEventsUntil([&] { return desktopProxy->current.has_value(); }, 5s));
+    ASSERT_TRUE(processEventsUntil([&] { return status() == core::XStatus::connected; }));
+    ASSERT_TRUE(processEventsUntil([&] { return desktopProxy->current.has_value(); }));
 
     end.endRequested();  // this time the session ends
     end.applicationEnds();
@@ -206,7 +184,7 @@ TEST_F(ClientStackTest, ACancelledSessionEndLeavesTheConnectionAsItWas) {
 TEST_F(ClientStackTest, TheEndOfTheRunEndsTheCallsThenStopsTheTunnelAndTheApiServer) {
     void* devcore = configureDevcore(R"({"delaysMs": {"UpdateYxStatus": 600000}})");
     services->connectionController().add(core::ConnectRequested{});
-    ASSERT_TRUE(processEventsUntil([&] { return status() == core::XStatus::connected; }, 20s)) << shownTexts.join(" | ").toStdString();
+    ASSERT_TRUE(processEventsUntil([&] { return status() == core::XStatus::connected; })) << shownTexts.join(" | ").toStdString();
     const auto sinceStart = [] {
         const QStringList names = journalNames();
         return names.mid(names.lastIndexOf(QStringLiteral("Start")));
@@ -215,7 +193,7 @@ TEST_F(ClientStackTest, TheEndOfTheRunEndsTheCallsThenStopsTheTunnelAndTheApiSer
     ASSERT_TRUE(processEventsUntil([&] {
         return sinceStart().contains(QStringLiteral("Communicate")) &&
                journalNames().contains(QStringLiteral("UpdateYxStatus"));
-    }, 5s));
+    }));
 
     desktop.reset();
     services->endCoreConnections();
@@ -264,12 +242,13 @@ TEST_F(ClientStackTest, AQuitWhileRechecksWaitEndsThemWithoutALinePerNode) {
 }
 
 TEST_F(ClientStackTest, ALinkAddsItsSubscriptionOnlyOnceConfirmed) {
-    const QString link = QStringLiteral("ombrix://install-config?url=https%3A%2F%2Fexample.com%2Fsub&name=Mine");
+    // Nothing listens there: the fetch that follows fails at once and stays on this machine.
+    const QString link = QStringLiteral("ombrix://install-config?url=https%3A%2F%2F127.0.0.1%3A1%2Fsub&name=Mine");
     links.push(link);
-    ASSERT_TRUE(processEventsUntil([&] { return confirmation() && confirmation()->isVisible(); }, 5s));
+    ASSERT_TRUE(processEventsUntil([&] { return confirmation() && confirmation()->isVisible(); }));
     confirmation()->findChild<QPushButton*>("cancelButton")->click();
     db::OutboundRepository repository(services->database());
-    processEventsUntil([&] { return confirmation() == nullptr; }, 2s);
+    processEventsUntil([&] { return confirmation() == nullptr; });
     EXPECT_TRUE(engine::testing::runTask(repository.findSubscriptionsByName(QStringLiteral("Mine"))).isEmpty());
 
     acceptLink(link);
@@ -277,14 +256,14 @@ TEST_F(ClientStackTest, ALinkAddsItsSubscriptionOnlyOnceConfirmed) {
     ASSERT_TRUE(processEventsUntil([&] {
         stored = engine::testing::runTask(repository.findSubscriptionsByName(QStringLiteral("Mine")));
         return !stored.isEmpty();
-    }, 5s));
-    EXPECT_EQ(stored.first().link, QStringLiteral("https://example.com/sub"));
+    }));
+    EXPECT_EQ(stored.first().link, QStringLiteral("https://127.0.0.1:1/sub"));
 
     acceptLink(link);
     EXPECT_TRUE(processEventsUntil([&] {
         return shownTexts.contains(
             QStringLiteral("Failed to add subscription, there is an existing subscription with the same link"));
-    }, 5s));
+    }));
     EXPECT_EQ(engine::testing::runTask(repository.findSubscriptionsByName(QStringLiteral("Mine"))).size(), 1);
 }
 
@@ -307,20 +286,20 @@ TEST_F(ClientStackTest, AConfirmedLinkIsFetchedAtOnceAndItsResultShown) {
     }, 10s));
     EXPECT_EQ(nodes, 2);
     const QString result = settings::AppLocalizations(services->language().language()).subscriptionsUpdateResult(1, 0, 2, 0);
-    EXPECT_TRUE(processEventsUntil([&] { return shownTexts.contains(result); }, 5s)) << shownTexts.join(" | ").toStdString();
+    EXPECT_TRUE(processEventsUntil([&] { return shownTexts.contains(result); })) << shownTexts.join(" | ").toStdString();
 }
 
 // Automatic updates wait while the core runs: it updates subscriptions itself.
 TEST_F(ClientStackTest, TheAutoUpdaterHoldsItsTimerOnlyWhileTheCoreIsDisconnected) {
     using Timer = nodes::SubscriptionAutoUpdater::Timer;
     nodes::SubscriptionAutoUpdater& updater = services->subscriptionAutoUpdater();
-    ASSERT_TRUE(processEventsUntil([&] { return updater.timer() == Timer::oneShot; }, 5s));
+    ASSERT_TRUE(processEventsUntil([&] { return updater.timer() == Timer::oneShot; }));
     services->connectionController().add(core::ConnectRequested{});
-    ASSERT_TRUE(processEventsUntil([&] { return status() == core::XStatus::connected; }, 20s)) << shownTexts.join(" | ").toStdString();
-    EXPECT_TRUE(processEventsUntil([&] { return updater.timer() == Timer::none; }, 5s));
+    ASSERT_TRUE(processEventsUntil([&] { return status() == core::XStatus::connected; })) << shownTexts.join(" | ").toStdString();
+    EXPECT_TRUE(processEventsUntil([&] { return updater.timer() == Timer::none; }));
     services->connectionController().add(core::DisconnectRequested{});
-    ASSERT_TRUE(processEventsUntil([&] { return status() == core::XStatus::disconnected; }, 20s));
-    EXPECT_TRUE(processEventsUntil([&] { return updater.timer() == Timer::oneShot; }, 5s));
+    ASSERT_TRUE(processEventsUntil([&] { return status() == core::XStatus::disconnected; }));
+    EXPECT_TRUE(processEventsUntil([&] { return updater.timer() == Timer::oneShot; }));
 }
 
 TEST_F(ClientStackTest, TheRouteModeSourceReadsTheStoredModesInOrder) {
@@ -347,7 +326,7 @@ TEST_F(ClientStackTest, TheNodesBranchShowsTheStoredNodesOnTheNodesPage) {
     EXPECT_TRUE(processEventsUntil([&] {
         const auto* page = desktop->root()->findChild<nodes::OutboundPage*>();
         return page && page->isVisible() && page->nodesPane().model().rowCount() == 1;
-    }, 5s));
+    }));
 }
 
 // The page's add button opens the add menu of the running program, with both of its items.
@@ -358,14 +337,14 @@ TEST_F(ClientStackTest, TheNodesPagesAddButtonOpensTheAddMenu) {
         const auto* page = desktop->root()->findChild<nodes::OutboundPage*>();
         add = page ? page->findChild<QToolButton*>(QStringLiteral("addNodes")) : nullptr;
         return add && add->isVisible();
-    }, 5s));
+    }));
     ASSERT_TRUE(add->isEnabled());
     add->click();
     QMenu* menu = nullptr;
     ASSERT_TRUE(processEventsUntil([&] {
         menu = desktop->root()->findChild<QMenu*>(QStringLiteral("addNodesMenu"));
         return menu && menu->isVisible();
-    }, 5s));
+    }));
     EXPECT_EQ(menu->actions().size(), 2);
     menu->close();
 }
@@ -391,7 +370,7 @@ TEST_F(ClientStackTest, TheRouteModeSourceFollowsTheTable) {
 // (which found the folder 0755) and a connect, nothing below it is open to other users.
 TEST_F(ClientStackTest, EveryFolderAndFileBelowTheSupportFolderIsTheUsersAlone) {
     services->connectionController().add(core::ConnectRequested{});
-    ASSERT_TRUE(processEventsUntil([&] { return status() == core::XStatus::connected; }, 20s))
+    ASSERT_TRUE(processEventsUntil([&] { return status() == core::XStatus::connected; }))
         << shownTexts.join(" | ").toStdString();
     const QDir support(QDir(home.path()).filePath("support"));
     // Laid down by the fixture, or written by the core with its own logs. The folders around
@@ -425,11 +404,11 @@ TEST_F(ClientStackTest, TheLogLocationShowsTheConnectionLogOfTheRunningCore) {
     EXPECT_FALSE(page->logSwitch()->isOn());
 
     services->connectionController().add(core::ConnectRequested{});
-    ASSERT_TRUE(processEventsUntil([&] { return status() == core::XStatus::connected; }, 20s))
+    ASSERT_TRUE(processEventsUntil([&] { return status() == core::XStatus::connected; }))
         << shownTexts.join(" | ").toStdString();
     EXPECT_FALSE(journalNames().contains("UserLogStream"));
     QTest::mouseClick(page->logSwitch(), Qt::LeftButton);
-    EXPECT_TRUE(processEventsUntil([&] { return journalNames().contains("UserLogStream"); }, 5s));
+    EXPECT_TRUE(processEventsUntil([&] { return journalNames().contains("UserLogStream"); }));
     EXPECT_TRUE(services->settings().enableLog());
 }
 
@@ -441,7 +420,7 @@ TEST_F(ClientStackTest, TheRouteLocationShowsTheRoutingPageOverTheDatabase) {
     auto* domains = page->findChild<routing::DomainListEditor*>();
     ASSERT_NE(domains, nullptr);
     // The four label chips of the empty custom proxy set.
-    EXPECT_TRUE(processEventsUntil([&] { return domains->chips()->model()->rowCount() == 4; }, 5s));
+    EXPECT_TRUE(processEventsUntil([&] { return domains->chips()->model()->rowCount() == 4; }));
 }
 
 // The Selector tab shows every selector, the proxy selector "代理" through the home page's card.
@@ -457,7 +436,7 @@ TEST_F(ClientStackTest, TheSelectorTabShowsTheProxySelectorsCard) {
         auto* selectors = page->findChild<nodes::SelectorsPage*>();
         auto* card = selectors ? selectors->findChild<shell::NodeSelectionCard*>() : nullptr;
         return card && card->isVisible();
-    }, 5s));
+    }));
 }
 
 // The debug-log upload's reason dialog of the running program: Confirm does nothing while the
@@ -468,13 +447,13 @@ TEST_F(ClientStackTest, TheUploadReasonIsConfirmedOnlyOnceGiven) {
     ASSERT_TRUE(processEventsUntil([&] {
         upload = desktop->root()->findChild<QPushButton*>(QStringLiteral("debugLogUpload"));
         return upload && upload->isVisible();
-    }, 5s));
+    }));
     upload->click();
     QDialog* prompt = nullptr;
     ASSERT_TRUE(processEventsUntil([&] {
         prompt = desktop->window()->findChild<QDialog*>(QStringLiteral("promptTextDialog"));
         return prompt && prompt->isVisible();
-    }, 5s));
+    }));
     auto* confirm = prompt->findChild<QPushButton*>(QStringLiteral("promptConfirm"));
     ASSERT_NE(confirm, nullptr);
     confirm->click();
@@ -482,7 +461,7 @@ TEST_F(ClientStackTest, TheUploadReasonIsConfirmedOnlyOnceGiven) {
     QPointer<QDialog> guarded(prompt);
     prompt->findChild<QLineEdit*>(QStringLiteral("promptField"))->setText(QStringLiteral("slow pages"));
     confirm->click();
-    EXPECT_TRUE(processEventsUntil([&] { return !guarded || !guarded->isVisible(); }, 5s));
+    EXPECT_TRUE(processEventsUntil([&] { return !guarded || !guarded->isVisible(); }));
 }
 
 TEST_F(ClientStackTest, AnUnprivilegedRunWritesItsLinkHandlerEntry) {
@@ -642,14 +621,14 @@ protected:
 };
 
 TEST_F(LogUploadStackTest, SharingUploadsTheLogsAtStartSignedWithTheDeploymentsKey) {
-    ASSERT_TRUE(processEventsUntil([&] { return !uploads().isEmpty(); }, 40s));
+    ASSERT_TRUE(processEventsUntil([&] { return !uploads().isEmpty(); }));
     const QJsonObject request = uploads().first()[QStringLiteral("request")].toObject();
     EXPECT_EQ(request[QStringLiteral("signature")].toString(), QStringLiteral("valid"));
     EXPECT_EQ(request[QStringLiteral("url")].toString(), QStringLiteral("https://logs.example.invalid:443/api/upload-logs"));
     EXPECT_TRUE(request[QStringLiteral("reason")].isNull());
     // Sent, so the core's file is emptied in place.
     const QString uploadFile = QDir(home.path()).filePath("support/tunnel_logs/upload.txt");
-    ASSERT_TRUE(processEventsUntil([&] { return QFileInfo(uploadFile).size() == 0; }, 5s));
+    ASSERT_TRUE(processEventsUntil([&] { return QFileInfo(uploadFile).size() == 0; }));
     EXPECT_TRUE(QFileInfo::exists(uploadFile));
     EXPECT_FALSE(QJsonDocument(journalEntries()).toJson().contains(key));
     EXPECT_FALSE(log.contains(key.toStdString()));

@@ -1,4 +1,5 @@
 #include "ClientStackFixture.h"
+#include "ShownTexts.h"
 
 #include "AnyPacking.h"
 #include "AppRoot.h"
@@ -45,85 +46,6 @@ using engine::testing::processEventsUntil;
 
 // User data of the walk: shown as typed, in either language.
 const QStringList kUserData = {QStringLiteral("N1"), QStringLiteral("M1")};
-
-// Latin words the Chinese interface keeps: the product, protocols, formats and other technical
-// names, which read the same in Chinese.
-const QSet<QString> kTechnicalWords = {
-    "Ombrix", "DNS", "IP", "IPv4", "IPv6", "TUN", "HTTP", "HTTPS", "SOCKS", "SOCKS5", "VPN", "TCP", "UDP",
-    "GeoSite", "GeoIP", "GFW", "CN", "CF", "UUID", "TLS", "XTLS", "SNI", "ALPN", "uTLS", "Reality", "VMess",
-    "VLESS", "Trojan", "Shadowsocks", "Hysteria", "Hysteria2", "gRPC", "WebSocket", "KCP", "mKCP", "QUIC",
-    "HTTPUpgrade", "SplitHTTP", "XHTTP", "SSH", "URL", "ID", "AlterId", "MPL", "Google", "Microsoft",
-    "Telegram", "Email", "AAAA", "Fake", "PEM", "DER", "CA", "MTU", "LAN", "QR", "Windows", "Linux",
-    "MB", "KB", "GB", "ms", "Mbps", "Xray", "Qt", "API", "JSON", "Apple", "Socks", "RAW", "Mux", "AES", "GCM",
-    // The SOCKS protocol's own term for the address a UDP association answers on.
-    "Associate", "BND", "ADDR",
-};
-
-// The text of one thing on screen, with where it was seen.
-struct SeenText {
-    QString text;
-    QString where;
-};
-
-QString plain(const QString& text) {
-    return Qt::mightBeRichText(text) ? QTextDocumentFragment::fromHtml(text).toPlainText() : text;
-}
-
-QString pathOf(const QObject* object) {
-    QStringList names;
-    for (const QObject* o = object; o; o = o->parent())
-        names.prepend(o->objectName().isEmpty() ? QString::fromLatin1(o->metaObject()->className()) : o->objectName());
-    return names.join(u'/');
-}
-
-// Every text a visible widget below (and including) top shows: labels, button texts, tooltips,
-// placeholders, list items and headers, tabs, menu entries and window titles.
-void collectTexts(QWidget& top, std::vector<SeenText>& out) {
-    QList<QWidget*> widgets = top.findChildren<QWidget*>();
-    widgets.prepend(&top);
-    const auto add = [&](const QString& text, const QObject* where) {
-        if (!text.trimmed().isEmpty()) out.push_back({plain(text), pathOf(where)});
-    };
-    add(top.windowTitle(), &top);
-    for (QWidget* w : widgets) {
-        if (!w->isVisible()) continue;
-        add(w->toolTip(), w);
-        if (qobject_cast<QLineEdit*>(w)) {
-            add(static_cast<QLineEdit*>(w)->placeholderText(), w);
-            continue;
-        }
-        if (auto* edit = qobject_cast<QTextEdit*>(w)) {
-            add(edit->placeholderText(), w);
-            continue;
-        }
-        if (auto* edit = qobject_cast<QPlainTextEdit*>(w)) {
-            add(edit->placeholderText(), w);
-            continue;
-        }
-        if (auto* box = qobject_cast<QComboBox*>(w)) {
-            add(box->placeholderText(), w);
-            for (int i = 0; i < box->count(); ++i) add(box->itemText(i), w);
-            continue;
-        }
-        if (auto* tabs = qobject_cast<QTabBar*>(w)) {
-            for (int i = 0; i < tabs->count(); ++i) add(tabs->tabText(i), w);
-            continue;
-        }
-        if (auto* box = qobject_cast<QGroupBox*>(w)) add(box->title(), w);
-        if (auto* menu = qobject_cast<QMenu*>(w)) {
-            for (QAction* action : menu->actions()) add(action->text(), w);
-        }
-        if (auto* view = qobject_cast<QAbstractItemView*>(w); view && view->model()) {
-            const QAbstractItemModel& model = *view->model();
-            for (int c = 0; c < model.columnCount(); ++c) add(model.headerData(c, Qt::Horizontal).toString(), w);
-            for (int r = 0; r < std::min(model.rowCount(), 100); ++r)
-                for (int c = 0; c < model.columnCount(); ++c) add(model.index(r, c).data().toString(), w);
-        }
-        // Labels, buttons and the kit's own widgets with a text property.
-        const QVariant text = w->property("text");
-        if (text.typeId() == QMetaType::QString) add(text.toString(), w);
-    }
-}
 
 const QSet<QString> kLinkButtons = {"aboutWebsite", "aboutRate", "xLink", "telegramLink", "sourceCodeButton",
                                     "privacyPolicyButton"};
@@ -313,30 +235,20 @@ TEST_P(LanguageWalkTest, EveryPageDialogAndMenuSpeaksTheLanguage) {
     const std::vector<SeenText> seen = walkEverything();
 
     ASSERT_GT(seen.size(), 200u);
-    static const QRegularExpression cjk(QStringLiteral("[\\x{3000}-\\x{303f}\\x{3400}-\\x{9fff}\\x{ff00}-\\x{ffef}]"));
-    static const QRegularExpression word(QStringLiteral("[A-Za-z][A-Za-z0-9_]*"));
-    static const QRegularExpression address(QStringLiteral("(https?://|[A-Za-z0-9.]+@)[^\\s：]*"));
     QSet<QString> faults;
     for (const SeenText& s : seen) {
         // A licence is a legal text in the words its authors chose.
         if (isUserData(s.text) || s.where.contains(QLatin1String("licenseText"))) continue;
         if (GetParam() == settings::Language::en) {
             // The language entry names Chinese in Chinese, as language lists do.
-            if (s.text.contains(cjk) && s.text != QStringLiteral("简体中文(中国)"))
+            if (hasCjk(s.text) && s.text != QStringLiteral("简体中文(中国)"))
                 faults.insert(s.text + QStringLiteral("    @ ") + s.where);
             continue;
         }
-        // Addresses are no labels; each language's own name is shown in that language.
-        QString text = s.text;
-        text.remove(address);
-        if (text == QStringLiteral("English(United States)")) continue;
-        for (auto it = word.globalMatch(text); it.hasNext();) {
-            const QString w = it.next().captured();
-            // Lower-case words, words with digits and code names with "_" are identifiers (package
-            // names, keys, example values), not labels.
-            if (w.size() < 2 || kTechnicalWords.contains(w) || kUserData.contains(w) || w == w.toLower() ||
-                w.contains(QRegularExpression(QStringLiteral("[0-9_]"))))
-                continue;
+        // Each language's own name is shown in that language.
+        if (s.text == QStringLiteral("English(United States)")) continue;
+        for (const QString& w : foreignWords(s.text)) {
+            if (kUserData.contains(w)) continue;
             faults.insert(w + QStringLiteral(" in \"") + s.text + QStringLiteral("\"    @ ") + s.where);
         }
     }

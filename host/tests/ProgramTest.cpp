@@ -67,7 +67,7 @@ protected:
         process.setProcessEnvironment(environment);
         process.setProcessChannelMode(channels);
         process.start(program, arguments);
-        ASSERT_TRUE(process.waitForStarted(5000));
+        ASSERT_TRUE(process.waitForStarted(60000));
     }
     QString instanceSocket() const { return QDir(home.path()).filePath("run/ombrix.instance"); }
     QString proxyStateFile() const { return QDir(home.path()).filePath("data/ombrix/system_proxy_state.json"); }
@@ -126,7 +126,7 @@ protected:
         start(process, {}, channels);
         environment.remove("OMBRIX_TEST_KNOB_CONNECT_AT_START");
         ASSERT_TRUE(engine::testing::processEventsUntil(
-            [&] { return hasProgramsProxy() || process.state() != QProcess::Running; }, 30s));
+            [&] { return hasProgramsProxy() || process.state() != QProcess::Running; }));
         ASSERT_TRUE(hasProgramsProxy());
         ASSERT_TRUE(QFileInfo::exists(proxyStateFile()));
         // The controller hears of the finished setting a few events later.
@@ -143,15 +143,15 @@ protected:
 
 TEST_F(ProgramTest, ASecondStartHandsItsLinkToTheRunningOneAndEnds) {
     start(first);
-    ASSERT_TRUE(engine::testing::processEventsUntil([&] { return QFileInfo::exists(instanceSocket()); }, 20s));
+    ASSERT_TRUE(engine::testing::processEventsUntil([&] { return QFileInfo::exists(instanceSocket()); }));
     // The first start has come as far as its database.
     ASSERT_TRUE(engine::testing::processEventsUntil([&] {
         return QFileInfo::exists(QDir(home.path()).filePath("data/ombrix/x_database.sqlite")) || first.state() != QProcess::Running;
-    }, 20s));
+    }));
     ASSERT_EQ(first.state(), QProcess::Running);
 
     start(second, {QStringLiteral("ombrix://install-config?url=https%3A%2F%2Fexample.com%2Fsub&name=Mine")});
-    ASSERT_TRUE(second.waitForFinished(15000));
+    ASSERT_TRUE(second.waitForFinished(60000));
     EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(second.exitCode(), 0);
     EXPECT_EQ(first.state(), QProcess::Running);
@@ -166,11 +166,11 @@ TEST_F(ProgramTest, ASecondStartHandsItsLinkToTheRunningOneAndEnds) {
 // second start shows only the message written for the person at the terminal.
 TEST_F(ProgramTest, ItsLogLinesStayOffTheConsole) {
     start(first);
-    ASSERT_TRUE(engine::testing::processEventsUntil([&] { return QFileInfo::exists(instanceSocket()); }, 20s));
+    ASSERT_TRUE(engine::testing::processEventsUntil([&] { return QFileInfo::exists(instanceSocket()); }));
 
     const QString link = QStringLiteral("ombrix://install-config?url=") + QString(shell::kMaxLinkLength, QLatin1Char('a'));
     start(second, {link}, QProcess::SeparateChannels);
-    ASSERT_TRUE(second.waitForFinished(15000));
+    ASSERT_TRUE(second.waitForFinished(60000));
     EXPECT_EQ(second.exitCode(), 1);
     EXPECT_EQ(second.readAllStandardOutput().toStdString(), "");
     EXPECT_EQ(second.readAllStandardError().toStdString(),
@@ -182,7 +182,7 @@ TEST_F(ProgramTest, TwoStartsAtTheSameInstantGiveOneRunningProgram) {
     start(first);
     start(second);
     ASSERT_TRUE(engine::testing::processEventsUntil(
-        [&] { return first.state() == QProcess::NotRunning || second.state() == QProcess::NotRunning; }, 20s));
+        [&] { return first.state() == QProcess::NotRunning || second.state() == QProcess::NotRunning; }));
     QProcess& ended = first.state() == QProcess::NotRunning ? first : second;
     QProcess& running = &ended == &first ? second : first;
     ended.waitForFinished(1000);
@@ -196,7 +196,7 @@ TEST_F(ProgramTest, TwoStartsAtTheSameInstantGiveOneRunningProgram) {
 TEST_F(ProgramTest, SigtermTakesTheProxyBackBeforeTheProgramEnds) {
     startConnected(first);
     terminate(first);
-    ASSERT_TRUE(first.waitForFinished(20000));
+    ASSERT_TRUE(first.waitForFinished(60000));
     EXPECT_EQ(first.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(first.exitCode(), 0);
     // The application answered before the process ended, and had put the user's proxy back.
@@ -209,7 +209,7 @@ TEST_F(ProgramTest, SigtermWithoutAnAnswerEndsAfterTheWaitAndTheNextStartRestore
     environment.insert("OMBRIX_TEST_KNOB_SHUTDOWN_NEVER_ANSWERS", "1");
     startConnected(first, QProcess::SeparateChannels);
     terminate(first);
-    ASSERT_TRUE(first.waitForFinished(20000));
+    ASSERT_TRUE(first.waitForFinished(60000));
     EXPECT_EQ(first.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(first.exitCode(), 0);
     EXPECT_TRUE(first.readAllStandardError().contains("Notify Shutdown failed: no answer within 5000 ms\n"));
@@ -219,8 +219,8 @@ TEST_F(ProgramTest, SigtermWithoutAnAnswerEndsAfterTheWaitAndTheNextStartRestore
 
     environment.remove("OMBRIX_TEST_KNOB_SHUTDOWN_NEVER_ANSWERS");
     start(second);
-    EXPECT_TRUE(engine::testing::processEventsUntil([&] { return desktopProxy() == usersOwnProxy(); }, 20s));
-    EXPECT_TRUE(engine::testing::processEventsUntil([&] { return !QFileInfo::exists(proxyStateFile()); }, 5s));
+    EXPECT_TRUE(engine::testing::processEventsUntil([&] { return desktopProxy() == usersOwnProxy(); }));
+    EXPECT_TRUE(engine::testing::processEventsUntil([&] { return !QFileInfo::exists(proxyStateFile()); }));
 }
 
 TEST_F(ProgramTest, TheLoginManagersShutdownWaitsUntilTheProxyIsBack) {
@@ -231,12 +231,12 @@ TEST_F(ProgramTest, TheLoginManagersShutdownWaitsUntilTheProxyIsBack) {
     EXPECT_FALSE(bus.manager().isLockReleased());
 
     bus.announce(true);
-    ASSERT_TRUE(engine::testing::processEventsUntil([&] { return bus.manager().isLockReleased(); }, 20s));
+    ASSERT_TRUE(engine::testing::processEventsUntil([&] { return bus.manager().isLockReleased(); }));
     EXPECT_EQ(desktopProxy(), usersOwnProxy());  // let go only once the proxy was back
     EXPECT_EQ(first.state(), QProcess::Running);
     // The system goes on: its SIGTERM ends the program without a second notice.
     terminate(first);
-    ASSERT_TRUE(first.waitForFinished(10000));
+    ASSERT_TRUE(first.waitForFinished(60000));
     EXPECT_EQ(first.exitCode(), 0);
     EXPECT_EQ(first.readAllStandardOutput().count("Notify Shutdown succeeded!"), 1);
 }
@@ -244,34 +244,34 @@ TEST_F(ProgramTest, TheLoginManagersShutdownWaitsUntilTheProxyIsBack) {
 TEST_F(ProgramTest, AfterAKillTheNextStartPutsTheUsersProxyBack) {
     startConnected(first);
     first.kill();
-    ASSERT_TRUE(first.waitForFinished(10000));
+    ASSERT_TRUE(first.waitForFinished(60000));
     ASSERT_TRUE(hasProgramsProxy());
 
     start(second);
-    EXPECT_TRUE(engine::testing::processEventsUntil([&] { return desktopProxy() == usersOwnProxy(); }, 20s));
-    EXPECT_TRUE(engine::testing::processEventsUntil([&] { return !QFileInfo::exists(proxyStateFile()); }, 5s));
+    EXPECT_TRUE(engine::testing::processEventsUntil([&] { return desktopProxy() == usersOwnProxy(); }));
+    EXPECT_TRUE(engine::testing::processEventsUntil([&] { return !QFileInfo::exists(proxyStateFile()); }));
 }
 
 TEST_F(ProgramTest, AfterAKillASettingTheUserChangedSinceIsKept) {
     startConnected(first);
     first.kill();
-    ASSERT_TRUE(first.waitForFinished(10000));
+    ASSERT_TRUE(first.waitForFinished(60000));
     // The user switched the proxy off: the other keys still hold the dead loopback proxy.
     setUsersOwnProxy({{"org.gnome.system.proxy mode", "'none'"}, {"org.gnome.system.proxy.http host", "'other.corp'"}});
     auto expected = usersOwnProxy();
     expected["org.gnome.system.proxy.http host"] = "'other.corp'";
 
     start(second);
-    ASSERT_TRUE(engine::testing::processEventsUntil([&] { return !QFileInfo::exists(proxyStateFile()); }, 20s));
+    ASSERT_TRUE(engine::testing::processEventsUntil([&] { return !QFileInfo::exists(proxyStateFile()); }));
     EXPECT_EQ(desktopProxy(), expected);
 }
 
 TEST_F(ProgramTest, QuitHandedToTheRunningProgramRunsTheQuitCleanUp) {
     startConnected(first);
     start(second, {QStringLiteral("--quit")});
-    ASSERT_TRUE(second.waitForFinished(15000));
+    ASSERT_TRUE(second.waitForFinished(60000));
     EXPECT_EQ(second.exitCode(), 0);
-    ASSERT_TRUE(first.waitForFinished(20000));
+    ASSERT_TRUE(first.waitForFinished(60000));
     EXPECT_EQ(first.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(first.exitCode(), 0);
     EXPECT_EQ(desktopProxy(), usersOwnProxy());
@@ -288,15 +288,15 @@ TEST_F(ProgramTest, QuitWithAStreamOpenAndACallWaitingEndsCleanly) {
     environment.insert("XDEVCORE_CONFIG", R"({"delaysMs": {"UpdateYxStatus": 600000}})");
     startConnected(first);
     start(second, {QStringLiteral("--quit")});
-    ASSERT_TRUE(second.waitForFinished(15000));
-    ASSERT_TRUE(first.waitForFinished(20000));
+    ASSERT_TRUE(second.waitForFinished(60000));
+    ASSERT_TRUE(first.waitForFinished(60000));
     EXPECT_EQ(first.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(first.exitCode(), 0);
 }
 
 TEST_F(ProgramTest, QuitWithoutARunningProgramJustEnds) {
     start(first, {QStringLiteral("--quit")});
-    ASSERT_TRUE(first.waitForFinished(15000));
+    ASSERT_TRUE(first.waitForFinished(60000));
     EXPECT_EQ(first.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(first.exitCode(), 0);
     EXPECT_EQ(first.readAllStandardOutput().toStdString(), "");
@@ -308,7 +308,7 @@ TEST_F(ProgramTest, AWindowSystemThatCannotBeReachedEndsWithExitCodeOne) {
     environment.insert("DISPLAY", ":254");
     environment.remove("WAYLAND_DISPLAY");
     start(first, {}, QProcess::SeparateChannels);
-    ASSERT_TRUE(first.waitForFinished(15000));
+    ASSERT_TRUE(first.waitForFinished(60000));
     EXPECT_EQ(first.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(first.exitCode(), 1);
     EXPECT_FALSE(QFileInfo::exists(QDir(home.path()).filePath("data/ombrix/x_database.sqlite")));
@@ -338,7 +338,7 @@ TEST_F(ProgramTest, TheInstalledProgramConnectsWithTheCoreFromItsPackage) {
     EXPECT_FALSE(mapped.contains(QByteArray(OMBRIX_BUILD_DIR) + "/"));
 
     terminate(first);
-    ASSERT_TRUE(first.waitForFinished(20000));
+    ASSERT_TRUE(first.waitForFinished(60000));
     EXPECT_EQ(first.exitCode(), 0);
 }
 

@@ -91,8 +91,10 @@ ProgramWindow::ProgramWindow() {
 
 ProgramWindow::~ProgramWindow() {
     m_desktop.reset();
-    // Let the last replies of the core arrive before the services go.
-    engine::testing::processEventsUntil([] { return false; }, std::chrono::milliseconds(200));
+    // Work on the database worker lands first; then, as the program ends, calls still on their
+    // way are cancelled and answered while their owners live.
+    engine::testing::processEventsFor(std::chrono::milliseconds(200));
+    m_services->endCoreConnections();
     resetDevcore();
     m_services.reset();
 }

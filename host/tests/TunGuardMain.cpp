@@ -15,15 +15,19 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <string>
+#include <system_error>
 
 // The TUN connect with the program's own DNS guard runs in a network namespace of its own, with a
 // "phys" link standing for the machine's interface (the development core makes "xtun") and the
 // process in a cgroup of its own. Namespaces must be made while the process has one thread, so
 // before Qt starts; the outcome reaches the tests as OMBRIX_TUN_LAB ("ready" or why not).
 // Started with --hold-tun, the program instead connects in TUN mode in its parent's namespace
-// and waits to be killed (TunGuardTest.cpp).
+// and waits to be killed (TunGuardTest.cpp). Its own path goes to the tests as
+// OMBRIX_TUN_PROGRAM, read before the new mount namespace: inside a chroot, /proc/self/exe
+// resolves against the host's root once the namespace is made.
 namespace {
 
 std::string cgroupOfThisRun() { return "/sys/fs/cgroup/ombrix-tun-guard-test-" + std::to_string(::getpid()); }
@@ -61,6 +65,8 @@ int main(int argc, char** argv) {
         QApplication app(argc, argv);
         return holdTunConnection();
     }
+    std::error_code noPath;
+    ::setenv("OMBRIX_TUN_PROGRAM", std::filesystem::read_symlink("/proc/self/exe", noPath).c_str(), 1);
     const std::string lab = makeLab();
     ::setenv("OMBRIX_TUN_LAB", lab.c_str(), 1);
     ::setenv("QT_QPA_PLATFORM", "offscreen", 0);

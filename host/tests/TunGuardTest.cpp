@@ -14,7 +14,6 @@
 #include "RunTask.h"
 #include "TestSupport.h"
 
-#include <QCoreApplication>
 #include <QJsonObject>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -222,7 +221,7 @@ TEST(TunConnectGuard, AProgramKilledWhileConnectedInTunModeLeavesNeitherAdapterN
     if (!isLabReady()) GTEST_SKIP() << (std::getenv("OMBRIX_TUN_LAB") ? std::getenv("OMBRIX_TUN_LAB") : "no lab");
     QProcess program;
     program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    program.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--hold-tun")});
+    program.start(QString::fromLocal8Bit(std::getenv("OMBRIX_TUN_PROGRAM")), {QStringLiteral("--hold-tun")});
     ASSERT_TRUE(program.waitForStarted());
     QByteArray said;
     while (!said.contains("connected\n") && program.waitForReadyRead(30000)) said += program.readAll();

@@ -9,9 +9,9 @@ namespace platform::fakes {
 // Records every address it is asked to open; with refuse set it opens none and answers false.
 class RecordingUrlLauncher final : public UrlLauncher {
 public:
-    bool openUrl(const QUrl& url) override {
+    QCoro::Task<bool> openUrl(QUrl url) override {
         opened.append(url);
-        return !refuse;
+        co_return !refuse;
     }
 
     QList<QUrl> opened;

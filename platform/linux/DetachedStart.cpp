@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <utility>
 
 namespace platform::linux {
 namespace {
@@ -19,8 +20,27 @@ struct Descriptor {
     }
 };
 
-// Between fork and exec only async-signal-safe calls: the program runs threads.
-[[noreturn]] void runChild(const char* program, char* const* argv, const char* procsFile, int reportFd) {
+void report(int fd, int kind, int value) {
+    const DetachedOutcome outcome{kind, value};
+    (void)!::write(fd, &outcome, sizeof outcome);
+}
+
+// Runs the program in this process; never returns.
+[[noreturn]] void execProgram(const char* program, char* const* argv, int reportFd, bool watched) {
+    sigset_t none;
+    ::sigemptyset(&none);
+    ::sigprocmask(SIG_SETMASK, &none, nullptr);
+    ::signal(SIGPIPE, SIG_DFL);
+    ::execv(program, argv);
+    const int error = errno;
+    if (watched) report(reportFd, DetachedOutcome::notStarted, error);
+    else (void)!::write(reportFd, &error, sizeof error);
+    ::_exit(127);
+}
+
+// Between fork and exec only async-signal-safe calls: the program runs threads. Watched, the
+// grandchild waits for the program and reports how it ended.
+[[noreturn]] void runChild(const char* program, char* const* argv, const char* procsFile, int reportFd, bool watched) {
     if (procsFile) {
         const int procs = ::open(procsFile, O_WRONLY | O_CLOEXEC);
         if (procs >= 0) {
@@ -32,24 +52,28 @@ struct Descriptor {
     const pid_t grandchild = ::fork();
     if (grandchild < 0) {
         const int error = errno;
-        (void)!::write(reportFd, &error, sizeof error);
+        if (watched) report(reportFd, DetachedOutcome::notStarted, error);
+        else (void)!::write(reportFd, &error, sizeof error);
         ::_exit(1);
     }
     if (grandchild > 0) ::_exit(0);
-    sigset_t none;
-    ::sigemptyset(&none);
-    ::sigprocmask(SIG_SETMASK, &none, nullptr);
-    ::signal(SIGPIPE, SIG_DFL);
-    ::execv(program, argv);
-    const int error = errno;
-    (void)!::write(reportFd, &error, sizeof error);
-    ::_exit(127);
+    if (!watched) execProgram(program, argv, reportFd, false);
+    const pid_t opener = ::fork();
+    if (opener < 0) {
+        report(reportFd, DetachedOutcome::notStarted, errno);
+        ::_exit(1);
+    }
+    if (opener == 0) execProgram(program, argv, reportFd, true);
+    int status = 0;
+    while (::waitpid(opener, &status, 0) < 0 && errno == EINTR) {}
+    // After a failed exec the program's own report is already in the pipe.
+    report(reportFd, DetachedOutcome::ended, status);
+    ::_exit(0);
 }
 
-} // namespace
-
-bool startDetached(const std::string& program, const std::vector<std::string>& arguments,
-                   const std::string& cgroupProcsFile) {
+// Forks the first child and reaps it; the report pipe's read end is returned open.
+int startChild(const std::string& program, const std::vector<std::string>& arguments,
+               const std::string& cgroupProcsFile, bool watched, Descriptor& readEnd) {
     std::vector<std::string> words{program};
     words.insert(words.end(), arguments.begin(), arguments.end());
     std::vector<char*> argv;
@@ -57,16 +81,26 @@ bool startDetached(const std::string& program, const std::vector<std::string>& a
     argv.push_back(nullptr);
 
     int fds[2];
-    if (::pipe2(fds, O_CLOEXEC) != 0) return false;
-    Descriptor readEnd{fds[0]};
+    if (::pipe2(fds, O_CLOEXEC) != 0) return -1;
+    readEnd.fd = fds[0];
     Descriptor writeEnd{fds[1]};
     const pid_t child = ::fork();
-    if (child < 0) return false;
+    if (child < 0) return -1;
     if (child == 0)
-        runChild(program.c_str(), argv.data(), cgroupProcsFile.empty() ? nullptr : cgroupProcsFile.c_str(), writeEnd.fd);
+        runChild(program.c_str(), argv.data(), cgroupProcsFile.empty() ? nullptr : cgroupProcsFile.c_str(),
+                 writeEnd.fd, watched);
     writeEnd.reset();
     int status = 0;
     while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {}
+    return 0;
+}
+
+} // namespace
+
+bool startDetached(const std::string& program, const std::vector<std::string>& arguments,
+                   const std::string& cgroupProcsFile) {
+    Descriptor readEnd;
+    if (startChild(program, arguments, cgroupProcsFile, false, readEnd) != 0) return false;
     // The pipe closes on a successful exec; otherwise it carries the reason.
     int error = 0;
     ssize_t got;
@@ -76,6 +110,14 @@ bool startDetached(const std::string& program, const std::vector<std::string>& a
         return false;
     }
     return true;
+}
+
+int startDetachedWatched(const std::string& program, const std::vector<std::string>& arguments,
+                         const std::string& cgroupProcsFile) {
+    Descriptor readEnd;
+    if (startChild(program, arguments, cgroupProcsFile, true, readEnd) != 0) return -1;
+    if (::fcntl(readEnd.fd, F_SETFL, O_NONBLOCK) != 0) return -1;
+    return std::exchange(readEnd.fd, -1);
 }
 
 } // namespace platform::linux

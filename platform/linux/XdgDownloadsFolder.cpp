@@ -41,8 +41,9 @@ std::optional<QString> XdgDownloadsFolder::downloadsDirectory() const {
         if (const std::optional<QString> entry = xdgDownloadDirEntry(file.readAll(), home))
             folder = *entry;
     }
-    if (QDir::cleanPath(folder) == QDir::cleanPath(home) || !QFileInfo(folder).isDir())
-        return std::nullopt;
+    if (QDir::cleanPath(folder) == QDir::cleanPath(home)) return std::nullopt;
+    // Only ever below a path the user's own configuration names (or the home's Downloads).
+    if (!QFileInfo(folder).isDir() && !QDir().mkpath(folder)) return std::nullopt;
     return folder;
 }
 

@@ -7,7 +7,7 @@
 namespace platform::linux {
 
 // XDG_DOWNLOAD_DIR of user-dirs.dirs in $XDG_CONFIG_HOME (or ~/.config), else ~/Downloads.
-// A folder that does not exist counts as none, so nothing is created in an unexpected place;
+// A folder that does not exist yet is made there, as the desktop's own user-dirs update would;
 // an entry naming the home folder itself means the user turned the folder off.
 class XdgDownloadsFolder final : public DownloadsFolder {
 public:

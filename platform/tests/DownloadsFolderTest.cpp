@@ -51,18 +51,19 @@ TEST_F(XdgDownloadsFolderTest, TheUserDirsEntryNamesTheFolder) {
     EXPECT_EQ(QDir(*folder).canonicalPath(), QDir(home.filePath(QStringLiteral("Fetched"))).canonicalPath());
 }
 
-TEST_F(XdgDownloadsFolderTest, AFolderThatDoesNotExistIsNone) {
-    writeUserDirs(R"(XDG_DOWNLOAD_DIR="$HOME/Gone")");
+// A home without the folder gets it where the entry, or the default, says.
+TEST_F(XdgDownloadsFolderTest, AMissingFolderIsMadeWhereXdgSays) {
+    EXPECT_EQ(downloads.downloadsDirectory(), std::optional(home.filePath(QStringLiteral("Downloads"))));
+    EXPECT_TRUE(QFileInfo(home.filePath(QStringLiteral("Downloads"))).isDir());
+    writeUserDirs(R"(XDG_DOWNLOAD_DIR="$HOME/Files/Fetched")");
+    EXPECT_EQ(downloads.downloadsDirectory(), std::optional(home.filePath(QStringLiteral("Files/Fetched"))));
+    EXPECT_TRUE(QFileInfo(home.filePath(QStringLiteral("Files/Fetched"))).isDir());
+    // A place that cannot be made is none.
+    QFile blocker(home.filePath(QStringLiteral("file")));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    writeUserDirs(R"(XDG_DOWNLOAD_DIR="$HOME/file/Downloads")");
     EXPECT_EQ(downloads.downloadsDirectory(), std::nullopt);
-    EXPECT_FALSE(QFileInfo::exists(home.filePath(QStringLiteral("Gone"))));
-}
-
-TEST_F(XdgDownloadsFolderTest, WithoutAnEntryTheHomeDownloadsFolderCountsOnlyWhenItExists) {
-    EXPECT_EQ(downloads.downloadsDirectory(), std::nullopt);
-    ASSERT_TRUE(QDir(home.path()).mkdir(QStringLiteral("Downloads")));
-    const std::optional<QString> folder = downloads.downloadsDirectory();
-    ASSERT_TRUE(folder.has_value());
-    EXPECT_EQ(QDir(*folder).canonicalPath(), QDir(home.filePath(QStringLiteral("Downloads"))).canonicalPath());
 }
 
 TEST_F(XdgDownloadsFolderTest, AnEntryNamingTheHomeFolderTurnsTheFolderOff) {

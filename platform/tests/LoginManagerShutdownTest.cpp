@@ -30,19 +30,19 @@ protected:
 TEST_F(LoginManagerShutdownTest, HoldsTheShutdownUntilReleasedAndTakesTheLockAgainWhenCalledOff) {
     LoginManagerShutdown shutdown;
     ASSERT_TRUE(QDBusConnection::systemBus().isConnected());
-    EXPECT_TRUE(engine::testing::processEventsUntil([&] { return shutdown.hasDelayLock(); }, 5s));
+    EXPECT_TRUE(engine::testing::processEventsUntil([&] { return shutdown.hasDelayLock(); }));
     EXPECT_EQ(manager.lastInhibit, (QStringList{"shutdown", "Ombrix", "Restoring the desktop's proxy setting", "delay"}));
     EXPECT_FALSE(manager.isLockReleased());
 
     QSignalSpy prepared(&shutdown, &LoginManagerShutdown::shutdownPrepared);
     announce(true);
-    EXPECT_TRUE(engine::testing::processEventsUntil([&] { return prepared.count() == 1; }, 5s));
+    EXPECT_TRUE(engine::testing::processEventsUntil([&] { return prepared.count() == 1; }));
     EXPECT_FALSE(manager.isLockReleased());  // the system still waits
     shutdown.release();
-    EXPECT_TRUE(engine::testing::processEventsUntil([&] { return manager.isLockReleased(); }, 5s));
+    EXPECT_TRUE(engine::testing::processEventsUntil([&] { return manager.isLockReleased(); }));
 
     announce(false);
-    EXPECT_TRUE(engine::testing::processEventsUntil([&] { return manager.inhibitCalls == 2 && shutdown.hasDelayLock(); }, 5s));
+    EXPECT_TRUE(engine::testing::processEventsUntil([&] { return manager.inhibitCalls == 2 && shutdown.hasDelayLock(); }));
     EXPECT_EQ(prepared.count(), 1);
 }
 

@@ -293,8 +293,9 @@ std::string launchedProbes() {
                       "} > \"$out.tmp\" && mv \"$out.tmp\" \"$out\"\n");
     ::chmod(opener.c_str(), 0700);
     platform::linux::DesktopUrlLauncher launcher(QString::fromStdString(opener));
-    std::string text = std::string("launched started=") +
-                       (launcher.openUrl(QUrl::fromLocalFile(QString::fromStdString(result))) ? "yes" : "no") + "\n";
+    // Not awaited (this is a forked child with no event loop): a start that failed ends at once.
+    QCoro::Task<bool> opening = launcher.openUrl(QUrl::fromLocalFile(QString::fromStdString(result)));
+    std::string text = std::string("launched started=") + (opening.isReady() ? "no" : "yes") + "\n";
     for (int i = 0; i < 1000 && ::access(result.c_str(), F_OK) != 0; ++i) ::usleep(10000);
     std::ifstream file(result);
     std::stringstream lines;

@@ -103,7 +103,7 @@ TEST_F(YxWindowsChannel, WithoutARegistrarNothingIsRegistered) {
 TEST(YxWindowsLibrary, ExportsOnlyItsRegistrationFunction) {
     QProcess nm;
     nm.start(QStringLiteral(NM_PROGRAM), {"-D", "--defined-only", QStringLiteral(PLUGIN_LIBRARY_PATH)});
-    ASSERT_TRUE(nm.waitForFinished(10000));
+    ASSERT_TRUE(nm.waitForFinished(60000));
     ASSERT_EQ(nm.exitCode(), 0) << nm.readAllStandardError().toStdString();
     const QStringList lines = QString::fromUtf8(nm.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
     ASSERT_EQ(lines.size(), 1) << lines.join('\n').toStdString();

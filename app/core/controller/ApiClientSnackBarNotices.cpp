@@ -1,7 +1,7 @@
 #include "ApiClientSnackBarNotices.h"
 
 #include "AppError.h"
-#include "ErrorDisplay.h"
+#include "FailureText.h"
 #include "LanguageController.h"
 #include "SnackBarQueue.h"
 
@@ -18,8 +18,10 @@ ApiClientSnackBarNotices::ApiClientSnackBarNotices(settings::SnackBarQueue& queu
 bool ApiClientSnackBarNotices::chinese() const { return m_language.language() == settings::Language::zh; }
 
 void ApiClientSnackBarNotices::apiClientInitFailed(const engine::AppError& error) {
-    const QString prefix = chinese() ? QStringLiteral("无法初始化grpc客户端: ") : QStringLiteral("Failed to init grpc client: ");
-    m_queue.showSnackBar(prefix + displayText(error.text()));
+    const settings::AppLocalizations texts(m_language.language());
+    m_queue.showSnackBar(settings::failureMessage(
+        texts, texts.text(QStringLiteral("无法连接到核心"), QStringLiteral("Cannot connect to the core")), error.text(),
+        error.code()));
 }
 
 void ApiClientSnackBarNotices::geoDataDownloading() {
@@ -32,8 +34,15 @@ void ApiClientSnackBarNotices::geoDataDownloading() {
 void ApiClientSnackBarNotices::geoDataDownloadEnded() { m_queue.hideNotice(QString::fromLatin1(kGeoDownloadNoticeKey)); }
 
 void ApiClientSnackBarNotices::geoDataDownloadFailed(const engine::AppError& error) {
-    const QString prefix = chinese() ? QStringLiteral("下载GeoData失败: ") : QStringLiteral("Failed to download GeoData: ");
-    m_queue.showSnackBar(prefix + displayText(error.text()));
+    const settings::AppLocalizations texts(m_language.language());
+    // A notice: the result of what the user just did shows first, and a second failure waiting
+    // or shown is not added.
+    m_queue.showNotice(QString::fromLatin1(kGeoFailureNoticeKey),
+                       settings::failureMessage(texts,
+                                                texts.text(QStringLiteral("下载 GeoSite 或 GeoIP 文件失败"),
+                                                           QStringLiteral("Failed to download the GeoSite or GeoIP file")),
+                                                error.text(), error.code()),
+                       settings::SnackBarQueue::kDefaultDuration);
 }
 
 } // namespace core

@@ -12,6 +12,7 @@ namespace core {
 // The key of the geo download's notice: the API client and the configuration builder show the
 // same one for the one shared download.
 inline constexpr char kGeoDownloadNoticeKey[] = "geoDownload";
+inline constexpr char kGeoFailureNoticeKey[] = "geoDownloadFailed";
 
 // The API client's notices as snack bars of the root view, in the language the user reads.
 class ApiClientSnackBarNotices final : public XApiClientNotices {

@@ -1,7 +1,7 @@
 #include "ConnectionController.h"
 
 #include "CoreController.h"
-#include "ErrorDisplay.h"
+#include "FailureText.h"
 #include "MessageHost.h"
 
 #include "AppDatabase.h"
@@ -127,7 +127,12 @@ std::optional<QString> ConnectionController::tunRequiresAdminMessage() const {
     return tunRightAdvice();
 }
 
-// What to do without the network-admin right: the one grant the README gives, or the proxy.
+// The one grant the README gives.
+QString ConnectionController::tunRightCommand() {
+    return QStringLiteral("sudo setcap cap_net_admin+ep ") + QCoreApplication::applicationFilePath();
+}
+
+// What to do without the network-admin right: that grant, or the proxy.
 QString ConnectionController::tunRightAdvice() const {
     const auto texts = m_messages.localizations().value_or(settings::AppLocalizations(settings::Language::en));
     const QString program = QCoreApplication::applicationFilePath();
@@ -194,7 +199,8 @@ QCoro::Task<> ConnectionController::onStarted() {
 
 QCoro::Task<> ConnectionController::onConnect() {
     if (const auto refusal = tunRequiresAdminMessage()) {
-        m_messages.showLocalized(QStringLiteral("启动失败: ") + *refusal, QStringLiteral("Failed to start: ") + *refusal);
+        m_messages.showLocalizedCommand(QStringLiteral("启动失败：") + *refusal,
+                                        QStringLiteral("Failed to start: ") + *refusal, tunRightCommand());
         co_return;
     }
     QString failure;
@@ -212,13 +218,22 @@ QCoro::Task<> ConnectionController::onConnect() {
         failure = e.message();
     } catch (const std::exception& e) {
         engine::logError(QStringLiteral("start error: ") + engine::errorText(e));
-        failure = displayText(engine::errorText(e));
+        failure = engine::errorText(e);
     }
-    // The adapter or the guard refused by the system: the same want of the right as above.
-    if (m_state.inboundMode == settings::InboundMode::tun &&
-        (failure.contains(QLatin1String("Operation not permitted")) || failure.contains(QLatin1String("Permission denied"))))
-        failure += QLatin1Char(' ') + tunRightAdvice();
-    m_messages.showLocalized(QStringLiteral("启动失败: ") + failure, QStringLiteral("Failed to start: ") + failure);
+    const auto texts = m_messages.localizations();
+    if (!texts) co_return;
+    settings::FailureText explained = settings::explainFailure(*texts, failure);
+    // The adapter or the guard refused by the system: the same want of the right as above, with
+    // the one grant that mends it, which the message lets the user copy. A guard without a cgroup
+    // of its own has its own advice.
+    const bool wantsTheRight =
+        m_state.inboundMode == settings::InboundMode::tun && !failure.contains(QLatin1String("nft cgroup")) &&
+        (failure.contains(QLatin1String("Operation not permitted")) || failure.contains(QLatin1String("Permission denied")));
+    if (wantsTheRight) explained.message = tunRightAdvice();
+    const QString text =
+        settings::failureMessage(*texts, texts->text(QStringLiteral("启动失败"), QStringLiteral("Failed to start")), explained);
+    if (wantsTheRight) m_messages.showCommand(text, tunRightCommand());
+    else m_messages.showSnackBar(text);
 }
 
 QCoro::Task<> ConnectionController::onDisconnect() {
@@ -229,7 +244,7 @@ QCoro::Task<> ConnectionController::onDisconnect() {
     } catch (const std::exception& e) {
         failure = engine::errorText(e);
     }
-    m_messages.showText(displayText(failure), kStopErrorDuration);
+    m_messages.showFailure(QStringLiteral("断开连接失败"), QStringLiteral("Failed to disconnect"), failure, kStopErrorDuration);
 }
 
 QCoro::Task<> ConnectionController::onRoutingModeChanged(RouteModeChoice mode) {

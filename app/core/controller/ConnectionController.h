@@ -49,6 +49,7 @@ public:
 
 private:
     QString tunRightAdvice() const;
+    static QString tunRightCommand();
     void publish(const std::function<void(ConnectionControllerState&)>& change);
 
     QCoro::Task<> onStarted();

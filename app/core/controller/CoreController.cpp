@@ -4,7 +4,6 @@
 #include "CoreTunnel.h"
 #include "CoreTunnelWindows.h"
 #include "DnsBlocking.h"
-#include "ErrorDisplay.h"
 #include "MessageHost.h"
 #include "RunConfigBuilder.h"
 #include "TlsCertificate.h"

@@ -2,7 +2,6 @@
 #include "CoreController.h"
 
 #include "CoreTunnelWindows.h"
-#include "ErrorDisplay.h"
 #include "MessageHost.h"
 #include "RunConfigBuilder.h"
 
@@ -97,7 +96,9 @@ QCoro::Task<> CoreController::applyGeoDomain(bool add, QString domainSetName, x:
     }
     engine::logError((add ? QStringLiteral("addGeoDomain error: ") : QStringLiteral("removeGeoDomain error: ")) +
                      failure);
-    m_services.messages.showText(displayText(failure));
+    m_services.messages.showFailure(add ? QStringLiteral("添加域名失败") : QStringLiteral("移除域名失败"),
+                                    add ? QStringLiteral("Failed to add the domain") : QStringLiteral("Failed to remove the domain"),
+                                    failure);
     stopAfterFailure();
 }
 

@@ -4,7 +4,6 @@
 
 #include "CoreEventSinks.h"
 #include "CoreConfigException.h"
-#include "ErrorDisplay.h"
 #include "MessageHost.h"
 #include "RunConfigBuilder.h"
 
@@ -166,7 +165,8 @@ QCoro::Task<> CoreController::sendGeoUpdates() {
             failure = engine::errorText(e);
         }
         engine::logError(QStringLiteral("updateGeo error: ") + failure);
-        m_services.messages.showText(displayText(failure));
+        m_services.messages.showFailure(QStringLiteral("更新路由规则失败"), QStringLiteral("Failed to update the routing rules"),
+                                        failure);
         stopAfterFailure();
         co_return;
     }

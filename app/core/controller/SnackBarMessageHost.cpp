@@ -17,4 +17,8 @@ void SnackBarMessageHost::showSnackBar(const QString& text, std::optional<std::c
     m_queue.showSnackBar(text, duration);
 }
 
+void SnackBarMessageHost::showCommand(const QString& text, const QString& command) {
+    m_queue.showCopyable(text, {command, settings::SnackBarCopy::Kind::command});
+}
+
 } // namespace core

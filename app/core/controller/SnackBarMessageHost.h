@@ -16,6 +16,7 @@ public:
 
     std::optional<settings::AppLocalizations> localizations() const override;
     void showSnackBar(const QString& text, std::optional<std::chrono::milliseconds> duration) override;
+    void showCommand(const QString& text, const QString& command) override;
 
 private:
     settings::SnackBarQueue& m_queue;

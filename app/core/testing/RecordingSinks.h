@@ -22,11 +22,18 @@ public:
         shown << text;
         durations.push_back(duration);
     }
+    void showCommand(const QString& text, const QString& command) override {
+        shown << text;
+        durations.push_back(std::nullopt);
+        commands << command;
+    }
 
     bool hasRoot = true;
     settings::Language language = settings::Language::en;
     QStringList shown;
     std::vector<std::optional<std::chrono::milliseconds>> durations;
+    // The commands of the shown advice, in order.
+    QStringList commands;
 };
 
 class FakeSubscriptionUpdates final : public SubscriptionUpdates {

@@ -156,14 +156,14 @@ TEST_F(CoreTunnelTest, StateMachine) {
         }
         }
         // Replies of the worker thread may still be on their way.
-        processEventsUntil([&] { return m_events.size() >= t.emitted.size(); }, std::chrono::seconds(5));
+        processEventsUntil([&] { return m_events.size() >= t.emitted.size(); });
         drainEvents();
         EXPECT_EQ(error, t.error);
         EXPECT_EQ(m_events, t.emitted);
         EXPECT_EQ(m_tunnel->status(), t.status);
         if (t.status == S::disconnected) {
             // A disconnected tunnel keeps no worker thread.
-            EXPECT_TRUE(processEventsUntil([] { return workerThreads() == 0; }, std::chrono::seconds(5)));
+            EXPECT_TRUE(processEventsUntil([] { return workerThreads() == 0; }));
         }
         if (t.event == Step::Stop && t.emitted.empty()) {
             EXPECT_EQ(FakeCore::calls(kStopExport), stopsBefore);  // no worker was asked

@@ -20,6 +20,7 @@ void checkTable(F&& fn, std::initializer_list<std::pair<const char*, bool>> rows
 TEST(Validators, Domain) {
     checkTable(isValidDomain, {
         {"a.co", true}, {"1ab", true}, {"example.com", true}, {"ab-.cd", true}, {"sub.example.org", true},
+        {"Sub.Example.ORG", true}, {"EXAMPLE.COM", true},
         {"ab", false}, {"-ab.com", false}, {".ab.com", false}, {"a..com", false}, {"example.com.", false},
         {"example.c0m", false}, {"exa_mple.com", false}, {"exa mple.com", false}, {"a.b", false},
         {"ex.a1b", false}, {"例子.com", false}, {"", false},
@@ -32,13 +33,13 @@ TEST(Validators, Domain) {
 
 TEST(Validators, IpAndCidr) {
     checkTable(isValidIp, {
-        {"127.0.0.1", true}, {"255.255.255.255", true}, {"::1", true}, {"fe80::1:2", true},
+        {"127.0.0.1", true}, {"255.255.255.255", true}, {"::1", true}, {"fe80::1:2", true}, {"FE80::A:b", true},
         {"::ffff:1.2.3.4", true}, {"256.0.0.1", false}, {"1.2.3", false}, {"", false},
         {"localhost", false}, {" 1.2.3.4", false}, {"1.2.3.4 ", false}, {"10.0.0.0/8", false},
     });
     checkTable(isValidCidr, {
         {"10.0.0.0/8", true}, {"::/0", true}, {"10.0.0.1/8", true}, {"1.2.3.4/+8", true},
-        {"1.2.3.4/ 8 ", true}, {"1.2.3.4/0x10", true}, {"fc00::/128", true},
+        {"1.2.3.4/ 8 ", true}, {"1.2.3.4/0x10", true}, {"1.2.3.4/0X1a", true}, {"fc00::/128", true}, {"FC00::/7", true},
         {" 1.2.3.4/8", false}, {"10.0.0.0/33", false}, {"10.0.0.0", false}, {"10.0.0.0/", false},
         {"1.2.3.4/8/8", false}, {"fc00::/129", false}, {"1.2.3.4/-1", false}, {"1.2.3.4/x", false},
     });
@@ -72,6 +73,7 @@ TEST(Validators, PortRangesParseAndFormat) {
         {"80, 443", {{{80, 80}, {443, 443}}}, "80,443"},
         {"1,65535", {{{1, 1}, {65535, 65535}}}, "1,65535"},
         {"0x50", {{{80, 80}}}, "80"},
+        {"0X1bB", {{{443, 443}}}, "443"},
         {"3-3", {{{3, 3}}}, "3"},
         {"0", std::nullopt, ""},
         {"65536", std::nullopt, ""},

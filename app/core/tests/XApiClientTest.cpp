@@ -362,3 +362,37 @@ TEST_F(XApiClientTest, CancelledCallsEndBeforeTheChannelIsClosed) {
 
 } // namespace
 } // namespace core
+
+namespace core {
+namespace {
+
+// Every action that looks up a country tries the missing file again; the user hears of a failure
+// once, until a download works and a later one fails.
+TEST_F(XApiClientTest, AFailedGeoDownloadIsToldOnceUntilOneWorks) {
+    ASSERT_EQ(start(), QString());
+    QFile::remove(m_client.geoFiles().geoip);
+    bool fails = true;
+    testing::ScriptedGeoDownloader downloader([&] {
+        if (fails) throw engine::AppError(QStringLiteral("all download failed"));
+        touch(m_client.geoFiles().geoip);
+    });
+    m_client.setGeoDataDownloader(&downloader);
+    const QStringList told{"downloading", "hide", "geo failed: all download failed"};
+    QString failure;
+    for (int i = 0; i < 3; ++i) EXPECT_TRUE(resultOf(m_client.lookupGeoIp({}), failure)) << failure.toStdString();
+    EXPECT_EQ(downloader.runs, 3);
+    EXPECT_EQ(m_notices.shown, told);
+
+    fails = false;
+    EXPECT_TRUE(resultOf(m_client.lookupGeoIp({}), failure));
+    EXPECT_EQ(m_notices.shown, told);
+    QFile::remove(m_client.geoFiles().geoip);
+    fails = true;
+    m_notices.shown.clear();
+    EXPECT_TRUE(resultOf(m_client.lookupGeoIp({}), failure));
+    EXPECT_EQ(m_notices.shown, told);
+    m_client.setGeoDataDownloader(nullptr);
+}
+
+} // namespace
+} // namespace core

@@ -222,7 +222,7 @@ TEST_F(Repository, GetHandlersOfEachKindOfSource) {
     const auto info = wait(r.findSubscriptionsByName("s")).front();
     EXPECT_EQ(tags(wait(r.getHandlersOf(SubscriptionInfo(info)))), QStringList{"from sub"});
     EXPECT_EQ(wait(r.getHandlersOf(OutboundHandlerGroup{"g"})).size(), 2);
-    EXPECT_TRUE(wait(r.getHandlersOf(AllNodesSource{})).isEmpty());
+    EXPECT_EQ(wait(r.getHandlersOf(AllNodesSource{})).size(), 2) << "every node";
 }
 
 TEST_F(Repository, DeletingASubscriptionTakesItsNodesAndMemberships) {

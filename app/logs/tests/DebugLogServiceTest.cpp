@@ -140,13 +140,14 @@ TEST_F(DebugLogServiceTest, ExportWithNothingToExportSaysSoInTheLanguageAndMakes
     }
 }
 
-// The messages of our own read wholly in the language shown; an outside reason stays as it came.
+// The messages read wholly in the language shown; an outside reason stays as it came, below them.
 TEST_F(DebugLogServiceTest, UploadMessagesReadInEnglish) {
     language = settings::Language::en;
     writeFile(debug(QStringLiteral("core.txt")), "lines\n");
     api.failing = 1;
     engine::testing::runTask(service().uploadDebugLogs(QStringLiteral("slow")));
-    EXPECT_EQ(lastShown(), QStringLiteral("Cannot upload the logs: core not running"));
+    EXPECT_EQ(lastShown(), QStringLiteral("Cannot upload the logs: The core is not running yet or has closed. Try again in "
+                                          "a moment; if it keeps failing, restart Ombrix.\nDetails: core not running"));
     engine::testing::runTask(service().uploadDebugLogs(QStringLiteral("slow")));
     EXPECT_EQ(lastShown(), QStringLiteral("The logs were uploaded. Thank you for your feedback!"));
 
@@ -159,7 +160,8 @@ TEST_F(DebugLogServiceTest, UploadMessagesReadInEnglish) {
         [this] { return language; }});
     writeFile(debug(QStringLiteral("core.txt")), "lines\n");
     engine::testing::runTask(withoutKey.uploadDebugLogs(QStringLiteral("slow")));
-    EXPECT_EQ(lastShown(), QStringLiteral("Cannot upload the logs: this build has no log collection service"));
+    EXPECT_EQ(lastShown(), QStringLiteral("Cannot upload the logs: This build has no log collection service, so logs "
+                                          "cannot be uploaded. Save the logs and send them another way."));
 }
 
 // What the user sees and what stays, for each way an upload can go.
@@ -178,8 +180,9 @@ TEST_F(DebugLogServiceTest, UploadOutcomes) {
     const Case cases[] = {
         {"cancelled", std::nullopt, "lines\n", 0, 0, QString(), true},
         {"empty_folder", QStringLiteral("slow"), QByteArray(), 0, 0, QString::fromUtf8("没有需要上传的日志"), true},
-        {"too_large", QStringLiteral("slow"), noise, 0, 0, QString::fromUtf8("无法上传日志：日志文件过大"), true},
-        {"send_fails", QStringLiteral("slow"), "lines\n", 1, 1, QString::fromUtf8("无法上传日志：core not running"), true},
+        {"too_large", QStringLiteral("slow"), noise, 0, 0, QString::fromUtf8("无法上传日志：文件过大，无法上传。请关闭开发者日志并清除旧日志后重试。"), true},
+        {"send_fails", QStringLiteral("slow"), "lines\n", 1, 1, QString::fromUtf8("无法上传日志：核心尚未启动或已经关闭。请稍候重试；如果仍然失败，请重新启动 Ombrix。\n"
+                           "详情：core not running"), true},
         {"sent", QStringLiteral("slow"), "lines\n", 0, 1, QString::fromUtf8("日志上传成功。谢谢您的反馈！"), false},
     };
     for (const Case& c : cases) {

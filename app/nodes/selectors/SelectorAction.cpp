@@ -18,8 +18,7 @@ QCoro::Task<> showingFailure(QCoro::Task<> action, core::MessageHost& messages) 
         failure = std::current_exception();
         text = engine::errorText(e);
     }
-    messages.showLocalized(QStringLiteral("选择器操作失败：") + text,
-                           QStringLiteral("Selector action failed: ") + text);
+    messages.showFailure(QStringLiteral("选择器操作失败"), QStringLiteral("Selector action failed"), text);
     std::rethrow_exception(failure);
 }
 

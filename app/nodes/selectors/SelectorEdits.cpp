@@ -2,6 +2,10 @@
 
 #include "SelectorStore.h"
 
+#include "Log.h"
+
+#include <QScopeGuard>
+
 #include <algorithm>
 
 namespace nodes {
@@ -20,7 +24,30 @@ void setMember(List& list, const Value& value, bool present) {
 } // namespace
 
 SelectorEdits::SelectorEdits(SelectorStore store, x::SelectorConfig config, SelectorChanged changed)
-    : m_store(store), m_config(std::move(config)), m_changed(std::move(changed)) {}
+    : m_store(store), m_config(std::move(config)), m_changed(std::move(changed)) {
+    m_watch = m_store.watchConfig(name()).subscribe(
+        [this](const std::optional<x::SelectorConfig>& stored) { showStored(stored); },
+        [](const engine::AppError& error) {
+            engine::logError(QStringLiteral("watchSelector error: ") + error.text());
+            engine::reportError(QStringLiteral("watchSelector error"), error.text());
+        });
+}
+
+// While a change of this view runs, what it stores shows when it is done.
+void SelectorEdits::showStored(const std::optional<x::SelectorConfig>& stored) {
+    if (!stored || m_running > 0 || stored->SerializeAsString() == m_config.SerializeAsString()) return;
+    m_config = *stored;
+    emit configChanged();
+}
+
+QCoro::Task<> SelectorEdits::writeChanged(const Change& change) {
+    std::optional<x::SelectorConfig> stored = co_await m_store.readConfig(name());
+    x::SelectorConfig copy = stored ? std::move(*stored) : m_config;
+    change(copy);
+    co_await m_store.writeConfig(copy);
+    m_config = std::move(copy);
+    emit configChanged();
+}
 
 QCoro::Task<> SelectorEdits::setAll(bool all) {
     // Named first: g++ 12 destroys a capturing lambda's temporary twice inside a co_await.
@@ -73,11 +100,10 @@ QCoro::Task<> SelectorEdits::storedChange(Change change, SelectorChangeKind kind
     const auto self = shared_from_this(); // a card may close while its change runs
     const auto previous = std::exchange(m_lastTurn, std::make_shared<engine::SharedPromise<>>());
     const Turn turn(m_lastTurn);
+    ++m_running;
+    const auto done = qScopeGuard([this] { --m_running; });
     if (previous) co_await previous->wait();
-    x::SelectorConfig copy = m_config;
-    change(copy);
-    co_await m_store.writeConfig(copy);
-    show(change);
+    co_await writeChanged(change);
     const x::SelectorConfig shown = m_config;
     co_await m_changed(shown, kind);
 }
@@ -86,6 +112,8 @@ QCoro::Task<> SelectorEdits::relationChange(RelationChange change) {
     const auto self = shared_from_this();
     const auto previous = std::exchange(m_lastTurn, std::make_shared<engine::SharedPromise<>>());
     const Turn turn(m_lastTurn);
+    ++m_running;
+    const auto done = qScopeGuard([this] { --m_running; });
     if (previous) co_await previous->wait();
     const QString tag = name();
     Change apply;
@@ -113,14 +141,10 @@ QCoro::Task<> SelectorEdits::relationChange(RelationChange change) {
         break;
     }
     }
-    show(apply);
+    // The row keeps the filter the relations make, so every view of it reads the same.
+    co_await writeChanged(apply);
     const x::SelectorConfig shown = m_config;
     co_await m_changed(shown, SelectorChangeKind::filter);
-}
-
-void SelectorEdits::show(const Change& change) {
-    change(m_config);
-    emit configChanged();
 }
 
 } // namespace nodes

@@ -3,6 +3,7 @@
 #include "SelectorStore.h"
 
 #include "SharedPromise.h"
+#include "Subscription.h"
 
 #include "x/router.pb.h"
 
@@ -23,10 +24,12 @@ enum class SelectorChangeKind { selector, filter, balancer };
 // of it, or the holder of the proxy selector does.
 using SelectorChanged = std::function<QCoro::Task<>(const x::SelectorConfig& config, SelectorChangeKind kind)>;
 
-// One selector's configuration as shown, and its changes. The changes of one selector run one at
-// a time in the order asked, each applied to the configuration that the one before left, so two
-// quick clicks both stay (a change copied at its start would lose the other). A change is written
-// first; only a stored change reaches the shown configuration and then the callback.
+// One selector's configuration as shown, and its changes. The shown configuration follows the
+// stored row, so a change made in another view of the same selector shows here too. The changes
+// of one selector run one at a time in the order asked, each applied to the configuration as
+// stored when its turn comes, so two quick clicks both stay and a change made elsewhere is not
+// overwritten. A change is written first; only a stored change reaches the shown configuration
+// and then the callback.
 class SelectorEdits final : public QObject, public std::enable_shared_from_this<SelectorEdits> {
     Q_OBJECT
 public:
@@ -75,12 +78,16 @@ private:
 
     QCoro::Task<> storedChange(Change change, SelectorChangeKind kind);
     QCoro::Task<> relationChange(RelationChange change);
-    void show(const Change& change);
+    // The stored configuration with the change applied, written and shown.
+    QCoro::Task<> writeChanged(const Change& change);
+    void showStored(const std::optional<x::SelectorConfig>& stored);
 
     SelectorStore m_store;  // a handle on the database, kept for changes that outlive their card
     x::SelectorConfig m_config;
     SelectorChanged m_changed;
     std::shared_ptr<engine::SharedPromise<>> m_lastTurn;
+    int m_running = 0; // changes asked and not yet shown
+    engine::Subscription m_watch;
 };
 
 } // namespace nodes

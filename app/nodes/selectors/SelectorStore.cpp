@@ -11,6 +11,14 @@ const QString kSelectorName = QStringLiteral("selector_name");
 
 db::Condition selectorIs(const QString& selector) { return db::Condition::equals(kSelectorName, selector); }
 
+std::optional<x::SelectorConfig> storedConfig(db::Connection& c, const QString& name) {
+    const auto rows = db::selectWhere<db::HandlerSelectorsTable>(c, db::Condition::equals(QStringLiteral("name"), name));
+    if (rows.isEmpty()) return std::nullopt;
+    x::SelectorConfig config = rows.front().config;
+    config.set_tag(name.toStdString());
+    return config;
+}
+
 // Inserts or deletes one relation row; the relation's primary key keeps a second insert out.
 template <typename Table>
 void setRelation(db::Connection& c, const typename Table::Companion& row, const db::Condition& match, bool selected) {
@@ -43,6 +51,16 @@ QCoro::Task<> SelectorStore::writeConfig(x::SelectorConfig config) {
         db::updateWhere<db::HandlerSelectorsTable>(c, update, db::Condition::equals(QStringLiteral("name"), name));
     };
     co_await m_database.run(write);
+}
+
+QCoro::Task<std::optional<x::SelectorConfig>> SelectorStore::readConfig(QString name) {
+    const auto read = [name](db::Connection& c) { return storedConfig(c, name); };
+    co_return co_await m_database.run(read);
+}
+
+db::LiveQuery<std::optional<x::SelectorConfig>> SelectorStore::watchConfig(QString name) {
+    return m_database.watch<std::optional<x::SelectorConfig>>(
+        {db::handlerSelectorsSpec().sqlName}, [name](db::Connection& c) { return storedConfig(c, name); });
 }
 
 QCoro::Task<int> SelectorStore::deleteSelector(QString name) {

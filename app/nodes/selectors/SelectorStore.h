@@ -4,15 +4,14 @@
 
 #include "x/router.pb.h"
 
+#include "AppDatabase.h"
+
 #include <QCoroTask>
 #include <QList>
 #include <QString>
 
 #include <cstdint>
-
-namespace db {
-class AppDatabase;
-}
+#include <optional>
 
 namespace nodes {
 
@@ -28,6 +27,10 @@ public:
     QCoro::Task<bool> insertSelector(QString name, x::SelectorConfig config);
     // The configuration stored under the configuration's tag.
     QCoro::Task<> writeConfig(x::SelectorConfig config);
+    // The selector's stored configuration, its tag its row's name; none when no row has the name.
+    QCoro::Task<std::optional<x::SelectorConfig>> readConfig(QString name);
+    // The same, again after every change of the selectors' rows.
+    db::LiveQuery<std::optional<x::SelectorConfig>> watchConfig(QString name);
     // Its relation rows go with it; the number of selectors deleted.
     QCoro::Task<int> deleteSelector(QString name);
 

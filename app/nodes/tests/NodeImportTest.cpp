@@ -1,4 +1,5 @@
 #include "ImportFixture.h"
+#include "FailureText.h"
 #include "SubscriptionLink.h"
 
 #include "AppLocalizations.h"
@@ -129,6 +130,13 @@ TEST_F(NodeImportTest, ThreeLinksWithOneMalformedStoreTwoAndListTheFailedLine) {
     EXPECT_GE(feedback.dismissals, 1);  // the progress message goes first
 }
 
+TEST_F(NodeImportTest, AnImportWithoutFailedLinesOffersNoFailedNodes) {
+    feedback.answers = {QString("imports")};
+    import(kSocksA + "\n" + kTrojanB);
+    EXPECT_EQ(feedback.results, QStringList{kEnglish.nodesImportResult(2, 0)});
+    EXPECT_EQ(feedback.actions, QStringList{QString()});
+}
+
 TEST_F(NodeImportTest, NamesAreStoredWithoutBidirectionalMarks) {
     feedback.answers = {QString("imports")};
     import(QStringLiteral("trojan://secret@t.example:443#%E2%80%AEtxt.exe\n"
@@ -165,7 +173,10 @@ TEST_F(NodeImportTest, DecodeFailureShowsTheTenSecondMessageInEitherLanguageAndA
         feedback.messages.clear();
         feedback.durations.clear();
         import(kSocksA);
-        EXPECT_EQ(feedback.messages, QStringList{importFailedText(settings::AppLocalizations(language))});
+        const settings::AppLocalizations texts(language);
+        // The core's own reason stays below the advice.
+        EXPECT_EQ(feedback.messages,
+                  QStringList{importFailedText(texts) + u'\n' + settings::failureDetailLabel(texts) + "core down"});
         EXPECT_EQ(feedback.durations, std::vector{kImportFailureDuration});
     }
     EXPECT_TRUE(feedback.prompts.isEmpty());
@@ -173,13 +184,17 @@ TEST_F(NodeImportTest, DecodeFailureShowsTheTenSecondMessageInEitherLanguageAndA
     EXPECT_TRUE(storedNodes().isEmpty());
 }
 
+// The second node is refused after the first was written: the import stores all or nothing.
 TEST_F(NodeImportTest, FailedWriteShowsTheNodeListsErrorAndNoResult) {
     execSql(QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON outbound_handlers "
+                           "WHEN (SELECT count(*) FROM outbound_handlers) >= 1 "
                            "BEGIN SELECT RAISE(ABORT, 'disk is full'); END"));
     import(kSocksA + "\n" + kTrojanB);
     EXPECT_TRUE(feedback.results.isEmpty()) << feedback.results.join(" | ").toStdString();
     EXPECT_FALSE(m_stack->messages.shown.isEmpty()) << "the node list tells why the nodes were not stored";
     EXPECT_TRUE(storedNodes().isEmpty());
+    EXPECT_EQ(queryInt(QStringLiteral("SELECT count(*) FROM outbound_handlers")), 0);
+    EXPECT_EQ(queryInt(QStringLiteral("SELECT count(*) FROM outbound_handler_group_relations")), 0);
 }
 
 TEST_F(NodeImportTest, TextAbove16MiBIsRefusedBeforeAnyCall) {

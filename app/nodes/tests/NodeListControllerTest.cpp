@@ -288,6 +288,11 @@ TEST_F(NodeListTest, DeleteUnusableNodesDeletesOnlyTheShownNodesKnownToFail) {
     EXPECT_FALSE(storedNode(inView[3]).has_value());
     EXPECT_FALSE(storedNode(inView[4]).has_value());
     EXPECT_TRUE(storedNode(outside.id).has_value());
+    EXPECT_EQ(m_stack->messages.shown, QStringList{QStringLiteral("Deleted 2 unusable nodes")});
+    // Again, with none left: it says so, in the language shown.
+    m_stack->messages.language = settings::Language::zh;
+    ASSERT_TRUE(run(DeleteUnusableNodes{}));
+    EXPECT_EQ(m_stack->messages.shown.back(), QStringLiteral("没有不可用的节点"));
 }
 
 TEST_F(NodeListTest, DeletingTheShownGroupShowsAllNodes) {

@@ -86,9 +86,10 @@ TEST_F(ResultWriterTest, AWriterResumesOnceItsBatchIsStored) {
 
 TEST_F(ResultWriterTest, AFailedBatchFailsItsWritersAndTellsWhichNodesItHeld) {
     const auto rows = storeNodes(2);
-    runTask(m_stack->database().run([](db::Connection& connection) {
-        connection.exec(QStringLiteral("CREATE TRIGGER refuse BEFORE UPDATE ON outbound_handlers "
-                                       "BEGIN SELECT RAISE(ABORT, 'disk is full'); END"));
+    // rows[1] is written first; the refusal of rows[0] must take it back.
+    runTask(m_stack->database().run([id = rows[0].id](db::Connection& connection) {
+        connection.exec(QStringLiteral("CREATE TRIGGER refuse BEFORE UPDATE ON outbound_handlers WHEN OLD.id = %1 "
+                                       "BEGIN SELECT RAISE(ABORT, 'disk is full'); END").arg(id));
     }));
     std::vector<std::int64_t> failedIds;
     const auto listening = m_writer->onFailure([&](const std::vector<std::int64_t>& ids) { failedIds = ids; });
@@ -99,6 +100,7 @@ TEST_F(ResultWriterTest, AFailedBatchFailsItsWritersAndTellsWhichNodesItHeld) {
     m_fakeClock.advance(ResultWriter::kBatchInterval);
     EXPECT_EQ(engine::testing::errorTextOf([&] { write.finish(); }), QStringLiteral("disk is full"));
     EXPECT_EQ(failedIds, (std::vector<std::int64_t>{rows[1].id, rows[0].id}));
+    EXPECT_EQ(storedPing(rows[1].id), 0) << "nothing of a failed batch stays";
     EXPECT_TRUE(log.contains("write node results error: disk is full")) << log.text();
 
     // The next batch is not failed by the old one.

@@ -116,7 +116,9 @@ TEST_F(SubscriptionControllerTest, ALinkThatIsNotHttpIsNeverStored) {
 TEST_F(SubscriptionControllerTest, AFailedUpdateIsShownInBothLanguages) {
     m_updater.failNext = true;
     run(AddSubscription{QStringLiteral("a"), QStringLiteral("https://sub.example/list")});
-    EXPECT_THAT(m_messages.shown, ElementsAre(QStringLiteral("Failed to update subscription: core unavailable")));
+    ASSERT_EQ(m_messages.shown.size(), 1);
+    EXPECT_TRUE(m_messages.shown[0].startsWith(QStringLiteral("Failed to update subscription: ")));
+    EXPECT_TRUE(m_messages.shown[0].endsWith(QStringLiteral("\nDetails: core unavailable")));
     EXPECT_TRUE(m_controller.state().updatingIds.isEmpty());
     ASSERT_EQ(stored(QStringLiteral("a")).size(), 1);  // the link stays for the next update
 
@@ -125,7 +127,9 @@ TEST_F(SubscriptionControllerTest, AFailedUpdateIsShownInBothLanguages) {
     m_updater.failNext = true;
     db::SubscriptionInfo info(stored(QStringLiteral("a"))[0]);
     run(RefreshSubscription{info});
-    EXPECT_THAT(m_messages.shown, ElementsAre(QStringLiteral("订阅更新失败：core unavailable")));
+    ASSERT_EQ(m_messages.shown.size(), 1);
+    EXPECT_TRUE(m_messages.shown[0].startsWith(QStringLiteral("订阅更新失败：")));
+    EXPECT_TRUE(m_messages.shown[0].endsWith(QStringLiteral("\n详情：core unavailable")));
     EXPECT_TRUE(m_controller.state().updatingIds.isEmpty());
 }
 

@@ -3,6 +3,7 @@
 #include "ExistingNodeCatalogue.h"
 #include "ExistingNodeList.h"
 #include "NodeViewIcons.h"
+#include "SelectorNames.h"
 #include "SubmenuArrowStyle.h"
 
 #include "MakeChild.h"
@@ -86,14 +87,11 @@ QMenu& ChainNodeMenu::existingMenu() {
 void ChainNodeMenu::listViews() {
     QMenu& existing = existingMenu();
     if (!existing.isEmpty()) return;
-    if (m_catalogue.viewCount() == 0) {
-        addNote(existing, m_texts.text(QStringLiteral("没有分组或订阅"), QStringLiteral("No groups or subscriptions")));
-        return;
-    }
     const auto count = static_cast<std::size_t>(m_catalogue.viewCount());
     m_viewEntries.reserve(count);
     for (qsizetype view = 0; view < m_catalogue.viewCount(); ++view)
-        m_viewEntries.push_back(existing.addAction(menuText(m_catalogue.viewName(view))));
+        m_viewEntries.push_back(
+            existing.addAction(menuText(selectorDisplayName(m_catalogue.viewName(view), m_texts.language()))));
     m_viewMenus.resize(count);
     m_lists.resize(count);
 }

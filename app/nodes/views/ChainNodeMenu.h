@@ -27,7 +27,6 @@ class SubmenuArrowStyle;
 class ChainNodeMenu final : public QWidget {
     Q_OBJECT
 public:
-    static constexpr qsizetype kMenuNodeLimit = 200;
 
     // `submenuArrows` draws the views' entries and must outlive the menus.
     ChainNodeMenu(qsizetype gap, ExistingNodeCatalogue& catalogue, SubmenuArrowStyle& submenuArrows,

@@ -6,6 +6,15 @@
 #include "Detach.h"
 
 namespace nodes {
+namespace {
+
+QList<NodeView> withAllNodes(QList<NodeView> views) {
+    views.removeIf([](const NodeView& view) { return std::holds_alternative<db::AllNodesSource>(view); });
+    views.prepend(db::AllNodesSource{});
+    return views;
+}
+
+} // namespace
 
 ExistingNodeCatalogue::ViewNodes::ViewNodes(QList<db::OutboundHandler> rows) : m_rows(std::move(rows)) {
     m_nodes.reserve(m_rows.size());
@@ -21,7 +30,7 @@ const x::OutboundHandlerConfig& ExistingNodeCatalogue::ViewNodes::node(qsizetype
 QString ExistingNodeCatalogue::ViewNodes::name(qsizetype index) const { return QString::fromStdString(node(index).tag()); }
 
 ExistingNodeCatalogue::ExistingNodeCatalogue(ExistingNodeSources sources, QObject* parent)
-    : QObject(parent), m_repository(sources.repository), m_views(std::move(sources.views)),
+    : QObject(parent), m_repository(sources.repository), m_views(withAllNodes(std::move(sources.views))),
       m_nodes(static_cast<std::size_t>(m_views.size())), m_errors(static_cast<std::size_t>(m_views.size())),
       m_isReading(static_cast<std::size_t>(m_views.size()), false) {}
 

@@ -21,14 +21,15 @@ class OutboundRepository;
 namespace nodes {
 
 // What a chain editor reads existing nodes from: the repository and the views it lists (node
-// groups, then subscriptions), taken once when it opens.
+// groups, then subscriptions), taken once when it opens. The catalogue puts all nodes first.
 struct ExistingNodeSources {
     db::OutboundRepository& repository;
     QList<NodeView> views;
 };
 
-// The plain nodes a chain hop can be made from, view by view. A view is read when it is first
-// asked for, not before, so opening a chain editor costs nothing per node; chains are left out.
+// The plain nodes a picker offers, view by view: all nodes first, so that a node in no group is
+// reached too, then the sources' views. A view is read when it is first asked for, not before,
+// so opening a picker costs nothing per node; chains are left out.
 class ExistingNodeCatalogue final : public QObject {
     Q_OBJECT
 public:

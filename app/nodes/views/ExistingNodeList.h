@@ -10,6 +10,10 @@ class QListView;
 
 namespace nodes {
 
+// The most nodes a view lists as menu entries: a menu of more would not fit an 600-high screen,
+// so a longer view shows the searchable list, which does.
+inline constexpr qsizetype kMenuNodeLimit = 15;
+
 class NodeNameModel;
 
 // A view's nodes as a list with a search field, for views with too many nodes for a menu. The

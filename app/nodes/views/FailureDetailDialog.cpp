@@ -22,14 +22,19 @@ constexpr int kEntryPadding = 6;
 // The failed subscriptions are few; past this many rows their list scrolls.
 constexpr int kShownSubscriptionRows = 4;
 
-// Title and, when there is one, a dimmer second line, each on one line cut with an ellipsis.
+// Title on one line cut with an ellipsis (a link or an entry) and, when there is one, a dimmer
+// reason below it, wrapped and whole: a reason cut short tells nothing.
 class FailureEntryDelegate final : public QStyledItemDelegate {
 public:
-    FailureEntryDelegate(bool twoLines, QObject* parent) : QStyledItemDelegate(parent), m_twoLines(twoLines) {}
+    FailureEntryDelegate(bool twoLines, QListView& list, QObject* parent)
+        : QStyledItemDelegate(parent), m_twoLines(twoLines), m_list(list) {}
 
-    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex&) const override {
-        const int lines = m_twoLines ? 2 : 1;
-        return {option.rect.width(), lines * option.fontMetrics.height() + 2 * kEntryPadding};
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+        // Before the first show the viewport has no size of its own yet.
+        const int width = m_list.isVisible() ? m_list.viewport()->width() : m_list.width() - 2 * m_list.frameWidth();
+        int height = option.fontMetrics.height();
+        if (m_twoLines) height += subtitleHeight(option.fontMetrics, index, width - 2 * kEntryPadding);
+        return {width, height + 2 * kEntryPadding};
     }
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
@@ -43,20 +48,36 @@ public:
         if (m_twoLines) {
             painter->setPen(option.palette.color(QPalette::PlaceholderText));
             const QString subtitle = index.data(FailureEntryModel::kSubtitleRole).toString();
-            painter->drawText(QRect(area.left(), area.top() + metrics.height(), area.width(), metrics.height()),
-                              Qt::AlignLeft | Qt::AlignVCenter, metrics.elidedText(subtitle, Qt::ElideRight, area.width()));
+            painter->drawText(QRect(area.left(), area.top() + metrics.height(), area.width(),
+                                    area.height() - metrics.height()),
+                              kWrap | Qt::AlignLeft | Qt::AlignTop, subtitle);
         }
         painter->restore();
     }
 
 private:
+    static constexpr int kWrap = Qt::TextWordWrap | Qt::TextWrapAnywhere;
+
+    static int subtitleHeight(const QFontMetrics& metrics, const QModelIndex& index, int width) {
+        const QString subtitle = index.data(FailureEntryModel::kSubtitleRole).toString();
+        const int lines = metrics.boundingRect(QRect(0, 0, qMax(1, width), 1 << 20), kWrap, subtitle).height();
+        return qMax(metrics.height(), lines);
+    }
+
     bool m_twoLines;
+    QListView& m_list;
 };
 
 // The list's model is set by the caller, made with the list as its parent.
 QListView* makeEntryList(QWidget* parent, const QString& objectName, bool twoLines) {
     auto* list = makeFailureListView(parent, objectName);
-    list->setItemDelegate(ui::makeChild<FailureEntryDelegate>(list, twoLines));
+    list->setItemDelegate(ui::makeChild<FailureEntryDelegate>(list, twoLines, *list));
+    if (twoLines) {
+        // Rows as tall as their reasons, laid out again at each width.
+        list->setUniformItemSizes(false);
+        list->setResizeMode(QListView::Adjust);
+        list->setWordWrap(true);
+    }
     return list;
 }
 
@@ -82,9 +103,13 @@ QDialog& showFailureDetailDialog(QWidget& window, const SubscriptionFailures& fa
                                       texts.text(QStringLiteral("失败订阅"), QStringLiteral("Failed subscriptions"))));
         auto* list = makeEntryList(dialog, QStringLiteral("failedSubscriptionsList"), true);
         list->setModel(ui::makeChild<FailureEntryModel>(list, failures.subscriptions));
-        const int rows = std::min<int>(static_cast<int>(failures.subscriptions.size()), kShownSubscriptionRows);
-        list->setFixedHeight(rows * (2 * list->fontMetrics().height() + 2 * kEntryPadding) + 2 * list->frameWidth());
         column->addWidget(list);
+        // At the dialog's width, the first few rows whole; more scroll.
+        list->resize(kFailureDialogSize.width() - 2 * column->contentsMargins().left(), list->height());
+        const int rows = std::min<int>(static_cast<int>(failures.subscriptions.size()), kShownSubscriptionRows);
+        int height = 0;
+        for (int row = 0; row < rows; ++row) height += list->sizeHintForRow(row);
+        list->setFixedHeight(height + 2 * list->frameWidth());
     }
     column->addWidget(makeHeading(dialog, QStringLiteral("failedNodesHeading"),
                                   texts.text(QStringLiteral("失败的节点"), QStringLiteral("Failed nodes"))));

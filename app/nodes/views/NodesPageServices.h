@@ -9,8 +9,10 @@
 #include <QCoroTask>
 #include <QString>
 
+#include <cstdint>
 #include <functional>
 #include <optional>
+#include <vector>
 
 class QWidget;
 
@@ -44,6 +46,9 @@ struct NodesPageServices {
     std::function<QCoro::Task<std::optional<QString>>(QWidget& parent, QString title)> promptText{};
     // None: the subscriptions segment stays empty and no refresh button joins the top bar.
     std::optional<SubscriptionsPageServices> subscriptions{};
+    // What to ask before the nodes are deleted, when something still uses them; empty when
+    // nothing does. Empty function: nodes are deleted without a question.
+    std::function<QCoro::Task<QString>(std::vector<std::int64_t> ids)> deleteQuestion{};
 };
 
 } // namespace nodes

@@ -17,6 +17,7 @@
 #include "Card.h"
 #include "Detach.h"
 #include "MakeChild.h"
+#include "ShowEditor.h"
 #include "WindowWidthModel.h"
 
 #include <QEvent>
@@ -217,7 +218,7 @@ void NodesPane::openRowMenu(const NodeRowPtr& row, QPoint globalPosition) {
     menu->addSeparator();
     QAction* remove = menu->addAction(m_texts.text(QStringLiteral("删除"), QStringLiteral("Delete")));
     remove->setObjectName(QStringLiteral("deleteNode"));
-    connect(remove, &QAction::triggered, this, [this, id = row->id()] { send(DeleteNodes{{id}}); });
+    connect(remove, &QAction::triggered, this, [this, id = row->id()] { deleteNodes({id}); });
     connect(edit, &QAction::triggered, this, [this, handler = row->handler] {
         std::optional<EditorPlace> place = m_services.place();
         if (!place) return;
@@ -232,7 +233,39 @@ void NodesPane::deleteChecked() {
     std::vector<std::int64_t> ids;
     for (const NodeRowPtr& row : m_state.rows)
         if (row->handler.isChecked) ids.push_back(row->id());
-    if (!ids.empty()) send(DeleteNodes{std::move(ids)});
+    if (!ids.empty()) deleteNodes(std::move(ids));
+}
+
+void NodesPane::deleteNodes(std::vector<std::int64_t> ids) {
+    if (!m_services.deleteQuestion) {
+        send(DeleteNodes{std::move(ids)});
+        return;
+    }
+    auto ask = [](NodesPageServices services, QPointer<NodesPane> pane, std::vector<std::int64_t> ids) -> QCoro::Task<> {
+        const std::vector<std::int64_t> asked = ids;
+        const QString question = co_await services.deleteQuestion(asked);
+        if (!pane) co_return;
+        if (!question.isEmpty()) {
+            std::optional<EditorPlace> place = services.place();
+            if (!place) co_return;
+            auto text = std::make_unique<QLabel>();
+            text->setObjectName(QStringLiteral("deleteNodesQuestion"));
+            text->setTextFormat(Qt::PlainText); // rule and mode names come from the user
+            text->setWordWrap(true);
+            text->setText(question);
+            ui::EditorOptions options;
+            options.title = place->texts.text(QStringLiteral("删除节点"), QStringLiteral("Delete Node"));
+            options.showSave = true;
+            options.onSave = [] { return true; };
+            options.saveLabel = place->texts.text(QStringLiteral("删除"), QStringLiteral("Delete"));
+            QCoro::Task<bool> showing =
+                ui::showEditor(place->window, place->width, place->pages, std::move(text), options, place->texts);
+            const bool agreed = co_await std::move(showing);
+            if (!agreed || !pane) co_return;
+        }
+        pane->send(DeleteNodes{ids});
+    };
+    engine::detach(ask(m_services, this, std::move(ids)), QStringLiteral("DeleteNodes"));
 }
 
 void NodesPane::askForGroup() {

@@ -62,6 +62,8 @@ private:
     void connectionChanged(const core::ConnectionControllerState& state);
     void cellTapped(const NodeRowPtr& row, settings::Col column);
     void deleteChecked();
+    // Deletes the nodes, once the user agrees where something still uses them.
+    void deleteNodes(std::vector<std::int64_t> ids);
     void askForGroup();
     void applyIcons();
     void showSubscriptionRefresh(const std::optional<NodeView>& view);

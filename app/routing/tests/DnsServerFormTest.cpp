@@ -36,7 +36,7 @@ TEST(DnsServerForm, ChecksTheFieldsOfTheKindAndBuildsItsConfiguration) {
          R"(plainDnsServer { addresses: "dns.google:53" } name: "s" clientIp: "1.2.3.4" )"},
         {"plain_bracketed_ipv6", form(DnsServerType::plain, "[::1]:53"), std::nullopt, {.address = "Invalid Address"}},
         {"plain_port_too_big", form(DnsServerType::plain, "1.1.1.1:65536"), std::nullopt, {.address = "Invalid Address"}},
-        {"plain_empty", form(DnsServerType::plain, ""), std::nullopt, {.address = "Empty"}},
+        {"plain_empty", form(DnsServerType::plain, ""), std::nullopt, {.address = "Address cannot be empty"}},
         {"tls", form(DnsServerType::tls, "1.1.1.1:853"), R"(tlsDnsServer { addresses: "1.1.1.1:853" } name: "s" )"},
         {"quic", form(DnsServerType::quic, "1.1.1.1:853"), R"(quicDnsServer { address: "1.1.1.1:853" } name: "s" )"},
         {"quic_one_address_only", form(DnsServerType::quic, "1.1.1.1:853,8.8.8.8:853"), std::nullopt,
@@ -49,12 +49,12 @@ TEST(DnsServerForm, ChecksTheFieldsOfTheKindAndBuildsItsConfiguration) {
          {.address = "Invalid URL"}},
         {"doh_no_host", form(DnsServerType::doh, "https:///dns-query"), std::nullopt, {.address = "Invalid URL"}},
         {"doh_space", form(DnsServerType::doh, "https://dns.example/dns query"), std::nullopt, {.address = "Invalid URL"}},
-        {"doh_empty", form(DnsServerType::doh, ""), std::nullopt, {.address = "Empty"}},
+        {"doh_empty", form(DnsServerType::doh, ""), std::nullopt, {.address = "Address cannot be empty"}},
         // The builder fills the pool sizes and the enabled flag; the form leaves them unset.
         {"fake_pools", form(DnsServerType::fake, "198.18.0.0/15,fc00::/18"),
          R"(fakeDnsServer { poolConfigs { cidr: "198.18.0.0/15" } poolConfigs { cidr: "fc00::/18" } } name: "s" )"},
         {"fake_prefix_33", form(DnsServerType::fake, "198.18.0.0/33"), std::nullopt, {.pools = "Invalid CIDR"}},
-        {"fake_empty", form(DnsServerType::fake, ""), std::nullopt, {.pools = "Empty"}},
+        {"fake_empty", form(DnsServerType::fake, ""), std::nullopt, {.pools = "Address pool cannot be empty"}},
         {"fake_ignores_client_ip", DnsServerForm{DnsServerType::fake, "s", "10.0.0.0/8", "", "not an ip"},
          R"(fakeDnsServer { poolConfigs { cidr: "10.0.0.0/8" } } name: "s" )"},
         {"client_ip_part_above_255", form(DnsServerType::plain, "1.1.1.1:53", "123.123.123.256"), std::nullopt,
@@ -62,7 +62,7 @@ TEST(DnsServerForm, ChecksTheFieldsOfTheKindAndBuildsItsConfiguration) {
         {"client_ip_with_space", form(DnsServerType::plain, "1.1.1.1:53", " 1.2.3.4"), std::nullopt,
          {.clientIp = "Invalid IP"}},
         {"every_error_at_once", form(DnsServerType::plain, "x", "y", ""), std::nullopt,
-         {.name = "Empty", .address = "Invalid Address", .clientIp = "Invalid IP"}},
+         {.name = "Name cannot be empty", .address = "Invalid Address", .clientIp = "Invalid IP"}},
     };
     for (const ServerFormCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -74,7 +74,7 @@ TEST(DnsServerForm, ChecksTheFieldsOfTheKindAndBuildsItsConfiguration) {
 
 TEST(DnsServerForm, MessagesInChinese) {
     const auto result = buildDnsServerConfig(form(DnsServerType::doh, "ftp://x", "1.2.3.999", ""), kZh);
-    EXPECT_EQ(result.errors, (DnsServerFormErrors{.name = "空", .address = "无效的URL", .clientIp = "无效的IP"}));
+    EXPECT_EQ(result.errors, (DnsServerFormErrors{.name = "名称不能为空", .address = "无效的URL", .clientIp = "无效的IP"}));
     EXPECT_EQ(buildDnsServerConfig(form(DnsServerType::tls, "a"), kZh).errors.address, "地址有误");
     EXPECT_EQ(buildDnsServerConfig(form(DnsServerType::fake, "a"), kZh).errors.pools, "无效的CIDR");
 }

@@ -3,6 +3,7 @@
 #include "RoutingStackFixture.h"
 
 #include "ConnectionController.h"
+#include "DnsServers.h"
 #include "SettingsStore.h"
 
 #include "AppDatabase.h"

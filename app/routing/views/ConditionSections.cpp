@@ -5,6 +5,7 @@
 #include "FlowLayout.h"
 #include "RemovableEntry.h"
 #include "RouterRuleForm.h"
+#include "RoutingMessages.h"
 #include "RuleConditions.h"
 #include "SetNames.h"
 
@@ -309,15 +310,23 @@ IpCondition::IpCondition(x::RuleConfig& rule, db::AppDatabase& database, Changed
     m_input->setPlaceholderText(QStringLiteral("10.0.0.0/24"));
     m_input->setAccessibleName(QStringLiteral("IP"));
     row->addWidget(m_input, 1);
-    QToolButton* add = makeAddButton(this);
-    connect(add, &QToolButton::clicked, this, [this] {
-        if (!addDestinationCidr(m_rule, m_input->text())) return;
+    m_add = makeAddButton(this);
+    const auto addRange = [this] {
+        // An empty field adds nothing and says nothing; anything else that is no range is refused aloud.
+        if (m_input->text().isEmpty()) return;
+        const bool added = addDestinationCidr(m_rule, m_input->text());
+        showFieldError(*m_error, added ? std::nullopt : std::optional(messages::invalidCidr(m_texts)));
+        if (!added) return;
         m_input->clear();
         refresh();
         m_changed();
-    });
-    row->addWidget(add);
+    };
+    connect(m_add, &QToolButton::clicked, this, addRange);
+    connect(m_input, &QLineEdit::returnPressed, this, addRange);
+    row->addWidget(m_add);
     column->addLayout(row.release());
+    m_error = makeFieldError(this, QStringLiteral("ipError"));
+    column->addWidget(m_error);
     m_setTitle = makeTitle(this);
     column->addWidget(m_setTitle);
     m_sets = ui::makeChild<SetTagsField>(this, *m_rule.mutable_dstiptags(), [this] { m_changed(); }, texts);

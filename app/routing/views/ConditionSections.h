@@ -116,14 +116,18 @@ public:
                 const settings::AppLocalizations& texts, QWidget* parent = nullptr);
     void refresh();
     void retranslate(const settings::AppLocalizations& texts);
+    QLineEdit* input() const { return m_input; }
+    QToolButton* addButton() const { return m_add; }
 
 private:
     x::RuleConfig& m_rule;
     Changed m_changed;
     settings::AppLocalizations m_texts;
     QLabel* m_setTitle;
+    QLabel* m_error;
     ui::FlowLayout* m_flow;
     QLineEdit* m_input;
+    QToolButton* m_add;
     SetTagsField* m_sets;
 };
 

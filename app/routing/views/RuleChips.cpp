@@ -3,17 +3,21 @@
 #include "RuleDisplay.h"
 
 #include "Card.h"
-#include "Detach.h"
+#include "AppDatabase.h"
+#include "Condition.h"
 #include "HandlerRows.h"
-#include "Manager.h"
+#include "Log.h"
 #include "MakeChild.h"
+#include "TableOps.h"
 
 #include <QBoxLayout>
-#include <QPointer>
 
 namespace routing {
 
 namespace {
+
+const QString kDeletedNodeStyle =
+    QStringLiteral("QLabel { background: #d83b3b; color: #ffffff; border-radius: 5px; padding: 2px 8px; }");
 
 QString chipStyle(RuleTargetKind kind) {
     QColor background;
@@ -27,20 +31,19 @@ QString chipStyle(RuleTargetKind kind) {
         .arg(background.name());
 }
 
-QCoro::Task<> readNodeName(db::AppDatabase& database, std::int64_t id, QPointer<RuleTargetChip> chip,
-                           std::uint64_t ticket) {
-    const auto byId = [id](const db::OutboundHandlersFilterComposer& f) { return f.outboundHandlerIdFilter(id); };
-    const db::OutboundHandlersManager rows = db::OutboundHandlersManager(database).where(byId);
-    const std::optional<db::OutboundHandler> row = co_await rows.fetchSingleOrNone();
-    // A deleted node keeps the text the chip had.
-    if (chip && row) chip->nodeNameRead(ticket, db::rowHandlerTag(*row));
+// The node's name as stored, again after every change of the node table; none once it is gone.
+db::LiveQuery<std::optional<QString>> watchNodeName(db::AppDatabase& database, std::int64_t id) {
+    return database.watch<std::optional<QString>>({db::outboundHandlersSpec().sqlName}, [id](db::Connection& c) {
+        const auto rows = db::selectWhere<db::OutboundHandlersTable>(c, db::Condition::equals(QStringLiteral("id"), id));
+        return rows.isEmpty() ? std::nullopt : std::optional<QString>(db::rowHandlerTag(rows.front()));
+    });
 }
 
 } // namespace
 
 RuleTargetChip::RuleTargetChip(db::AppDatabase& database, const x::RuleConfig& rule,
                                const settings::AppLocalizations& texts, QWidget* parent)
-    : QLabel(parent), m_database(database), m_rule(rule) {
+    : QLabel(parent), m_rule(rule), m_texts(texts) {
     setObjectName(QStringLiteral("ruleTargetChip"));
     setTextFormat(Qt::PlainText);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
@@ -53,19 +56,30 @@ RuleTargetChip::RuleTargetChip(db::AppDatabase& database, const x::RuleConfig& r
     }
     retranslate(texts);
     if (label.nodeId) {
-        const std::uint64_t ticket = ++m_ticket;
-        engine::detach(readNodeName(m_database, *label.nodeId, QPointer<RuleTargetChip>(this), ticket),
-                       QStringLiteral("RuleNodeLabel"));
+        m_nodeWatch = watchNodeName(database, *label.nodeId)
+                          .subscribe([this](const std::optional<QString>& name) { showNode(name); },
+                                     [](const engine::AppError& error) {
+                                         engine::logError(QStringLiteral("RuleNodeLabel error: ") + error.text());
+                                         engine::reportError(QStringLiteral("RuleNodeLabel error"), error.text());
+                                     });
+    } else if (label.kind == RuleTargetKind::node) {
+        showNode(std::nullopt); // a tag that names no stored node
     }
 }
 
 void RuleTargetChip::retranslate(const settings::AppLocalizations& texts) {
+    m_texts = texts;
     const RuleTargetLabel label = ruleTargetLabel(m_rule, texts);
     if (label.kind != RuleTargetKind::node) setText(label.text);
+    else if (m_isNodeGone) setText(texts.text(QStringLiteral("已删除的节点"), QStringLiteral("Deleted Node")));
 }
 
-void RuleTargetChip::nodeNameRead(std::uint64_t ticket, const QString& name) {
-    if (ticket == m_ticket) setText(name);
+// A rule whose node is gone still points at its id, which the core no longer has: the chip says so.
+void RuleTargetChip::showNode(const std::optional<QString>& name) {
+    m_isNodeGone = !name;
+    setStyleSheet(m_isNodeGone ? kDeletedNodeStyle : chipStyle(RuleTargetKind::node));
+    if (name) setText(*name);
+    else retranslate(m_texts);
 }
 
 QLabel* makeDnsServerChip(const QString& serverName, QWidget* parent) {

@@ -2,11 +2,13 @@
 
 #include "AppLocalizations.h"
 
+#include "Subscription.h"
+
 #include "x/router.pb.h"
 
 #include <QLabel>
 
-#include <cstdint>
+#include <optional>
 
 namespace db {
 class AppDatabase;
@@ -15,7 +17,7 @@ class AppDatabase;
 namespace routing {
 
 // The chip that leads a rule row, coloured by what the rule sends to: direct, block, a node (by
-// its name, read from the node table) or a selector.
+// its name, following the node table, or "Deleted Node" once the node is gone) or a selector.
 class RuleTargetChip final : public QLabel {
     Q_OBJECT
 public:
@@ -23,13 +25,16 @@ public:
                    QWidget* parent = nullptr);
 
     void retranslate(const settings::AppLocalizations& texts);
-    // A node's name, unless a newer read has started since `ticket`.
-    void nodeNameRead(std::uint64_t ticket, const QString& name);
+    // Whether the rule's node is gone from the node table.
+    bool showsDeletedNode() const { return m_isNodeGone; }
 
 private:
-    db::AppDatabase& m_database;
+    void showNode(const std::optional<QString>& name);
+
     x::RuleConfig m_rule;
-    std::uint64_t m_ticket = 0;
+    settings::AppLocalizations m_texts;
+    bool m_isNodeGone = false;
+    engine::Subscription m_nodeWatch;
 };
 
 // A DNS rule's server name in a small bordered box.

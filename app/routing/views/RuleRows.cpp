@@ -25,7 +25,8 @@ QWidget* makeSummary(const QList<SummaryLine>& lines, QWidget* parent) {
         auto row = std::make_unique<QHBoxLayout>();
         row->setSpacing(6);
         QLabel* label = ui::makePlainLabel(summary, QStringLiteral("summaryLabel"));
-        label->setText(line.label.isEmpty() ? QString() : line.label + QStringLiteral(":"));
+        // The summary's label carries its own colon.
+        label->setText(line.label);
         label->setVisible(!line.label.isEmpty());
         row->addWidget(label);
         for (const QString& item : line.items) {

@@ -2,7 +2,8 @@
 
 #include "AppError.h"
 #include "DeployPresetTile.h"
-#include "ErrorDisplay.h"
+#include "FailureText.h"
+#include "HostKeyMismatch.h"
 #include "LanguageController.h"
 #include "ShowEditor.h"
 #include "SnackBarQueue.h"
@@ -41,15 +42,12 @@ QString deploySucceededText(const settings::AppLocalizations& texts, const QStri
 }
 
 QString deployFailedText(const settings::AppLocalizations& texts, const std::exception& error) {
-    QString reason;
-    if (const auto* appError = dynamic_cast<const engine::AppError*>(&error)) {
-        reason = appError->codeName() == QLatin1String(kInvalidSshUserCode)
-                     ? texts.text(QStringLiteral("SSH用户名无效"), QStringLiteral("Invalid SSH user name"))
-                     : core::displayText(appError->text());
-    } else {
-        reason = core::displayText(QString::fromUtf8(error.what()));
-    }
-    return texts.text(QStringLiteral("部署失败: "), QStringLiteral("Failed to deploy: ")) + reason;
+    const QString lead = texts.text(QStringLiteral("部署失败"), QStringLiteral("Failed to deploy"));
+    const auto* appError = dynamic_cast<const engine::AppError*>(&error);
+    if (appError && appError->codeName() == QLatin1String(kInvalidSshUserCode))
+        return lead + texts.text(QStringLiteral("：SSH用户名无效"), QStringLiteral(": Invalid SSH user name"));
+    if (appError) return serverFailureText(texts, lead, *appError);
+    return settings::failureMessage(texts, lead, QString::fromUtf8(error.what()));
 }
 
 QCoro::Task<> runQuickDeploy(QuickDeployContext context, db::SshServer server, QuickDeployPreset preset) {

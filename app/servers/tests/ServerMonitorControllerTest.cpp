@@ -78,7 +78,7 @@ TEST_F(ServerMonitorControllerTest, NormalEndFailsWithStreamEndedAndRetryOpensAg
     EXPECT_TRUE(reached(ServerMonitorData{sample(1, 1, 2, 3, 4, 5, 6)}));
 }
 
-TEST_F(ServerMonitorControllerTest, ErrorsShowTheirTextLogAndFail) {
+TEST_F(ServerMonitorControllerTest, ErrorsShowWhatTheyMeanWithTheirTextLogAndFail) {
     struct Case {
         const char* name;
         bool failOpening;
@@ -90,12 +90,16 @@ TEST_F(ServerMonitorControllerTest, ErrorsShowTheirTextLogAndFail) {
             operations.failMonitor = engine::AppError("Auth secret not found");
             controller->handle(StartServerMonitor{});
             ASSERT_TRUE(reached(ServerMonitorFailed{"Auth secret not found"}));
-            EXPECT_EQ(snackText(), "Auth secret not found");
+            EXPECT_TRUE(snackText().startsWith("Cannot read the server's status: The server's saved password"))
+                << snackText().toStdString();
+            EXPECT_TRUE(snackText().endsWith("\nDetails: Auth secret not found"));
         } else {
             auto& stream = started();
             stream.messages.fail(engine::AppError("host key mismatch", 2));
             ASSERT_TRUE(reached(ServerMonitorFailed{"host key mismatch"}));
-            EXPECT_EQ(snackText(), "host key mismatch");
+            EXPECT_TRUE(snackText().startsWith("Cannot read the server's status: The server's host key differs"))
+                << snackText().toStdString();
+            EXPECT_TRUE(snackText().endsWith("\nDetails: host key mismatch"));
         }
         EXPECT_TRUE(log.contains("error server status error")) << log.text();
     }

@@ -201,7 +201,7 @@ TEST_F(SshServerDevcoreTest, SamplesKeepComingAtTheTestInterval) {
     m_controls.configure(QStringLiteral(R"({"monitorIntervalMs": 100})"));
     x::api::MonitorServerRequest request;
     *request.mutable_sshconfig() = build();
-    request.set_interval(5);
+    request.set_interval(3600);  // three samples at the request's hour would outlast the wait by far
     auto stream = m_client.monitorServer(request);
     int samples = 0;
     QString error;
@@ -209,7 +209,7 @@ TEST_F(SshServerDevcoreTest, SamplesKeepComingAtTheTestInterval) {
         [&](const x::api::MonitorServerResponse&) { ++samples; },
         [&](const engine::AppError& e) { error = e.text(); });
     EXPECT_TRUE(engine::testing::processEventsUntil([&] { return samples >= 3 || !error.isEmpty(); },
-                                                    std::chrono::seconds(5)));
+                                                    std::chrono::seconds(60)));
     EXPECT_GE(samples, 3) << error.toStdString();
 }
 

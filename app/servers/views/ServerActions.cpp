@@ -97,7 +97,8 @@ QCoro::Task<> ServerActions::shutdown() {
     }
     if (failure) {
         engine::logError(QStringLiteral("shutdown server error"), *failure);
-        snackBars.showSnackBar(QStringLiteral("Exception: ") + serverErrorText(failure->text(), texts));
+        snackBars.showSnackBar(serverFailureText(
+            texts, texts.text(QStringLiteral("关闭服务器失败"), QStringLiteral("Failed to shut down the server")), *failure));
     }
     if (!self) co_return;
     m_shutdownRunning = false;
@@ -129,7 +130,8 @@ QCoro::Task<> ServerActions::restart() {
     }
     if (failure) {
         engine::logError(QStringLiteral("restart server error"), *failure);
-        snackBars.showSnackBar(QStringLiteral("Exception: ") + serverErrorText(failure->text(), texts));
+        snackBars.showSnackBar(serverFailureText(
+            texts, texts.text(QStringLiteral("重启服务器失败"), QStringLiteral("Failed to restart the server")), *failure));
     }
     if (!self) co_return;
     m_restartRunning = false;

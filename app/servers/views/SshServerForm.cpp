@@ -262,7 +262,11 @@ QCoro::Task<> SshServerForm::save() {
     if (self) m_saving = false;
     if (failure) {
         engine::logDebug(QStringLiteral("save server error: ") + failure->text());
-        if (self && isVisible()) snackBars.showSnackBar(failure->text(), std::chrono::milliseconds(4000));
+        if (self && isVisible())
+            snackBars.showSnackBar(
+                serverFailureText(m_texts, m_texts.text(QStringLiteral("保存服务器失败"), QStringLiteral("Failed to save the server")),
+                                  *failure),
+                std::chrono::milliseconds(4000));
         co_return;
     }
     if (!self) co_return;

@@ -27,6 +27,7 @@ TEST(LanguageResolution, FollowsTheChoiceElseTheSystemElseEnglish) {
         {"french_then_chinese", std::nullopt, {"fr-FR", "zh_CN"}, Language::zh},
         {"nothing_known", std::nullopt, {}, Language::en},
         {"posix_tag", std::nullopt, {"zh_CN.UTF-8"}, Language::zh},
+        {"upper_case_tag", std::nullopt, {"ZH-CN"}, Language::zh},
         {"choice_wins", Language::en, {"zh-CN"}, Language::en},
         {"chosen_chinese", Language::zh, {"en-US"}, Language::zh},
     };
@@ -83,10 +84,14 @@ TEST(PluralMessages, EnglishChoosesByCountAndChineseHasNoPlural) {
     EXPECT_EQ(en.nodesImportResult(0, 2), QStringLiteral("Failed to get nodes, 2 nodes could not be parsed"));
     EXPECT_EQ(zh.nodesImportResult(0, 2), QStringLiteral("获取节点失败，2个节点无法解析"));
     EXPECT_EQ(en.subscriptionsUpdateResult(1, 0, 1, 2),
-              QStringLiteral("Successfully updated 1 subscription, 0 subscriptions failed. 1 node added, "
+              QStringLiteral("Successfully updated 1 subscription, 0 subscriptions failed. Got 1 node, "
                              "2 nodes failed to parse"));
     EXPECT_EQ(zh.subscriptionsUpdateResult(2, 1, 30, 4),
-              QStringLiteral("成功更新2个订阅，失败1个订阅; 成功添加30个节点，失败4个节点"));
+              QStringLiteral("成功更新2个订阅，失败1个订阅; 共获取30个节点，失败4个节点"));
+    // An update that got nothing says it failed.
+    EXPECT_EQ(en.subscriptionsUpdateResult(0, 1, 0, 0), QStringLiteral("Failed to update 1 subscription"));
+    EXPECT_EQ(en.subscriptionsUpdateResult(0, 2, 0, 0), QStringLiteral("Failed to update 2 subscriptions"));
+    EXPECT_EQ(zh.subscriptionsUpdateResult(0, 1, 0, 0), QStringLiteral("1个订阅更新失败"));
     EXPECT_EQ(zh.text(QStringLiteral("连接"), QStringLiteral("Connect")), QStringLiteral("连接"));
     EXPECT_EQ(en.text(QStringLiteral("连接"), QStringLiteral("Connect")), QStringLiteral("Connect"));
 }

@@ -152,3 +152,43 @@ TEST(SnackBarQueue, HidingAWaitingNoticeLeavesTheShownMessage) {
 }
 
 } // namespace
+
+namespace {
+
+// A message with an action or a command stays past its time until dismissed; a newer message
+// still shows after that time, the staying one back after it; without an action label it goes.
+TEST(SnackBarQueue, AMessageToActOnStaysUntilDismissedAndLetsNewerOnesPass) {
+    FakeClock clock;
+    SnackBarQueue queue(clock);
+    queue.attachHost();
+    const auto run = std::make_shared<const std::function<void()>>([] {});
+    queue.showSnackBar(QStringLiteral("got 3, 1 failed"), 4s, SnackBarAction{QStringLiteral("Failed nodes"), run});
+    queue.showSnackBar(QStringLiteral("saved"));
+    clock.advance(4s);
+    EXPECT_EQ(currentText(queue), QStringLiteral("saved"));
+    clock.advance(4s);
+    EXPECT_EQ(currentText(queue), QStringLiteral("got 3, 1 failed"));
+    clock.advance(10min);
+    EXPECT_EQ(currentText(queue), QStringLiteral("got 3, 1 failed"));
+    // A notice waits behind it; an ordinary message passes at once now that it had its time.
+    queue.showNotice(QStringLiteral("geo"), QStringLiteral("geo failed"), 4s);
+    EXPECT_EQ(currentText(queue), QStringLiteral("got 3, 1 failed"));
+    queue.showSnackBar(QStringLiteral("copied"));
+    EXPECT_EQ(currentText(queue), QStringLiteral("copied"));
+    clock.advance(4s);
+    EXPECT_EQ(currentText(queue), QStringLiteral("got 3, 1 failed"));
+    queue.hideCurrent();
+    EXPECT_EQ(currentText(queue), QStringLiteral("geo failed"));
+    clock.advance(4s);
+    EXPECT_FALSE(queue.current().has_value());
+
+    queue.showSnackBar(QStringLiteral("got 3"), 4s, SnackBarAction{QString(), run});
+    queue.showCopyable(QStringLiteral("grant it with the line below"), {QStringLiteral("sudo setcap cap_net_admin+ep x")});
+    clock.advance(4s);
+    ASSERT_TRUE(queue.current().has_value());
+    EXPECT_EQ(queue.current()->copy, SnackBarCopy{QStringLiteral("sudo setcap cap_net_admin+ep x")});
+    clock.advance(1h);
+    EXPECT_EQ(currentText(queue), QStringLiteral("grant it with the line below"));
+}
+
+} // namespace

@@ -94,8 +94,8 @@ QCoro::Task<> AuthUserStore::signInWithProvider(AuthProvider provider) {
     AuthClient& backend = client();
     QString challenge;
     co_await startFlow(challenge);
-    if (!m_browser.openUrl(backend.authorizeUrl(provider, challenge)))
-        throw engine::AppError(QStringLiteral("No browser could open the sign-in page"));
+    const bool opened = co_await m_browser.openUrl(backend.authorizeUrl(provider, challenge));
+    if (!opened) throw engine::AppError(QStringLiteral("No browser could open the sign-in page"));
 }
 
 void AuthUserStore::completeSignIn(const QString& callbackLink) {

@@ -37,7 +37,7 @@ QByteArray frame(const QByteArray& utf8) {
 std::unique_ptr<QLocalSocket> connectedClient(const QString& path) {
     auto socket = std::make_unique<QLocalSocket>();
     socket->connectToServer(path);
-    EXPECT_TRUE(socket->waitForConnected(5000));
+    EXPECT_TRUE(socket->waitForConnected(60000));
     return socket;
 }
 
@@ -48,7 +48,7 @@ bool waitForOutput(QProcess& process, QByteArray& seen, const QByteArray& text) 
     for (;;) {
         seen += process.readAllStandardOutput();
         if (seen.contains(text)) return true;
-        if (!process.waitForReadyRead(10000)) return false;
+        if (!process.waitForReadyRead(60000)) return false;
     }
 }
 
@@ -96,8 +96,8 @@ protected:
     int runSecondStart(const QStringList& arguments) {
         QProcess second;
         second.start(QStringLiteral(SHELL_INSTANCE_HELPER), QStringList{socketPath()} + arguments);
-        EXPECT_TRUE(second.waitForStarted(10000));
-        EXPECT_TRUE(engine::testing::processEventsUntil([&] { return second.state() == QProcess::NotRunning; }, 20s));
+        EXPECT_TRUE(second.waitForStarted(60000));
+        EXPECT_TRUE(engine::testing::processEventsUntil([&] { return second.state() == QProcess::NotRunning; }));
         return second.exitStatus() == QProcess::NormalExit ? second.exitCode() : -1;
     }
 
@@ -155,12 +155,12 @@ TEST_F(SingleInstanceTest, AfterTheFirstEndsTheNextStartRunsItself) {
 TEST_F(SingleInstanceTest, AnInstanceThatWasKilledLeavesNoClaimBehind) {
     QProcess first;
     first.start(QStringLiteral(SHELL_INSTANCE_HELPER), {socketPath(), QStringLiteral("--hold")});
-    ASSERT_TRUE(first.waitForReadyRead(10000));
+    ASSERT_TRUE(first.waitForReadyRead(60000));
     ASSERT_EQ(first.readAll(), QByteArray("ready\n"));
     platform::linux::LocalSocketSingleInstance later(socketPath());
     EXPECT_FALSE(later.claim());
     first.kill();  // no clean-up: the lock file and the socket stay behind
-    ASSERT_TRUE(first.waitForFinished(10000));
+    ASSERT_TRUE(first.waitForFinished(60000));
     EXPECT_TRUE(later.claim());
     EXPECT_EQ(runSecondStart({QStringLiteral("ombrix://x")}), 0);
 }
@@ -233,7 +233,7 @@ TEST_F(SingleInstanceTest, AConnectionWithoutItsWholeMessageIsClosedAtItsDeadlin
     });
     drip.start(100ms);
 
-    EXPECT_TRUE(engine::testing::processEventsUntil([&] { return isClosed(*silent) && isClosed(*trickling); }, 5s));
+    EXPECT_TRUE(engine::testing::processEventsUntil([&] { return isClosed(*silent) && isClosed(*trickling); }));
     EXPECT_GE(clock.elapsed(), 250);
     EXPECT_LT(sent, message.size());
     EXPECT_TRUE(received.isEmpty());

@@ -8,6 +8,7 @@
 #include "SnackBarView.h"
 #include "SystemColorScheme.h"
 #include "Theme.h"
+#include "WindowButtonStrip.h"
 
 #include <QApplication>
 #include <QResizeEvent>
@@ -38,10 +39,18 @@ AppRoot::AppRoot(settings::SettingsStore& settings, settings::LanguageController
     column->setContentsMargins(0, 0, 0, 0);
     // Crossing a width breakpoint changes the layout, so no layout may hold the window wider.
     column->setSizeConstraint(QLayout::SetNoConstraint);
+    column->setSpacing(0);
+    // A page that covers the window covers the shell's title bar too: the window buttons stay.
+    auto* strip = ui::makeChild<WindowButtonStrip>(this, m_home.hideWindow);
+    strip->hide();
+    connect(m_window, &QStackedWidget::currentChanged, strip,
+            [this, strip] { strip->setVisible(m_window->currentWidget() != m_shell); });
+    column->addWidget(strip);
     column->addWidget(m_window);
     setLayout(column.release());
     // Made after the shell, so it lies above it and above the drawer.
     m_snackBar = ui::makeChild<ui::SnackBarView>(this);
+    m_snackBar->retranslate(m_texts);
     if (m_home.snackBars) {
         m_home.snackBars->attachHost();
         m_snackBar->follow(*m_home.snackBars);
@@ -60,6 +69,10 @@ AppRoot::~AppRoot() {
 
 void AppRoot::showMessage(const QString& text) {
     if (m_home.snackBars) m_home.snackBars->showSnackBar(text);
+}
+
+void AppRoot::showCopyable(const QString& text, const settings::SnackBarCopy& copy) {
+    if (m_home.snackBars) m_home.snackBars->showCopyable(text, copy);
 }
 
 QWidget* AppRoot::windowContent() const { return m_window->currentWidget(); }
@@ -94,6 +107,7 @@ void AppRoot::applyLanguage(settings::Language language) {
     setFont(ui::themeFont(language, QApplication::font()));
     m_navigator->retranslate(m_texts);
     m_shell->retranslate(m_texts);
+    m_snackBar->retranslate(m_texts);
     emit appearanceChanged();
 }
 

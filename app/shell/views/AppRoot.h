@@ -19,6 +19,10 @@ class QStackedWidget;
 #include <optional>
 
 namespace settings {
+struct SnackBarCopy;
+}
+
+namespace settings {
 class LanguageController;
 class SettingsStore;
 } // namespace settings
@@ -58,6 +62,8 @@ public:
     ui::SnackBarView& snackBarView() { return *m_snackBar; }
     // A short message in the snack bar; nothing without the home's message queue.
     void showMessage(const QString& text);
+    // A message that stays until dismissed, with something to copy.
+    void showCopyable(const QString& text, const settings::SnackBarCopy& copy);
     // Where editors shown as full pages go (ui::showEditor).
     ui::EditorPageHost& editorPages() { return *m_editorPages; }
 

@@ -37,6 +37,7 @@ HomeShell::HomeShell(HomeServices& services, Navigator& navigator, const setting
     m_windowButtons->setFixedHeight(48);
     m_floatingConnect = ui::makeChild<ConnectButton>(this, services.connection, ConnectButtonSize::regular, texts);
     m_floatingConnect->setObjectName(QStringLiteral("floatingConnectButton"));
+    ui::keepSnackBarClearOf(*m_floatingConnect);
     m_dashboard = ui::makeChild<HomeDashboard>(this, services, texts);
     m_drawer = ui::makeChild<SideDrawer>(this);
 

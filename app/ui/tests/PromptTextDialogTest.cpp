@@ -6,7 +6,9 @@
 #include "FakeClock.h"
 #include "TestSupport.h"
 
+#include <QClipboard>
 #include <QDialog>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -57,10 +59,16 @@ TEST_F(PromptTextDialogTest, ConfirmGivesTheTextAndDoesNothingWhileItIsEmpty) {
     open();
     ASSERT_NE(dialog(), nullptr);
     EXPECT_TRUE(part<QLineEdit>("promptField")->text().isEmpty()) << "the field starts empty";
-    click("promptConfirm");
+    EXPECT_TRUE(part<QLabel>("promptError")->isHidden());
+    // Enter in the empty field is refused, and says why until something is typed.
+    QTest::keyClick(part<QLineEdit>("promptField"), Qt::Key_Return);
+    drainEvents();
     EXPECT_FALSE(isDone);
     ASSERT_NE(dialog(), nullptr);
+    EXPECT_FALSE(part<QLabel>("promptError")->isHidden());
+    EXPECT_EQ(part<QLabel>("promptError")->text(), QStringLiteral("Name cannot be empty"));
     QTest::keyClicks(part<QLineEdit>("promptField"), QStringLiteral("work <b>x</b>"));
+    EXPECT_TRUE(part<QLabel>("promptError")->isHidden());
     click("promptConfirm");
     EXPECT_TRUE(isDone);
     EXPECT_EQ(answer, QStringLiteral("work <b>x</b>"));
@@ -140,12 +148,42 @@ TEST(SnackBarActionTest, ShowsTheActionOnlyWithItsMessageAndRunsIt) {
     drainEvents();
     ASSERT_FALSE(view.actionButton().isHidden());
     EXPECT_EQ(view.actionButton().text(), "Failed nodes");
+    EXPECT_FALSE(view.dismissButton().isHidden()) << "it stays until acted on or dismissed";
+    EXPECT_TRUE(view.copyButton().isHidden());
     QTest::mouseClick(&view.actionButton(), Qt::LeftButton);
     EXPECT_EQ(runs, 1);
-    queue.hideCurrent();
+    // Acting ends it.
     drainEvents();
     EXPECT_EQ(view.text(), "next");
     EXPECT_TRUE(view.actionButton().isHidden());
+    EXPECT_TRUE(view.dismissButton().isHidden());
+}
+
+// Advice with a command stays, copies the command and goes when dismissed; its text can be selected.
+TEST(SnackBarActionTest, ACommandIsCopiedAndTheMessageGoesWhenDismissed) {
+    QWidget host;
+    host.resize(800, 600);
+    engine::testing::FakeClock clock;
+    settings::SnackBarQueue queue(clock);
+    queue.attachHost();
+    SnackBarView view(&host);
+    view.follow(queue);
+    view.retranslate(settings::AppLocalizations(settings::Language::zh));
+    queue.showCopyable(QStringLiteral("TUN 模式需要网络管理权限"), {QStringLiteral("sudo setcap cap_net_admin+ep /opt/x")});
+    drainEvents();
+    EXPECT_EQ(view.copyButton().text(), QStringLiteral("复制命令"));
+    EXPECT_EQ(view.dismissButton().toolTip(), QStringLiteral("关闭"));
+    EXPECT_TRUE(view.findChild<QLabel*>(QStringLiteral("snackBarText"))->textInteractionFlags() &
+                Qt::TextSelectableByMouse);
+    QTest::mouseClick(&view.copyButton(), Qt::LeftButton);
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("sudo setcap cap_net_admin+ep /opt/x"));
+    clock.advance(std::chrono::minutes(10));
+    drainEvents();
+    EXPECT_EQ(view.text(), QStringLiteral("TUN 模式需要网络管理权限"));
+    QTest::mouseClick(&view.dismissButton(), Qt::LeftButton);
+    drainEvents();
+    EXPECT_FALSE(queue.current().has_value());
+    EXPECT_TRUE(view.isHidden());
 }
 
 } // namespace

@@ -60,11 +60,17 @@ INSTANTIATE_TEST_SUITE_P(All, BuiltInModeGolden,
                                            BuiltInCase{"proxyall_tun", settings::DefaultRouteMode::proxyAll, 11, "全局代理"}),
                          [](const auto& info) { return std::string(info.param.golden); });
 
-// System-proxy mode with the proxy share on and its other keys absent, a certificate and the
-// debug log on: local inbounds on their own free ports, the shared inbound, no DNS servers.
+// System-proxy mode with the proxy share on, each of its keys away from its default, a
+// certificate and the debug log on: local inbounds on their own free ports, the shared inbound,
+// no DNS servers.
 TEST_F(ConfigFixture, SystemProxyWithProxyShareGolden) {
     settings().setInboundMode(settings::InboundMode::systemProxy);
     settings().setProxyShare(true);
+    settings().setProxyShareListenAddress(QStringLiteral("192.168.7.2"));
+    settings().setProxyShareListenPort(2080);
+    settings().setSocksUdpAccociateAddress(QStringLiteral("203.0.113.9"));
+    settings().setUpdateInterval(45);
+    settings().setAutoUpdate(false);
     services.logger.logLevel = logging::CoreLoggerSettings::Level::Debug;
     services.logger.filePath = supportPath("debug_logs/2024-05-01 10_00_00.000.txt");
     const x::YxConfig config = build(std::string("CERTIFICATE BYTES"));
@@ -133,6 +139,10 @@ protected:
         settings().setProxySelectorManualMode(settings::ProxySelectorManualNodeSelectionMode::multiple);
         settings().setLandHandlerIds({12});
         settings().setFakeDns(false);
+        settings().setTun46Setting(x::TunConfig::BOTH);
+        settings().setEnableSniffingTun(false);
+        settings().setUpdateInterval(1440);
+        settings().setAutoUpdate(false);
     }
 };
 

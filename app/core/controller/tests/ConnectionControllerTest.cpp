@@ -150,11 +150,14 @@ TEST_P(TunWithoutAdmin, IsRefusedWithTheTextAndNeverStarts) {
     EXPECT_EQ(m_stack->messages.shown,
               QStringList{QString::fromUtf8(GetParam().prefix) + adviceIn(GetParam().language)});
     EXPECT_EQ(m_stack->devcore().count(QStringLiteral("Start")), 0);
+    // The grant goes with it, to be copied.
+    EXPECT_EQ(m_stack->messages.commands,
+              QStringList{QStringLiteral("sudo setcap cap_net_admin+ep ") + QCoreApplication::applicationFilePath()});
 }
 
 INSTANTIATE_TEST_SUITE_P(All, TunWithoutAdmin,
                          ::testing::Values(AdminCase{"english", settings::Language::en, "Failed to start: "},
-                                           AdminCase{"chinese", settings::Language::zh, "启动失败: "}),
+                                           AdminCase{"chinese", settings::Language::zh, "启动失败："}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // Without any node the connect goes on, and says in the language that traffic goes direct.
@@ -192,15 +195,15 @@ struct StartErrorCase {
     bool configError;
     const char* coreText;
     settings::InboundMode mode;
-    const char* shown;
-    bool advised = false;  // the text ends in the advice on the network-admin right
+    const char* says;  // what the explanation holds
+    bool advised = false;  // the explanation is the advice on the network-admin right
 };
 
 void PrintTo(const StartErrorCase& c, std::ostream* os) { *os << c.name; }
 
 class ConnectFails : public ConnectionControllerTest, public ::testing::WithParamInterface<StartErrorCase> {};
 
-TEST_P(ConnectFails, ShowsWhy) {
+TEST_P(ConnectFails, SaysWhatWentWrongWithTheReasonBelow) {
     m_settings->setInboundMode(GetParam().mode);
     if (GetParam().configError) {
         m_builder->failNext = QString::fromUtf8(GetParam().coreText);
@@ -213,8 +216,18 @@ TEST_P(ConnectFails, ShowsWhy) {
     auto& connection = started();
     connection.add(ConnectRequested{});
     ASSERT_TRUE(processEventsUntil([this] { return !m_stack->messages.shown.isEmpty(); }));
-    const QString advice = GetParam().advised ? QLatin1Char(' ') + adviceIn(settings::Language::en) : QString();
-    EXPECT_EQ(m_stack->messages.shown, QStringList{QString::fromUtf8(GetParam().shown) + advice});
+    ASSERT_EQ(m_stack->messages.shown.size(), 1);
+    const QString shown = m_stack->messages.shown.front();
+    const QString detail = QStringLiteral("\nDetails: ") + QString::fromUtf8(GetParam().coreText);
+    EXPECT_TRUE(shown.startsWith(QStringLiteral("Failed to start: "))) << shown.toStdString();
+    EXPECT_TRUE(shown.endsWith(detail)) << shown.toStdString();
+    EXPECT_FALSE(shown.contains(QLatin1String("Exception"))) << shown.toStdString();
+    const QString explanation = shown.mid(17, shown.size() - 17 - detail.size());
+    EXPECT_TRUE(explanation.contains(QString::fromUtf8(GetParam().says))) << explanation.toStdString();
+    if (GetParam().advised) {
+        EXPECT_EQ(explanation, adviceIn(settings::Language::en));
+    }
+    EXPECT_EQ(m_stack->messages.commands.size(), GetParam().advised ? 1 : 0);
     EXPECT_EQ(connection.state().status, XStatus::disconnected);
 }
 
@@ -223,18 +236,19 @@ INSTANTIATE_TEST_SUITE_P(
     All, ConnectFails,
     ::testing::Values(
         StartErrorCase{"configuration", true, "DNS server Mine not found", settings::InboundMode::systemProxy,
-                       "Failed to start: DNS server Mine not found"},
-        StartErrorCase{"core", false, "port taken", settings::InboundMode::systemProxy,
-                       "Failed to start: Exception: port taken"},
+                       "does not exist"},
+        StartErrorCase{"core", false, "port taken", settings::InboundMode::systemProxy, "Something went wrong"},
         StartErrorCase{"tun_adapter_refused", false, "tun create xtun: Operation not permitted",
-                       settings::InboundMode::tun, "Failed to start: Exception: tun create xtun: Operation not permitted",
-                       true},
+                       settings::InboundMode::tun, "setcap", true},
         StartErrorCase{"tun_device_closed", false, "tun open /dev/net/tun: Permission denied", settings::InboundMode::tun,
-                       "Failed to start: Exception: tun open /dev/net/tun: Permission denied", true},
+                       "setcap", true},
         StartErrorCase{"tun_other_failure", false, "tun create xtun: Device or resource busy",
-                       settings::InboundMode::tun, "Failed to start: Exception: tun create xtun: Device or resource busy"},
+                       settings::InboundMode::tun, "Something went wrong"},
+        StartErrorCase{"guard_without_cgroup", false,
+                       "nft cgroup: the program has no cgroup of its own (it runs in the root cgroup)",
+                       settings::InboundMode::tun, "systemd-run"},
         StartErrorCase{"proxy_refused", false, "Operation not permitted", settings::InboundMode::systemProxy,
-                       "Failed to start: Exception: Operation not permitted"}),
+                       "network-admin right"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ConnectionControllerTest, AFailedStopShowsItsTextForFourSeconds) {
@@ -244,7 +258,9 @@ TEST_F(ConnectionControllerTest, AFailedStopShowsItsTextForFourSeconds) {
     m_stack->devcore().configure(QStringLiteral(R"({"failures": {"Stop": {"message": "stop refused", "count": 1}}})"));
     m_connection->add(DisconnectRequested{});
     ASSERT_TRUE(processEventsUntil([this] { return !m_stack->messages.shown.isEmpty(); }));
-    EXPECT_EQ(m_stack->messages.shown, QStringList{QStringLiteral("Exception: stop refused")});
+    EXPECT_EQ(m_stack->messages.shown,
+              QStringList{QStringLiteral("Failed to disconnect: Something went wrong. Try again; if it keeps failing, "
+                                         "look at the logs.\nDetails: stop refused")});
     EXPECT_EQ(m_stack->messages.durations.front(), std::optional(std::chrono::milliseconds(4000)));
 }
 

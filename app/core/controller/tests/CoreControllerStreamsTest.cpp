@@ -176,7 +176,9 @@ TEST_F(CoreControllerStreamsTest, AFailedGeoUpdateIsShownAndStopsTheCore) {
     execSql(QStringLiteral("INSERT INTO cidrs (ip_set_name, cidr) VALUES ('test-ips', x'0a01')"),
             QStringLiteral("cidrs"));
     ASSERT_TRUE(waitForStatus(YxStatus::disconnected));
-    EXPECT_EQ(m_stack->messages.shown, QStringList{QStringLiteral("Exception: unknown set")});
+    ASSERT_EQ(m_stack->messages.shown.size(), 1);
+    EXPECT_TRUE(m_stack->messages.shown[0].startsWith(QStringLiteral("Failed to update the routing rules: ")));
+    EXPECT_TRUE(m_stack->messages.shown[0].endsWith(QStringLiteral("\nDetails: unknown set")));
 }
 
 TEST_F(CoreControllerStreamsTest, AnUpdaterNoticeTellsTheCoreAboutChangedNodes) {

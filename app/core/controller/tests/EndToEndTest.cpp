@@ -238,7 +238,9 @@ TEST_F(EndToEndTest, TunBlocksDnsAtTheDeviceAndAFailedStopStillUnblocks) {
     connection().add(DisconnectRequested{});
     ASSERT_TRUE(processEventsUntil([this] { return !m_stack->messages.shown.isEmpty(); }));
     EXPECT_EQ(m_stack->dnsGuard.calls, (QStringList{QStringLiteral("disableDNS(7)"), QStringLiteral("undoDisableDNS")}));
-    EXPECT_EQ(m_stack->messages.shown, QStringList{QStringLiteral("Exception: stop refused")});
+    ASSERT_EQ(m_stack->messages.shown.size(), 1);
+    EXPECT_TRUE(m_stack->messages.shown[0].startsWith(QStringLiteral("Failed to disconnect: ")));
+    EXPECT_TRUE(m_stack->messages.shown[0].endsWith(QStringLiteral("\nDetails: stop refused")));
     EXPECT_EQ(connection().state().status, XStatus::unknown);
 
     disconnect();  // the second stop goes through

@@ -232,7 +232,8 @@ TEST_F(LiveChangesTest, ARefusedGeoDomainIsShownAndStopsTheCoreButTheCallerSucce
     EXPECT_EQ(failureOf(m_controller->addGeoDomain("no-such-set", domain("a.example"))), QString());
     EXPECT_TRUE(waitForStatus(YxStatus::disconnected));
     ASSERT_EQ(m_stack->messages.shown.size(), 1);
-    EXPECT_TRUE(m_stack->messages.shown.front().startsWith(QStringLiteral("Exception: "))) << m_stack->messages.shown.front().toStdString();
+    EXPECT_TRUE(m_stack->messages.shown.front().startsWith(QStringLiteral("Failed to add the domain: ")))
+        << m_stack->messages.shown.front().toStdString();
 }
 
 TEST_F(LiveChangesTest, ToggleLogAppIdFailurePropagatesWithoutAStop) {

@@ -189,7 +189,8 @@ TEST(HostArchitecture, NamesTheArchiveFolder) {
     const std::pair<const char*, const char*> cases[] = {
         {"x86_64", "amd64"}, {"windows_x64", "amd64"}, {"amd64", "amd64"},   {"arm64", "arm64"},
         {"aarch64", "arm64"}, {"arm", "arm"},          {"armv7", "arm"},     {"i386", "x86"},
-        {"x86", "x86"},       {"linux_ia32", "x86"},   {"riscv64", "unknown"},
+        {"x86", "x86"},       {"linux_ia32", "x86"},   {"riscv64", "unknown"}, {"X86_64", "amd64"},
+        {"AArch64", "arm64"}, {"I686", "x86"},
     };
     for (const auto& [text, expected] : cases) {
         SCOPED_TRACE(text);

@@ -150,7 +150,7 @@ TEST_F(LogPageTest, TheScrollButtonGlidesToTheEnd) {
     scrollTo(0);
     m_page->filterBar()->scrollToEndButton()->click();
     EXPECT_LT(scrollValue(), scrollMaximum()) << "a glide, not a jump";
-    ASSERT_TRUE(processEventsUntil([this] { return scrollValue() == scrollMaximum(); }, std::chrono::milliseconds(1000)));
+    ASSERT_TRUE(processEventsUntil([this] { return scrollValue() == scrollMaximum(); }));
     EXPECT_TRUE(m_page->list()->isFollowing());
 }
 

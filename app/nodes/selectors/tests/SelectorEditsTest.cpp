@@ -47,6 +47,29 @@ TEST_F(SelectorEditsTest, EachChangeIsStoredThenShownThenCalledBack) {
     }
 }
 
+// Two views of one selector (the drawer's card and the Selector tab's): a change in one shows in
+// the other, and a later change in the other keeps it rather than writing its old values back.
+TEST_F(SelectorEditsTest, TwoViewsOfOneSelectorFollowTheStoredRow) {
+    const auto nodes = storeNodes({QStringLiteral("a")});
+    const x::SelectorConfig stored = storeSelector(kName);
+    const auto drawer = editsOf(stored);
+    const auto tab = editsOf(stored);
+    int redrawn = 0;
+    QObject::connect(tab.get(), &SelectorEdits::configChanged, [&] { ++redrawn; });
+    runTask(drawer->setStrategy(x::SelectorConfig::LEAST_PING));
+    ASSERT_TRUE(engine::testing::processEventsUntil([&] { return tab->config().strategy() == x::SelectorConfig::LEAST_PING; }));
+    EXPECT_GE(redrawn, 1);
+
+    runTask(tab->setBalanceStrategy(x::SelectorConfig::MEMORY));
+    runTask(tab->saveSelectorHandlers(nodes[0].id, true));
+    const auto now = storedConfig(kName);
+    EXPECT_EQ(now->strategy(), x::SelectorConfig::LEAST_PING) << "the drawer's change stays";
+    EXPECT_EQ(now->balancestrategy(), x::SelectorConfig::MEMORY);
+    EXPECT_EQ(now->filter().handlerids_size(), 1);
+    ASSERT_TRUE(engine::testing::processEventsUntil([&] { return drawer->config().balancestrategy() == x::SelectorConfig::MEMORY; }));
+    EXPECT_EQ(drawer->config().SerializeAsString(), now->SerializeAsString());
+}
+
 // Two changes asked at once both stay: the second is applied to what the first left.
 TEST_F(SelectorEditsTest, OverlappingChangesOfOneSelectorBothStay) {
     const auto edits = editsOf(storeSelector(kName));
@@ -132,7 +155,8 @@ TEST_F(SelectorEditsTest, RelationWritersKeepRowsAndListsTogether) {
     EXPECT_THAT(handlerIdsOf(edits->config()), ElementsAre(id32(nodes[0].id), id32(nodes[1].id), id32(nodes[2].id)));
     EXPECT_THAT(groupTagsOf(edits->config()), ElementsAre("work", "home"));
     EXPECT_THAT(subIdsOf(edits->config()), ElementsAre(id32(paid), id32(trial)));
-    EXPECT_EQ(storedConfig(kName)->filter().handlerids_size(), 0);
+    // The row holds what shows, so every view of the selector reads the same.
+    EXPECT_THAT(handlerIdsOf(*storedConfig(kName)), ElementsAre(id32(nodes[0].id), id32(nodes[1].id), id32(nodes[2].id)));
     for (const Call& call : calls) EXPECT_EQ(call.kind, SelectorChangeKind::filter);
 
     // The middle node, the first group and the last subscription go, of this selector only.
@@ -156,11 +180,11 @@ TEST_F(SelectorEditsTest, RelationWritersKeepRowsAndListsTogether) {
     EXPECT_EQ(relationRows(kGroupRelations, kOther), 2);
     EXPECT_EQ(relationRows(kSubscriptionRelations, kOther), 2);
     EXPECT_EQ(handlerIdsOf(other->config()).size(), 3u);
-    // The next stored change writes the lists as they stand, into its own row.
+    // A later stored change keeps the lists, in its own row only.
     runTask(edits->setAll(false));
     EXPECT_THAT(handlerIdsOf(*storedConfig(kName)), ElementsAre(id32(nodes[0].id), id32(nodes[2].id)));
     EXPECT_THAT(subIdsOf(*storedConfig(kName)), ElementsAre(id32(paid)));
-    EXPECT_EQ(storedConfig(kOther)->filter().handlerids_size(), 0);
+    EXPECT_EQ(storedConfig(kOther)->filter().handlerids_size(), 3);
     EXPECT_TRUE(storedConfig(kOther)->filter().all());
 }
 

@@ -145,12 +145,17 @@ TEST_F(SelectorListTest, ConnectedChangesReachTheCoreOnlyForSelectorsInUse) {
                 ElementsAre(QStringLiteral("ChangeSelector"), QStringLiteral("ChangeSelector"),
                             QStringLiteral("UpdateSelectorBalancer"), QStringLiteral("UpdateSelectorFilter")));
     const auto changes = m_stack->devcore().requests(QStringLiteral("ChangeSelector"));
+    const auto balances = m_stack->devcore().requests(QStringLiteral("UpdateSelectorBalancer"));
+    const auto filters = m_stack->devcore().requests(QStringLiteral("UpdateSelectorFilter"));
+    ASSERT_EQ(changes.size(), 2);
+    ASSERT_EQ(balances.size(), 1);
+    ASSERT_EQ(filters.size(), 1);
     EXPECT_EQ(changes[1][QStringLiteral("selectorsToAdd")][0][QStringLiteral("strategy")].toString(),
               QStringLiteral("ALL_OK"));
-    const auto balance = m_stack->devcore().requests(QStringLiteral("UpdateSelectorBalancer")).front();
+    const auto& balance = balances.front();
     EXPECT_EQ(balance[QStringLiteral("tag")].toString(), QStringLiteral("video"));
     EXPECT_EQ(balance[QStringLiteral("balanceStrategy")].toString(), QStringLiteral("MEMORY"));
-    const auto filter = m_stack->devcore().requests(QStringLiteral("UpdateSelectorFilter")).front();
+    const auto& filter = filters.front();
     EXPECT_EQ(filter[QStringLiteral("tag")].toString(), QStringLiteral("video"));
     EXPECT_EQ(storedConfig(QStringLiteral("unused"))->strategy(), x::SelectorConfig::ALL_OK);
 }

@@ -152,14 +152,15 @@ TEST_F(SelectorViewsTest, TheChainAddMenuListsPlainNodesPerViewAndAppends) {
     SelectorNodeList& chain = cardOf(QStringLiteral("video")).editor().chain();
     SelectorNodeMenu& menu = chain.nodeMenu();
     menu.listViews();
-    ASSERT_EQ(menu.viewCount(), 1);
-    EXPECT_EQ(menu.viewMenu(0)->title(), QStringLiteral("Default"));
-    EXPECT_TRUE(menu.viewMenu(0)->isEmpty()); // nothing read before it opens
-    menu.openView(0);
+    ASSERT_EQ(menu.viewCount(), 2);
+    EXPECT_EQ(menu.viewMenu(0)->title(), QStringLiteral("All"));
+    EXPECT_EQ(menu.viewMenu(1)->title(), QStringLiteral("Default"));
+    EXPECT_TRUE(menu.viewMenu(1)->isEmpty()); // nothing read before it opens
+    menu.openView(1);
     ASSERT_TRUE(processEventsUntil(
-        [&] { return menu.viewMenu(0)->actions().size() == 2 && menu.viewMenu(0)->actions()[0]->isEnabled(); }));
-    menu.viewMenu(0)->actions()[1]->trigger();
-    menu.viewMenu(0)->actions()[1]->trigger(); // nothing stops the same node twice
+        [&] { return menu.viewMenu(1)->actions().size() == 2 && menu.viewMenu(1)->actions()[0]->isEnabled(); }));
+    menu.viewMenu(1)->actions()[1]->trigger();
+    menu.viewMenu(1)->actions()[1]->trigger(); // nothing stops the same node twice
     ASSERT_TRUE(processEventsUntil([&] { return chainOf(*storedConfig(QStringLiteral("video"))).size() == 2; }));
     EXPECT_THAT(chainOf(*storedConfig(QStringLiteral("video"))), ElementsAre(nodes[1].id, nodes[1].id));
 }
@@ -196,7 +197,7 @@ TEST_F(SelectorViewsTest, TheGroupPickerTicksGroupsAndSubscriptions) {
     }));
 }
 
-// A view of more than 200 nodes is a searchable list; ticking a node there stores it and keeps
+// A view longer than a menu holds is a searchable list; ticking a node there stores it and keeps
 // the list open for the next one.
 TEST_F(SelectorViewsTest, TheNodePickerOfALongViewIsSearchableAndTicks) {
     QList<db::OutboundHandler> many;
@@ -209,11 +210,12 @@ TEST_F(SelectorViewsTest, TheNodePickerOfALongViewIsSearchableAndTicks) {
     SelectorEditor& editor = cardOf(QStringLiteral("video")).editor();
     SelectorNodeMenu& picker = editor.nodePicker();
     picker.listViews();
-    ASSERT_EQ(picker.viewCount(), 2);
-    const qsizetype big = picker.viewMenu(0)->title() == QStringLiteral("big") ? 0 : 1;
-    picker.openView(1 - big);
-    ASSERT_TRUE(processEventsUntil([&] { return picker.viewMenu(1 - big)->actions().value(0)->isCheckable(); }));
-    EXPECT_EQ(picker.longList(1 - big), nullptr); // a short view stays a menu of ticks
+    ASSERT_EQ(picker.viewCount(), 3);
+    const qsizetype big = picker.viewMenu(1)->title() == QStringLiteral("big") ? 1 : 2;
+    const qsizetype small = 3 - big;
+    picker.openView(small);
+    ASSERT_TRUE(processEventsUntil([&] { return picker.viewMenu(small)->actions().value(0)->isCheckable(); }));
+    EXPECT_EQ(picker.longList(small), nullptr); // a short view stays a menu of ticks
     picker.openView(big);
     ASSERT_TRUE(processEventsUntil([&] { return picker.longList(big) != nullptr; }));
     ExistingNodeList& list = *picker.longList(big);

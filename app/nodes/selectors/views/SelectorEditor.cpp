@@ -76,7 +76,9 @@ SelectorEditor::SelectorEditor(std::shared_ptr<SelectorEdits> edits, SelectorEdi
     retranslate(texts);
 }
 
-SelectorEditor::~SelectorEditor() = default;
+// The menus go with the widget's children, after the members: a long list redrawn as it is
+// taken out of its menu must not ask the edits that are already gone.
+SelectorEditor::~SelectorEditor() { m_nodePicker->setIsChecked({}); }
 
 void SelectorEditor::buildWidgets() {
     auto column = std::make_unique<QVBoxLayout>();

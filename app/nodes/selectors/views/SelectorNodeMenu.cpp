@@ -59,10 +59,6 @@ void SelectorNodeMenu::listViews() {
     connect(m_catalogue.get(), &ExistingNodeCatalogue::loaded, this, [this](qsizetype view) {
         if (viewMenu(view)) showView(view);
     });
-    if (m_catalogue->viewCount() == 0) {
-        addNote(m_menu, m_texts.text(QStringLiteral("没有分组或订阅"), QStringLiteral("No groups or subscriptions")));
-        return;
-    }
     for (qsizetype view = 0; view < m_catalogue->viewCount(); ++view) {
         const QString label = selectorDisplayName(m_catalogue->viewName(view), m_texts.language());
         QMenu* submenu = ui::makeChild<QMenu>(&m_menu, menuText(label));

@@ -29,7 +29,6 @@ class ExistingNodeList;
 class SelectorNodeMenu final : public QObject {
     Q_OBJECT
 public:
-    static constexpr qsizetype kMenuNodeLimit = 200;
     enum class Mode { pick, check };
 
     struct Sources {

@@ -131,6 +131,15 @@ protected:
     QList<NodeView> views;
 };
 
+// The built-in group reads as its chip does, in the language.
+TEST_F(ChainEditorTest, TheBuiltInGroupIsNamedAsItsChipIs) {
+    addGroup(QStringLiteral("default"), {nodeRow(QStringLiteral("alpha"))});
+    auto editor = makeEditor();
+    ChainNodeMenu& first = editor->insertionPoint(0);
+    first.existingMenu().popup(QPoint(0, 0));
+    EXPECT_EQ(actionTexts(first.existingMenu()), QStringList{"Default"});
+}
+
 TEST_F(ChainEditorTest, ExistingNodesAreReadWhenTheirViewOpensAndChainsAreLeftOut) {
     addGroup(QStringLiteral("work & home"),
              {nodeRow(QStringLiteral("alpha")), chainRow(chainOf(QStringLiteral("a chain"), {"x", "y"})),
@@ -142,18 +151,19 @@ TEST_F(ChainEditorTest, ExistingNodesAreReadWhenTheirViewOpensAndChainsAreLeftOu
     EXPECT_TRUE(first.existingMenu().isEmpty()) << "no view is listed before the menu opens";
 
     first.existingMenu().popup(QPoint(0, 0));
-    EXPECT_EQ(actionTexts(first.existingMenu()), (QStringList{"work && home", "feed"}))
-        << "an outside name shows as written";
-    EXPECT_EQ(first.madeViewMenu(0), nullptr);
+    EXPECT_EQ(actionTexts(first.existingMenu()), (QStringList{"All", "work && home", "feed"}))
+        << "all nodes first; an outside name shows as written";
+    EXPECT_EQ(first.madeViewMenu(1), nullptr);
     engine::testing::processEventsFor();
-    EXPECT_EQ(editor->existingNodes().nodesOf(0), nullptr) << "no view is read before its submenu opens";
+    EXPECT_EQ(editor->existingNodes().nodesOf(1), nullptr) << "no view is read before its submenu opens";
 
-    first.viewMenu(0).popup(QPoint(0, 0));
-    EXPECT_EQ(actionTexts(first.viewMenu(0)), QStringList{"Loading…"});
-    QMenu& group = openView(first, 0);
+    first.viewMenu(1).popup(QPoint(0, 0));
+    EXPECT_EQ(actionTexts(first.viewMenu(1)), QStringList{"Loading…"});
+    QMenu& group = openView(first, 1);
     EXPECT_EQ(actionTexts(group), (QStringList{"alpha", "beta"}));
-    EXPECT_EQ(editor->existingNodes().nodesOf(1), nullptr);
-    EXPECT_EQ(actionTexts(openView(first, 1)), QStringList{"gamma"});
+    EXPECT_EQ(editor->existingNodes().nodesOf(2), nullptr);
+    EXPECT_EQ(actionTexts(openView(first, 2)), QStringList{"gamma"});
+    EXPECT_EQ(actionTexts(openView(first, 0)), (QStringList{"alpha", "beta", "gamma"}));
 
     // The same node twice makes two hops of their own; removing one leaves the other.
     group.actions().at(1)->trigger();
@@ -169,30 +179,31 @@ TEST_F(ChainEditorTest, ExistingNodesAreReadWhenTheirViewOpensAndChainsAreLeftOu
     EXPECT_EQ(editor->tile(0).key(), second);
 }
 
-TEST_F(ChainEditorTest, AViewOfMoreThan200NodesIsASearchableList) {
+// A view longer than a menu of a small screen holds is a searchable list.
+TEST_F(ChainEditorTest, AViewLongerThanAMenuHoldsIsASearchableList) {
     QList<db::OutboundHandler> many;
-    for (int i = 0; i <= ChainNodeMenu::kMenuNodeLimit; ++i) many << nodeRow(QStringLiteral("n%1").arg(i, 3, 10, QLatin1Char('0')));
+    for (int i = 0; i <= kMenuNodeLimit; ++i) many << nodeRow(QStringLiteral("n%1").arg(i, 3, 10, QLatin1Char('0')));
     addGroup(QStringLiteral("many"), many);
     many.removeLast();
     addGroup(QStringLiteral("just enough"), many);
     auto editor = makeEditor();
     ChainNodeMenu& point = editor->insertionPoint(0);
 
-    QMenu& justEnough = openView(point, 1);
-    EXPECT_EQ(justEnough.actions().size(), ChainNodeMenu::kMenuNodeLimit);
+    QMenu& justEnough = openView(point, 2);
+    EXPECT_EQ(justEnough.actions().size(), kMenuNodeLimit);
     EXPECT_EQ(justEnough.findChild<ExistingNodeList*>(), nullptr);
 
-    QMenu& tooMany = openView(point, 0);
+    QMenu& tooMany = openView(point, 1);
     auto* list = tooMany.findChild<ExistingNodeList*>();
     ASSERT_NE(list, nullptr);
-    EXPECT_EQ(list->shownCount(), ChainNodeMenu::kMenuNodeLimit + 1);
-    typeInto(*list, QStringLiteral("existingNodeSearch"), QStringLiteral("N15"));
-    EXPECT_EQ(list->shownCount(), 10) << "the search ignores case";
-    typeInto(*list, QStringLiteral("existingNodeSearch"), QStringLiteral("n157"));
+    EXPECT_EQ(list->shownCount(), kMenuNodeLimit + 1);
+    typeInto(*list, QStringLiteral("existingNodeSearch"), QStringLiteral("N01"));
+    EXPECT_EQ(list->shownCount(), 6) << "the search ignores case";
+    typeInto(*list, QStringLiteral("existingNodeSearch"), QStringLiteral("n012"));
     ASSERT_EQ(list->shownCount(), 1);
     list->choose(0);
     ASSERT_EQ(editor->chain().hopCount(), 1);
-    EXPECT_EQ(editor->chain().hopAt(0).name(), QStringLiteral("n157"));
+    EXPECT_EQ(editor->chain().hopAt(0).name(), QStringLiteral("n012"));
 }
 
 // Closing a hop checks its form: a failing form stays open with its messages, a passing one is

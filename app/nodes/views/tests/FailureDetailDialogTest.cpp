@@ -65,6 +65,29 @@ TEST_F(FailureDetailDialogTest, FailedSubscriptionsAloneShowThemAndAnEmptyNodeLi
     }
 }
 
+// A reason longer than a line wraps inside its row, whole; a short one keeps one line.
+TEST_F(FailureDetailDialogTest, AFailedSubscriptionsReasonIsShownWhole) {
+    const QString reason = QStringLiteral("the server answered 502 Bad Gateway after 3 retries; ").repeated(6);
+    SubscriptionFailures failures;
+    failures.subscriptions = {{QStringLiteral("https://a.example/sub"), reason},
+                              {QStringLiteral("https://b.example/sub"), QStringLiteral("HTTP 404")}};
+    QDialog& shown = showFailureDetailDialog(window, failures, settings::AppLocalizations(settings::Language::en));
+    drainEvents();
+    QListView* subscriptions = list(shown, "failedSubscriptionsList");
+    const QFontMetrics metrics = subscriptions->fontMetrics();
+    const QRect longRow = subscriptions->visualRect(subscriptions->model()->index(0, 0));
+    const QRect shortRow = subscriptions->visualRect(subscriptions->model()->index(1, 0));
+    const int needed = metrics.boundingRect(QRect(0, 0, longRow.width() - 12, 1 << 20),
+                                            Qt::TextWordWrap | Qt::TextWrapAnywhere, reason).height();
+    EXPECT_GT(needed, 2 * metrics.height());
+    EXPECT_GE(longRow.height(), metrics.height() + needed);
+    EXPECT_EQ(shortRow.height(), 2 * metrics.height() + 12);
+    // Both rows in sight without scrolling.
+    EXPECT_GE(subscriptions->viewport()->height(), shortRow.bottom());
+    shown.close();
+    drainEvents();
+}
+
 TEST_F(FailureDetailDialogTest, TenThousandFailedNodesOpenAtOnceAsPlainElidedNumberedLines) {
     SubscriptionFailures failures;
     failures.nodes.append("<b>x</b><img src=x>");

@@ -55,7 +55,7 @@ OutboundPage& NodesPageTest::openPage(int windowWidth, settings::Language langua
                                    return std::optional<EditorPlace>(EditorPlace{
                                        window, width, *pages, *snackBars, settings::AppLocalizations(language)});
                                },
-                               {}, {}, subscriptionServices};
+                               {}, {}, subscriptionServices, deleteQuestion};
     ownedPage = std::make_unique<OutboundPage>(services, settings::AppLocalizations(language));
     page = ownedPage.get();
     stack->addWidget(page);

@@ -25,6 +25,7 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QImage>
+#include <QLabel>
 #include <QMenu>
 #include <QPushButton>
 #include <QScrollBar>
@@ -374,6 +375,44 @@ TEST_F(NodesPageTest, TheRowMenuEditsInADialogOverAWideWindowAndDeletesAtOnce) {
     pane().rowMenu()->findChild<QAction*>(QStringLiteral("deleteNode"))->trigger();
     EXPECT_TRUE(waitForShown([](const NodeListState& s) { return s.rows.size() == 1; }));
     EXPECT_FALSE(storedNode(rows[1].id));
+}
+
+// A node that something still uses is deleted only after the question that names what: Cancel
+// keeps it, Delete deletes it. A node nothing uses goes at once.
+TEST_F(NodesPageTest, DeletingAUsedNodeAsksFirstNamingWhatUsesIt) {
+    const QList<db::OutboundHandler> rows = showNodes({QStringLiteral("free"), QStringLiteral("used")});
+    std::vector<std::vector<std::int64_t>> asked;
+    deleteQuestion = [&asked, used = rows[1].id](std::vector<std::int64_t> ids) -> QCoro::Task<QString> {
+        asked.push_back(ids);
+        const bool isUsed = std::find(ids.begin(), ids.end(), used) != ids.end();
+        co_return isUsed ? QStringLiteral("Work: to used") : QString();
+    };
+    openPage(1200);
+    const auto deleteRow = [&](int row) {
+        QTest::mouseClick(pane().table().viewport(), Qt::RightButton, {}, cellCentre(row, Col::remark));
+        ASSERT_NE(pane().rowMenu(), nullptr);
+        pane().rowMenu()->findChild<QAction*>(QStringLiteral("deleteNode"))->trigger();
+    };
+    const auto question = [&] {
+        auto* label = window.findChild<QLabel*>(QStringLiteral("deleteNodesQuestion"));
+        return label && label->isVisible() ? label : nullptr;
+    };
+    deleteRow(1);
+    ASSERT_TRUE(engine::testing::processEventsUntil([&] { return question() != nullptr; }));
+    EXPECT_EQ(question()->text(), QStringLiteral("Work: to used"));
+    window.findChild<QAbstractButton*>(QStringLiteral("editorCancel"))->click();
+    ASSERT_TRUE(engine::testing::processEventsUntil([&] { return question() == nullptr; }));
+    EXPECT_TRUE(engine::testing::holdsFor([&] { return storedNode(rows[1].id).has_value(); }));
+
+    deleteRow(1);
+    ASSERT_TRUE(engine::testing::processEventsUntil([&] { return question() != nullptr; }));
+    window.findChild<QAbstractButton*>(QStringLiteral("editorSave"))->click();
+    EXPECT_TRUE(waitForShown([](const NodeListState& s) { return s.rows.size() == 1; }));
+    EXPECT_FALSE(storedNode(rows[1].id));
+
+    deleteRow(0);
+    EXPECT_TRUE(waitForShown([](const NodeListState& s) { return s.rows.empty(); }));
+    EXPECT_EQ(asked.size(), 3u);
 }
 
 TEST_F(NodesPageTest, ARowIsMeasuredOnceUntilAnInputOfItChanges) {

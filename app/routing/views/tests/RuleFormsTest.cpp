@@ -6,6 +6,7 @@
 #include "NewRouteModeDialog.h"
 #include "RouteModesView.h"
 #include "RouterRuleLists.h"
+#include "ConditionSections.h"
 #include "RuleChips.h"
 #include "RuleRows.h"
 #include "RouterRuleFormView.h"
@@ -248,6 +249,12 @@ TEST_F(RuleFormsTest, BuiltInRulesExplainMatchingOpenToTheirLinesAndFollowTheLan
         return texts;
     }();
     EXPECT_TRUE(titles.contains(QStringLiteral("全局直连域名")));
+    // A condition's label carries one colon, its own.
+    QStringList labels;
+    for (QLabel* label : view.rules()->findChildren<QLabel*>(QStringLiteral("summaryLabel")))
+        if (!label->text().isEmpty()) labels << label->text();
+    ASSERT_FALSE(labels.isEmpty());
+    for (const QString& label : labels) EXPECT_LE(label.count(u':'), 1) << label.toStdString();
 }
 
 TEST_F(RuleFormsTest, TheServerChipMovesUnderTheTitleBelowSixHundred) {
@@ -264,7 +271,8 @@ TEST_F(RuleFormsTest, TheServerChipMovesUnderTheTitleBelowSixHundred) {
     EXPECT_FALSE(chipIsBeside());
 }
 
-TEST_F(RuleFormsTest, TargetChipsNameTheirNodeOnceReadAndAnEditedRuleChoosesIt) {
+// A rule's chip names its node as stored and says when the node is gone, in either language.
+TEST_F(RuleFormsTest, TargetChipsFollowTheirNodeAndAnEditedRuleChoosesIt) {
     db::OutboundHandler node;
     node.config.mutable_outbound()->set_tag("Tokyo 01");
     const db::OutboundHandler stored = QCoro::waitFor(db::OutboundRepository(database()).addHandlerToDefaultGroup(node));
@@ -283,8 +291,8 @@ TEST_F(RuleFormsTest, TargetChipsNameTheirNodeOnceReadAndAnEditedRuleChoosesIt) 
                  {"proxy selector", rule("", "代理"), QStringLiteral("Proxy")},
                  {"other selector", rule("", "Streaming"), QStringLiteral("Streaming")},
                  {"node", rule(std::to_string(stored.id), ""), QStringLiteral("Tokyo 01")},
-                 {"gone node", rule("999", ""), QString()},
-                 {"not a number", rule("abc", ""), QString()}};
+                 {"gone node", rule("999", ""), QStringLiteral("Deleted Node")},
+                 {"not a number", rule("abc", ""), QStringLiteral("Deleted Node")}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         RuleTargetChip chip(database(), c.rule, en);
@@ -292,12 +300,55 @@ TEST_F(RuleFormsTest, TargetChipsNameTheirNodeOnceReadAndAnEditedRuleChoosesIt) 
         EXPECT_TRUE(engine::testing::holdsFor([&] { return chip.text() == c.text; }));
     }
 
-    RouterRuleFormView form(database(), rule(std::to_string(stored.id), ""), en);
+    db::OutboundRepository repository(database());
+    RuleTargetChip chip(database(), rule(std::to_string(stored.id), ""), en);
+    ASSERT_TRUE(processEventsUntil([&] { return chip.text() == QStringLiteral("Tokyo 01"); }));
+    const db::OutboundHandler other = QCoro::waitFor(repository.addHandlerToDefaultGroup(node));
+    QCoro::waitFor(repository.deleteHandlers({other.id}));
+    EXPECT_TRUE(engine::testing::holdsFor([&] { return chip.text() == QStringLiteral("Tokyo 01"); }))
+        << "another node's deletion leaves it";
+    QCoro::waitFor(repository.deleteHandlers({stored.id}));
+    ASSERT_TRUE(processEventsUntil([&] { return chip.showsDeletedNode(); }));
+    EXPECT_EQ(chip.text(), QStringLiteral("Deleted Node"));
+    chip.retranslate(zh);
+    EXPECT_EQ(chip.text(), QStringLiteral("已删除的节点"));
+
+    const db::OutboundHandler again = QCoro::waitFor(repository.addHandlerToDefaultGroup(node));
+    RouterRuleFormView form(database(), rule(std::to_string(again.id), ""), en);
     ASSERT_TRUE(processEventsUntil([&] { return form.nodeChoice()->currentText() == QStringLiteral("Tokyo 01"); }));
     QTest::keyClicks(form.nameInput(), QStringLiteral("n"));
     const std::optional<x::RuleConfig> built = form.buildRouterRule();
     ASSERT_TRUE(built);
-    EXPECT_EQ(built->outboundtag(), std::to_string(stored.id));
+    EXPECT_EQ(built->outboundtag(), std::to_string(again.id));
+}
+
+} // namespace
+} // namespace routing
+
+namespace routing {
+namespace {
+
+// A typed range that is none is refused with the reason under the field, in the language shown;
+// a good one is added and the reason goes.
+TEST_F(RuleFormsTest, AnInvalidRangeIsRefusedAloud) {
+    x::RuleConfig rule;
+    int changes = 0;
+    // Gone before the rule it edits.
+    const auto condition = std::make_unique<IpCondition>(rule, database(), [&] { ++changes; }, zh, &window);
+    condition->show();
+    auto* error = condition->findChild<QLabel*>(QStringLiteral("ipError"));
+    ASSERT_NE(error, nullptr);
+    QTest::keyClicks(condition->input(), QStringLiteral("10.0.0.0/33"));
+    QTest::keyClick(condition->input(), Qt::Key_Return);
+    EXPECT_FALSE(error->isHidden());
+    EXPECT_EQ(error->text(), QStringLiteral("无效的CIDR"));
+    EXPECT_EQ(rule.dstcidrs_size(), 0);
+    EXPECT_EQ(changes, 0);
+    condition->input()->setText(QStringLiteral("10.0.0.0/8"));
+    condition->addButton()->click();
+    EXPECT_TRUE(error->isHidden());
+    ASSERT_EQ(rule.dstcidrs_size(), 1);
+    EXPECT_EQ(changes, 1);
 }
 
 } // namespace

@@ -150,7 +150,8 @@ TEST_F(QuickDeployViewsTest, ASecondDeploymentWhileOneRunsShowsTheFailure) {
     tracker.add(server.id);
     run(800);
     press(dialog(), "editorSave");
-    EXPECT_EQ(shownText(), QStringLiteral("Failed to deploy: Exception: Server is under deployment"));
+    EXPECT_EQ(shownText(), QStringLiteral("Failed to deploy: The server is being deployed already. Wait for it to finish "
+                                          "and try again.\nDetails: Server is under deployment"));
     EXPECT_EQ(core.deployments, 0);
     EXPECT_TRUE(added.isEmpty());
 }
@@ -165,7 +166,7 @@ TEST_F(QuickDeployViewsTest, TextsInChineseAndTheUserNameMessage) {
     storeUser("bad\"user");
     run(800);
     press(dialog(), "editorSave");
-    EXPECT_EQ(shownText(), QStringLiteral("部署失败: SSH用户名无效"));
+    EXPECT_EQ(shownText(), QStringLiteral("部署失败：SSH用户名无效"));
     EXPECT_EQ(core.deployments, 1) << "the refused user reached no core call";
 }
 

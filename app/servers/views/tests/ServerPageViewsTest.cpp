@@ -159,10 +159,12 @@ TEST_F(ServerPageViewsTest, StatusCardTellsAChangedHostKeyWithBothFingerprints) 
     ASSERT_TRUE(processEventsUntil([&] { return card.shown() == ServerStatusCard::Shown::failed; }));
     EXPECT_EQ(card.failedText(), "The server's host key differs from the pinned one (server: " + kServerPrint +
                                      ", pinned: " + kPinnedPrint +
-                                     "). If the server was reinstalled, clear the pinned key in the server's settings.");
-    EXPECT_TRUE(snackText().startsWith("服务器的主机密钥与固定的公钥不同(服务器: " + kServerPrint)) << snackText().toStdString();
+                                     "). If the server was reinstalled, clear the pinned key in the server's settings; "
+                                     "otherwise do not connect.");
+    EXPECT_TRUE(snackText().startsWith("无法读取服务器状态：服务器的主机密钥与固定的公钥不同（服务器：" + kServerPrint))
+        << snackText().toStdString();
     card.retranslate(settings::AppLocalizations(settings::Language::zh));
-    EXPECT_TRUE(card.failedText().startsWith("服务器的主机密钥与固定的公钥不同(服务器: " + kServerPrint)) << card.failedText().toStdString();
+    EXPECT_TRUE(card.failedText().startsWith("服务器的主机密钥与固定的公钥不同（服务器：" + kServerPrint)) << card.failedText().toStdString();
 
     card.retryButton()->click();
     ASSERT_TRUE(processEventsUntil([&] { return operations.streams.size() == 2; }));
@@ -256,8 +258,8 @@ TEST_F(ServerPageViewsTest, ActionsRunSideBySideOnceEachAndShowTheirFailures) {
     operations.failAction = engine::AppError(kMismatch);
     operations.openGates();
     ASSERT_TRUE(processEventsUntil([&] { return !actions.isShutdownRunning() && !actions.isRestartRunning(); }));
-    EXPECT_TRUE(snackText().startsWith("Exception: The server's host key differs from the pinned one (server: " +
-                                       kServerPrint + ", pinned: " + kPinnedPrint + ")"))
+    EXPECT_TRUE(snackText().startsWith("Failed to shut down the server: The server's host key differs from the pinned "
+                                       "one (server: " + kServerPrint + ", pinned: " + kPinnedPrint + ")"))
         << snackText().toStdString();
     EXPECT_TRUE(log.contains("error shutdown server error")) << log.text();
     EXPECT_TRUE(actions.shutdownButton()->isVisible());

@@ -1,5 +1,7 @@
 #include "AccountErrors.h"
 
+#include "FailureText.h"
+
 #include "AuthService.h"
 
 namespace shell {
@@ -10,7 +12,7 @@ QString accountErrorText(const engine::AppError& error, const settings::AppLocal
                           QStringLiteral("Cannot keep the session: the system's secret service is not available. "
                                          "Nothing was stored."));
     if (error.text() == QLatin1String("Log out failed")) return texts.text(QStringLiteral("登出失败"), error.text());
-    return error.text();
+    return settings::failureMessage(texts, QString(), error.text(), error.code());
 }
 
 QString signInUnavailableText(const settings::AppLocalizations& texts) {

@@ -54,14 +54,14 @@ void AdvancedSettingsPage::retranslateContent(const settings::AppLocalizations& 
 }
 
 // A page of its own opens the proxy share as its route over the window; inside the right pane it
-// opens in the pane, without a title bar, as this page is.
+// opens in the pane, with a title bar of its own whose back arrow returns to this page.
 void AdvancedSettingsPage::openProxyShare() {
     if (showsAppBar()) {
         if (AppRoot* root = findAppRoot(this)) root->navigator().push(proxyShareLocation());
         return;
     }
     pushOnNearestNavigator(*this,
-                           std::make_unique<ProxyShareSetting>(false, m_services, m_services.language.localizations()));
+                           std::make_unique<ProxyShareSetting>(true, m_services, m_services.language.localizations()));
 }
 
 } // namespace shell

@@ -4,9 +4,13 @@
 #include "Card.h"
 #include "DebugLogActions.h"
 #include "Detach.h"
+#include "FailureText.h"
+#include "LanguageController.h"
+#include "Log.h"
 #include "MakeChild.h"
 #include "SettingItem.h"
 #include "SettingsStore.h"
+#include "SnackBarQueue.h"
 #include "ToggleSwitch.h"
 
 #include <QHBoxLayout>
@@ -25,6 +29,23 @@ QCoro::Task<> runUpload(DebugLogActions& actions, std::function<void(bool)> show
     } clear{showUploading};
     QCoro::Task<> upload = actions.uploadDebugLogs(showUploading);
     co_await std::move(upload);
+}
+
+// A failed copy says so in the language, with the system's reason below.
+QCoro::Task<> runExport(DebugLogActions& actions, settings::SnackBarQueue* snackBars, settings::Language language) {
+    QString failure;
+    try {
+        QCoro::Task<> exported = actions.exportDebugLogs();
+        co_await std::move(exported);
+        co_return;
+    } catch (const std::exception& e) {
+        failure = engine::errorText(e);
+    }
+    engine::logError(QStringLiteral("exportDebugLogs error: ") + failure);
+    const settings::AppLocalizations texts(language);
+    if (snackBars)
+        snackBars->showSnackBar(settings::failureMessage(
+            texts, texts.text(QStringLiteral("无法保存开发者日志"), QStringLiteral("Cannot save the debug logs")), failure));
 }
 } // namespace
 
@@ -66,7 +87,8 @@ DebugLogSection::DebugLogSection(bool showAppBar, const SettingsPageServices& se
     m_export->setMinimumHeight(36);
     m_export->setEnabled(available);
     connect(m_export, &QPushButton::clicked, this, [this] {
-        engine::detach(m_services.debugLogs->exportDebugLogs(), QStringLiteral("exportDebugLogs"));
+        engine::detach(runExport(*m_services.debugLogs, m_services.snackBars, m_services.language.language()),
+                       QStringLiteral("exportDebugLogs"));
     });
     buttons->addWidget(m_export);
     buttons->addStretch(1);

@@ -5,6 +5,11 @@
 #include "SettingsPaneStack.h"
 #include "UrlLauncher.h"
 
+#include "Detach.h"
+#include "SnackBarQueue.h"
+
+#include <QPointer>
+
 namespace shell {
 
 namespace {
@@ -21,14 +26,25 @@ AppRoot* findAppRoot(const QWidget* from) { return enclosing<AppRoot>(from); }
 
 SettingsPaneStack* enclosingPane(const QWidget* from) { return enclosing<SettingsPaneStack>(from); }
 
-void openLink(platform::UrlLauncher& urls, const QUrl& url, const QWidget& from) {
-    if (urls.openUrl(url)) return;
-    AppRoot* root = findAppRoot(&from);
-    if (!root) return;
+namespace {
+
+QCoro::Task<> open(platform::UrlLauncher& urls, QUrl url, QPointer<const QWidget> from) {
+    const bool opened = co_await urls.openUrl(url);
+    // The page may have closed while the desktop answered.
+    if (opened || !from) co_return;
+    AppRoot* root = findAppRoot(from);
+    if (!root) co_return;
     const QString address = url.toDisplayString();
-    root->showMessage(root->texts().text(QStringLiteral("无法打开 ") + address + QStringLiteral("：没有可以打开它的浏览器或邮件程序"),
-                                         QStringLiteral("Cannot open ") + address +
-                                             QStringLiteral(": no browser or mail program takes it")));
+    root->showCopyable(root->texts().text(QStringLiteral("无法打开 ") + address + QStringLiteral("：没有可以打开它的浏览器或邮件程序"),
+                                          QStringLiteral("Cannot open ") + address +
+                                              QStringLiteral(": no browser or mail program takes it")),
+                       {address, settings::SnackBarCopy::Kind::address});
+}
+
+} // namespace
+
+void openLink(platform::UrlLauncher& urls, const QUrl& url, const QWidget& from) {
+    engine::detach(open(urls, url, QPointer<const QWidget>(&from)), QStringLiteral("open link"));
 }
 
 bool pushOnNearestNavigator(const QWidget& from, std::unique_ptr<ui::Page> page) {

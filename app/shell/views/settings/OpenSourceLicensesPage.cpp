@@ -4,7 +4,6 @@
 #include "AppError.h"
 #include "Card.h"
 #include "CoreComponents.h"
-#include "ErrorDisplay.h"
 #include "LabeledDivider.h"
 #include "MakeChild.h"
 #include "ProductLinks.h"
@@ -35,7 +34,7 @@ OpenSourceLicensesPage::OpenSourceLicensesPage(bool showAppBar, const SettingsPa
     try {
         packages = applicationPackages();
     } catch (const engine::AppError& e) {
-        showLicenseFailure(services.snackBars, core::displayText(e.text()));
+        showLicenseFailure(services.snackBars, services.language.localizations(), e.text());
     }
     for (const ApplicationPackage& package : packages) {
         SettingTile* tile = addTile(package.name);
@@ -68,7 +67,7 @@ void OpenSourceLicensesPage::openComponent(const QString& name, const QString& a
     try {
         text = readLicenceAsset(m_services.licenceRoot, asset);
     } catch (const engine::AppError& e) {
-        showLicenseFailure(m_services.snackBars, core::displayText(e.text()));
+        showLicenseFailure(m_services.snackBars, m_services.language.localizations(), e.text());
         return;
     }
     showLicense(*this, name, text);

@@ -36,7 +36,7 @@ SettingsDetailPage::SettingsDetailPage(SettingItem item, const SettingsPageServi
             if (AppRoot* root = findAppRoot(this)) root->navigator().go(QStringLiteral("/setting"));
         });
         if (withProxyShare && item == SettingItem::advanced)
-            m_pane->push(std::make_unique<ProxyShareSetting>(false, services, texts));
+            m_pane->push(std::make_unique<ProxyShareSetting>(true, services, texts));
         row->addWidget(m_pane, 1);
     } else {
         m_page = page.release();  // owned by this page from here on
@@ -48,8 +48,13 @@ SettingsDetailPage::SettingsDetailPage(SettingItem item, const SettingsPageServi
 
 ui::Page* SettingsDetailPage::shownPage() const { return m_pane ? m_pane->currentPage() : m_page; }
 
-// The tile is marked at once; the route then shows the entry's page.
+// The tile is marked at once; the route then shows the entry's page. The entry already shown
+// goes back to its first page, as its back arrows would.
 void SettingsDetailPage::select(SettingItem item) {
+    if (item == m_selected && m_pane) {
+        m_pane->popToRoot();
+        return;
+    }
     m_selected = item;
     m_entries->setSelected(item);
     if (AppRoot* root = findAppRoot(this)) root->navigator().go(settingLocationOf(item));

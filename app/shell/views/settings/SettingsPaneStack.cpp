@@ -30,6 +30,10 @@ void SettingsPaneStack::pop() {
     setCurrentIndex(count() - 1);
 }
 
+void SettingsPaneStack::popToRoot() {
+    while (count() > 1) pop();
+}
+
 ui::Page* SettingsPaneStack::currentPage() const { return qobject_cast<ui::Page*>(currentWidget()); }
 
 void SettingsPaneStack::retranslate(const settings::AppLocalizations& texts) {

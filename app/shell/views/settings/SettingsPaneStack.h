@@ -22,6 +22,8 @@ public:
     void push(std::unique_ptr<ui::Page> page);
     // Closes the top page; the root page is not closed but raises rootPopped.
     void pop();
+    // Closes every page above the root page.
+    void popToRoot();
     int depth() const { return count(); }
     ui::Page* currentPage() const;
     void retranslate(const settings::AppLocalizations& texts);

@@ -1,7 +1,7 @@
 #include "ShareLogSwitch.h"
 
 #include "AppLocalizations.h"
-#include "ErrorDisplay.h"
+#include "FailureText.h"
 #include "LanguageController.h"
 #include "Log.h"
 #include "LogSharing.h"
@@ -15,11 +15,9 @@ namespace shell {
 
 namespace {
 QString failureText(bool on, const QString& error, const settings::AppLocalizations& texts) {
-    const QString lead = on ? texts.text(QStringLiteral("无法开启诊断日志："),
-                                         QStringLiteral("Could not turn on diagnostic logs: "))
-                            : texts.text(QStringLiteral("无法关闭诊断日志："),
-                                         QStringLiteral("Could not turn off diagnostic logs: "));
-    return lead + core::displayText(error);
+    const QString lead = on ? texts.text(QStringLiteral("无法开启诊断日志"), QStringLiteral("Could not turn on diagnostic logs"))
+                            : texts.text(QStringLiteral("无法关闭诊断日志"), QStringLiteral("Could not turn off diagnostic logs"));
+    return settings::failureMessage(texts, lead, error);
 }
 
 // Runs after the switch changed; it holds only what outlives the page.

@@ -1,5 +1,7 @@
 #include "ShowLicense.h"
 
+#include "FailureText.h"
+
 #include "AppRoot.h"
 #include "Assets.h"
 #include "Card.h"
@@ -69,8 +71,10 @@ bool showLicense(QWidget& place, const QString& name, const QString& licence) {
     return pushOnNearestNavigator(place, std::make_unique<LicensePage>(name, text, root->texts()));
 }
 
-void showLicenseFailure(settings::SnackBarQueue* snackBars, const QString& error) {
-    if (snackBars) snackBars->showSnackBar(QStringLiteral("Failed to load license: ") + error);
+void showLicenseFailure(settings::SnackBarQueue* snackBars, const settings::AppLocalizations& texts, const QString& error) {
+    if (snackBars)
+        snackBars->showSnackBar(settings::failureMessage(
+            texts, texts.text(QStringLiteral("无法载入许可证"), QStringLiteral("Failed to load the license")), error));
 }
 
 } // namespace shell

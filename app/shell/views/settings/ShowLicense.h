@@ -5,6 +5,7 @@
 class QWidget;
 
 namespace settings {
+class AppLocalizations;
 class SnackBarQueue;
 }
 
@@ -14,7 +15,7 @@ namespace shell {
 // than 600, else as a page on the nearest navigator, reflowed to the column. False when there is
 // no root to show it in.
 bool showLicense(QWidget& place, const QString& name, const QString& licence);
-// "Failed to load license: " and the error, for 4 seconds.
-void showLicenseFailure(settings::SnackBarQueue* snackBars, const QString& error);
+// "Failed to load the license", what the error means and the error below it.
+void showLicenseFailure(settings::SnackBarQueue* snackBars, const settings::AppLocalizations& texts, const QString& error);
 
 } // namespace shell

@@ -147,11 +147,11 @@ TEST_F(HomeSelectorEditorTest, ManualModeShowsTheNodeChainAndAddsToIt) {
 
     nodes::SelectorNodeMenu& menu = chain->nodeMenu();
     menu.listViews();
-    ASSERT_EQ(menu.viewCount(), 1);
-    menu.openView(0);
+    ASSERT_EQ(menu.viewCount(), 2) << "all nodes, then Default";
+    menu.openView(1);
     ASSERT_TRUE(processEventsUntil(
-        [&] { return menu.viewMenu(0)->actions().size() == 2 && menu.viewMenu(0)->actions()[0]->isEnabled(); }));
-    menu.viewMenu(0)->actions()[1]->trigger();
+        [&] { return menu.viewMenu(1)->actions().size() == 2 && menu.viewMenu(1)->actions()[0]->isEnabled(); }));
+    menu.viewMenu(1)->actions()[1]->trigger();
     EXPECT_TRUE(processEventsUntil([&] {
         return m_stack->connection().state().manualSelection.landHandlers == QList<qint64>{nodes[0].id, nodes[1].id};
     }));
@@ -180,11 +180,11 @@ TEST_F(HomeSelectorEditorTest, StrategyBalanceRangeAndChainAreStoredAndReachTheS
 
     nodes::SelectorNodeMenu& menu = editor.chain().nodeMenu();
     menu.listViews();
-    ASSERT_EQ(menu.viewCount(), 1);
-    menu.openView(0);
+    ASSERT_EQ(menu.viewCount(), 2);
+    menu.openView(1);
     ASSERT_TRUE(processEventsUntil(
-        [&] { return menu.viewMenu(0)->actions().size() == 2 && menu.viewMenu(0)->actions()[0]->isEnabled(); }));
-    menu.viewMenu(0)->actions()[1]->trigger();
+        [&] { return menu.viewMenu(1)->actions().size() == 2 && menu.viewMenu(1)->actions()[0]->isEnabled(); }));
+    menu.viewMenu(1)->actions()[1]->trigger();
     ASSERT_TRUE(storedAndInState([](const auto& c) { return c.landhandlers_size() == 1; }));
     EXPECT_THAT(chainOf(stateConfig()), ElementsAre(nodes[1].id));
     EXPECT_THAT(chainOf(*storedConfig(kProxy)), ElementsAre(nodes[1].id));

@@ -74,7 +74,9 @@ protected:
         if (shown.covering > 0) {
             // Above the home shell, navigation included, with its own way back.
             EXPECT_EQ(root->windowContent(), page);
-            EXPECT_EQ(page->size(), root->size());
+            // Under the window buttons only.
+            EXPECT_EQ(page->width(), root->width());
+            EXPECT_EQ(page->mapTo(root.get(), QPoint(0, page->height())).y(), root->height());
             EXPECT_FALSE(root->homeShell().isVisible());
             ASSERT_NE(backButton(), nullptr);
             EXPECT_TRUE(backButton()->isVisible());

@@ -72,8 +72,8 @@ TEST_F(SnackBarViewTest, FollowsTheRootWidthAndCutsALongText) {
     EXPECT_LE(view().width(), 300 - 32);
 }
 
-// In the narrow layout the message stands above the bottom navigation, whose buttons still take
-// their taps while it shows; in the wide one it keeps to the bottom.
+// In the narrow layout the message stands above the bottom navigation and the floating connect
+// button, whose buttons still take their taps while it shows; in the wide one it keeps to the bottom.
 TEST_F(SnackBarViewTest, StaysAboveTheBottomNavigationWhichStillTakesTaps) {
     for (const int width : {500, 1000}) {
         SCOPED_TRACE(width);
@@ -92,6 +92,10 @@ TEST_F(SnackBarViewTest, StaysAboveTheBottomNavigationWhichStillTakesTaps) {
         const QRect barPlace(bar->mapTo(root.get(), QPoint(0, 0)), bar->size());
         EXPECT_FALSE(view().geometry().intersects(barPlace));
         EXPECT_LT(view().geometry().bottom(), barPlace.top());
+        // Nor over the floating connect button above it.
+        auto* connectButton = root->findChild<QWidget*>(QStringLiteral("floatingConnectButton"));
+        ASSERT_TRUE(connectButton && connectButton->isVisible());
+        EXPECT_FALSE(view().geometry().intersects(QRect(connectButton->mapTo(root.get(), QPoint(0, 0)), connectButton->size())));
         auto* logEntry = bar->findChild<QToolButton*>(QStringLiteral("nav_1"));
         ASSERT_NE(logEntry, nullptr);
         // Through the window, so the tap goes to whatever lies under it.

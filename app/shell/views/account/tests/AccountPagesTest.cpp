@@ -73,7 +73,8 @@ TEST_F(AccountPagesTest, FailedSendShowsItsErrorAndCountsDown) {
     server.script("/auth/v1/otp", {429, R"({"msg":"Email rate limit exceeded"})"});
     click("loginSend");
     ASSERT_TRUE(waitShown("resendCountdown"));
-    EXPECT_EQ(shown<QLabel>("loginCodeError")->text(), "Email rate limit exceeded");
+    EXPECT_EQ(shown<QLabel>("loginCodeError")->text(),
+              "Too many requests. Wait a moment and try again.\nDetails: Email rate limit exceeded");
     EXPECT_EQ(shown<QLabel>("resendCountdown")->text(), "60s");
     EXPECT_EQ(shown<QPushButton>("loginSend"), nullptr);
     clock.advance(60s);
@@ -117,7 +118,9 @@ TEST_F(AccountPagesTest, DeleteKeepsTheUserOnFailureAndSignsOutOnSuccess) {
     EXPECT_NE(shown<QWidget>("deleteAccountDialog"), nullptr);
     EXPECT_FALSE(shown<QPushButton>("deleteAccountConfirm")->isEnabled());
     ASSERT_TRUE(processEventsUntil([&] { return shown<QWidget>("deleteAccountDialog") == nullptr; }));
-    EXPECT_TRUE(processEventsUntil([&] { return snackBarText() == "Invalid JWT (HTTP 401)"; }));
+    EXPECT_TRUE(processEventsUntil([&] {
+        return snackBarText() == "The sign-in is no longer valid. Sign in again and try again.\nDetails: Invalid JWT (HTTP 401)";
+    })) << snackBarText().toStdString();
     EXPECT_NE(shown<QLabel>("accountEmail"), nullptr);
 
     click("accountDelete");

@@ -46,7 +46,7 @@ protected:
     }
 };
 
-TEST_F(AdvancedSettingsTest, ProxyShareOpensInThePaneWithASaveButton) {
+TEST_F(AdvancedSettingsTest, ProxyShareOpensInThePaneWithItsTitleBarAndBackArrow) {
     showRoot(1000, "/setting/advanced");
     openProxyShare();
     auto* detail = qobject_cast<SettingsDetailPage*>(root->navigator().currentPage());
@@ -54,8 +54,8 @@ TEST_F(AdvancedSettingsTest, ProxyShareOpensInThePaneWithASaveButton) {
     auto* page = qobject_cast<ProxyShareSetting*>(detail->pane()->currentPage());
     ASSERT_NE(page, nullptr);
     EXPECT_TRUE(page->isVisible());
-    EXPECT_FALSE(page->showsAppBar());
-    EXPECT_EQ(page->findChild<QPushButton*>("proxyShareSaveAction"), nullptr);
+    EXPECT_TRUE(page->showsAppBar()) << "its title and back arrow lead back to the advanced page";
+    EXPECT_EQ(page->findChild<QPushButton*>("proxyShareSaveButton"), nullptr);
     EXPECT_EQ(root->navigator().location(), "/setting/advanced");
 
     // Nothing stored: the fields show once the switch is on, with the defaults.
@@ -65,7 +65,7 @@ TEST_F(AdvancedSettingsTest, ProxyShareOpensInThePaneWithASaveButton) {
     EXPECT_EQ(shown<QLineEdit>("proxySharePort")->text(), "1080");
     type("proxyShareAddress", QStringLiteral("192.168.1.20"));
     type("proxySharePort", QStringLiteral("65535"));
-    click(shown<QPushButton>("proxyShareSaveButton"));
+    click(shown<QPushButton>("proxyShareSaveAction"));
     ASSERT_EQ(core.saved.size(), 1);
     EXPECT_EQ(core.saved.front(), (core::ProxyShareForm{true, "192.168.1.20", "65535", ""}));
     // Saved, so the page closes back to where it was opened.

@@ -109,7 +109,8 @@ TEST_F(InformationPagesTest, AMissingLicenceShowsTheFailure) {
     showRoot(1000, "/setting/openSourceSoftwareNotice");
     click(notice()->componentTiles().front());
     EXPECT_EQ(licenceDialog(), nullptr);
-    EXPECT_TRUE(snackBarText().startsWith("Failed to load license: Exception: "));
+    EXPECT_TRUE(snackBarText().startsWith("Failed to load the license: ")) << snackBarText().toStdString();
+    EXPECT_FALSE(snackBarText().contains("Exception"));
     EXPECT_TRUE(snackBarText().contains("assets/oss/v2ray"));
     EXPECT_EQ(snackBars.current()->duration, 4s);
 }

@@ -41,8 +41,10 @@ TEST_F(PrivacySettingTest, AFailureIsReportedAndShownAndTheChoiceStaysStored) {
     const struct {
         settings::Language language;
         const char* shown;
-    } cases[] = {{settings::Language::en, "Could not turn on diagnostic logs: Exception: log folder is read-only"},
-                 {settings::Language::zh, "无法开启诊断日志：Exception: log folder is read-only"}};
+    } cases[] = {{settings::Language::en, "Could not turn on diagnostic logs: That place is read-only. Check the folder's "
+                                          "permissions or choose another place.\nDetails: log folder is read-only"},
+                 {settings::Language::zh, "无法开启诊断日志：该位置是只读的。请检查该文件夹的权限，或选择其他位置。\n"
+                                          "详情：log folder is read-only"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(static_cast<int>(c.language));
         settings->setShareLog(false);
@@ -70,7 +72,8 @@ TEST_F(PrivacySettingTest, OfOverlappingTogglesOnlyTheNewestFailureIsShown) {
     toggle();  // off: waits, then fails
     logSharing.failWith = QStringLiteral("second");
     toggle();  // on: fails at once
-    EXPECT_EQ(snackBarText(), "Could not turn on diagnostic logs: Exception: second");
+    EXPECT_TRUE(snackBarText().startsWith("Could not turn on diagnostic logs: ")) << snackBarText().toStdString();
+    EXPECT_TRUE(snackBarText().endsWith("\nDetails: second")) << snackBarText().toStdString();
     snackBars.hideCurrent();
     logSharing.release();
     engine::testing::drainEvents();
