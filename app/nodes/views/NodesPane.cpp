@@ -237,15 +237,28 @@ void NodesPane::deleteChecked() {
 }
 
 void NodesPane::deleteNodes(std::vector<std::int64_t> ids) {
-    if (!m_services.deleteQuestion) {
-        send(DeleteNodes{std::move(ids)});
-        return;
+    // A deletion cannot be taken back: asked first, by the node's name, or with what still uses
+    // the nodes when something does.
+    QString plainQuestion;
+    if (ids.size() == 1) {
+        QString name;
+        for (const NodeRowPtr& row : m_state.rows)
+            if (row->id() == ids.front()) name = row->name;
+        plainQuestion = m_texts.text(QStringLiteral("删除节点“%1”？此操作无法撤销。"),
+                                     QStringLiteral("Delete the node \u201c%1\u201d? This cannot be undone."))
+                            .arg(name);
+    } else {
+        plainQuestion = m_texts.text(QStringLiteral("删除 %1 个节点？此操作无法撤销。"),
+                                     QStringLiteral("Delete %1 nodes? This cannot be undone."))
+                            .arg(ids.size());
     }
-    auto ask = [](NodesPageServices services, QPointer<NodesPane> pane, std::vector<std::int64_t> ids) -> QCoro::Task<> {
+    auto ask = [](NodesPageServices services, QPointer<NodesPane> pane, std::vector<std::int64_t> ids,
+                  QString plainQuestion) -> QCoro::Task<> {
         const std::vector<std::int64_t> asked = ids;
-        const QString question = co_await services.deleteQuestion(asked);
+        QString question = services.deleteQuestion ? co_await services.deleteQuestion(asked) : QString();
         if (!pane) co_return;
-        if (!question.isEmpty()) {
+        if (question.isEmpty()) question = plainQuestion;
+        {
             std::optional<EditorPlace> place = services.place();
             if (!place) co_return;
             auto text = std::make_unique<QLabel>();
@@ -265,7 +278,7 @@ void NodesPane::deleteNodes(std::vector<std::int64_t> ids) {
         }
         pane->send(DeleteNodes{ids});
     };
-    engine::detach(ask(m_services, this, std::move(ids)), QStringLiteral("DeleteNodes"));
+    engine::detach(ask(m_services, this, std::move(ids), std::move(plainQuestion)), QStringLiteral("DeleteNodes"));
 }
 
 void NodesPane::askForGroup() {

@@ -349,7 +349,7 @@ TEST_F(NodesPageTest, DeleteGroupNeverOffersTheDefaultGroupAndAddToGroupDoes) {
     EXPECT_FALSE(menuTexts(submenuNamed(pane(), QStringLiteral("deleteGroupMenu"))).contains(QStringLiteral("work")));
 }
 
-TEST_F(NodesPageTest, TheRowMenuEditsInADialogOverAWideWindowAndDeletesAtOnce) {
+TEST_F(NodesPageTest, TheRowMenuEditsInADialogOverAWideWindowAndDeletesAfterAsking) {
     auto socks = sampleNode(QStringLiteral("b"));
     socks.config.mutable_outbound()->mutable_protocol()->PackFrom(x::proxy::SocksClientConfig());
     const QList<db::OutboundHandler> rows{storeNode(sampleNode(QStringLiteral("a"))), storeNode(socks)};
@@ -373,12 +373,19 @@ TEST_F(NodesPageTest, TheRowMenuEditsInADialogOverAWideWindowAndDeletesAtOnce) {
     QTest::mouseClick(pane().table().viewport(), Qt::RightButton, {}, cellCentre(1, Col::remark));
     ASSERT_NE(pane().rowMenu(), nullptr);
     pane().rowMenu()->findChild<QAction*>(QStringLiteral("deleteNode"))->trigger();
+    QAbstractButton* agree = nullptr;
+    ASSERT_TRUE(engine::testing::processEventsUntil([&] {
+        agree = window.findChild<QAbstractButton*>(QStringLiteral("editorSave"));
+        return agree && agree->isVisible();
+    }));
+    EXPECT_TRUE(storedNode(rows[1].id).has_value()) << "nothing goes before the answer";
+    agree->click();
     EXPECT_TRUE(waitForShown([](const NodeListState& s) { return s.rows.size() == 1; }));
     EXPECT_FALSE(storedNode(rows[1].id));
 }
 
-// A node that something still uses is deleted only after the question that names what: Cancel
-// keeps it, Delete deletes it. A node nothing uses goes at once.
+// A node is deleted only after a question, which names what still uses it when something does:
+// Cancel keeps it, Delete deletes it.
 TEST_F(NodesPageTest, DeletingAUsedNodeAsksFirstNamingWhatUsesIt) {
     const QList<db::OutboundHandler> rows = showNodes({QStringLiteral("free"), QStringLiteral("used")});
     std::vector<std::vector<std::int64_t>> asked;
@@ -410,7 +417,12 @@ TEST_F(NodesPageTest, DeletingAUsedNodeAsksFirstNamingWhatUsesIt) {
     EXPECT_TRUE(waitForShown([](const NodeListState& s) { return s.rows.size() == 1; }));
     EXPECT_FALSE(storedNode(rows[1].id));
 
+    // A node nothing uses is asked about by its name.
     deleteRow(0);
+    ASSERT_TRUE(engine::testing::processEventsUntil([&] { return question() != nullptr; }));
+    EXPECT_EQ(question()->text(), QStringLiteral("Delete the node \u201c" "free" "\u201d? This cannot be undone."));
+    EXPECT_TRUE(storedNode(rows[0].id).has_value());
+    window.findChild<QAbstractButton*>(QStringLiteral("editorSave"))->click();
     EXPECT_TRUE(waitForShown([](const NodeListState& s) { return s.rows.empty(); }));
     EXPECT_EQ(asked.size(), 3u);
 }
