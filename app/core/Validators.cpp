@@ -67,7 +67,8 @@ bool isValidCidr(const QString& text) {
 }
 
 QString executableNameFromPath(const QString& path) {
-    QString last = path.mid(path.lastIndexOf(QLatin1Char('\\')) + 1);
+    // A Windows path ends at its last backslash, a Linux one at its last slash.
+    QString last = path.mid(std::max(path.lastIndexOf(QLatin1Char('\\')), path.lastIndexOf(QLatin1Char('/'))) + 1);
     const qsizetype at = last.indexOf(QStringLiteral(".exe"));
     if (at >= 0) last.remove(at, 4);
     return last;

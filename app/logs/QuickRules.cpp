@@ -36,6 +36,27 @@ std::optional<x::common::geo::CIDR> singleAddressRange(const QString& address) {
     return std::nullopt;
 }
 
+// The log's destination may carry its port ("example.com:443", "[2001:db8::1]:443"): the rule is
+// for the host. A bare IPv6 address keeps its colons.
+QString hostOfDestination(const QString& destination) {
+    const auto isPort = [](QStringView text) {
+        bool ok = false;
+        const uint port = text.toUInt(&ok);
+        return ok && !text.isEmpty() && port <= 65535;
+    };
+    if (destination.startsWith(u'[')) {
+        const qsizetype close = destination.indexOf(u']');
+        if (close < 0) return destination;
+        const QStringView rest = QStringView(destination).mid(close + 1);
+        if (rest.isEmpty() || (rest.startsWith(u':') && isPort(rest.mid(1)))) return destination.mid(1, close - 1);
+        return destination;
+    }
+    const qsizetype colon = destination.indexOf(u':');
+    if (colon > 0 && destination.lastIndexOf(u':') == colon && isPort(QStringView(destination).mid(colon + 1)))
+        return destination.left(colon);
+    return destination;
+}
+
 x::common::geo::Domain fullDomain(const QString& value) {
     x::common::geo::Domain domain;
     domain.set_type(x::common::geo::Domain::Full);
@@ -116,7 +137,8 @@ QCoro::Task<bool> QuickRules::addDomainRule(QString domain, RuleSide side) {
     co_return false;
 }
 
-QCoro::Task<bool> QuickRules::addAddressRule(QString address, RuleSide side) {
+QCoro::Task<bool> QuickRules::addAddressRule(QString destination, RuleSide side) {
+    const QString address = hostOfDestination(destination);
     try {
         if (core::isValidDomain(address)) {
             co_await insertDomain(address, side);

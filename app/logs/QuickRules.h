@@ -37,8 +37,9 @@ public:
     // Also sent to the running core at once, which the core controller does only while connected.
     QCoro::Task<bool> addDomainRule(QString domain, RuleSide side);
     // A domain name as addDomainRule; an IP address as a single-address range, which reaches the
-    // core through the watched address table. Anything else adds nothing and answers false.
-    QCoro::Task<bool> addAddressRule(QString address, RuleSide side);
+    // core through the watched address table; a port after either is left out. Anything else adds
+    // nothing and answers false.
+    QCoro::Task<bool> addAddressRule(QString destination, RuleSide side);
 
 private:
     QCoro::Task<> insertDomain(const QString& domain, RuleSide side);

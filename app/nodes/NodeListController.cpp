@@ -140,9 +140,16 @@ QCoro::Task<> NodeListController::Impl::changeNodeView(std::optional<NodeView> v
     co_await reloadShown();
 }
 
-void NodeListController::Impl::sortNodes(std::optional<NodeSortSpec> sort) {
+QCoro::Task<> NodeListController::Impl::sortNodes(std::optional<NodeSortSpec> sort) {
     m_services.settings.setNodeTableSort(sort);
     m_state.sort = sort;
+    if (!sort) {
+        // Unsorted is the stored order, as after a start: the rows are read again rather than
+        // left in the order of the sort just dropped.
+        publish();
+        co_await reloadShown();
+        co_return;
+    }
     resort();
     publish();
 }
@@ -207,6 +214,7 @@ void NodeListController::Impl::applyLoaded(QList<db::OutboundHandler> handlers) 
         }
     });
     m_state.rows = std::move(rows);
+    m_state.loaded = true;
     resort();
     publish();
 }

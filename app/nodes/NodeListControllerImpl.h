@@ -68,7 +68,7 @@ private:
     void onHandlerBeingUsed(const x::clientgrpc::HandlerBeingUsed& used);
     void publishViews();
     QCoro::Task<> changeNodeView(std::optional<NodeView> view);
-    void sortNodes(std::optional<NodeSortSpec> sort);
+    QCoro::Task<> sortNodes(std::optional<NodeSortSpec> sort);
     void setVisibleColumns(const SetVisibleColumns& columns);
     QCoro::Task<> reloadNode(std::int64_t id);
     void applyLoaded(QList<db::OutboundHandler> handlers);

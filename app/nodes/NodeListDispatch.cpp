@@ -67,7 +67,7 @@ QCoro::Task<bool> NodeListController::Impl::handle(NodeListEvent event) {
                 return guarded(S("ChangeNodeView"), kLoadFailed, false, changeNodeView(std::move(e.view)));
             },
             [this](SortNodes& e) {
-                return guardedNow(S("SortNodes"), kChangeFailed, [this, sort = e.sort] { sortNodes(sort); });
+                return guarded(S("SortNodes"), kChangeFailed, false, sortNodes(e.sort));
             },
             [this](SetVisibleColumns& e) {
                 return guardedNow(S("SetVisibleColumns"), kChangeFailed, [this, e] { setVisibleColumns(e); });

@@ -36,6 +36,7 @@ struct NodeListState {
     std::optional<NodeView> view{};  // none shows all nodes
     QList<NodeView> views{};         // the node groups, then the subscriptions
     NodeRows rows{};                 // in display order
+    bool loaded = false;             // the rows were read once: no rows now means none stored
     std::int64_t inUseTag4Id = 0;
     std::int64_t inUseTag6Id = 0;
     bool isUpdatingCountries = false;

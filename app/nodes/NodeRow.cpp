@@ -9,7 +9,7 @@ namespace nodes {
 NodeRowPtr makeNodeRow(db::OutboundHandler handler) {
     auto row = std::make_shared<NodeRow>();
     row->protocolText = nodeProtocolText(handler);
-    row->name = db::rowHandlerTag(handler);
+    row->name = nodeDisplayName(handler);
     row->handler = std::move(handler);
     return row;
 }

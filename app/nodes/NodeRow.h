@@ -14,7 +14,7 @@ namespace nodes {
 struct NodeRow {
     db::OutboundHandler handler;
     QString protocolText;
-    QString name;  // the tag as text: a sort by name would otherwise decode every tag again
+    QString name;  // nodeDisplayName, made once: a sort by name would otherwise decode every tag again
 
     std::int64_t id() const { return handler.id; }
 };

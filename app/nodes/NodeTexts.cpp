@@ -1,5 +1,6 @@
 #include "NodeTexts.h"
 
+#include "HandlerRows.h"
 #include "ProtocolKind.h"
 #include "Validators.h"
 
@@ -87,6 +88,11 @@ QString nodeAddressText(const db::OutboundHandler& row) {
     if (address.contains(u':') && !address.startsWith(u'[')) address = QStringLiteral("[%1]").arg(address);
     const QString ports = core::portsText(row.config.outbound());
     return ports.isEmpty() ? address : address + QLatin1Char(':') + ports;
+}
+
+QString nodeDisplayName(const db::OutboundHandler& row) {
+    const QString tag = db::rowHandlerTag(row);
+    return tag.trimmed().isEmpty() ? nodeAddressText(row) : tag;
 }
 
 QString nodeProtocolText(const db::OutboundHandler& row) {

@@ -26,6 +26,9 @@ QString transportSummary(const x::OutboundHandlerConfig& outbound);
 QString nodeAddressText(const db::OutboundHandler& row);
 QString nodeProtocolText(const db::OutboundHandler& row);
 QString nodeSniText(const db::OutboundHandler& row);
+// The name a row is shown by: its tag, or for a node saved without one its address and port,
+// so it never shows as an empty line.
+QString nodeDisplayName(const db::OutboundHandler& row);
 
 // True when the stored configuration holds neither a node nor a chain: such a row can be
 // deleted but not edited.

@@ -34,4 +34,21 @@ Card::Card(QWidget* parent) : QFrame(parent) {
     m_body->addWidget(m_title);
 }
 
+QString breakableText(const QString& text) {
+    constexpr int kLongestRun = 16;
+    QString out;
+    out.reserve(text.size() + text.size() / kLongestRun);
+    int run = 0;
+    for (const QChar c : text) {
+        if (c.isSpace()) {
+            run = 0;
+        } else if (!c.isLowSurrogate() && ++run > kLongestRun) {
+            out += QChar(0x200B);
+            run = 1;
+        }
+        out += c;
+    }
+    return out;
+}
+
 } // namespace ui

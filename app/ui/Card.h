@@ -24,6 +24,11 @@ private:
 
 // A label for the project's own texts and for outside texts alike: never rich text.
 QLabel* makePlainLabel(QWidget* parent, const QString& objectName = {});
+// The text with a break opportunity (a zero-width space) inside every run of more than 16
+// characters without one, such as a key's fingerprint, so a word-wrapped label can wrap it
+// instead of growing past its box.
+QString breakableText(const QString& text);
+
 // What a list shows while it has nothing: a centred hint that says how to add the first item.
 QLabel* makeEmptyHint(QWidget* parent, const QString& objectName);
 

@@ -46,6 +46,18 @@ void ChoiceChips::removeChipsExcept(const QStringList& keys) {
         it->second->hide();
         it = m_chips.erase(it);
     }
+    // The chips stand in the order given, so a chip made later (a new group) takes its place in
+    // the list as it will after a restart, not the end of the row.
+    QStringList order;
+    for (const QString& key : keys)
+        if (m_chips.count(key)) order.append(key);
+    if (order == m_order) return;
+    m_order = order;
+    for (qsizetype i = 0; i < m_order.size(); ++i) {
+        QPushButton* button = m_chips.at(m_order[i]);
+        m_layout->removeWidget(button);
+        m_layout->insertWidget(static_cast<int>(i), button);
+    }
 }
 
 void ChoiceChips::setSelected(const QString& key) {

@@ -18,6 +18,7 @@ public:
 
     // A chip's text may come from outside (a custom mode's name): it is shown as plain text.
     void setChip(const QString& key, const QString& text, const QString& toolTip = {});
+    // Keeps the chips of these keys, in this order.
     void removeChipsExcept(const QStringList& keys);
     void setSelected(const QString& key);
     void setChipEnabled(const QString& key, bool enabled);

@@ -52,6 +52,8 @@ TEST(Validators, ExecutableName) {
         {R"(C:\APP\APP.EXE)", "APP.EXE"},
         {"plain.exe", "plain"},
         {R"(C:\a\b.exe.exe)", "b.exe"},
+        {"/usr/bin/curl", "curl"},
+        {"/opt/My App/bin/app", "app"},
     };
     for (const auto& [path, name] : rows) {
         SCOPED_TRACE(path);

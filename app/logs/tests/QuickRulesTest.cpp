@@ -78,7 +78,10 @@ TEST_F(QuickRulesTest, AnAddressIsOneAddressRangeAndNoCoreCall) {
         std::string bytes;
         unsigned prefix;
     } cases[] = {{"1.2.3.4", std::string("\x01\x02\x03\x04", 4), 32},
-                 {"2001:db8::1", std::string("\x20\x01\x0d\xb8\0\0\0\0\0\0\0\0\0\0\0\x01", 16), 128}};
+                 {"1.2.3.5:443", std::string("\x01\x02\x03\x05", 4), 32},
+                 {"2001:db8::1", std::string("\x20\x01\x0d\xb8\0\0\0\0\0\0\0\0\0\0\0\x01", 16), 128},
+                 {"[2001:db8::2]:8443", std::string("\x20\x01\x0d\xb8\0\0\0\0\0\0\0\0\0\0\0\x02", 16), 128},
+                 {"[2001:db8::3]", std::string("\x20\x01\x0d\xb8\0\0\0\0\0\0\0\0\0\0\0\x03", 16), 128}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.address);
         EXPECT_TRUE(runTask(rules().addAddressRule(QString::fromLatin1(c.address), RuleSide::direct)));
@@ -91,7 +94,7 @@ TEST_F(QuickRulesTest, AnAddressIsOneAddressRangeAndNoCoreCall) {
 
 TEST_F(QuickRulesTest, ADomainIsStoredAndSentToTheConnectedCore) {
     connect();
-    EXPECT_TRUE(runTask(rules().addAddressRule(QStringLiteral("video.example.com"), RuleSide::proxy)));
+    EXPECT_TRUE(runTask(rules().addAddressRule(QStringLiteral("video.example.com:443"), RuleSide::proxy)));
     ASSERT_EQ(domains().size(), 1);
     ASSERT_TRUE(processEventsUntil([this] { return devcore().count(QStringLiteral("AddGeoDomain")) == 1; }));
     const QJsonObject sent = devcore().requests(QStringLiteral("AddGeoDomain")).front();
@@ -113,7 +116,7 @@ TEST_F(QuickRulesTest, AddingWhatTheSetHoldsChangesNothingAndSucceeds) {
 }
 
 TEST_F(QuickRulesTest, AnAddressThatIsNeitherADomainNorAnIpAddsNothing) {
-    for (const char* address : {"not an address", "1.2.3.4:443", ""}) {
+    for (const char* address : {"not an address", "1.2.3.4:http", "1.2.3.4:70000", "[2001:db8::1]x", ""}) {
         SCOPED_TRACE(address);
         EXPECT_FALSE(runTask(rules().addAddressRule(QString::fromLatin1(address), RuleSide::direct)));
     }

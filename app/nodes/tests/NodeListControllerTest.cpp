@@ -144,7 +144,7 @@ TEST_F(NodeListTest, SortNodesStoresTheSortAndNoneRemovesBothKeys) {
 
     ASSERT_TRUE(run(SortNodes{std::nullopt}));
     EXPECT_EQ(controller().state().sort, std::nullopt);
-    EXPECT_EQ(shownIds(), (Ids{c.id, a.id, b.id})) << "unsorted keeps the order shown";
+    EXPECT_EQ(shownIds(), (Ids{a.id, b.id, c.id})) << "unsorted is the stored order again";
     EXPECT_FALSE(m_stack->settings().contains(QStringLiteral("sortCol")));
     EXPECT_FALSE(m_stack->settings().contains(QStringLiteral("sortOrder")));
     restartController();

@@ -142,6 +142,12 @@ TEST_P(RowTexts, AddressProtocolAndSniCells) {
     EXPECT_EQ(nodeSniText(c.row), c.sni);
 }
 
+TEST(NodeDisplayName, TheTagElseTheAddressAndPort) {
+    EXPECT_EQ(nodeDisplayName(nodeRow(1, vlessNode("Tokyo", "example.com"))), QStringLiteral("Tokyo"));
+    EXPECT_EQ(nodeDisplayName(nodeRow(1, vlessNode("", "example.com"))), QStringLiteral("example.com:443"));
+    EXPECT_EQ(nodeDisplayName(nodeRow(1, vlessNode("  ", "2001:db8::1", 8443))), QStringLiteral("[2001:db8::1]:8443"));
+}
+
 db::OutboundHandler tlsNodeRow(x::OutboundHandlerConfig node, const std::string& serverName) {
     node.mutable_transport()->mutable_websocket();
     node.mutable_transport()->mutable_tls()->set_servername(serverName);

@@ -14,6 +14,8 @@ namespace {
 
 bool isZh(settings::Language language) { return language == settings::Language::zh; }
 
+constexpr qreal kLeastTitlePointSize = 7.0;
+
 // The icon a narrow header shows in place of the title, and its size; empty for a title.
 std::pair<QString, int> narrowIcon(Col column) {
     switch (column) {
@@ -49,6 +51,18 @@ QString nodeColumnTitle(Col column, settings::Language language) {
     case Col::active: return zh ? QStringLiteral("使用") : QStringLiteral("Select");
     }
     return {};
+}
+
+HeaderTitle fitHeaderTitle(const QFont& base, const QString& title, int room, bool sorted) {
+    // A sorted title is bold, with the arrow beside it; where a fixed column is too narrow for
+    // both, the title takes a smaller type before it would lose letters.
+    QFont font = base;
+    font.setWeight(sorted ? QFont::Bold : QFont::Medium);
+    while (QFontMetrics(font).horizontalAdvance(title) > room && font.pointSizeF() > kLeastTitlePointSize)
+        font.setPointSizeF(std::max(kLeastTitlePointSize, font.pointSizeF() - 0.5));
+    const QFontMetrics metrics(font);
+    const QString shown = metrics.horizontalAdvance(title) <= room ? title : metrics.elidedText(title, Qt::ElideRight, room);
+    return {font, shown};
 }
 
 NodeTableHeader::NodeTableHeader(QWidget* parent) : QHeaderView(Qt::Horizontal, parent) {
@@ -98,7 +112,7 @@ void NodeTableHeader::paintSection(QPainter* painter, const QRect& rect, int log
     QRect cell = rect;
     if (logicalIndex == 0) cell.setLeft(cell.left() + NodeRowDelegate::kEdge);
     if (logicalIndex == m_look.columns.size() - 1) cell.setRight(cell.right() - NodeRowDelegate::kEdge);
-    cell.adjust(4, 0, -4, 0);
+    cell.adjust(kCellPadding, 0, -kCellPadding, 0);
 
     const bool sorted = m_look.sort && m_look.sort->column == column;
     const QColor color = sorted ? colors.color(QPalette::Highlight) : colors.color(QPalette::PlaceholderText);
@@ -112,15 +126,13 @@ void NodeTableHeader::paintSection(QPainter* painter, const QRect& rect, int log
                          270 * 16);
     } else {
         const auto [icon, iconSize] = m_look.narrow ? narrowIcon(column) : std::pair<QString, int>{};
-        QFont font = this->font();
-        font.setWeight(sorted ? QFont::Bold : QFont::Medium);
-        painter->setFont(font);
-        const QFontMetrics metrics(font);
-        const QString title = nodeColumnTitle(column, m_look.language);
-        const int arrow = sorted ? 14 : 0;
+        const int arrow = sorted ? kArrowWidth : 0;
         const int room = std::max(0, cell.width() - arrow);
-        const int advance = metrics.horizontalAdvance(title);
-        const QString shown = advance <= room ? title : metrics.elidedText(title, Qt::ElideRight, room);
+        const HeaderTitle fitted = fitHeaderTitle(this->font(), nodeColumnTitle(column, m_look.language), room, sorted);
+        painter->setFont(fitted.font);
+        const QFontMetrics metrics(fitted.font);
+        const QString& shown = fitted.shown;
+        const int advance = metrics.horizontalAdvance(shown);
         const int contentWidth = icon.isEmpty() ? std::min(advance, room) : iconSize;
         const int x = isCentred(column) ? cell.center().x() - (contentWidth + arrow) / 2 : cell.left();
         if (icon.isEmpty()) {

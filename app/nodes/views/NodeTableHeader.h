@@ -5,6 +5,7 @@
 
 #include "SettingsTypes.h"
 
+#include <QFont>
 #include <QHeaderView>
 #include <QList>
 
@@ -25,6 +26,14 @@ struct HeaderLook {
 // The column title of the node table, in the language; empty for the select column.
 QString nodeColumnTitle(settings::Col column, settings::Language language);
 
+// How a title is drawn in `room` pixels beside the arrow of a sorted column: the font, and the
+// text, elided only where even the least type does not fit.
+struct HeaderTitle {
+    QFont font;
+    QString shown;
+};
+HeaderTitle fitHeaderTitle(const QFont& base, const QString& title, int room, bool sorted);
+
 // The header row of the node table: a title or an icon per visible column, the sort column in
 // the accent colour with its direction. A tap on a sortable title asks for the next sort of the
 // three-step cycle; the select column's button ticks every row.
@@ -32,6 +41,8 @@ class NodeTableHeader final : public QHeaderView {
     Q_OBJECT
 public:
     static constexpr int kHeight = 36;
+    static constexpr int kArrowWidth = 14;
+    static constexpr int kCellPadding = 4;  // each side of a title
 
     explicit NodeTableHeader(QWidget* parent = nullptr);
 

@@ -47,7 +47,7 @@ struct NodesPageServices {
     // None: the subscriptions segment stays empty and no refresh button joins the top bar.
     std::optional<SubscriptionsPageServices> subscriptions{};
     // What to ask before the nodes are deleted, when something still uses them; empty when
-    // nothing does. Empty function: nodes are deleted without a question.
+    // nothing does, and then the question names the nodes. Empty function: nothing is looked up.
     std::function<QCoro::Task<QString>(std::vector<std::int64_t> ids)> deleteQuestion{};
 };
 

@@ -14,6 +14,7 @@
 #include "NodeListPort.h"
 #include "NodeTableModel.h"
 
+#include "Card.h"
 #include "Detach.h"
 #include "MakeChild.h"
 #include "ShowEditor.h"
@@ -54,6 +55,8 @@ NodesPane::NodesPane(NodesPageServices services, const settings::AppLocalization
     m_add->setEnabled(static_cast<bool>(m_services.addNodes));
     m_toolbar = ui::makeChild<NodesToolbar>(this, [this](NodeListEvent event) { send(std::move(event)); });
     m_table = ui::makeChild<NodeTable>(this, *m_model);
+    m_empty = ui::makeEmptyHint(this, QStringLiteral("nodesEmpty"));
+    m_empty->hide();
     m_multiBar = ui::makeChild<MultiSelectBar>(this);
 
     auto top = std::make_unique<QHBoxLayout>();
@@ -70,6 +73,7 @@ NodesPane::NodesPane(NodesPageServices services, const settings::AppLocalization
     column->setSpacing(0);
     column->addLayout(top.release());  // owned by column
     column->addWidget(m_table, 1);
+    column->addWidget(m_empty, 1);
     column->addWidget(m_multiBar);
     setLayout(column.release());
 
@@ -159,10 +163,25 @@ void NodesPane::render() {
     m_table->setRowLook(std::move(look), windowWidth, m_texts.isChinese());
 
     m_groupBar->setViews(state.views, state.view, !narrowLayout, m_texts.language());
+    // Another group's rows start at their top, not at the place the last group was scrolled to.
+    if (state.view != m_shownView) {
+        m_shownView = state.view;
+        m_table->scrollToTop();
+    }
     showSubscriptionRefresh(state.view);
     m_toolbar->setState(state, m_texts, static_cast<bool>(m_services.promptText));
     m_multiBar->setVisible(state.multiSelect);
     m_multiBar->setViews(state.views, m_texts);
+
+    // Once the rows were read, an empty list says how to fill it rather than showing a bare header.
+    const bool empty = state.loaded && state.rows.isEmpty();
+    const bool everyNode = !state.view || std::holds_alternative<db::AllNodesSource>(*state.view);
+    m_empty->setText(everyNode ? m_texts.text(QStringLiteral("还没有节点。点击上方的 + 手动输入节点，或从剪贴板导入分享链接。"),
+                                              QStringLiteral("No nodes yet. Click + above to enter a node by hand or to "
+                                                             "import share links from the clipboard."))
+                               : m_texts.text(QStringLiteral("这里还没有节点。"), QStringLiteral("No nodes here yet.")));
+    m_empty->setVisible(empty);
+    m_table->setVisible(!empty);
 }
 
 void NodesPane::showSubscriptionRefresh(const std::optional<NodeView>& view) {
@@ -218,15 +237,28 @@ void NodesPane::deleteChecked() {
 }
 
 void NodesPane::deleteNodes(std::vector<std::int64_t> ids) {
-    if (!m_services.deleteQuestion) {
-        send(DeleteNodes{std::move(ids)});
-        return;
+    // A deletion cannot be taken back: asked first, by the node's name, or with what still uses
+    // the nodes when something does.
+    QString plainQuestion;
+    if (ids.size() == 1) {
+        QString name;
+        for (const NodeRowPtr& row : m_state.rows)
+            if (row->id() == ids.front()) name = row->name;
+        plainQuestion = m_texts.text(QStringLiteral("删除节点“%1”？此操作无法撤销。"),
+                                     QStringLiteral("Delete the node \u201c%1\u201d? This cannot be undone."))
+                            .arg(name);
+    } else {
+        plainQuestion = m_texts.text(QStringLiteral("删除 %1 个节点？此操作无法撤销。"),
+                                     QStringLiteral("Delete %1 nodes? This cannot be undone."))
+                            .arg(ids.size());
     }
-    auto ask = [](NodesPageServices services, QPointer<NodesPane> pane, std::vector<std::int64_t> ids) -> QCoro::Task<> {
+    auto ask = [](NodesPageServices services, QPointer<NodesPane> pane, std::vector<std::int64_t> ids,
+                  QString plainQuestion) -> QCoro::Task<> {
         const std::vector<std::int64_t> asked = ids;
-        const QString question = co_await services.deleteQuestion(asked);
+        QString question = services.deleteQuestion ? co_await services.deleteQuestion(asked) : QString();
         if (!pane) co_return;
-        if (!question.isEmpty()) {
+        if (question.isEmpty()) question = plainQuestion;
+        {
             std::optional<EditorPlace> place = services.place();
             if (!place) co_return;
             auto text = std::make_unique<QLabel>();
@@ -246,7 +278,7 @@ void NodesPane::deleteNodes(std::vector<std::int64_t> ids) {
         }
         pane->send(DeleteNodes{ids});
     };
-    engine::detach(ask(m_services, this, std::move(ids)), QStringLiteral("DeleteNodes"));
+    engine::detach(ask(m_services, this, std::move(ids), std::move(plainQuestion)), QStringLiteral("DeleteNodes"));
 }
 
 void NodesPane::askForGroup() {

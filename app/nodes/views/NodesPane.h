@@ -12,6 +12,7 @@
 #include <QWidget>
 
 class QHBoxLayout;
+class QLabel;
 class QToolButton;
 
 namespace nodes {
@@ -40,6 +41,7 @@ public:
     NodeGroupBar& groupBar() const { return *m_groupBar; }
     NodesToolbar& toolbar() const { return *m_toolbar; }
     NodeTable& table() const { return *m_table; }
+    QLabel& emptyHint() const { return *m_empty; }
     NodeTableModel& model() const { return *m_model; }
     MultiSelectBar& multiSelectBar() const { return *m_multiBar; }
     QToolButton& testButton() const { return *m_test; }
@@ -71,6 +73,7 @@ private:
     settings::AppLocalizations m_texts;
     core::ConnectionControllerState m_connection;
     NodeListState m_state;  // as last published, which is what the table shows
+    std::optional<NodeView> m_shownView;  // the view whose rows the table's scroll position is for
     NodeTableModel* m_model;
     NodeGroupBar* m_groupBar;
     QToolButton* m_test;
@@ -80,6 +83,7 @@ private:
     SubscriptionRefreshButton* m_subscriptionRefresh = nullptr;
     NodesToolbar* m_toolbar;
     NodeTable* m_table;
+    QLabel* m_empty;  // in the table's place while there is nothing to show
     MultiSelectBar* m_multiBar;
     QPointer<QMenu> m_rowMenu;
     engine::Subscription m_nodeStates;

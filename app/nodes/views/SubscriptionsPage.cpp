@@ -44,7 +44,7 @@ QCoro::Task<> editSubscription(EditorPlace place, SubscriptionController& contro
 
 QString emptyHintText(const settings::AppLocalizations& texts) {
     return texts.text(QStringLiteral("还没有订阅。点击 + 添加订阅链接。"),
-                      QStringLiteral("No subscriptions yet. Tap + to add a subscription link."));
+                      QStringLiteral("No subscriptions yet. Click + to add a subscription link."));
 }
 
 } // namespace

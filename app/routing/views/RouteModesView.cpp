@@ -5,6 +5,8 @@
 
 #include "Card.h"
 #include "ChoiceChips.h"
+#include "ConfirmDialog.h"
+#include "SidewaysStrip.h"
 #include "Detach.h"
 #include "MakeChild.h"
 
@@ -16,6 +18,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QEvent>
+#include <QPointer>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStackedWidget>
@@ -37,15 +40,6 @@ std::optional<std::int64_t> customIdOf(const QString& key) {
 }
 
 } // namespace
-
-bool RouteModesView::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == m_chips && event->type() == QEvent::LayoutRequest) fitChipStrip();
-    return ui::Page::eventFilter(watched, event);
-}
-
-void RouteModesView::fitChipStrip() {
-    m_chipScroll->setFixedHeight(m_chips->sizeHint().height() + m_chipScroll->horizontalScrollBar()->sizeHint().height() + 4);
-}
 
 QString RouteModesView::chipKey(const ChosenRouteMode& mode) {
     if (const auto* builtIn = std::get_if<settings::DefaultRouteMode>(&mode))
@@ -76,17 +70,11 @@ RouteModesView::RouteModesView(db::AppDatabase& database, RouteModeActions& acti
     auto column = std::make_unique<QVBoxLayout>();
     column->setContentsMargins(0, 0, 0, 0);
     auto chipRow = std::make_unique<QHBoxLayout>();
-    auto* chipScroll = ui::makeChild<QScrollArea>(content);
+    auto* chipScroll = ui::makeChild<ui::SidewaysStrip>(content);
     m_chipScroll = chipScroll;
-    chipScroll->setWidgetResizable(true);
-    chipScroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    chipScroll->setFrameShape(QFrame::NoFrame);
     m_chips = ui::makeChild<ui::ChoiceChips>(chipScroll);
     m_chips->setObjectName(QStringLiteral("routeModeChips"));
     chipScroll->setWidget(m_chips);
-    // The chips' size is known once they are made and styled: the strip follows it.
-    m_chips->installEventFilter(this);
-    fitChipStrip();
     connect(m_chips, &ui::ChoiceChips::chipClicked, this, &RouteModesView::chipClicked);
     chipRow->addWidget(chipScroll, 1);
     m_add = ui::makeChild<QToolButton>(content);
@@ -156,10 +144,27 @@ void RouteModesView::openMenu(const QString& key, const QPoint& globalPos) {
     menu->setAttribute(Qt::WA_DeleteOnClose);
     QAction* remove = menu->addAction(m_texts.text(QStringLiteral("删除"), QStringLiteral("Delete")));
     const std::int64_t which = *id;
-    connect(remove, &QAction::triggered, this,
-            [this, which] { engine::detach(m_model.remove(which), QStringLiteral("deleteRouteMode")); });
+    connect(remove, &QAction::triggered, this, [this, which] {
+        engine::detach(deleteAfterAsking(QPointer<RouteModesView>(this), which), QStringLiteral("deleteRouteMode"));
+    });
     menu->popup(globalPos);
     emit menuShown();
+}
+
+QCoro::Task<> RouteModesView::deleteAfterAsking(QPointer<RouteModesView> self, std::int64_t id) {
+    QString name;
+    for (const db::CustomRouteMode& row : self->m_model.state().customModes)
+        if (row.id == id) name = row.name;
+    const settings::AppLocalizations texts = self->m_texts;
+    const bool confirmed = co_await ui::confirmDialog(
+        *self->window(), texts.text(QStringLiteral("删除路由模式?"), QStringLiteral("Delete Route Mode?")),
+        texts.text(QStringLiteral("路由模式“%1”及其全部规则将被删除。正在使用它的连接会切换到黑名单模式。"),
+                   QStringLiteral("The route mode \u201c%1\u201d and all its rules will be deleted. A connection that "
+                                  "uses it switches to Black List."))
+            .arg(name),
+        texts.text(QStringLiteral("删除"), QStringLiteral("Delete")), texts);
+    if (!confirmed || !self) co_return;
+    co_await self->m_model.remove(id);
 }
 
 void RouteModesView::applyState(const RouteModeListState& state) {

@@ -6,6 +6,7 @@
 #include "Page.h"
 #include "Subscription.h"
 
+#include <QPointer>
 #include <QTimer>
 
 class QLabel;
@@ -45,16 +46,12 @@ signals:
     // A custom chip's menu has opened at the pointer.
     void menuShown();
 
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
 private:
-    // The chip strip as tall as its chips, with room for its sideways scroll bar.
-    void fitChipStrip();
-
     void applyState(const RouteModeListState& state);
     void chipClicked(const QString& key);
     void openMenu(const QString& key, const QPoint& globalPos);
+    // Deleting a mode takes its rules with it: asked first.
+    static QCoro::Task<> deleteAfterAsking(QPointer<RouteModesView> self, std::int64_t id);
     void showRules(QWidget* rules);
 
     db::AppDatabase& m_database;

@@ -108,7 +108,16 @@ QCoro::Task<> ServerActions::shutdown() {
 QCoro::Task<> ServerActions::restart() {
     if (m_restartRunning) co_return;
     const QPointer<ServerActions> self(this);
+    // A restart cuts every connection through the server: asked first, as a shutdown is.
     m_restartRunning = true;
+    const QString question = m_texts.text(QStringLiteral("确定重启此服务器吗？重启期间经过它的连接都会中断。"),
+                                          QStringLiteral("Restart this server? Connections through it stop while it restarts."));
+    const bool confirmed = co_await m_confirm(*this, question);
+    if (!self) co_return;
+    if (!confirmed) {
+        m_restartRunning = false;
+        co_return;
+    }
     showRunning();
     ServerOperations& operations = m_operations;
     settings::SnackBarQueue& snackBars = m_snackBars;

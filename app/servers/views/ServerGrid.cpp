@@ -48,7 +48,7 @@ void ServerGrid::retranslate(const settings::AppLocalizations& texts) {
     m_texts = texts;
     m_add->setText(texts.text(QStringLiteral("添加"), QStringLiteral("Add")));
     m_empty->setText(texts.text(QStringLiteral("还没有服务器。点击“添加”添加第一台服务器。"),
-                                QStringLiteral("No servers yet. Tap Add to add your first server.")));
+                                QStringLiteral("No servers yet. Click Add to add your first server.")));
     for (ServerCard* card : m_cards) card->retranslate(texts);
 }
 

@@ -38,7 +38,10 @@ ServerPage::ServerPage(db::SshServer server, bool compact, ServerOperations& ope
     auto* column = m_column = std::make_unique<QVBoxLayout>().release();
     column->setSpacing(0);
     m_card = ui::makeChild<ServerCard>(this, m_server, false, m_monitor.get(), texts);
-    m_card->setFixedSize(kCardSize);
+    // As wide as the box, and taller only when a long failure (a changed host key) needs it.
+    m_card->setFixedWidth(kCardSize.width());
+    m_card->setMinimumHeight(kCardSize.height());
+    m_card->installEventFilter(this);
     column->addWidget(m_card, 0, Qt::AlignHCenter);
     column->addSpacing(4);
     m_actions = ui::makeChild<ServerActions>(this, m_server, operations, snackBars, std::move(confirm), texts);
@@ -53,6 +56,14 @@ ServerPage::ServerPage(db::SshServer server, bool compact, ServerOperations& ope
 }
 
 ServerPage::~ServerPage() { m_monitor->close(); }
+
+bool ServerPage::eventFilter(QObject* watched, QEvent* event) {
+    // The column lays the card out at its size hint, not at the height its width needs: the
+    // card's least height follows what its text needs.
+    if (watched == m_card && event->type() == QEvent::LayoutRequest)
+        m_card->setMinimumHeight(std::max(kCardSize.height(), m_card->heightForWidth(kCardSize.width())));
+    return QWidget::eventFilter(watched, event);
+}
 
 void ServerPage::retranslate(const settings::AppLocalizations& texts) {
     m_monitor->setTexts(texts);

@@ -67,7 +67,7 @@ ServerStatusCard::ServerStatusCard(ServerMonitorController& controller, const se
     m_retry->setObjectName(QStringLiteral("serverStatusRetry"));
     m_retry->setFlat(true);
     failedColumn->addStretch(1);
-    failedColumn->addWidget(m_failed, 0, Qt::AlignHCenter);
+    failedColumn->addWidget(m_failed);
     failedColumn->addWidget(m_retry, 0, Qt::AlignHCenter);
     failedColumn->addStretch(1);
     m_pages->addWidget(failed);
@@ -156,12 +156,13 @@ ServerStatusCard::Shown ServerStatusCard::shown() const {
 
 void ServerStatusCard::showFailure() {
     // A changed host key is worth its words; other failures keep the card's short line.
-    m_failed->setText(hostKeyMismatchOf(m_failure)
-                          ? serverErrorText(m_failure, m_texts)
-                          : m_texts.text(QStringLiteral("连接失败"), QStringLiteral("Failed to connect")));
+    m_failedText = hostKeyMismatchOf(m_failure) ? serverErrorText(m_failure, m_texts)
+                                                : m_texts.text(QStringLiteral("连接失败"), QStringLiteral("Failed to connect"));
+    // The fingerprints are long unbroken words: they wrap inside the card rather than past it.
+    m_failed->setText(ui::breakableText(m_failedText));
 }
 
-QString ServerStatusCard::failedText() const { return m_failed->text(); }
+QString ServerStatusCard::failedText() const { return m_failedText; }
 
 QString ServerStatusCard::outRateText() const { return m_outRate->text(); }
 QString ServerStatusCard::inRateText() const { return m_inRate->text(); }

@@ -47,6 +47,7 @@ private:
     QLabel* m_connecting;
     QLabel* m_failed;
     QString m_failure;  // the core's text of the failure shown
+    QString m_failedText;  // what the card says of it
     QPushButton* m_retry;
     std::vector<ServerGauge*> m_gauges;
     QLabel* m_outIcon;

@@ -28,6 +28,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QStackedWidget>
 #include <QApplication>
 #include <QMouseEvent>
@@ -217,6 +218,69 @@ TEST_F(NodesPageTest, ANodeOfADeletedGroupIsReachedThroughTheAllChip) {
     EXPECT_TRUE(chips.chip(QStringLiteral("all"))->isChecked());
 }
 
+// Choosing another group shows its rows from their top.
+TEST_F(NodesPageTest, AnotherGroupStartsAtItsTop) {
+    QStringList names;
+    for (int i = 0; i < 120; ++i) names << QStringLiteral("n%1").arg(i);
+    const auto stored = storeNodes(names);
+    std::vector<std::int64_t> ids;
+    for (const auto& row : stored) ids.push_back(row.id);
+    makeGroup(QStringLiteral("Work"), ids);
+    ASSERT_TRUE(run(LoadNodes{}));
+    openPage(1200);
+    ASSERT_TRUE(waitForShown([](const NodeListState& s) { return s.rows.size() == 120 && !s.views.isEmpty(); }));
+    QScrollBar* bar = pane().table().verticalScrollBar();
+    ASSERT_TRUE(engine::testing::processEventsUntil([&] { return bar->maximum() > 0; }));
+    bar->setValue(bar->maximum());
+    ui::ChoiceChips& chips = pane().groupBar().chips();
+    ASSERT_TRUE(engine::testing::processEventsUntil([&] { return chips.chip(QStringLiteral("group:Work")) != nullptr; }));
+    QTest::mouseClick(chips.chip(QStringLiteral("group:Work")), Qt::LeftButton);
+    ASSERT_TRUE(waitForShown([](const NodeListState& s) { return s.view.has_value() && s.rows.size() == 120; }));
+    EXPECT_EQ(bar->value(), 0);
+}
+
+// An empty catalogue says how to add a node, in the table's place; an empty group says it has
+// none; the hint goes once there are rows.
+TEST_F(NodesPageTest, AnEmptyListSaysHowToAddANode) {
+    makeGroup(QStringLiteral("Home"));
+    ASSERT_TRUE(run(LoadNodes{}));
+    openPage(1200, Language::zh);
+    ASSERT_TRUE(waitForShown([](const NodeListState& s) { return s.loaded; }));
+    EXPECT_TRUE(pane().emptyHint().isVisible());
+    EXPECT_FALSE(pane().table().isVisible());
+    EXPECT_TRUE(pane().emptyHint().text().startsWith(QString::fromUtf8("还没有节点。点击上方的 +"))) << pane().emptyHint().text().toStdString();
+
+    ASSERT_TRUE(waitForShown([](const NodeListState& s) { return !s.views.isEmpty(); }));
+    ASSERT_TRUE(run(ChangeNodeView{controller().state().views.front()}));
+    ASSERT_TRUE(waitForShown([](const NodeListState& s) { return s.view.has_value(); }));
+    EXPECT_EQ(pane().emptyHint().text(), QString::fromUtf8("这里还没有节点。"));
+
+    ASSERT_TRUE(run(ChangeNodeView{std::nullopt}));
+    storeNodes({"a"});
+    ASSERT_TRUE(run(LoadNodes{}));
+    ASSERT_TRUE(waitForShown([](const NodeListState& s) { return s.rows.size() == 1; }));
+    EXPECT_FALSE(pane().emptyHint().isVisible());
+    EXPECT_TRUE(pane().table().isVisible());
+}
+
+// A sorted title is bold with its arrow beside it, in the fixed column the wide layout gives it
+// (the narrow one shows icons there): it stays whole in both languages.
+TEST(NodeTableHeaderTitles, ASortedTitleFitsItsColumnWhole) {
+    const QFont font = QApplication::font();
+    for (const int windowWidth : {800, 1280}) {
+        for (const Language language : {Language::en, Language::zh}) {
+            for (const Col column : {Col::usable, Col::speed, Col::ping, Col::active}) {
+                const QString title = nodeColumnTitle(column, language);
+                SCOPED_TRACE(title.toStdString() + " at " + std::to_string(windowWidth));
+                const auto width = nodeColumnWidth(column, windowWidth, language == Language::zh);
+                ASSERT_TRUE(width);
+                const int room = *width - 2 * NodeTableHeader::kCellPadding - NodeTableHeader::kArrowWidth;
+                EXPECT_EQ(fitHeaderTitle(font, title, room, true).shown, title);
+            }
+        }
+    }
+}
+
 TEST_F(NodesPageTest, TappingOneTitleThreeTimesSortsByItThenReversedThenNotAtAll) {
     showNodes({"b", "c", "a"});
     openPage(1200);
@@ -285,7 +349,7 @@ TEST_F(NodesPageTest, DeleteGroupNeverOffersTheDefaultGroupAndAddToGroupDoes) {
     EXPECT_FALSE(menuTexts(submenuNamed(pane(), QStringLiteral("deleteGroupMenu"))).contains(QStringLiteral("work")));
 }
 
-TEST_F(NodesPageTest, TheRowMenuEditsInADialogOverAWideWindowAndDeletesAtOnce) {
+TEST_F(NodesPageTest, TheRowMenuEditsInADialogOverAWideWindowAndDeletesAfterAsking) {
     auto socks = sampleNode(QStringLiteral("b"));
     socks.config.mutable_outbound()->mutable_protocol()->PackFrom(x::proxy::SocksClientConfig());
     const QList<db::OutboundHandler> rows{storeNode(sampleNode(QStringLiteral("a"))), storeNode(socks)};
@@ -309,12 +373,19 @@ TEST_F(NodesPageTest, TheRowMenuEditsInADialogOverAWideWindowAndDeletesAtOnce) {
     QTest::mouseClick(pane().table().viewport(), Qt::RightButton, {}, cellCentre(1, Col::remark));
     ASSERT_NE(pane().rowMenu(), nullptr);
     pane().rowMenu()->findChild<QAction*>(QStringLiteral("deleteNode"))->trigger();
+    QAbstractButton* agree = nullptr;
+    ASSERT_TRUE(engine::testing::processEventsUntil([&] {
+        agree = window.findChild<QAbstractButton*>(QStringLiteral("editorSave"));
+        return agree && agree->isVisible();
+    }));
+    EXPECT_TRUE(storedNode(rows[1].id).has_value()) << "nothing goes before the answer";
+    agree->click();
     EXPECT_TRUE(waitForShown([](const NodeListState& s) { return s.rows.size() == 1; }));
     EXPECT_FALSE(storedNode(rows[1].id));
 }
 
-// A node that something still uses is deleted only after the question that names what: Cancel
-// keeps it, Delete deletes it. A node nothing uses goes at once.
+// A node is deleted only after a question, which names what still uses it when something does:
+// Cancel keeps it, Delete deletes it.
 TEST_F(NodesPageTest, DeletingAUsedNodeAsksFirstNamingWhatUsesIt) {
     const QList<db::OutboundHandler> rows = showNodes({QStringLiteral("free"), QStringLiteral("used")});
     std::vector<std::vector<std::int64_t>> asked;
@@ -346,7 +417,12 @@ TEST_F(NodesPageTest, DeletingAUsedNodeAsksFirstNamingWhatUsesIt) {
     EXPECT_TRUE(waitForShown([](const NodeListState& s) { return s.rows.size() == 1; }));
     EXPECT_FALSE(storedNode(rows[1].id));
 
+    // A node nothing uses is asked about by its name.
     deleteRow(0);
+    ASSERT_TRUE(engine::testing::processEventsUntil([&] { return question() != nullptr; }));
+    EXPECT_EQ(question()->text(), QStringLiteral("Delete the node \u201c" "free" "\u201d? This cannot be undone."));
+    EXPECT_TRUE(storedNode(rows[0].id).has_value());
+    window.findChild<QAbstractButton*>(QStringLiteral("editorSave"))->click();
     EXPECT_TRUE(waitForShown([](const NodeListState& s) { return s.rows.empty(); }));
     EXPECT_EQ(asked.size(), 3u);
 }

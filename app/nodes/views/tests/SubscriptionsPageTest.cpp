@@ -164,7 +164,7 @@ TEST_F(SubscriptionsPageTest, AnEmptyListSaysHowToAddASubscription) {
     openSubscriptions(900);
     ASSERT_TRUE(waitForRows(0));
     EXPECT_TRUE(shown().emptyHint().isVisible());
-    EXPECT_EQ(shown().emptyHint().text(), QStringLiteral("No subscriptions yet. Tap + to add a subscription link."));
+    EXPECT_EQ(shown().emptyHint().text(), QStringLiteral("No subscriptions yet. Click + to add a subscription link."));
     shown().retranslate(settings::AppLocalizations(settings::Language::zh));
     EXPECT_EQ(shown().emptyHint().text(), QStringLiteral("还没有订阅。点击 + 添加订阅链接。"));
     store(QStringLiteral("a"), QStringLiteral("https://a.example/s"));

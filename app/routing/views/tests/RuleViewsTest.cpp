@@ -20,6 +20,7 @@
 #include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -161,6 +162,39 @@ TEST_F(RuleViewsTest, DraggingTheFirstOfThreeRulesBelowTheLastStoresItLast) {
         return stored && ruleNames(stored->routerConfig) == expected;
     }));
     EXPECT_EQ(ruleNames(view.customRules()->row().routerConfig), expected);
+}
+
+// A custom mode goes with all its rules, and a connection on it changes mode: the chip's Delete
+// asks first, and only the dialog's Delete deletes.
+TEST_F(RuleViewsTest, DeletingACustomModeAsksFirstAndCancelKeepsIt) {
+    NewRouteModeChoice choice{QStringLiteral("mine"), std::nullopt};
+    const std::optional<db::CustomRouteMode> added = QCoro::waitFor(m_routeModes->add(choice));
+    ASSERT_TRUE(added);
+    RouteModesView view(database(), *m_routeModes, place(), en, &window);
+    view.resize(800, 600);
+    view.show();
+    ASSERT_TRUE(processEventsUntil([&] { return view.chips()->keys().size() == 4; }));
+    QPushButton* chip = view.chips()->chip(RouteModesView::chipKey(added->id));
+    for (const char* answer : {"confirmCancel", "confirmAction"}) {
+        SCOPED_TRACE(answer);
+        emit chip->customContextMenuRequested(QPoint(4, 4));
+        QMenu* menu = view.findChild<QMenu*>();
+        ASSERT_NE(menu, nullptr);
+        menu->actions().front()->trigger();
+        menu->close();
+        QDialog* asked = nullptr;
+        ASSERT_TRUE(processEventsUntil([&] { return (asked = window.findChild<QDialog*>(QStringLiteral("confirmDialog"))) && asked->isVisible(); }));
+        EXPECT_TRUE(asked->findChild<QLabel*>(QStringLiteral("confirmMessage"))->text().contains(QStringLiteral("\u201cmine\u201d")));
+        asked->findChild<QPushButton*>(QString::fromLatin1(answer))->click();
+        engine::testing::processEventsFor();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        if (QString::fromLatin1(answer) == QLatin1String("confirmCancel")) {
+            EXPECT_TRUE(QCoro::waitFor(m_routeModes->reload(added->id)).has_value());
+            EXPECT_EQ(view.chips()->keys().size(), 4);
+        }
+    }
+    EXPECT_TRUE(processEventsUntil([&] { return view.chips()->keys().size() == 3; }));
+    EXPECT_FALSE(QCoro::waitFor(m_routeModes->reload(added->id)).has_value());
 }
 
 TEST_F(RuleViewsTest, FilledSectionsShowThePrimaryColourAndKeepTheirTextWhileCollapsed) {

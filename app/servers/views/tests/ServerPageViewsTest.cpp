@@ -73,7 +73,7 @@ TEST_F(ServerPageViewsTest, GridFollowsTheTableInColumnsOf240) {
 TEST_F(ServerPageViewsTest, AnEmptyGridSaysHowToAddAServer) {
     ServerGrid& grid = *showPage().grid();
     ASSERT_TRUE(processEventsUntil([&] { return grid.emptyHint()->isVisible(); }));
-    EXPECT_EQ(grid.emptyHint()->text(), QStringLiteral("No servers yet. Tap Add to add your first server."));
+    EXPECT_EQ(grid.emptyHint()->text(), QStringLiteral("No servers yet. Click Add to add your first server."));
     grid.retranslate(settings::AppLocalizations(settings::Language::zh));
     EXPECT_EQ(grid.emptyHint()->text(), QStringLiteral("还没有服务器。点击“添加”添加第一台服务器。"));
     addServer("a", "10.0.0.1");
@@ -175,23 +175,70 @@ TEST_F(ServerPageViewsTest, StatusCardTellsAChangedHostKeyWithBothFingerprints) 
     controller.close();
 }
 
-TEST_F(ServerPageViewsTest, ShutdownAsksFirstAndADeclineSendsNothing) {
-    ServerActions actions(addServer("box", "1.1.1.1"), operations, snackBars, services().confirm, texts());
-    answer = false;
-    actions.shutdownButton()->click();
-    ASSERT_TRUE(processEventsUntil([&] { return !questions.isEmpty(); }));
-    engine::testing::processEventsFor();
-    EXPECT_EQ(questions, QStringList{"Shut down this server?"});
-    EXPECT_TRUE(operations.calls.empty());
-    EXPECT_FALSE(actions.isShutdownRunning());
+// The whole host-key text shows in the server page's card, fingerprints included, in both
+// languages and at both widths: the card wraps it and grows rather than cutting it.
+TEST_F(ServerPageViewsTest, TheServerPageShowsAChangedHostKeyWhole) {
+    for (const auto& [windowWidth, chosen] : {std::pair{800, settings::Language::en}, std::pair{500, settings::Language::zh}}) {
+        SCOPED_TRACE(windowWidth);
+        setWindowWidth(windowWidth);
+        language = chosen;
+        ServersPage& servers = showPage();
+        servers.openServer(addServer("box", "1.1.1.1"));
+        ASSERT_NE(servers.serverPage(), nullptr);
+        ASSERT_TRUE(processEventsUntil([&] { return !operations.streams.empty(); }));
+        operations.streams.back().messages.fail(engine::AppError(kMismatch, 7));
+        auto* label = servers.serverPage()->findChild<QLabel*>(QStringLiteral("serverStatusFailed"));
+        ASSERT_NE(label, nullptr);
+        ASSERT_TRUE(processEventsUntil([&] { return label->isVisible() && label->text().contains(u':'); }));
+        engine::testing::processEventsFor();
+        const QWidget* card = servers.serverPage()->card();
+        const QRect inCard(label->mapTo(card, QPoint(0, 0)), label->size());
+        EXPECT_TRUE(card->rect().contains(inCard)) << "the text lies outside its card";
+        EXPECT_GE(label->height(), label->heightForWidth(label->width())) << "the text is cut at the bottom";
+        EXPECT_LE(label->minimumSizeHint().width(), label->width()) << "a word is wider than the card";
+        EXPECT_TRUE(label->text().remove(QChar(0x200B)).contains(kPinnedPrint));
+        servers.closeServer();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
 
-    answer = true;
-    language = settings::Language::zh;
-    actions.retranslate(texts());
-    actions.shutdownButton()->click();
-    ASSERT_TRUE(processEventsUntil([&] { return !operations.calls.empty(); }));
-    EXPECT_EQ(questions.last(), "确定关闭此服务器吗？");
-    EXPECT_EQ(operations.calls, std::vector<QString>{"shutdown box"});
+// Neither a shutdown nor a restart can be taken back: each asks first, naming what happens.
+TEST_F(ServerPageViewsTest, ShutdownAndRestartAskFirstAndADeclineSendsNothing) {
+    struct Case {
+        const char* name;
+        QToolButton* (ServerActions::*button)() const;
+        const char* english;
+        const char* chinese;
+        const char* call;
+    };
+    const Case cases[] = {
+        {"shutdown", &ServerActions::shutdownButton, "Shut down this server?", "确定关闭此服务器吗？", "shutdown box"},
+        {"restart", &ServerActions::restartButton, "Restart this server? Connections through it stop while it restarts.",
+         "确定重启此服务器吗？重启期间经过它的连接都会中断。", "restart box"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        operations.calls.clear();
+        questions.clear();
+        language = settings::Language::en;
+        ServerActions actions(addServer(c.name, "1.1.1.1"), operations, snackBars, services().confirm, texts());
+        answer = false;
+        (actions.*c.button)()->click();
+        ASSERT_TRUE(processEventsUntil([&] { return !questions.isEmpty(); }));
+        engine::testing::processEventsFor();
+        EXPECT_EQ(questions, QStringList{QString::fromUtf8(c.english)});
+        EXPECT_TRUE(operations.calls.empty());
+        EXPECT_FALSE(actions.isShutdownRunning() || actions.isRestartRunning());
+
+        answer = true;
+        language = settings::Language::zh;
+        actions.retranslate(texts());
+        (actions.*c.button)()->click();
+        ASSERT_TRUE(processEventsUntil([&] { return !operations.calls.empty(); }));
+        EXPECT_EQ(questions.last(), QString::fromUtf8(c.chinese));
+        EXPECT_EQ(operations.calls, std::vector<QString>{QString::fromLatin1(c.call).replace(QLatin1String("box"), QLatin1String(c.name))});
+        ASSERT_TRUE(processEventsUntil([&] { return !actions.isShutdownRunning() && !actions.isRestartRunning(); }));
+    }
 }
 
 TEST_F(ServerPageViewsTest, ActionsRunSideBySideOnceEachAndShowTheirFailures) {
