@@ -59,6 +59,11 @@ void NodeTableModel::setState(const NodeListState& state) {
     const NodeRows& next = state.rows;
     const InUse before = m_inUse;
     m_inUse = InUse{state.inUseTag4Id, state.inUseTag6Id};
+    applyRows(next, before);
+    takeChecked(state.checked);
+}
+
+void NodeTableModel::applyRows(const NodeRows& next, InUse before) {
     if (hasSameIdsInOrder(next)) {
         takeRows(next, before);
         return;
@@ -76,6 +81,15 @@ void NodeTableModel::setState(const NodeListState& state) {
     insertNewRows(next);
     m_rowOfId = std::move(nextIndex);
     takeRows(next, before);
+}
+
+void NodeTableModel::takeChecked(const QSet<std::int64_t>& checked) {
+    // Shared with the state unless the marks changed, so this compares no ids then.
+    if (checked == m_checked) return;
+    m_checked = checked;
+    const int lastColumn = static_cast<int>(m_columns.size()) - 1;
+    if (lastColumn < 0 || m_rows.isEmpty()) return;
+    emit dataChanged(index(0, 0), index(static_cast<int>(m_rows.size()) - 1, lastColumn), {CheckedRole});
 }
 
 void NodeTableModel::setColumns(QList<Col> columns) {
@@ -122,7 +136,7 @@ QVariant NodeTableModel::data(const QModelIndex& index, int role) const {
     case Qt::DisplayRole: return cellText(row, m_columns[index.column()]);
     case IdRole: return QVariant::fromValue<qint64>(h.id);
     case OkRole: return QVariant::fromValue<qint64>(h.ok);
-    case CheckedRole: return h.isChecked;
+    case CheckedRole: return m_checked.contains(h.id);
     case SelectedRole: return h.selected;
     case UsabilityTestingRole: return h.isUsabilityTesting;
     case SpeedTestingRole: return h.isSpeedTesting;
