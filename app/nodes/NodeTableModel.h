@@ -78,6 +78,7 @@ private:
     void takeChecked(const QSet<std::int64_t>& checked);
 
     NodeRows m_rows;
+    NodeRows m_gone;  // removed in this update, freed at its end
     QList<settings::Col> m_columns;
     QHash<std::int64_t, int> m_rowOfId;
     QSet<std::int64_t> m_checked;

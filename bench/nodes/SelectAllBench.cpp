@@ -1,7 +1,8 @@
 // Multi-select over a large catalogue, on the nodes page offscreen: the header's check box
 // marking every row, then the bar's Delete, at 20,000 and 50,000 stored nodes. Each round times
 // the longest stall of the UI loop through each step, until the table is painted and, for
-// Delete, until the database holds no node; and the heap the marks added. Goals: no stall over
+// Delete, until the database holds no node; and how far the resident memory rose over its level
+// before while the marks were made. Goals: no stall over
 // 50 ms, and marks that cost memory by the id (at most 64 bytes a node). The program prints the
 // worst round against each goal and does not fail on it.
 
@@ -53,7 +54,6 @@ qsizetype storedCount(bench::NodeListRig& rig) {
     return engine::testing::runTask(rig.repository().getHandlers(db::HandlerFilter{})).size();
 }
 
-double heapInUse() { return static_cast<double>(bench::sampleMemory().heapInUse); }
 
 void selectAllAndDelete(benchmark::State& state, bench::NodeListRig& rig, Worst& worst) {
     const int count = static_cast<int>(state.range(0));
@@ -68,7 +68,8 @@ void selectAllAndDelete(benchmark::State& state, bench::NodeListRig& rig, Worst&
         engine::testing::processEventsFor(200ms);
         window->paintTable();
         bench::trimHeap();
-        const double before = heapInUse();
+        bench::resetPeakRss();
+        const double before = static_cast<double>(bench::sampleMemory().rss);
         state.ResumeTiming();
 
         bench::LoopLateness selecting;
@@ -80,7 +81,7 @@ void selectAllAndDelete(benchmark::State& state, bench::NodeListRig& rig, Worst&
         window->paintTable();
         engine::testing::processEventsFor(100ms);
         selecting.stop();
-        const double added = heapInUse() - before;
+        const double added = static_cast<double>(bench::sampleMemory().peakRss) - before;
 
         bench::LoopLateness deleting;
         deleting.start();

@@ -6,8 +6,11 @@
 #include <QPersistentModelIndex>
 #include <QStringList>
 
+#include <QThreadPool>
+
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <initializer_list>
 
@@ -342,6 +345,22 @@ TEST_F(NodeTableModelTest, OneAnswerAmongTwentyThousandRowsIsOneSignal) {
 
     EXPECT_EQ(log.entries, (QStringList{"changed 12345-12345", "layout"}));
     EXPECT_EQ(m_model.rowOf(1), 19999);
+}
+
+TEST_F(NodeTableModelTest, RowsRemovedInBulkAreFreedAndTheKeptOnesStay) {
+    NodeRows rows;
+    for (std::int64_t id = 1; id <= 2000; ++id) rows.push_back(tableRow(id));
+    show(rows);
+    std::vector<std::weak_ptr<const NodeRow>> removed;
+    for (qsizetype i = 1; i < rows.size(); ++i) removed.push_back(rows[i]);
+    const NodeRows kept{rows[0]};
+    rows.clear();
+
+    show(kept);
+    QThreadPool::globalInstance()->waitForDone();
+    EXPECT_TRUE(std::all_of(removed.begin(), removed.end(), [](const auto& row) { return row.expired(); }));
+    EXPECT_EQ(m_model.rowCount(), 1);
+    EXPECT_EQ(text(0, 1), "n1");
 }
 
 TEST_F(NodeTableModelTest, CheckMarksChangeAsOneSignalAndLeaveTheRowsShared) {
