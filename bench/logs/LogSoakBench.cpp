@@ -26,6 +26,7 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QJsonObject>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -98,6 +99,14 @@ void storeNodes(db::AppDatabase& database, int count) {
     engine::testing::runTask(repository.addHandlersToGroup(std::move(nodes), QStringLiteral("default")));
 }
 
+// Runs the UI loop for the span, sleeping while it has nothing to do, as the client's loop does:
+// a loop that polls would count its own spinning as the UI thread's work.
+void runLoopFor(std::chrono::milliseconds span) {
+    QEventLoop loop;
+    QTimer::singleShot(span, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
 qint64 delivered(core::testing::DevcoreControls& devcore) {
     return devcore.state()[QStringLiteral("core")][QStringLiteral("userLogGenerator")][QStringLiteral("delivered")]
         .toInteger();
@@ -139,7 +148,7 @@ int main(int argc, char** argv) {
     }
 
     LatenessProbe probe;
-    engine::testing::processEventsFor(std::chrono::seconds(options.idleSeconds));
+    runLoopFor(std::chrono::seconds(options.idleSeconds));
     const double idleP99 = probe.takeP99();
     probe.takeMax();
     std::printf("idle %ds: p99 timer lateness %.2f ms\n", options.idleSeconds, idleP99);
@@ -161,7 +170,7 @@ int main(int argc, char** argv) {
         const double cpuBefore = threadCpuSeconds();
         QElapsedTimer wall;
         wall.start();
-        engine::testing::processEventsFor(60s);
+        runLoopFor(60s);
         const double cpu = threadCpuSeconds() - cpuBefore;
         const double seconds = static_cast<double>(wall.nsecsElapsed()) / 1e9;
         const double p99 = probe.takeP99();
