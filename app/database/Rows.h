@@ -56,7 +56,6 @@ struct OutboundHandler {
     x::HandlerConfig config{};
     std::optional<std::int64_t> subId{};
 
-    bool isChecked = false;
     bool isUsabilityTesting = false;
     bool isSpeedTesting = false;
 

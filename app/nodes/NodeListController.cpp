@@ -177,7 +177,7 @@ QCoro::Task<> NodeListController::Impl::reloadNode(std::int64_t id) {
     // Looked up after the read: the rows may have changed meanwhile.
     const auto at = indexOfRow(id);
     if (at < 0) co_return;
-    m_state.rows[at] = makeNodeRow(withMarks(std::move(*fresh), m_state.rows[at]->handler.isChecked));
+    m_state.rows[at] = makeNodeRow(withMarks(std::move(*fresh)));
     resort();
     publish();
 }
@@ -198,29 +198,33 @@ QCoro::Task<> NodeListController::Impl::reloadShown() {
 }
 
 void NodeListController::Impl::applyLoaded(QList<db::OutboundHandler> handlers) {
-    // Check marks stay on the rows that are still shown.
-    QSet<std::int64_t> checked;
-    for (const auto& row : m_state.rows)
-        if (row->handler.isChecked) checked.insert(row->id());
     // Making a row decodes its name and protocol text, which for thousands of rows is felt: they
     // are made on several threads, which only read the marks while this thread waits.
     NodeRows rows(handlers.size());
     NodeRowPtr* const made = rows.data();
     db::OutboundHandler* const loaded = handlers.data();
     engine::parallelRanges(std::size_t(handlers.size()), kRowsPerMakeRange, [&](std::size_t begin, std::size_t end) {
-        for (std::size_t i = begin; i < end; ++i) {
-            const bool isChecked = checked.contains(loaded[i].id);
-            made[i] = makeNodeRow(withMarks(std::move(loaded[i]), isChecked));
-        }
+        for (std::size_t i = begin; i < end; ++i) made[i] = makeNodeRow(withMarks(std::move(loaded[i])));
     });
     m_state.rows = std::move(rows);
     m_state.loaded = true;
+    // Check marks stay on the rows that are still shown.
+    if (!m_state.checked.isEmpty()) {
+        QSet<std::int64_t> kept;
+        for (const auto& row : m_state.rows)
+            if (m_state.checked.contains(row->id())) kept.insert(row->id());
+        m_state.checked = std::move(kept);
+    }
     resort();
     publish();
 }
 
-db::OutboundHandler NodeListController::Impl::withMarks(db::OutboundHandler handler, bool isChecked) const {
-    handler.isChecked = isChecked;
+void NodeListController::Impl::forgetMarksOf(const QSet<std::int64_t>& gone) {
+    if (m_state.checked.isEmpty()) return;
+    for (const auto id : gone) m_state.checked.remove(id);
+}
+
+db::OutboundHandler NodeListController::Impl::withMarks(db::OutboundHandler handler) const {
     handler.isUsabilityTesting = m_tests->isUsabilityTesting(handler.id);
     handler.isSpeedTesting = m_tests->isSpeedTesting(handler.id);
     return handler;

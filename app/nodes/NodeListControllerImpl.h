@@ -72,8 +72,10 @@ private:
     void setVisibleColumns(const SetVisibleColumns& columns);
     QCoro::Task<> reloadNode(std::int64_t id);
     void applyLoaded(QList<db::OutboundHandler> handlers);
-    // The node list's own marks put back on a row read from the database.
-    db::OutboundHandler withMarks(db::OutboundHandler handler, bool isChecked) const;
+    // The node list's own test marks put back on a row read from the database.
+    db::OutboundHandler withMarks(db::OutboundHandler handler) const;
+    // Rows that left the table take their check marks with them.
+    void forgetMarksOf(const QSet<std::int64_t>& gone);
 
     // Adds, updates, deletes and groups (NodeListEdits.cpp).
     QCoro::Task<> addNode(db::OutboundHandler row);

@@ -69,7 +69,7 @@ QCoro::Task<> NodeListController::Impl::updateNode(db::OutboundHandler row) {
     const auto at = indexOfRow(row.id);
     if (at >= 0) {
         // The configuration may have changed, so the protocol text is made anew.
-        m_state.rows[at] = makeNodeRow(withMarks(row, m_state.rows[at]->handler.isChecked));
+        m_state.rows[at] = makeNodeRow(withMarks(row));
         resort();
         publish();
     }
@@ -84,6 +84,7 @@ QCoro::Task<> NodeListController::Impl::deleteNodes(std::vector<std::int64_t> id
     const QSet<std::int64_t> gone(ids.begin(), ids.end());
     // Gone from the table at once, in one publication; a failed write reloads them.
     m_state.rows.removeIf([&](const NodeRowPtr& row) { return gone.contains(row->id()); });
+    forgetMarksOf(gone);
     publish();
     const std::weak_ptr<int> alive = m_alive;
     co_await m_services.repository.deleteHandlers(std::move(ids));
@@ -111,6 +112,7 @@ QCoro::Task<> NodeListController::Impl::deleteUnusableNodes() {
         co_return;
     }
     m_state.rows = std::move(kept);
+    forgetMarksOf(QSet<std::int64_t>(unusable.begin(), unusable.end()));
     publish();
     const std::weak_ptr<int> alive = m_alive;
     co_await m_services.repository.deleteHandlers(std::move(unusable));
@@ -139,7 +141,7 @@ QCoro::Task<> NodeListController::Impl::deleteNodeGroup(db::OutboundHandlerGroup
 QCoro::Task<> NodeListController::Impl::addCheckedNodesToGroup(QString group) {
     std::vector<std::int64_t> ids;
     for (const auto& row : m_state.rows)
-        if (row->handler.isChecked) ids.push_back(row->id());
+        if (m_state.checked.contains(row->id())) ids.push_back(row->id());
     const auto checked = static_cast<qint64>(ids.size());
     const std::weak_ptr<int> alive = m_alive;
     const auto added = co_await m_services.repository.addHandlerIdsToGroup(group, std::move(ids));

@@ -87,10 +87,10 @@ void NodeListController::Impl::setMultiSelectMode(bool on) {
 }
 
 void NodeListController::Impl::toggleNodeChecked(const NodeRowPtr& row) {
-    const auto at = indexOfRow(row->id());
-    if (at < 0) return;
-    auto& shown = m_state.rows[at];
-    shown = withHandler(shown, [](db::OutboundHandler& h) { h.isChecked = !h.isChecked; });
+    const auto id = row->id();
+    if (indexOfRow(id) < 0) return;
+    auto& checked = m_state.checked;
+    if (!checked.remove(id)) checked.insert(id);
     publish();
 }
 
@@ -100,9 +100,12 @@ void NodeListController::Impl::checkAllNodes(bool checked) {
 }
 
 void NodeListController::Impl::setAllChecked(bool checked) {
-    for (auto& shown : m_state.rows)
-        if (shown->handler.isChecked != checked)
-            shown = withHandler(shown, [checked](db::OutboundHandler& h) { h.isChecked = checked; });
+    QSet<std::int64_t> marks;
+    if (checked) {
+        marks.reserve(m_state.rows.size());
+        for (const auto& shown : m_state.rows) marks.insert(shown->id());
+    }
+    m_state.checked = std::move(marks);
 }
 
 void NodeListController::Impl::dragCheckNodes(const NodeRowPtr& row, QPointF position) {
@@ -114,14 +117,9 @@ void NodeListController::Impl::dragCheckNodes(const NodeRowPtr& row, QPointF pos
     // The pointer's row and the rows below it that the pointer has passed, cut at the table's end.
     const auto reach = static_cast<qsizetype>(std::ceil(position.y() / kRowHeight));
     const auto end = std::min(m_state.rows.size(), at + reach);
-    bool changed = false;
-    for (qsizetype i = at; i < end; ++i) {
-        auto& shown = m_state.rows[i];
-        if (shown->handler.isChecked) continue;
-        shown = withHandler(shown, [](db::OutboundHandler& h) { h.isChecked = true; });
-        changed = true;
-    }
-    if (changed) publish();
+    const auto before = m_state.checked.size();
+    for (qsizetype i = at; i < end; ++i) m_state.checked.insert(m_state.rows[i]->id());
+    if (m_state.checked.size() != before) publish();
 }
 
 } // namespace nodes

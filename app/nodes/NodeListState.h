@@ -6,6 +6,7 @@
 #include "SettingsTypes.h"
 
 #include <QList>
+#include <QSet>
 
 #include <cstdint>
 #include <optional>
@@ -42,6 +43,8 @@ struct NodeListState {
     bool isUpdatingCountries = false;
     std::optional<NodeSortSpec> sort{};
     bool multiSelect = false;
+    // The check marks of multi-select, by id: marking every row copies no row.
+    QSet<std::int64_t> checked{};
     NodeColumnVisibility columns{};
 };
 

@@ -2,6 +2,8 @@
 
 #include "NodeTexts.h"
 
+#include <QThreadPool>
+
 #include <algorithm>
 #include <utility>
 #include <vector>
@@ -44,6 +46,15 @@ void addToRuns(std::vector<std::pair<int, int>>& runs, int place) {
     }
 }
 
+// Freeing thousands of rows with their configurations is felt on the UI thread: past this many,
+// the list that may hold the last references goes to a pool thread instead.
+constexpr qsizetype kRowsFreedHere = 256;
+
+void releaseRows(NodeRows rows) {
+    if (rows.size() < kRowsFreedHere) return;
+    QThreadPool::globalInstance()->start([gone = std::move(rows)]() mutable { gone.clear(); });
+}
+
 QHash<std::int64_t, int> indexById(const NodeRows& rows) {
     QHash<std::int64_t, int> index;
     index.reserve(rows.size());
@@ -59,6 +70,11 @@ void NodeTableModel::setState(const NodeListState& state) {
     const NodeRows& next = state.rows;
     const InUse before = m_inUse;
     m_inUse = InUse{state.inUseTag4Id, state.inUseTag6Id};
+    applyRows(next, before);
+    takeChecked(state.checked);
+}
+
+void NodeTableModel::applyRows(const NodeRows& next, InUse before) {
     if (hasSameIdsInOrder(next)) {
         takeRows(next, before);
         return;
@@ -76,6 +92,16 @@ void NodeTableModel::setState(const NodeListState& state) {
     insertNewRows(next);
     m_rowOfId = std::move(nextIndex);
     takeRows(next, before);
+    releaseRows(std::exchange(m_gone, {}));
+}
+
+void NodeTableModel::takeChecked(const QSet<std::int64_t>& checked) {
+    // Shared with the state unless the marks changed, so this compares no ids then.
+    if (checked == m_checked) return;
+    m_checked = checked;
+    const int lastColumn = static_cast<int>(m_columns.size()) - 1;
+    if (lastColumn < 0 || m_rows.isEmpty()) return;
+    emit dataChanged(index(0, 0), index(static_cast<int>(m_rows.size()) - 1, lastColumn), {CheckedRole});
 }
 
 void NodeTableModel::setColumns(QList<Col> columns) {
@@ -122,7 +148,7 @@ QVariant NodeTableModel::data(const QModelIndex& index, int role) const {
     case Qt::DisplayRole: return cellText(row, m_columns[index.column()]);
     case IdRole: return QVariant::fromValue<qint64>(h.id);
     case OkRole: return QVariant::fromValue<qint64>(h.ok);
-    case CheckedRole: return h.isChecked;
+    case CheckedRole: return m_checked.contains(h.id);
     case SelectedRole: return h.selected;
     case UsabilityTestingRole: return h.isUsabilityTesting;
     case SpeedTestingRole: return h.isSpeedTesting;
@@ -177,7 +203,7 @@ bool NodeTableModel::reorderInPlace(const NodeRows& next, InUse before) {
 
 void NodeTableModel::resetRows(const NodeRows& next) {
     beginResetModel();
-    m_rows = next;
+    releaseRows(std::exchange(m_rows, next));
     m_rowOfId = indexById(next);
     endResetModel();
 }
@@ -192,6 +218,7 @@ void NodeTableModel::removeGoneRows(const QHash<std::int64_t, int>& nextIndex) {
         int first = last;
         while (first > 0 && !nextIndex.contains(m_rows[first - 1]->id())) --first;
         beginRemoveRows({}, first, last);
+        m_gone.append(m_rows.mid(first, last - first + 1));
         m_rows.remove(first, last - first + 1);
         endRemoveRows();
         last = first - 1;
@@ -257,7 +284,8 @@ void NodeTableModel::takeRows(const NodeRows& next, InUse before) {
         if (kept[i] == next[i] && !(marksMoved && inUseChanged(next[i]->id(), before))) continue;
         addToRuns(changed, i);
     }
-    m_rows = next;  // shares the state's list
+    // Shares the state's list; the rows it replaced may be freed with the old one.
+    releaseRows(std::exchange(m_rows, next));
     emitChanged(changed);
 }
 

@@ -7,6 +7,7 @@
 #include <QAbstractTableModel>
 #include <QHash>
 #include <QList>
+#include <QSet>
 
 #include <cstdint>
 #include <optional>
@@ -60,6 +61,7 @@ private:
     // Runs of places, first and last, whose row changed.
     using Runs = std::vector<std::pair<int, int>>;
 
+    void applyRows(const NodeRows& next, InUse before);
     bool hasSameIdsInOrder(const NodeRows& next) const;
     // Takes next's rows in one layout change when next holds exactly the same ids in another
     // order, and signals the places whose row or in-use mark changed; false otherwise.
@@ -72,10 +74,14 @@ private:
     void takeRows(const NodeRows& next, InUse before);
     void emitChanged(const Runs& changed);
     bool inUseChanged(std::int64_t id, InUse before) const;
+    // Signals the check box of every row when the marks changed: one signal, whatever their number.
+    void takeChecked(const QSet<std::int64_t>& checked);
 
     NodeRows m_rows;
+    NodeRows m_gone;  // removed in this update, freed at its end
     QList<settings::Col> m_columns;
     QHash<std::int64_t, int> m_rowOfId;
+    QSet<std::int64_t> m_checked;
     InUse m_inUse;
 };
 

@@ -257,7 +257,7 @@ int main(int argc, char** argv) {
         });
 
     // The node list is read at every start and view change: held closer to the raw read.
-    bench::RatioReporter reporter(sides, 1.5, {{"NodeList", 1.2}});
+    bench::RatioReporter reporter(sides, 1.2);
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     return 0;

@@ -6,11 +6,10 @@
 
 #include "NodeFixtures.h"
 #include "NodeListRig.h"
+#include "PageWindow.h"
 
 #include "NodeTable.h"
-#include "NodeTableHeader.h"
 #include "NodesPane.h"
-#include "OutboundPage.h"
 
 #include "NodeColumns.h"
 #include "NodeTableModel.h"
@@ -20,18 +19,11 @@
 #include "Subscription.h"
 #include "TestSupport.h"
 
-#include "EditorPageHost.h"
-#include "FakeClock.h"
-#include "MakeChild.h"
-#include "SnackBarQueue.h"
-#include "WindowWidthModel.h"
 
 #include <QApplication>
 #include <QEventLoop>
-#include <QStackedWidget>
 #include <QTest>
 #include <QTimer>
-#include <QVBoxLayout>
 
 #include <benchmark/benchmark.h>
 #include <malloc.h>
@@ -43,7 +35,6 @@ namespace {
 constexpr double kGoal = 1.3;
 constexpr int kRounds = 7;
 constexpr int kIterations = 10;
-constexpr int kWindowWidth = 1200;
 // Longer than the list's publication interval, so what is timed goes out at once on both sides.
 constexpr std::chrono::milliseconds kQuiet{80};
 constexpr std::chrono::seconds kGiveUpAfter{30};
@@ -65,48 +56,6 @@ bool waitForPublished(const nodes::NodeListController& controller,
     return seen;
 }
 
-// The nodes page in a window as the root makes it, over one node list.
-class PageWindow {
-public:
-    PageWindow(nodes::NodeListController& controller, db::OutboundRepository& repository) {
-        auto layout = std::make_unique<QVBoxLayout>();
-        layout->setContentsMargins(0, 0, 0, 0);
-        layout->addWidget(m_stack);
-        m_window.setLayout(layout.release());
-        m_width.setWidth(kWindowWidth);
-        nodes::NodesPageServices services{controller, m_connection, repository,
-                                          [this]() -> std::optional<nodes::EditorPlace> {
-                                              return nodes::EditorPlace{m_window, m_width, m_pages, m_snackBars,
-                                                                        settings::AppLocalizations(settings::Language::en)};
-                                          }};
-        m_page = ui::makeChild<nodes::OutboundPage>(m_stack, services, settings::AppLocalizations(settings::Language::en));
-        m_stack->addWidget(m_page);
-        m_window.resize(kWindowWidth, 800);
-        m_window.show();
-        engine::testing::processEventsFor(std::chrono::milliseconds(20));
-    }
-
-    nodes::NodesPane& pane() const { return m_page->nodesPane(); }
-    // Paints the table now, as the next frame would.
-    void paintTable() const { pane().table().viewport()->repaint(); }
-    void tapTitle(settings::Col column) const {
-        nodes::NodeTableHeader& header = pane().table().header();
-        const int at = static_cast<int>(pane().model().columns().indexOf(column));
-        QTest::mouseClick(header.viewport(), Qt::LeftButton, {},
-                          QPoint(header.sectionViewportPosition(at) + header.sectionSize(at) / 2, header.height() / 2));
-    }
-
-private:
-    QWidget m_window;
-    QStackedWidget* m_stack = ui::makeChild<QStackedWidget>(&m_window);
-    ui::WindowWidthModel m_width;
-    ui::StackedEditorPageHost m_pages{*m_stack};
-    engine::testing::FakeClock m_clock;
-    settings::SnackBarQueue m_snackBars{m_clock};
-    engine::ReplayStream<core::ConnectionControllerState> m_connection{core::ConnectionControllerState{}};
-    nodes::OutboundPage* m_page = nullptr;
-};
-
 bool hasEveryNode(const nodes::NodeListState& state) { return state.rows.size() == bench::kNodeCount; }
 
 void registerOpen(bench::NodeListRig& rig, const bench::PairSides& sides) {
@@ -116,7 +65,7 @@ void registerOpen(bench::NodeListRig& rig, const bench::PairSides& sides) {
             for (auto _ : state) {
                 state.PauseTiming();
                 std::unique_ptr<bench::NodeList> list = rig.makeNodeList();
-                auto window = std::make_unique<PageWindow>(*list->controller, rig.repository());
+                auto window = std::make_unique<bench::PageWindow>(*list->controller, rig.repository());
                 engine::testing::processEventsFor(kQuiet);
                 state.ResumeTiming();
                 const bool shown = waitForPublished(*list->controller, hasEveryNode,
@@ -180,7 +129,7 @@ void registerSort(bench::NodeListRig& rig, const bench::PairSides& sides) {
         // What comes before and after the loop is not timed.
         [&rig](benchmark::State& state) {
             std::unique_ptr<bench::NodeList> list = rig.makeNodeList();
-            auto window = std::make_unique<PageWindow>(*list->controller, rig.repository());
+            auto window = std::make_unique<bench::PageWindow>(*list->controller, rig.repository());
             engine::testing::runTask(list->controller->run(nodes::LoadNodes{}));
             engine::testing::processEventsFor(kQuiet);
             window->paintTable();

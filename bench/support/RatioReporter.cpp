@@ -44,7 +44,8 @@ void RatioReporter::ReportRuns(const std::vector<Run>& runs) {
         const auto sideAt = full.rfind('/', roundAt - 1);
         if (sideAt == std::string::npos) continue;
         m_seconds[full.substr(0, sideAt)][full.substr(sideAt + 1, roundAt - sideAt - 1)]
-                 [std::stoi(full.substr(roundAt + 1))] = run.real_accumulated_time / static_cast<double>(run.iterations);
+                 [std::stoi(full.substr(roundAt + 1))]
+                     .push_back(run.real_accumulated_time / static_cast<double>(run.iterations));
     }
 }
 
@@ -58,10 +59,13 @@ void RatioReporter::Finalize() {
         std::vector<double> measuredTimes, baselineTimes, ratios;
         for (const auto& [round, seconds] : measured->second) {
             const auto other = baseline->second.find(round);
-            if (other == baseline->second.end() || other->second <= 0) continue;
-            measuredTimes.push_back(seconds);
-            baselineTimes.push_back(other->second);
-            ratios.push_back(seconds / other->second);
+            if (other == baseline->second.end()) continue;
+            for (std::size_t i = 0; i < std::min(seconds.size(), other->second.size()); ++i) {
+                if (other->second[i] <= 0) continue;
+                measuredTimes.push_back(seconds[i]);
+                baselineTimes.push_back(other->second[i]);
+                ratios.push_back(seconds[i] / other->second[i]);
+            }
         }
         if (ratios.empty()) continue;
         const double ratio = median(measuredTimes) / median(baselineTimes);
@@ -69,11 +73,11 @@ void RatioReporter::Finalize() {
         const auto own = m_goals.find(name);
         const std::optional<double> goal = own == m_goals.end() ? std::optional<double>(m_goal) : own->second;
         if (!goal) {
-            std::printf("%-28s %s = %.2f over %zu rounds (rounds %.2f to %.2f; the floor, no goal)\n", name.c_str(),
+            std::printf("%-28s %s = %.2f over %zu runs (runs %.2f to %.2f; the floor, no goal)\n", name.c_str(),
                         label.c_str(), ratio, ratios.size(), *low, *high);
             continue;
         }
-        std::printf("%-28s %s = %.2f over %zu rounds (rounds %.2f to %.2f; goal <= %.2f) %s\n", name.c_str(),
+        std::printf("%-28s %s = %.2f over %zu runs (runs %.2f to %.2f; goal <= %.2f) %s\n", name.c_str(),
                     label.c_str(), ratio, ratios.size(), *low, *high, *goal, ratio <= *goal ? "met" : "MISSED");
     }
 }

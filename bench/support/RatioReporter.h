@@ -25,8 +25,9 @@ using BenchBody = std::function<void(benchmark::State&)>;
 void registerPair(const PairSides& sides, const std::string& name, int rounds, int iterations, BenchBody measured,
                   BenchBody baseline);
 
-// The console report, then for each pair the ratio of the median times over the rounds against
-// the goal, with the spread of the rounds' own ratios. A pair named in goals has its own goal
+// The console report, then for each pair the ratio of the median times over the rounds and their
+// repetitions against the goal, with the spread of the ratios of each round's repetitions, the
+// n-th of one side beside the n-th of the other. A pair named in goals has its own goal
 // there; none marks a floor, reported without a verdict.
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
@@ -40,8 +41,8 @@ private:
     PairSides m_sides;
     double m_goal;
     PairGoals m_goals;
-    // name -> side label -> round -> seconds per iteration
-    std::map<std::string, std::map<std::string, std::map<int, double>>> m_seconds;
+    // name -> side label -> round -> seconds per iteration, one for each repetition in its order
+    std::map<std::string, std::map<std::string, std::map<int, std::vector<double>>>> m_seconds;
 };
 
 } // namespace bench

@@ -66,6 +66,13 @@ protected:
             if (test(row->handler)) ids.insert(row->id());
         return ids;
     }
+    // The shown rows with the check mark.
+    std::set<std::int64_t> shownChecked() const {
+        std::set<std::int64_t> ids;
+        for (const auto& row : controller().state().rows)
+            if (controller().state().checked.contains(row->id())) ids.insert(row->id());
+        return ids;
+    }
     std::set<std::int64_t> storedSelected() {
         std::set<std::int64_t> ids;
         for (const auto& row : storedNodes({.selected = true})) ids.insert(row.id);
@@ -79,7 +86,6 @@ protected:
     }
 };
 
-bool isChecked(const db::OutboundHandler& h) { return h.isChecked; }
 bool isSelected(const db::OutboundHandler& h) { return h.selected; }
 
 // Every publication of the node list, from the moment it is made.
@@ -274,7 +280,7 @@ TEST_F(NodeListTest, ReloadNodeTakesTheStoredRowOfAShownNodeOnly) {
     execSql(QStringLiteral("UPDATE outbound_handlers SET ping = 77 WHERE id = %1").arg(rows[0].id));
     controller().reloadNode(rows[0].id);  // as the core controller calls it
     ASSERT_TRUE(processEventsUntil([&] { return shownRow(rows[0].id)->handler.ping == 77; }));
-    EXPECT_TRUE(shownRow(rows[0].id)->handler.isChecked) << "the check mark stays";
+    EXPECT_TRUE(controller().state().checked.contains(rows[0].id)) << "the check mark stays";
 
     const auto hidden = storeNode(sampleNode(QStringLiteral("not shown")));
     ASSERT_TRUE(run(ReloadNode{hidden.id}));
@@ -435,21 +441,35 @@ TEST_F(NodeListTest, KeepSingleSelectionKeepsTheFirstSelectedNode) {
 TEST_F(NodeListTest, CheckMarksFollowTheMultiSelectMode) {
     const auto rows = showNodes({"a", "b", "c"});
     ASSERT_TRUE(run(CheckAllNodes{}));
-    EXPECT_EQ(shownWhere(isChecked).size(), 3u);
+    EXPECT_EQ(shownChecked().size(), 3u);
     ASSERT_TRUE(run(SetMultiSelectMode{false}));
-    EXPECT_EQ(shownWhere(isChecked).size(), 3u) << "leaving keeps the marks";
+    EXPECT_EQ(shownChecked().size(), 3u) << "leaving keeps the marks";
     ASSERT_TRUE(run(SetMultiSelectMode{true}));
     EXPECT_TRUE(controller().state().multiSelect);
-    EXPECT_TRUE(shownWhere(isChecked).empty()) << "entering starts without marks";
+    EXPECT_TRUE(shownChecked().empty()) << "entering starts without marks";
 
     ASSERT_TRUE(run(ToggleNodeChecked{shownRow(rows[1].id)}));
-    EXPECT_EQ(shownWhere(isChecked), std::set<std::int64_t>{rows[1].id});
+    EXPECT_EQ(shownChecked(), std::set<std::int64_t>{rows[1].id});
     ASSERT_TRUE(run(ChangeNodeView{std::nullopt}));
-    EXPECT_EQ(shownWhere(isChecked), std::set<std::int64_t>{rows[1].id}) << "a reload keeps the marks";
+    EXPECT_EQ(shownChecked(), std::set<std::int64_t>{rows[1].id}) << "a reload keeps the marks";
     ASSERT_TRUE(run(ToggleNodeChecked{shownRow(rows[1].id)}));
-    EXPECT_TRUE(shownWhere(isChecked).empty());
+    EXPECT_TRUE(shownChecked().empty());
     ASSERT_TRUE(run(ToggleNodeChecked{makeNodeRow(sampleNode(QStringLiteral("not shown")))}));
-    EXPECT_TRUE(shownWhere(isChecked).empty());
+    EXPECT_TRUE(shownChecked().empty());
+}
+
+TEST_F(NodeListTest, CheckMarksLeaveWithTheirRows) {
+    const auto rows = showNodes({"a", "b", "c"});
+    makeGroup(QStringLiteral("work"), {rows[0].id});
+    ASSERT_TRUE(run(CheckAllNodes{}));
+    ASSERT_TRUE(run(ChangeNodeView{db::OutboundHandlerGroup{QStringLiteral("work")}}));
+    ASSERT_TRUE(run(ChangeNodeView{std::nullopt}));
+    EXPECT_EQ(shownChecked(), std::set<std::int64_t>{rows[0].id}) << "rows once hidden come back unmarked";
+
+    ASSERT_TRUE(run(CheckAllNodes{}));
+    ASSERT_TRUE(run(DeleteNodes{{rows[0].id, rows[1].id}}));
+    EXPECT_EQ(std::set<std::int64_t>(controller().state().checked.begin(), controller().state().checked.end()),
+              std::set<std::int64_t>{rows[2].id});
 }
 
 struct DragCase {
@@ -468,7 +488,7 @@ TEST_F(NodeListTest, DragCheckMarksTheRowsThePointerPassedCutAtTheEnd) {
         controller().add(DragCheckNodes{shownRow(rows[c.row].id), QPointF(10, c.y)});
         std::set<std::int64_t> expected;
         for (int i : c.checked) expected.insert(rows[i].id);
-        EXPECT_EQ(shownWhere(isChecked), expected);
+        EXPECT_EQ(shownChecked(), expected);
     }
 }
 
@@ -477,10 +497,10 @@ TEST_F(NodeListTest, DragCheckTakesOneMoveIn100Ms) {
     controller().add(DragCheckNodes{shownRow(rows[0].id), QPointF(10, 10)});
     m_fakeClock.advance(std::chrono::milliseconds(99));
     controller().add(DragCheckNodes{shownRow(rows[1].id), QPointF(10, 10)});
-    EXPECT_EQ(shownWhere(isChecked), std::set<std::int64_t>{rows[0].id});
+    EXPECT_EQ(shownChecked(), std::set<std::int64_t>{rows[0].id});
     m_fakeClock.advance(std::chrono::milliseconds(1));
     controller().add(DragCheckNodes{shownRow(rows[2].id), QPointF(10, 10)});
-    EXPECT_EQ(shownWhere(isChecked), (std::set<std::int64_t>{rows[0].id, rows[2].id}));
+    EXPECT_EQ(shownChecked(), (std::set<std::int64_t>{rows[0].id, rows[2].id}));
 }
 
 TEST_F(NodeListTest, AReloadOvertakenByAViewChangeShowsNothing) {
@@ -529,7 +549,7 @@ TEST_F(NodeListTest, ABurstOfChangesReachesListenersAsFewPublicationsEndingWithT
     m_fakeClock.advance(std::chrono::milliseconds(50));
     drainEvents();
     ASSERT_EQ(published.states.size(), 2u);
-    EXPECT_TRUE(published.states.back().rows[1]->handler.isChecked);
+    EXPECT_TRUE(published.states.back().checked.contains(rows[1].id));
     EXPECT_EQ(published.states.back().rows, controller().state().rows);
 
     m_fakeClock.advance(std::chrono::milliseconds(200));

@@ -6,8 +6,11 @@
 #include <QPersistentModelIndex>
 #include <QStringList>
 
+#include <QThreadPool>
+
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <initializer_list>
 
@@ -66,9 +69,10 @@ class NodeTableModelTest : public ::testing::Test {
 protected:
     NodeTableModelTest() { m_model.setColumns({Col::countryIcon, Col::remark, Col::usable, Col::speed, Col::ping}); }
 
-    void show(NodeRows rows, std::int64_t inUse4 = 0, std::int64_t inUse6 = 0) {
+    void show(NodeRows rows, std::int64_t inUse4 = 0, std::int64_t inUse6 = 0, QSet<std::int64_t> checked = {}) {
         NodeListState state;
         state.rows = std::move(rows);
+        state.checked = std::move(checked);
         state.inUseTag4Id = inUse4;
         state.inUseTag6Id = inUse6;
         m_model.setState(state);
@@ -90,6 +94,12 @@ NodeRows tableRows(std::initializer_list<std::int64_t> ids) {
     NodeRows rows;
     for (const auto id : ids) rows.push_back(tableRow(id));
     return rows;
+}
+
+NodeRows tableRowsFrom(const NodeRows& rows, std::initializer_list<int> places) {
+    NodeRows picked;
+    for (const int at : places) picked.push_back(rows[at]);
+    return picked;
 }
 
 TEST_F(NodeTableModelTest, AnAnswerChangesItsRowOnly) {
@@ -295,14 +305,13 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(NodeTableModelTest, RolesCarryTheRowsMarks) {
     db::OutboundHandler unreadable;
     unreadable.id = 2;
-    unreadable.isChecked = true;
     const NodeRowPtr good = withHandler(tableRow(1), [](db::OutboundHandler& h) {
         h.ok = 2;
         h.selected = true;
         h.countryCode = "JP";
         h.isUsabilityTesting = true;
     });
-    show({good, makeNodeRow(unreadable)});
+    show({good, makeNodeRow(unreadable)}, 0, 0, {2});
 
     const QModelIndex first = m_model.index(0, 0);
     const QModelIndex second = m_model.index(1, 0);
@@ -336,6 +345,42 @@ TEST_F(NodeTableModelTest, OneAnswerAmongTwentyThousandRowsIsOneSignal) {
 
     EXPECT_EQ(log.entries, (QStringList{"changed 12345-12345", "layout"}));
     EXPECT_EQ(m_model.rowOf(1), 19999);
+}
+
+TEST_F(NodeTableModelTest, RowsRemovedInBulkAreFreedAndTheKeptOnesStay) {
+    NodeRows rows;
+    for (std::int64_t id = 1; id <= 2000; ++id) rows.push_back(tableRow(id));
+    show(rows);
+    std::vector<std::weak_ptr<const NodeRow>> removed;
+    for (qsizetype i = 1; i < rows.size(); ++i) removed.push_back(rows[i]);
+    const NodeRows kept{rows[0]};
+    rows.clear();
+
+    show(kept);
+    QThreadPool::globalInstance()->waitForDone();
+    EXPECT_TRUE(std::all_of(removed.begin(), removed.end(), [](const auto& row) { return row.expired(); }));
+    EXPECT_EQ(m_model.rowCount(), 1);
+    EXPECT_EQ(text(0, 1), "n1");
+}
+
+TEST_F(NodeTableModelTest, CheckMarksChangeAsOneSignalAndLeaveTheRowsShared) {
+    const NodeRows rows = tableRows({1, 2, 3, 4});
+    show(rows);
+    ModelSignalLog log(m_model);
+
+    show(rows, 0, 0, {1, 2, 3, 4});
+    show(rows, 0, 0, {1, 2, 3, 4});
+    EXPECT_EQ(log.entries, QStringList{"changed 0-3"}) << "the same marks again signal nothing";
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_TRUE(m_model.index(i, 0).data(NodeTableModel::CheckedRole).toBool());
+        EXPECT_EQ(m_model.rowAt(i), rows[i]) << "a mark makes no new row";
+    }
+
+    log.entries.clear();
+    show(tableRowsFrom(rows, {0, 3}), 0, 0, {4});
+    EXPECT_EQ(log.entries, (QStringList{"remove 1-2", "changed 0-1"}));
+    EXPECT_FALSE(m_model.index(0, 0).data(NodeTableModel::CheckedRole).toBool());
+    EXPECT_TRUE(m_model.index(1, 0).data(NodeTableModel::CheckedRole).toBool());
 }
 
 } // namespace

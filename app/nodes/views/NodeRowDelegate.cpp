@@ -160,9 +160,10 @@ void NodeRowDelegate::paintCell(QPainter& painter, const QRect& cell, const QSty
     painter.setPen(palette.color(QPalette::Text));
     switch (m_look.columns[column]) {
     case Col::select: {
-        const QIcon& box = m_icons.icon(h.isChecked ? QStringLiteral("check_box") : QStringLiteral("check_box_blank"),
-                                       h.isChecked ? palette.color(QPalette::Highlight)
-                                                   : palette.color(QPalette::PlaceholderText));
+        const bool checked = index.data(NodeTableModel::CheckedRole).toBool();
+        const QIcon& box = m_icons.icon(checked ? QStringLiteral("check_box") : QStringLiteral("check_box_blank"),
+                                       checked ? palette.color(QPalette::Highlight)
+                                               : palette.color(QPalette::PlaceholderText));
         box.paint(&painter, QRect(cell.center().x() - 11, cell.center().y() - 11, 22, 22));
         break;
     }

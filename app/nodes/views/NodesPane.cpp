@@ -232,7 +232,7 @@ void NodesPane::openRowMenu(const NodeRowPtr& row, QPoint globalPosition) {
 void NodesPane::deleteChecked() {
     std::vector<std::int64_t> ids;
     for (const NodeRowPtr& row : m_state.rows)
-        if (row->handler.isChecked) ids.push_back(row->id());
+        if (m_state.checked.contains(row->id())) ids.push_back(row->id());
     if (!ids.empty()) deleteNodes(std::move(ids));
 }
 

@@ -122,8 +122,7 @@ nodes::NodeListState pictureState() {
     };
     change(2, [](db::OutboundHandler& h) { h.isUsabilityTesting = true; });
     change(4, [](db::OutboundHandler& h) { h.isSpeedTesting = true; });
-    change(0, [](db::OutboundHandler& h) { h.isChecked = true; });
-    change(1, [](db::OutboundHandler& h) { h.isChecked = true; });
+    state.checked = {state.rows[0]->id(), state.rows[1]->id()};
     state.inUseTag4Id = 1;
     state.inUseTag6Id = 2;
     state.multiSelect = true;

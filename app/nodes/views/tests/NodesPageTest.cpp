@@ -74,7 +74,13 @@ std::set<std::int64_t> shownIdsWhere(const NodeListState& state, bool (*test)(co
     return ids;
 }
 
-bool isChecked(const db::OutboundHandler& h) { return h.isChecked; }
+// The shown rows with the check mark.
+std::set<std::int64_t> shownChecked(const NodeListState& state) {
+    std::set<std::int64_t> ids;
+    for (const auto& row : state.rows)
+        if (state.checked.contains(row->id())) ids.insert(row->id());
+    return ids;
+}
 bool isSelected(const db::OutboundHandler& h) { return h.selected; }
 
 // The columns of `image` inside `box` that hold a pixel unlike the box's right edge.
@@ -147,13 +153,13 @@ TEST_F(NodesPageTest, ARowTapSelectsByHandChecksInMultiSelectAndOtherwiseDoesNot
         ASSERT_TRUE(run(SelectNode{controller().state().rows[0], false}));
         setConnection(connectionWith(c.mode, c.usesProxySelector));
         ASSERT_TRUE(waitForShown([&](const NodeListState& s) {
-            return s.multiSelect == c.multiSelect && !s.rows[0]->handler.selected && !s.rows[0]->handler.isChecked;
+            return s.multiSelect == c.multiSelect && !s.rows[0]->handler.selected && !s.checked.contains(s.rows[0]->id());
         }));
 
         tapCell(0, Col::remark);
         if (c.selects || c.checks) {
             EXPECT_TRUE(waitForShown([&](const NodeListState& s) {
-                return s.rows[0]->handler.selected == c.selects && s.rows[0]->handler.isChecked == c.checks;
+                return s.rows[0]->handler.selected == c.selects && s.checked.contains(s.rows[0]->id()) == c.checks;
             }));
         } else {
             engine::testing::processEventsFor(std::chrono::milliseconds(100));
@@ -161,7 +167,7 @@ TEST_F(NodesPageTest, ARowTapSelectsByHandChecksInMultiSelectAndOtherwiseDoesNot
         const NodeListState& shown = pane().shownState();
         EXPECT_EQ(shownIdsWhere(shown, isSelected),
                   c.selects ? std::set<std::int64_t>{rows[0].id} : std::set<std::int64_t>{});
-        EXPECT_EQ(shownIdsWhere(shown, isChecked),
+        EXPECT_EQ(shownChecked(shown),
                   c.checks ? std::set<std::int64_t>{rows[0].id} : std::set<std::int64_t>{});
     }
 }
@@ -309,7 +315,7 @@ TEST_F(NodesPageTest, DraggingOverTheCheckBoxesChecksTheRowsPassed) {
                               DragCase{"120 px from the first row", 0, {0, 1, 2}}}) {
         SCOPED_TRACE(c.name);
         ASSERT_TRUE(run(CheckAllNodes{false}));
-        ASSERT_TRUE(waitForShown([](const NodeListState& s) { return shownIdsWhere(s, isChecked).empty(); }));
+        ASSERT_TRUE(waitForShown([](const NodeListState& s) { return shownChecked(s).empty(); }));
         QWidget* viewport = pane().table().viewport();
         const QPoint start = cellCentre(c.row, Col::select);
         QTest::mousePress(viewport, Qt::LeftButton, {}, start);
@@ -323,7 +329,7 @@ TEST_F(NodesPageTest, DraggingOverTheCheckBoxesChecksTheRowsPassed) {
         QTest::mouseRelease(viewport, Qt::LeftButton, {}, start + QPoint(0, 120));
         std::set<std::int64_t> expected;
         for (const int i : c.checked) expected.insert(rows[i].id);
-        EXPECT_TRUE(waitForShown([&](const NodeListState& s) { return shownIdsWhere(s, isChecked) == expected; }));
+        EXPECT_TRUE(waitForShown([&](const NodeListState& s) { return shownChecked(s) == expected; }));
     }
 }
 
@@ -471,7 +477,6 @@ TEST(ChainRowAfterEdit, KeepsIdAndSelectionAndDropsWhatBelongedToTheOldHops) {
     row.ping = 80;
     row.speed = 12.5;
     row.subId = 3;
-    row.isChecked = true;
     x::ChainHandlerConfig chain;
     chain.set_tag("new chain");
     const db::OutboundHandler edited = chainRowAfterEdit(row, chain);
@@ -484,7 +489,6 @@ TEST(ChainRowAfterEdit, KeepsIdAndSelectionAndDropsWhatBelongedToTheOldHops) {
     EXPECT_EQ(edited.ping, 0);
     EXPECT_EQ(edited.speed, 0);
     EXPECT_FALSE(edited.subId);
-    EXPECT_FALSE(edited.isChecked);
 }
 
 TEST(FitText, ShrinksToFitAndCutsTheLastLineAtTheSmallestSize) {

@@ -1,0 +1,45 @@
+#pragma once
+
+#include "NodeListController.h"
+#include "NodesPane.h"
+
+#include "EditorPageHost.h"
+#include "FakeClock.h"
+#include "OutboundRepository.h"
+#include "SnackBarQueue.h"
+#include "Stream.h"
+#include "WindowWidthModel.h"
+
+#include <QStackedWidget>
+#include <QWidget>
+
+namespace nodes {
+class OutboundPage;
+}
+
+namespace bench {
+
+// The nodes page in a window as the root makes it, over one node list.
+class PageWindow {
+public:
+    static constexpr int kWidth = 1200;
+
+    PageWindow(nodes::NodeListController& controller, db::OutboundRepository& repository);
+
+    nodes::NodesPane& pane() const;
+    // Paints the table now, as the next frame would.
+    void paintTable() const;
+    void tapTitle(settings::Col column) const;
+
+private:
+    QWidget m_window;
+    QStackedWidget* m_stack;
+    ui::WindowWidthModel m_width;
+    ui::StackedEditorPageHost m_pages{*m_stack};
+    engine::testing::FakeClock m_clock;
+    settings::SnackBarQueue m_snackBars{m_clock};
+    engine::ReplayStream<core::ConnectionControllerState> m_connection{core::ConnectionControllerState{}};
+    nodes::OutboundPage* m_page = nullptr;
+};
+
+} // namespace bench
