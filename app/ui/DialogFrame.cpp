@@ -47,7 +47,9 @@ protected:
     }
 
 private:
-    QPointer<QDialog> m_dialog;
+    // Compared with, never used: as a QObject, since the dialog may be half destroyed when its
+    // last events come.
+    QPointer<QObject> m_dialog;
 };
 
 // Keeps the close button in the dialog's top right corner, above the content.
