@@ -54,7 +54,8 @@ public:
 
     // The window step of the start-up: made at its stored size and place, not shown yet.
     QCoro::Task<> initWindow();
-    // The root view in the window, the tray, the URL scheme and the links; shows the window.
+    // The root view in the window, the tray, the URL scheme and the links; shows the window once
+    // the stored nodes reach its table (or after a limit).
     void runRoot();
     // A later start asked for the window.
     void bringToFront();
@@ -79,6 +80,8 @@ private:
     shell::DeepLinkSource& m_links;
     bool m_hasTray;
     bool m_quitting = false;
+    // Whether the start's show of the window is done or no longer wanted; shared with its waits.
+    std::shared_ptr<bool> m_firstShown = std::make_shared<bool>(false);
     std::unique_ptr<shell::DesktopWindow> m_window;
     // What the settings pages work with, made with the root.
     std::unique_ptr<shell::ControllerSettingsCore> m_settingsCore;
