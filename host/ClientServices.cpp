@@ -188,15 +188,17 @@ namespace {
 // Resumes once the node list has published its loaded rows and the page's paint of them, asked
 // for at that publication, has been done. The state replayed at once counts only when it holds as
 // many rows; any later publication counts, so rows that changed meanwhile never keep this waiting.
-QCoro::Task<> loadedRowsPublished(const nodes::NodeListController& list) {
+// published is kept at that publication, before the paint.
+QCoro::Task<> loadedRowsPublished(const nodes::NodeListController& list, engine::SharedPromise<void>& published) {
     engine::SharedPromise<void> shown;
     LowPriorityCall afterPaint([&shown] {
         if (!shown.isReady()) shown.setValue();
     });
     const qsizetype count = list.state().rows.size();
-    const engine::Subscription watch =
-        list.states().subscribe([&afterPaint, count, replayed = true](const nodes::NodeListState& state) mutable {
+    const engine::Subscription watch = list.states().subscribe(
+        [&afterPaint, &published, count, replayed = true](const nodes::NodeListState& state) mutable {
             if (std::exchange(replayed, false) && state.rows.size() != count) return;
+            published.setValue();
             afterPaint.post();
         });
     co_await shown.wait();
@@ -436,11 +438,13 @@ void ClientServices::createCoreController() {
 // driver download; only the geo data is fetched.
 QCoro::Task<> ClientServices::loadNodesThenGeoData() {
     co_await m_nodeList->run(nodes::LoadNodes{});
-    co_await loadedRowsPublished(*m_nodeList);
+    co_await loadedRowsPublished(*m_nodeList, m_rowsPublished);
     m_nodesLoaded.setValue();
     engine::detach(m_geoData->makeGeoDataAvailable(), QStringLiteral("makeGeoDataAvailable"));
     m_geoData->scheduleGeoUpdates();
 }
+
+QCoro::Task<> ClientServices::nodeRowsPublished() { co_await m_rowsPublished.wait(); }
 
 QCoro::Task<> ClientServices::startXApiClient() {
     co_await m_nodesLoaded.wait();

@@ -168,6 +168,9 @@ public:
     void createSubscriptionAutoUpdater() override;
     void createCoreController() override;
     QCoro::Task<> startXApiClient() override;
+    // Resumes once the stored nodes, read at the start, have reached the views that show them;
+    // throws when the services go first.
+    QCoro::Task<> nodeRowsPublished();
     void bindAppMessageApi() override;
 
     engine::channels::BinaryMessenger& messenger() { return m_messenger; }
@@ -297,6 +300,8 @@ private:
     // Kept when the stored nodes are loaded; goes first, so a waiter still there ends while the
     // services it would use are whole.
     engine::SharedPromise<void> m_nodesLoaded;
+    // Kept when the stored nodes reach the views, before their paint; the window waits for it.
+    engine::SharedPromise<void> m_rowsPublished;
 };
 
 } // namespace host

@@ -44,6 +44,8 @@
 #include "linux/QtScreens.h"
 
 #include <QApplication>
+#include <QPointer>
+#include <QTimer>
 
 namespace host {
 
@@ -60,6 +62,28 @@ shell::PageFactory rootPages(shell::SettingsPageServices settingsServices, nodes
     pages.setBranch(shell::NaviDestination::server, servers::serverPages(std::move(serverServices)));
     return pages;
 }
+
+// How long the first show of the window waits for the stored nodes.
+constexpr std::chrono::milliseconds kRowsWaitLimit{2000};
+
+// The first show only: once the window was shown, hidden or the run ends, it is the user's.
+void showFirst(shell::DesktopWindow& window, bool& shown) {
+    if (std::exchange(shown, true)) return;
+    window.show();
+    window.raise();
+    window.activateWindow();
+}
+
+QCoro::Task<> showWhenRowsPublished(ClientServices& services, QPointer<shell::DesktopWindow> window,
+                                    std::shared_ptr<bool> shown) {
+    try {
+        co_await services.nodeRowsPublished();
+    } catch (const std::exception&) {
+        co_return;  // the services went first: the run ends
+    }
+    if (window) showFirst(*window, *shown);
+}
+
 } // namespace
 
 DesktopApp::DesktopApp(ClientServices& services, shell::DeepLinkSource& links, bool hasTray)
@@ -211,9 +235,10 @@ void DesktopApp::runRoot() {
     m_linkHandler = std::make_unique<shell::DeepLinkHandler>(*m_confirmation, *m_subscriptions, m_services.auth());
     m_linkSubscription = m_links.listen([this](QString link) { return m_linkHandler->handleDeepLink(std::move(link)); });
 
-    window->show();
-    window->raise();
-    window->activateWindow();
+    // The first paint shows the stored nodes: a window shown before they reach the table would
+    // paint it empty and again. A read that takes long shows the window at the limit.
+    QTimer::singleShot(kRowsWaitLimit, window, [window, shown = m_firstShown] { showFirst(*window, *shown); });
+    engine::detach(showWhenRowsPublished(m_services, window, m_firstShown), QStringLiteral("show the window"));
 }
 
 void DesktopApp::createTray() {
@@ -237,12 +262,14 @@ void DesktopApp::createTray() {
 
 void DesktopApp::bringToFront() {
     if (!m_window) return;
+    *m_firstShown = true;
     m_window->bringToFront();
     engine::logInfo(QStringLiteral("window brought to front"));
 }
 
 void DesktopApp::quit() {
     // Queued: the tray must not go while its own menu signal is being delivered.
+    *m_firstShown = true;
     if (!std::exchange(m_quitting, true))
         QMetaObject::invokeMethod(
             qApp, [this] { engine::detach(exitApp(), QStringLiteral("exitApp")); }, Qt::QueuedConnection);

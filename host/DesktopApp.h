@@ -55,7 +55,8 @@ public:
 
     // The window step of the start-up: made at its stored size and place, not shown yet.
     QCoro::Task<> initWindow();
-    // The root view in the window, the tray, the URL scheme and the links; shows the window.
+    // The root view in the window, the tray, the URL scheme and the links; shows the window once
+    // the stored nodes reach its table (or after a limit).
     void runRoot();
     // A later start asked for the window.
     void bringToFront();
@@ -83,6 +84,8 @@ private:
     bool m_hasTray;
     bool m_quitting = false;
     std::unique_ptr<QtTranslations> m_qtTranslations;
+    // Whether the start's show of the window is done or no longer wanted; shared with its waits.
+    std::shared_ptr<bool> m_firstShown = std::make_shared<bool>(false);
     std::unique_ptr<shell::DesktopWindow> m_window;
     // What the settings pages work with, made with the root.
     std::unique_ptr<shell::ControllerSettingsCore> m_settingsCore;

@@ -163,6 +163,15 @@ QCoro::Task<QList<OutboundHandler>> OutboundRepository::getHandlersOf(NodeSource
     });
 }
 
+QCoro::Task<> OutboundRepository::takeHandlers(NodeSource source, HandlersTaker take) {
+    return m_database.run([source = std::move(source), take = std::move(take)](Connection& c) {
+        if (const auto* group = std::get_if<OutboundHandlerGroup>(&source)) return take(groupHandlers(c, group->name));
+        if (const auto* subscription = std::get_if<SubscriptionInfo>(&source))
+            return take(queryHandlers(c, HandlerFilter{.subId = subscription->id}));
+        take(queryHandlers(c, {}));
+    });
+}
+
 QCoro::Task<> OutboundRepository::addHandlerGroup(QString group) {
     return m_database.run([group = std::move(group)](Connection& c) {
         insertInto<OutboundHandlerGroupsTable>(c, OutboundHandlerGroupsCompanion::insert(group));

@@ -69,6 +69,10 @@ public:
 
     QCoro::Task<QList<OutboundHandler>> getGroupHandlers(QString group);
     QCoro::Task<QList<OutboundHandler>> getHandlersOf(NodeSource source);
+    // The rows of a source (every node for AllNodesSource), handed whole to take on the database's
+    // thread: work over every row of a large list stays off the caller's thread.
+    using HandlersTaker = std::function<void(QList<OutboundHandler>&&)>;
+    QCoro::Task<> takeHandlers(NodeSource source, HandlersTaker take);
     QCoro::Task<> addHandlerGroup(QString group);
     QCoro::Task<> deleteHandlerGroup(QString group);
     // Stores each node under a new id and adds it to the group, creating the group if needed.

@@ -7,6 +7,7 @@
 #include "CoreController.h"
 
 #include "AppError.h"
+#include "BackgroundRelease.h"
 #include "Log.h"
 #include "OutboundRepository.h"
 #include "ParallelRanges.h"
@@ -15,13 +16,27 @@
 #include <QSet>
 
 #include <exception>
+#include <memory>
 #include <utility>
+#include <vector>
 
 namespace nodes {
 namespace {
 
 // Below this many rows they are made on this thread alone: starting threads would cost more.
 constexpr std::size_t kRowsPerMakeRange = 1000;
+
+// Making a row decodes its name and protocol text, which for thousands of rows is felt: they are
+// made on several threads. The node list's marks come after, on its own thread.
+NodeRows makeUnmarkedRows(QList<db::OutboundHandler>&& handlers) {
+    NodeRows rows(handlers.size());
+    NodeRowPtr* const made = rows.data();
+    db::OutboundHandler* const loaded = handlers.data();
+    engine::parallelRanges(std::size_t(handlers.size()), kRowsPerMakeRange, [&](std::size_t begin, std::size_t end) {
+        for (std::size_t i = begin; i < end; ++i) made[i] = makeNodeRow(std::move(loaded[i]));
+    });
+    return rows;
+}
 
 } // namespace
 
@@ -46,7 +61,9 @@ const engine::ReplayStream<NodeListState>& NodeListController::states() const { 
 void NodeListController::reloadNode(std::int64_t id) { add(ReloadNode{id}); }
 
 NodeListController::Impl::Impl(NodeListServices services, std::chrono::milliseconds publishInterval)
-    : m_services(services), m_publisher(m_states, services.clock, [this] { return publishedState(); }, publishInterval) {
+    : m_services(services),
+      m_publisher(m_states, services.clock, [this] { return publishedState(); }, publishInterval,
+                  [this] { releaseReplacedRows(); }) {
     auto& settings = m_services.settings;
     m_state.sort = settings.nodeTableSort();
     m_state.columns = NodeColumnVisibility{settings.smScreenShowProtocol(), settings.smScreenShowOk(),
@@ -184,29 +201,38 @@ QCoro::Task<> NodeListController::Impl::reloadNode(std::int64_t id) {
 
 QCoro::Task<> NodeListController::Impl::reloadShown() {
     const auto generation = ++m_reloadGeneration;
-    const auto view = m_state.view;
+    const NodeView source = m_state.view.value_or(db::AllNodesSource{});
     const std::weak_ptr<int> alive = m_alive;
-    QList<db::OutboundHandler> handlers;
-    if (!view || std::holds_alternative<db::AllNodesSource>(*view)) {
-        const db::HandlerFilter everyNode;
-        handlers = co_await m_services.repository.getHandlers(everyNode);
-    } else {
-        handlers = co_await m_services.repository.getHandlersOf(*view);
-    }
+    // The rows are made where they were read: for thousands of them decoding their texts, and
+    // dropping the handlers they were made from, would be felt on this thread.
+    auto made = std::make_shared<NodeRows>();
+    // Named, not a temporary of the co_await: GCC 12 may destroy such temporaries twice.
+    db::OutboundRepository::HandlersTaker take = [made](QList<db::OutboundHandler>&& handlers) {
+        *made = makeUnmarkedRows(std::move(handlers));
+    };
+    co_await m_services.repository.takeHandlers(source, std::move(take));
     if (alive.expired() || generation != m_reloadGeneration) co_return;
-    applyLoaded(std::move(handlers));
+    applyLoaded(std::move(*made));
 }
 
-void NodeListController::Impl::applyLoaded(QList<db::OutboundHandler> handlers) {
-    // Making a row decodes its name and protocol text, which for thousands of rows is felt: they
-    // are made on several threads, which only read the marks while this thread waits.
-    NodeRows rows(handlers.size());
+void NodeListController::Impl::applyLoaded(NodeRows rows) {
+    std::vector<std::size_t> marked;
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        const std::int64_t id = rows[i]->id();
+        if (m_tests->isUsabilityTesting(id) || m_tests->isSpeedTesting(id)) marked.push_back(static_cast<std::size_t>(i));
+    }
+    // The rows were just made and are held nowhere else, so their marks are set in place; on
+    // several threads, which only read the marks while this thread waits.
     NodeRowPtr* const made = rows.data();
-    db::OutboundHandler* const loaded = handlers.data();
-    engine::parallelRanges(std::size_t(handlers.size()), kRowsPerMakeRange, [&](std::size_t begin, std::size_t end) {
-        for (std::size_t i = begin; i < end; ++i) made[i] = makeNodeRow(withMarks(std::move(loaded[i])));
+    engine::parallelRanges(marked.size(), kRowsPerMakeRange, [&](std::size_t begin, std::size_t end) {
+        for (std::size_t k = begin; k < end; ++k) {
+            NodeRow& row = *std::const_pointer_cast<NodeRow>(made[marked[k]]);
+            row.handler = withMarks(std::move(row.handler));
+        }
     });
-    m_state.rows = std::move(rows);
+    // The rows replaced are freed elsewhere once the listeners hold the new ones: for thousands
+    // of rows with their configurations the freeing alone would stall this thread.
+    m_replacedRows.push_back(std::exchange(m_state.rows, std::move(rows)));
     m_state.loaded = true;
     // Check marks stay on the rows that are still shown.
     if (!m_state.checked.isEmpty()) {
@@ -222,6 +248,11 @@ void NodeListController::Impl::applyLoaded(QList<db::OutboundHandler> handlers) 
 void NodeListController::Impl::forgetMarksOf(const QSet<std::int64_t>& gone) {
     if (m_state.checked.isEmpty()) return;
     for (const auto id : gone) m_state.checked.remove(id);
+}
+
+void NodeListController::Impl::releaseReplacedRows() {
+    if (m_replacedRows.empty()) return;
+    m_release.release(std::make_shared<const std::vector<NodeRows>>(std::exchange(m_replacedRows, {})));
 }
 
 db::OutboundHandler NodeListController::Impl::withMarks(db::OutboundHandler handler) const {

@@ -9,6 +9,7 @@
 #include "NodeTestHost.h"
 #include "StatePublisher.h"
 
+#include "BackgroundRelease.h"
 #include "Subscription.h"
 
 #include "x/clientgrpc/clientgrpc.pb.h"
@@ -71,7 +72,10 @@ private:
     QCoro::Task<> sortNodes(std::optional<NodeSortSpec> sort);
     void setVisibleColumns(const SetVisibleColumns& columns);
     QCoro::Task<> reloadNode(std::int64_t id);
-    void applyLoaded(QList<db::OutboundHandler> handlers);
+    // Rows just read, still without marks and held nowhere else.
+    void applyLoaded(NodeRows rows);
+    // Hands the lists of rows replaced since the last publication to m_release.
+    void releaseReplacedRows();
     // The node list's own test marks put back on a row read from the database.
     db::OutboundHandler withMarks(db::OutboundHandler handler) const;
     // Rows that left the table take their check marks with them.
@@ -109,6 +113,9 @@ private:
     NodeListServices m_services;
     NodeListState m_state;
     engine::ReplayStream<NodeListState> m_states;
+    // Replaced by reloads and still held by the listeners until the next publication.
+    std::vector<NodeRows> m_replacedRows;
+    engine::BackgroundRelease m_release;
     StatePublisher m_publisher;
     QList<db::OutboundHandlerGroup> m_groups;
     QList<db::SubscriptionInfo> m_subscriptions;

@@ -12,12 +12,14 @@ struct StatePublisher::Shared {
     engine::Clock& clock;
     Source current;
     std::chrono::milliseconds interval;
+    Sent sent;
     std::optional<std::chrono::milliseconds> lastSent{};
     bool pending = false;
 
     void send() {
         lastSent = clock.monotonic();
         stream.push(current());
+        if (sent) sent();
     }
 
     // Holds only a weak reference: the publisher may go while this sleeps.
@@ -31,8 +33,8 @@ struct StatePublisher::Shared {
 };
 
 StatePublisher::StatePublisher(engine::ReplayStream<NodeListState>& stream, engine::Clock& clock, Source current,
-                               std::chrono::milliseconds interval)
-    : m_shared(std::make_shared<Shared>(Shared{stream, clock, std::move(current), interval})) {}
+                               std::chrono::milliseconds interval, Sent sent)
+    : m_shared(std::make_shared<Shared>(Shared{stream, clock, std::move(current), interval, std::move(sent)})) {}
 
 StatePublisher::~StatePublisher() = default;
 

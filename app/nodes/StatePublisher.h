@@ -24,8 +24,11 @@ public:
     // Asked for the state when it goes out, so work for it (a sort) is done once per publication.
     using Source = std::function<NodeListState()>;
 
+    // Told after each state has reached the listeners.
+    using Sent = std::function<void()>;
+
     StatePublisher(engine::ReplayStream<NodeListState>& stream, engine::Clock& clock, Source current,
-                   std::chrono::milliseconds interval = kDefaultInterval);
+                   std::chrono::milliseconds interval = kDefaultInterval, Sent sent = {});
     ~StatePublisher();
     StatePublisher(const StatePublisher&) = delete;
     StatePublisher& operator=(const StatePublisher&) = delete;

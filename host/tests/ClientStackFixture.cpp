@@ -105,6 +105,8 @@ void ClientStackTest::SetUp() {
     services->setInitWindow([this] { return desktop->initWindow(); });
     engine::testing::runTask(shell::startUp(*services, clock));
     desktop->runRoot();
+    // Shown once the stored nodes reach its table.
+    ASSERT_TRUE(processEventsUntil([&] { return desktop->window()->isVisible(); }, 30s));
     ASSERT_TRUE(QTest::qWaitForWindowExposed(desktop->window()));
     engine::testing::drainEvents();
     shown = services->snackBars().shown().subscribe([this](std::optional<settings::SnackBarMessage> message) {

@@ -81,7 +81,10 @@ ProgramWindow::ProgramWindow() {
     m_services->setInitWindow([shown] { return shown->initWindow(); });
     engine::testing::runTask(shell::startUp(*m_services, m_clock));
     shown->runRoot();
-    if (!QTest::qWaitForWindowExposed(shown->window())) {
+    // Shown once the stored nodes reach its table.
+    const bool visible =
+        engine::testing::processEventsUntil([shown] { return shown->window()->isVisible(); }, std::chrono::seconds(30));
+    if (!visible || !QTest::qWaitForWindowExposed(shown->window())) {
         ADD_FAILURE() << "the program's window never showed";
         return;
     }

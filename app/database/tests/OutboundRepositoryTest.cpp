@@ -1,4 +1,5 @@
 #include "DatabaseFixture.h"
+#include "Executor.h"
 #include "HandlerRows.h"
 #include "OutboundRepository.h"
 #include "SqlError.h"
@@ -223,6 +224,22 @@ TEST_F(Repository, GetHandlersOfEachKindOfSource) {
     EXPECT_EQ(tags(wait(r.getHandlersOf(SubscriptionInfo(info)))), QStringList{"from sub"});
     EXPECT_EQ(wait(r.getHandlersOf(OutboundHandlerGroup{"g"})).size(), 2);
     EXPECT_EQ(wait(r.getHandlersOf(AllNodesSource{})).size(), 2) << "every node";
+
+    // takeHandlers hands the same rows to a function on the database's thread; all nodes for All.
+    const auto taken = [&](NodeSource source) {
+        QStringList names;
+        bool onCallersThread = true;
+        wait(r.takeHandlers(std::move(source), [&](QList<OutboundHandler>&& rows) {
+            onCallersThread = engine::isUiThread();
+            names = tags(rows);
+        }));
+        EXPECT_FALSE(onCallersThread);
+        names.sort();
+        return names;
+    };
+    EXPECT_EQ(taken(SubscriptionInfo(info)), QStringList{"from sub"});
+    EXPECT_EQ(taken(OutboundHandlerGroup{"g"}), (QStringList{"from sub", "grouped"}));
+    EXPECT_EQ(taken(AllNodesSource{}), (QStringList{"from sub", "grouped"}));
 }
 
 TEST_F(Repository, DeletingASubscriptionTakesItsNodesAndMemberships) {
