@@ -19,6 +19,8 @@ constexpr QSize kDialogButtonMinimum{100, 40};
 
 EntryDialogFrame buildEntryDialogFrame(QDialog& dialog, const settings::AppLocalizations& texts) {
     const QString title = texts.text(QStringLiteral("添加"), QStringLiteral("Add"));
+    // Named for the desktop's task lists also when it stands alone, with no window to frame it in.
+    dialog.setWindowTitle(title);
     if (QWidget* over = dialog.parentWidget()) ui::frameDialog(dialog, *over->window(), title, texts);
     auto column = std::make_unique<QVBoxLayout>();
     column->setContentsMargins(24, 24, 24, 24);

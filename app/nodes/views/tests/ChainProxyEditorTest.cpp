@@ -137,7 +137,7 @@ TEST_F(ChainEditorTest, TheBuiltInGroupIsNamedAsItsChipIs) {
     auto editor = makeEditor();
     ChainNodeMenu& first = editor->insertionPoint(0);
     first.existingMenu().popup(QPoint(0, 0));
-    EXPECT_EQ(actionTexts(first.existingMenu()), QStringList{"Default"});
+    EXPECT_EQ(actionTexts(first.existingMenu()), (QStringList{"All", "Default"}));
 }
 
 TEST_F(ChainEditorTest, ExistingNodesAreReadWhenTheirViewOpensAndChainsAreLeftOut) {

@@ -127,6 +127,13 @@ TEST_F(RuleFormsTest, AnAddedModeJoinsLastUnchosenAndItsMenuDeletesIt) {
     ASSERT_EQ(menu->actions().size(), 1);
     EXPECT_EQ(menu->actions().first()->text(), QStringLiteral("Delete"));
     menu->actions().first()->trigger();
+    QPushButton* agree = nullptr;
+    ASSERT_TRUE(processEventsUntil([&] {
+        const auto* asked = window.findChild<QDialog*>(QStringLiteral("confirmDialog"));
+        agree = asked ? asked->findChild<QPushButton*>(QStringLiteral("confirmAction")) : nullptr;
+        return agree && agree->isVisible();
+    }));
+    agree->click();
     ASSERT_TRUE(processEventsUntil([&] { return view.chips()->keys().size() == 3; }));
     EXPECT_EQ(view.shownRules(), view.defaultRules());
     EXPECT_TRUE(QCoro::waitFor(m_routeModes->loadAll()).isEmpty());
