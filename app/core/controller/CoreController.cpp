@@ -29,6 +29,15 @@ namespace core {
 
 using engine::AppError;
 
+namespace {
+
+bool isPortClash(const QString& text) {
+    return text.contains(QLatin1String("address in use"), Qt::CaseInsensitive) ||
+           text.contains(QLatin1String("address already in use"), Qt::CaseInsensitive);
+}
+
+} // namespace
+
 CoreController::CoreController(CoreControllerServices services)
     : m_services(std::move(services)), m_calls(std::make_shared<core_api::CallTracker>()) {
     m_statusSubscription = m_services.tunnel.statusStream().subscribe(
@@ -61,16 +70,32 @@ QCoro::Task<> CoreController::startCore() {
 
     engine::logDebug(QStringLiteral("start"));
     m_certificate = co_await generateTlsCertificate(m_services.library);
-    x::YxConfig config = co_await m_services.configBuilder.buildRunConfig(m_certificate->certificate());
-    m_apiPort = static_cast<quint16>(config.grpc().port());
-    m_startedGeo = config.geo();
-    if (m_services.settings.shareLog()) {
-        const QString path = QDir(m_services.tunnelLogsDirectory).filePath(QString::fromLatin1(kCoreStdErrFileName));
-        config.set_redirectstderr(path.toStdString());
+    x::YxConfig config;
+    // The builder's ports were free when it probed them; another program may bind one before
+    // the core does. A fresh build probes fresh ones.
+    for (int attempt = 1;; ++attempt) {
+        config = co_await m_services.configBuilder.buildRunConfig(m_certificate->certificate());
+        m_apiPort = static_cast<quint16>(config.grpc().port());
+        m_startedGeo = config.geo();
+        if (m_services.settings.shareLog()) {
+            const QString path =
+                QDir(m_services.tunnelLogsDirectory).filePath(QString::fromLatin1(kCoreStdErrFileName));
+            config.set_redirectstderr(path.toStdString());
+        }
+        // Named, not written inside the co_await: g++ 12 destroys a capturing lambda's temporary twice there.
+        CoreTunnelPlatform::ExitHandler onExit = [this](const QString& text) { onCoreExit(text); };
+        QString clash;
+        try {
+            co_await m_services.tunnel.start(config, std::move(onExit));
+        } catch (const std::exception& e) {
+            const QString text = engine::errorText(e);
+            // A stop or quit asked for meanwhile ends the start here.
+            if (attempt >= kStartAttempts || !isPortClash(text) || m_stopping || m_shuttingDown) throw;
+            clash = text;
+        }
+        if (clash.isNull()) break;
+        engine::logDebug(QStringLiteral("start attempt %1: %2").arg(attempt).arg(clash));
     }
-    // Named, not written inside the co_await: g++ 12 destroys a capturing lambda's temporary twice there.
-    CoreTunnelPlatform::ExitHandler onExit = [this](const QString& text) { onCoreExit(text); };
-    co_await m_services.tunnel.start(config, std::move(onExit));
 
     // The configuration that was started decides, not a setting that may have changed since.
     std::exception_ptr failure;

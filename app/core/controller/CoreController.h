@@ -177,5 +177,7 @@ inline constexpr const char* kCoreStdErrFileName = "latest.txt";
 inline constexpr const char* kCertificateNotFound = "certificate not found";
 inline constexpr const char* kProxySelectorTag = "代理";
 inline constexpr const char* kProxyShareTag = "proxyShare";
+// Builds and starts tried when the core finds one of the probed ports taken.
+inline constexpr int kStartAttempts = 3;
 
 } // namespace core

@@ -6,6 +6,8 @@
 #include "TestSupport.h"
 
 #include <QDir>
+#include <QHostAddress>
+#include <QTcpServer>
 #include <QJsonObject>
 
 #include <vector>
@@ -116,6 +118,29 @@ TEST_F(CoreControllerTest, SecondStartWhileConnectedIsRefusedAndKeepsTheClient) 
     // The client still reaches the core that runs: port and certificate were not replaced.
     EXPECT_EQ(failureOf(m_controller->notifyHandlerChange()), QString());
     EXPECT_EQ(m_stack->devcore().count(QStringLiteral("NotifyHandlerChange")), 1);
+}
+
+// Another program may bind a probed port before the core does: the start builds again with
+// fresh ports, a bounded number of times.
+TEST_F(CoreControllerTest, AStartWhosePortWasTakenMeanwhileTriesFreshPorts) {
+    QTcpServer squatter;
+    ASSERT_TRUE(squatter.listen(QHostAddress::LocalHost));
+    const int taken = squatter.serverPort();
+    m_settings->setInboundMode(settings::InboundMode::systemProxy);
+
+    m_builder->grpcPorts = {taken};
+    ASSERT_EQ(failureOf(m_controller->startCore()), QString());
+    EXPECT_EQ(m_tunnel->status(), YxStatus::connected);
+    EXPECT_EQ(failureOf(m_controller->notifyHandlerChange()), QString());
+    ASSERT_EQ(failureOf(m_controller->stopCore()), QString());
+
+    m_builder->grpcPorts.assign(kStartAttempts, taken);
+    const int startsBefore = m_stack->devcore().count(QStringLiteral("Start"));
+    const QString failure = failureOf(m_controller->startCore());
+    EXPECT_TRUE(failure.contains(QLatin1String("in use"))) << failure.toStdString();
+    EXPECT_EQ(m_stack->devcore().count(QStringLiteral("Start")) - startsBefore, kStartAttempts);
+    EXPECT_EQ(m_tunnel->status(), YxStatus::disconnected);
+    EXPECT_FALSE(m_controller->systemProxySet());
 }
 
 TEST_F(CoreControllerTest, SecondStartDuringTheBuildIsRefused) {

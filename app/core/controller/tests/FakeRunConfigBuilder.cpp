@@ -67,7 +67,12 @@ QCoro::Task<x::YxConfig> FakeRunConfigBuilder::buildRunConfig(std::optional<std:
     }
     auto* grpc = config.mutable_grpc();
     grpc->set_address("127.0.0.1");
-    grpc->set_port(free[2]);
+    if (grpcPorts.empty()) {
+        grpc->set_port(free[2]);
+    } else {
+        grpc->set_port(grpcPorts.front());
+        grpcPorts.erase(grpcPorts.begin());
+    }
     if (certificate) grpc->set_clientcert(*certificate);
     config.mutable_geo()->add_atomicdomainsets()->set_name(co_await snapshotName());
     for (const char* tag : {"代理", "my-selector"}) config.mutable_selectors()->add_selectors()->set_tag(tag);

@@ -6,6 +6,7 @@
 
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace engine {
 template <typename T>
@@ -45,6 +46,8 @@ public:
     std::optional<QString> failNext;
     // Every build throws with this text (the rules no longer build).
     std::optional<QString> failAlways;
+    // The next builds give the control service these ports, one a build, before fresh ones.
+    std::vector<int> grpcPorts;
 
 private:
     const settings::SettingsStore& m_settings;
