@@ -17,6 +17,7 @@
 #include "Transaction.h"
 
 #include <QFileInfo>
+#include <QScopeGuard>
 
 #include <algorithm>
 #include <exception>
@@ -67,6 +68,8 @@ CoreConfigBuilder::Modes CoreConfigBuilder::currentModes() const {
 }
 
 QCoro::Task<x::YxConfig> CoreConfigBuilder::buildRunConfig(std::optional<std::string> certificate) {
+    ++m_buildsUnderWay;
+    auto done = qScopeGuard([this] { --m_buildsUnderWay; });
     const Modes modes = currentModes();
     x::InboundManagerConfig inbounds = co_await buildInboundManager(modes.inbound);
     x::DnsConfig dns = co_await buildDnsConfig(modes);

@@ -75,6 +75,8 @@ public:
     // The whole configuration; the certificate bytes, when given, are the control listener's
     // client certificate. The inbound and route modes are read once, so every section agrees on them.
     QCoro::Task<x::YxConfig> buildRunConfig(std::optional<std::string> certificate = std::nullopt);
+    // Whether a run configuration is being built: it reads the database and settings as it goes.
+    bool isBuilding() const { return m_buildsUnderWay > 0; }
 
     QCoro::Task<x::InboundManagerConfig> buildInboundManager();
     QCoro::Task<x::DnsConfig> buildDnsConfig();
@@ -106,6 +108,7 @@ private:
     QCoro::Task<x::GrpcConfig> buildGrpcConfig(std::optional<std::string> certificate, std::vector<int> taken);
 
     Dependencies m_deps;
+    int m_buildsUnderWay = 0;
     const PresetRouterRules m_presets;
 };
 

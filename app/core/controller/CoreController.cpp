@@ -210,6 +210,8 @@ QCoro::Task<> CoreController::cleanUpAfterCoreExit() {
 }
 
 QCoro::Task<> CoreController::restartCore() {
+    ++m_restarting;
+    auto clearRestarting = qScopeGuard([this] { --m_restarting; });
     co_await waitWhileConnecting();
     if (status() != YxStatus::connected) co_return;
     co_await stopCore();

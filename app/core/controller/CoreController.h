@@ -70,6 +70,8 @@ public:
     void closeChannels();
 
     YxStatus status() const;
+    // Whether a start, stop or restart is under way; it may show disconnected between its steps.
+    bool isBusy() const { return m_starting || m_stopping || m_restarting > 0; }
     // The tunnel's status stream: the current status first, then every change.
     const engine::ReplayStream<CoreStatusEvent>& statusStream() const;
     // A new listener first gets the latest message, if any.
@@ -144,6 +146,7 @@ private:
     bool m_systemProxySet = false;
     bool m_starting = false;
     bool m_stopping = false;
+    int m_restarting = 0;
     std::optional<x::tls::Certificate> m_certificate;
     std::optional<quint16> m_apiPort;
     std::shared_ptr<grpc::Channel> m_channel;

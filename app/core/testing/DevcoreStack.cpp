@@ -18,7 +18,11 @@
 #include "XApiClient.h"
 #include "XApiClientStart.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QThread>
 #include <QFile>
 
 namespace core::testing {
@@ -93,6 +97,27 @@ DevcoreStack::DevcoreStack(const QString& coreLibraryPath, const QString& suppor
 }
 
 DevcoreStack::~DevcoreStack() = default;
+
+void DevcoreStack::settle() {
+    const auto quiet = [this] {
+        const YxStatus status = m_tunnel->status();
+        return !m_controller->isBusy() && !m_builder->isBuilding() && status != YxStatus::connecting &&
+               status != YxStatus::disconnecting;
+    };
+    QElapsedTimer clock;
+    clock.start();
+    constexpr qint64 kLimitMs = 60'000;
+    constexpr qint64 kAfterMs = 100;
+    while (!quiet() && clock.elapsed() < kLimitMs) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        QThread::msleep(1);
+    }
+    const qint64 settled = clock.elapsed();
+    while (clock.elapsed() - settled < kAfterMs) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        QThread::msleep(1);
+    }
+}
 
 QCoro::Task<> DevcoreStack::openDatabase() { co_await m_database->run([](db::Connection&) {}); }
 

@@ -76,6 +76,10 @@ public:
     QCoro::Task<> start();
     // Only the first step of start(): the database with its default rows.
     QCoro::Task<> openDatabase();
+    // Runs the UI loop until no start, stop, restart or build is under way and the tunnel's
+    // status is settled, then a little longer for the replies on their way: what a test's
+    // teardown calls before it takes down anything that work may come back to.
+    void settle();
 
     DevcoreControls& devcore() { return m_devcore; }
     settings::SettingsStore& settings() { return *m_settings; }

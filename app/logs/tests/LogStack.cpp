@@ -55,9 +55,10 @@ void LogStackTest::SetUp() {
 
 void LogStackTest::TearDown() {
     if (!m_stack) return;
+    m_stack->settle();
     if (m_stack->tunnel().status() == core::YxStatus::connected) disconnect();
     // Lookups and replies still on their way land while everything they reach exists.
-    engine::testing::processEventsFor();
+    m_stack->settle();
     m_log.reset();
     engine::testing::processEventsFor();
     m_stack.reset();

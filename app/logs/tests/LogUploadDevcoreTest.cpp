@@ -54,11 +54,12 @@ protected:
         m_stack->devcore().configure(QJsonObject{{QStringLiteral("uploadLogKey"), QString::fromLatin1(m_key)}});
     }
     void TearDown() override {
+        m_stack->settle();
         if (m_stack->tunnel().status() == core::YxStatus::connected) {
             m_stack->connection().add(core::DisconnectRequested{});
             EXPECT_TRUE(processEventsUntil([this] { return m_stack->tunnel().status() == core::YxStatus::disconnected; }));
         }
-        engine::testing::processEventsFor();
+        m_stack->settle();
         m_debugLogs.reset();
         m_stack.reset();
         engine::testing::drainEvents();

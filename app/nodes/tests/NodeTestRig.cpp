@@ -78,6 +78,7 @@ void NodeTestRig::TearDown() {
     // Detached writes and loopback replies end while everything they use still exists.
     if (m_options.fakeClock) m_fakeClock.advance(ResultWriter::kBatchInterval);
     engine::testing::processEventsFor(ResultWriter::kBatchInterval * 2);
+    m_stack->settle();
     m_tests.reset();
     m_host.reset();
     m_rechecks.reset();

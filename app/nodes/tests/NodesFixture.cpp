@@ -65,7 +65,7 @@ void NodesFixture::settle() {
     }
     EXPECT_FALSE(busy()) << "work still running at the end of the test";
     // Loopback replies still on their way land while their receivers exist.
-    engine::testing::processEventsFor();
+    m_stack->settle();
 }
 
 void NodesFixture::restartController(std::chrono::milliseconds publishInterval) {
@@ -76,6 +76,7 @@ void NodesFixture::restartController(std::chrono::milliseconds publishInterval) 
 
 void NodesFixture::TearDown() {
     if (!m_stack) return;
+    m_stack->settle();
     if (m_stack->tunnel().status() == core::YxStatus::connected) {
         m_stack->connection().add(core::DisconnectRequested{});
         EXPECT_TRUE(engine::testing::processEventsUntil(

@@ -224,7 +224,8 @@ TEST_F(ModeAndSetActionsTest, SetsOfEachKindReachTheCoreAndBuiltInsStay) {
     EXPECT_TRUE(QCoro::waitFor(m_sets->deleteSet(SetKind::smallDomain, QStringLiteral("小"))));
 
     ASSERT_TRUE(processEventsUntil([this] { return coreGeoDigest() == freshGeoDigest(); }));
-    engine::testing::processEventsFor();
+    // A build for an earlier change may still be on its way to the core.
+    m_stack->settle();
     const int updates = count(QStringLiteral("UpdateGeo"));
     EXPECT_GE(updates, 1);
 

@@ -39,8 +39,9 @@ void RoutingStackFixture::SetUp() {
 
 void RoutingStackFixture::TearDown() {
     if (!m_stack) return;
+    m_stack->settle();
     if (m_stack->tunnel().status() == core::YxStatus::connected) disconnect();
-    engine::testing::processEventsFor();
+    m_stack->settle();
     m_sets.reset();
     m_dnsServers.reset();
     m_routeModes.reset();

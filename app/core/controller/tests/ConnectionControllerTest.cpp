@@ -36,11 +36,8 @@ class ConnectionControllerTest : public ControllerFixture {
 protected:
     void TearDown() override {
         // The connection state's own tasks end before it goes.
-        processEventsUntil([this] {
-            const auto status = m_tunnel->status();
-            return status != YxStatus::connecting && status != YxStatus::disconnecting;
-        });
-        engine::testing::processEventsFor();
+        m_builder->release();
+        m_stack->settle();
         m_connection.reset();
         ControllerFixture::TearDown();
     }

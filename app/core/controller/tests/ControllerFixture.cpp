@@ -31,13 +31,10 @@ void ControllerFixture::TearDown() {
     if (!m_stack) return;
     m_builder->release();
     // Let detached work end while everything it uses still exists.
-    engine::testing::processEventsUntil([this] {
-        const auto status = m_tunnel->status();
-        return status != YxStatus::connecting && status != YxStatus::disconnecting;
-    });
+    m_stack->settle();
     if (m_tunnel->status() != YxStatus::disconnected) (void)failureOf(m_controller->stopCore());
     // The stopped core's last replies still reach a controller that exists.
-    engine::testing::processEventsFor();
+    m_stack->settle();
     m_stack.reset();
     engine::testing::drainEvents();
     DevcoreControls(QStringLiteral(DEVCORE_LIBRARY_PATH)).reset();

@@ -44,9 +44,10 @@ protected:
         m_stack->devcore().configure(QStringLiteral(R"({"strictReferences": true})"));
     }
     void TearDown() override {
+        m_stack->settle();
         if (m_stack->tunnel().status() == YxStatus::connected) disconnect();
         // The stopped core's last replies still reach a stack that exists.
-        engine::testing::processEventsFor();
+        m_stack->settle();
         m_statuses.reset();
         m_stack.reset();
     }
