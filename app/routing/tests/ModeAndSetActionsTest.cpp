@@ -224,9 +224,13 @@ TEST_F(ModeAndSetActionsTest, SetsOfEachKindReachTheCoreAndBuiltInsStay) {
     EXPECT_TRUE(QCoro::waitFor(m_sets->deleteSet(SetKind::smallDomain, QStringLiteral("小"))));
 
     ASSERT_TRUE(processEventsUntil([this] { return coreGeoDigest() == freshGeoDigest(); }));
-    // A build for an earlier change may still be on its way to the core.
-    m_stack->settle();
-    const int updates = count(QStringLiteral("UpdateGeo"));
+    // Each change above has a build of its own, and the last may reach the core after the
+    // first already carried everything: the count has to rest before it is the baseline.
+    int updates = count(QStringLiteral("UpdateGeo"));
+    for (int round = 0; round < 60 && !holdsFor([&] { return count(QStringLiteral("UpdateGeo")) == updates; },
+                                                  std::chrono::milliseconds(500));
+         ++round)
+        updates = count(QStringLiteral("UpdateGeo"));
     EXPECT_GE(updates, 1);
 
     auto apps = QCoro::waitFor(m_sets->loadAppSets());
