@@ -103,12 +103,20 @@ bool KeyboardFocus::eventFilter(QObject* watched, QEvent* event) {
     case QEvent::FocusIn: {
         const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
         // A window coming back or a closed popup gives the focus back as it was.
-        if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason)
-            m_shown = reason != Qt::MouseFocusReason;
+        if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason) {
+            // Qt hands the focus on (as by Tab) when the focused widget hides or goes.
+            const bool handedOn = m_pointerInput && (!m_left || !m_left->isVisible());
+            m_shown = reason != Qt::MouseFocusReason && !handedOn;
+        }
         m_pending.start();
         break;
     }
+    case QEvent::MouseButtonPress: m_pointerInput = true; break;
+    case QEvent::KeyPress: m_pointerInput = false; break;
     case QEvent::FocusOut:
+        if (auto* widget = qobject_cast<QWidget*>(watched)) m_left = widget;
+        m_pending.start();
+        break;
     case QEvent::WindowActivate:
     case QEvent::WindowDeactivate: m_pending.start(); break;
     case QEvent::Move:

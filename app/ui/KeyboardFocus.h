@@ -13,8 +13,9 @@ class FocusRing;
 // Keeps the keyboard focus moving and seen in every view, for as long as it lives. A ring in the
 // theme's primary colour around the focused widget (a tab bar's current tab), drawn above the
 // rest of its window, shows where it is: focus that a click gave shows none (the click shows
-// where it went), focus by Tab, a shortcut or the program does. Tab leaves a text area as it
-// leaves a line, so no form holds the keyboard.
+// where it went), focus by Tab, a shortcut or the program does. Focus handed on because a click
+// took the focused widget away (a pane replaced under the pointer) shows none either. Tab leaves a
+// text area as it leaves a line, so no form holds the keyboard.
 class KeyboardFocus final : public QObject {
 public:
     KeyboardFocus();
@@ -29,6 +30,9 @@ private:
     void place();
 
     QPointer<QWidget> m_target;
+    // The widget that last lost the focus, and whether the last input was the mouse's.
+    QPointer<QWidget> m_left;
+    bool m_pointerInput = false;
     QPointer<FocusRing> m_ring;
     bool m_shown = false;
     QTimer m_pending;

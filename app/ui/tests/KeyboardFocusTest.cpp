@@ -64,5 +64,41 @@ TEST_F(KeyboardFocusTest, TabFocusIsRingedAndAClicksIsNot) {
     EXPECT_FALSE(mark()->isVisible());
 }
 
+// A click that takes the focused widget away (a pane replaced under the pointer) hands the focus
+// on inside the same window: that shows no ring until a key is pressed. Focus the program gives
+// in another window, or after a key, does.
+TEST_F(KeyboardFocusTest, FocusHandedOnAfterAClickIsNotRingedUntilAKey) {
+    QTest::mouseClick(first, Qt::LeftButton);
+    drainEvents();
+    ASSERT_TRUE(first->hasFocus());
+    first->hide();
+    drainEvents();
+    ASSERT_TRUE(second->hasFocus());
+    EXPECT_TRUE(!mark() || !mark()->isVisible());
+
+    first->show();
+    QTest::keyClick(second, Qt::Key_A);
+    first->setFocus();
+    drainEvents();
+    ASSERT_TRUE(first->hasFocus());
+    ASSERT_NE(mark(), nullptr);
+    EXPECT_TRUE(mark()->isVisible());
+
+    QTest::mouseClick(second, Qt::LeftButton);
+    QWidget other;
+    makeChild<QPushButton>(&other, QStringLiteral("One"))->setGeometry(10, 10, 80, 30);
+    QPushButton* field = makeChild<QPushButton>(&other, QStringLiteral("Two"));
+    field->setGeometry(10, 60, 80, 30);
+    other.show();
+    other.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+    field->setFocus();
+    drainEvents();
+    ASSERT_TRUE(field->hasFocus());
+    QWidget* otherMark = other.findChild<QWidget*>(QStringLiteral("focusMark"));
+    ASSERT_NE(otherMark, nullptr);
+    EXPECT_TRUE(otherMark->isVisible());
+}
+
 } // namespace
 } // namespace ui
