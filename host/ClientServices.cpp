@@ -300,6 +300,9 @@ QCoro::Task<> ClientServices::initDatabase() {
         return uiLanguageOf(m_language->language());
     };
     environment.showSnackBar = [this](const QString& text) { m_snackBars->showSnackBar(text); };
+    environment.showFailure = [this](const QString& zhLead, const QString& enLead, const QString& reason) {
+        m_messages->showFailure(zhLead, enLead, reason);
+    };
     const auto logError = environment.logError;
     const auto reportError = environment.reportError;
     db::initDatabase(m_database, m_supportDirectory, std::move(environment));
