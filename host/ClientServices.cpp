@@ -66,6 +66,7 @@
 #include "SettingsStore.h"
 #include "SnackBarMessageHost.h"
 #include "SnackBarQueue.h"
+#include "StartFailure.h"
 #include "StoreConfigSettings.h"
 #include "StoreCoreFileSettings.h"
 #include "SubscriptionAutoUpdater.h"
@@ -151,6 +152,7 @@ ClientServices::ClientServices(const QString& supportDirectory, ClientPlatform p
         m_desktopProxy = std::move(gsettings);
     }
     m_testShutdownNeverAnswers = platform.testShutdownNeverAnswers;
+    m_systemLanguages = platform.systemLanguages.value_or(QLocale::system().uiLanguages());
     m_systemProxyPlugin = std::make_unique<platform::SystemProxyPlugin>(m_messenger, *m_desktopProxy);
     m_systemProxyClient = std::make_unique<hostapi::SystemProxyHostApi>(m_messenger);
     m_adminRights = platform.adminRights ? std::move(platform.adminRights)
@@ -226,7 +228,7 @@ engine::Clock& ClientServices::clock() { return *m_clock; }
 
 QCoro::Task<> ClientServices::initSettingsStore() {
     m_settings = std::make_unique<settings::SettingsStore>(m_supportDirectory);
-    m_language = std::make_unique<settings::LanguageController>(*m_settings, QLocale::system().uiLanguages());
+    m_language = std::make_unique<settings::LanguageController>(*m_settings, m_systemLanguages);
     m_messages = std::make_unique<core::SnackBarMessageHost>(*m_snackBars, *m_language);
     m_signInNotices->setLanguage(m_language.get());
     m_apiNotices = std::make_unique<core::ApiClientSnackBarNotices>(*m_snackBars, *m_language);
@@ -298,6 +300,9 @@ QCoro::Task<> ClientServices::initDatabase() {
         return uiLanguageOf(m_language->language());
     };
     environment.showSnackBar = [this](const QString& text) { m_snackBars->showSnackBar(text); };
+    environment.showFailure = [this](const QString& zhLead, const QString& enLead, const QString& reason) {
+        m_messages->showFailure(zhLead, enLead, reason);
+    };
     const auto logError = environment.logError;
     const auto reportError = environment.reportError;
     db::initDatabase(m_database, m_supportDirectory, std::move(environment));
@@ -319,9 +324,14 @@ QCoro::Task<> ClientServices::initDatabase() {
     logError(QStringLiteral("Error initializing database"), failure);
     reportError(QStringLiteral("init database"), failure);
     // The file stays as it was found; the user learns what is wrong with it and where it is.
-    if (damaged) failure = db::damagedDatabaseText(uiLanguageOf(m_language->language()), database.filePath()) +
-                           QStringLiteral(" (") + failure + QLatin1Char(')');
+    if (damaged)
+        throw shell::ExplainedStartError(failure, {db::damagedDatabaseText(db::UiLanguage::Chinese, database.filePath()),
+                                                   db::damagedDatabaseText(db::UiLanguage::English, database.filePath())});
     throw engine::AppError(failure);
+}
+
+settings::Language ClientServices::interfaceLanguage() const {
+    return m_language ? m_language->language() : settings::resolveLanguage(std::nullopt, m_systemLanguages);
 }
 
 QCoro::Task<> ClientServices::restoreLeftoverSystemProxy() {

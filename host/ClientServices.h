@@ -17,6 +17,7 @@
 #include "geo/GeoSources.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <memory>
@@ -133,6 +134,8 @@ struct ClientPlatform {
     std::unique_ptr<platform::DnsGuard> dnsGuard;
     // Test knob: the application's shutdown handler takes the notice and never answers.
     bool testShutdownNeverAnswers = false;
+    // The languages the user's system prefers; none: the system's own.
+    std::optional<QStringList> systemLanguages = std::nullopt;
 };
 
 // The long-lived services of one run. The platform services exist from construction; the
@@ -172,6 +175,7 @@ public:
     // throws when the services go first.
     QCoro::Task<> nodeRowsPublished();
     void bindAppMessageApi() override;
+    settings::Language interfaceLanguage() const override;
 
     engine::channels::BinaryMessenger& messenger() { return m_messenger; }
     settings::SnackBarQueue& snackBars() { return *m_snackBars; }
@@ -231,6 +235,7 @@ private:
     // The desktop proxy when it is the program's own gsettings one; it keeps a state file.
     platform::linux::GsettingsSystemProxy* m_gsettingsProxy = nullptr;
     bool m_testShutdownNeverAnswers = false;
+    QStringList m_systemLanguages;
     std::unique_ptr<platform::SystemProxyPlugin> m_systemProxyPlugin;
     std::unique_ptr<hostapi::SystemProxyHostApi> m_systemProxyClient;
     std::unique_ptr<platform::AdminRights> m_adminRights;

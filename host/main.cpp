@@ -8,6 +8,7 @@
 #include "LoggingService.h"
 #include "ProgramPlugins.h"
 #include "SessionEnd.h"
+#include "StartFailure.h"
 #include "StartUp.h"
 #include "Utf8Args.h"
 #include "linux/LocalSocketSingleInstance.h"
@@ -21,7 +22,6 @@
 #include "plugins/DesktopPluginRegistrar.h"
 
 #include <QApplication>
-#include <QLocale>
 #include <QMessageBox>
 #include <QSessionManager>
 #include <QStandardPaths>
@@ -61,12 +61,10 @@ QCoro::Task<> noticeThenRelease(host::SessionEnd& end, platform::linux::LoginMan
     loginManager.release();
 }
 
-void showStartFailure(const QString& reason) {
-    const bool chinese = QLocale::system().language() == QLocale::Chinese;
-    QMessageBox box(QMessageBox::Critical, QStringLiteral("Ombrix"),
-                    chinese ? QStringLiteral("Ombrix 无法启动。") : QStringLiteral("Ombrix could not start."));
+void showStartFailure(const shell::StartFailureBox& failure) {
+    QMessageBox box(QMessageBox::Critical, QStringLiteral("Ombrix"), failure.heading);
     box.setTextFormat(Qt::PlainText);
-    box.setInformativeText(reason);
+    box.setInformativeText(failure.message);
     box.exec();
 }
 

@@ -45,6 +45,7 @@ DatabaseEnvironment silentEnvironment(const QString& directory) {
     env.reportError = [](const QString&, const QString&) {};
     env.uiLanguage = [] { return std::optional<UiLanguage>(); };
     env.showSnackBar = [](const QString&) {};
+    env.showFailure = [](const QString&, const QString&, const QString&) {};
     env.cacheDirectory = [directory] { return directory; };
     env.geositeSimplifiedPath = [directory] { return QDir(directory).filePath(QStringLiteral("geosite_simplified.dat")); };
     env.geoIpSimplifiedPath = [directory] { return QDir(directory).filePath(QStringLiteral("geoip_simplified.dat")); };

@@ -12,7 +12,7 @@ enum class UiLanguage { Chinese, English };
 
 // What the database needs from the rest of the application, passed in rather than reached
 // through globals. The worker thread calls the log, report, path and sleep functions; the UI
-// thread calls uiLanguage and showSnackBar.
+// thread calls uiLanguage, showSnackBar and showFailure.
 struct DatabaseEnvironment {
     std::function<void(const QString& message)> logDebug;
     std::function<void(const QString& message, const QString& error)> logError;
@@ -20,6 +20,8 @@ struct DatabaseEnvironment {
     // The language of the root view, or none while no view exists (then nothing is shown).
     std::function<std::optional<UiLanguage>()> uiLanguage;
     std::function<void(const QString& text)> showSnackBar;
+    // A failure, for the shell to put in words: what failed in both languages and the raw reason.
+    std::function<void(const QString& zhLead, const QString& enLead, const QString& reason)> showFailure;
     // These throw engine::AppError with the provider's failure text.
     std::function<QString()> cacheDirectory;
     std::function<QString()> geositeSimplifiedPath;
@@ -30,7 +32,7 @@ struct DatabaseEnvironment {
 
 // Logs through the engine's loggers, keeps the cache folder ("cache", made when asked for) and
 // the simplified geo files in supportDirectory and sleeps for real; no user messages until the
-// shell supplies uiLanguage and showSnackBar.
+// shell supplies uiLanguage, showSnackBar and showFailure.
 DatabaseEnvironment standardEnvironment(const QString& supportDirectory);
 
 // Logs, reports and shows nothing, never sleeps, and keeps its cache and simplified geo files in

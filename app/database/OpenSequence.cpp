@@ -17,14 +17,10 @@ using namespace std::chrono_literals;
 constexpr int kCreateAttempts = 3;
 constexpr int kDefaultAttempts = 5;
 
-// The snack bar is a UI matter: the language is asked on the UI thread when the text is shown.
-void showLocalized(const DatabaseEnvironment& env, const QString& chinese, const QString& english) {
-    if (!env.showSnackBar || !env.uiLanguage) return;
-    engine::postToUi([language = env.uiLanguage, show = env.showSnackBar, chinese, english] {
-        const auto current = language();
-        if (!current) return;
-        show(*current == UiLanguage::Chinese ? chinese : english);
-    });
+// The snack bar is a UI matter: the shell words the failure on the UI thread when it is shown.
+void showFailure(const DatabaseEnvironment& env, const QString& zhLead, const QString& enLead, const QString& reason) {
+    if (!env.showFailure) return;
+    engine::postToUi([show = env.showFailure, zhLead, enLead, reason] { show(zhLead, enLead, reason); });
 }
 
 void report(const DatabaseEnvironment& env, const QString& tag, const QString& error) {
@@ -60,8 +56,8 @@ bool runCreateHook(Connection& connection, const DatabaseEnvironment& env, const
             logError(env, QStringLiteral("onCreate createAll"), text);
             if (attempt == kCreateAttempts) {
                 report(env, QStringLiteral("onCreate createAll"), text);
-                showLocalized(env, QStringLiteral("初始化数据库失败: ") + text,
-                              QStringLiteral("Failed to create database tables: ") + text);
+                showFailure(env, QStringLiteral("初始化数据库失败"), QStringLiteral("Failed to create database tables"),
+                            text);
                 return false;
             }
         }
@@ -108,8 +104,8 @@ void runBeforeOpenHook(Connection& connection, const DatabaseEnvironment& env, c
                  text);
         if (attempt == kDefaultAttempts) {
             report(env, QStringLiteral("insertDefault"), text);
-            showLocalized(env, QStringLiteral("数据库添加默认数据失败: ") + text,
-                          QStringLiteral("Failed to insert default data into database: ") + text);
+            showFailure(env, QStringLiteral("数据库添加默认数据失败"),
+                        QStringLiteral("Failed to insert default data into database"), text);
             break;
         }
         if (locked) {

@@ -177,8 +177,8 @@ void NodeListController::Impl::reportFailure(const QString& event, const std::op
                                              const QString& error) {
     logFailure(event, error);
     if (text)
-        showText(QString::fromUtf8(text->zh) + QStringLiteral("：") + error,
-                 QString::fromUtf8(text->en) + QStringLiteral(": ") + error);
+        m_services.messages.showFailure(QString::fromUtf8(text->zh), QString::fromUtf8(text->en), error,
+                                        kNodeMessageDuration);
 }
 
 QCoro::Task<> NodeListController::Impl::reloadAfterFailure(QString event) {

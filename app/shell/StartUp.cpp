@@ -1,5 +1,6 @@
 #include "StartUp.h"
 
+#include "StartFailure.h"
 #include "StartUpServices.h"
 
 #include "AppError.h"
@@ -13,15 +14,18 @@ namespace shell {
 namespace {
 
 // Awaits a step and names it in its error.
-QCoro::Task<> fatalStep(const char* name, QCoro::Task<> step) {
-    QString failure;
+QCoro::Task<> fatalStep(StartStep which, QCoro::Task<> step) {
+    StartFailure failure{which, QString(), std::nullopt};
     try {
         co_await std::move(step);
         co_return;
+    } catch (const ExplainedStartError& e) {
+        failure.reason = e.text();
+        failure.advice = e.advice();
     } catch (const std::exception& e) {
-        failure = engine::errorText(e);
+        failure.reason = engine::errorText(e);
     }
-    throw engine::AppError(QString::fromLatin1(name) + QStringLiteral(" failed: ") + failure);
+    throw StartStepError(std::move(failure));
 }
 
 QCoro::Task<bool> adminCheck(StartUpServices& services) {
@@ -52,7 +56,7 @@ QCoro::Task<> startUp(StartUpServices& services, const engine::Clock& clock) {
         engine::logError(QStringLiteral("initBackendClient error, account features are off"), e);
     }
 
-    co_await fatalStep("initSettingsStore", services.initSettingsStore());
+    co_await fatalStep(StartStep::settingsStore, services.initSettingsStore());
 
     bool loggingFailed = false;
     try {
@@ -63,13 +67,13 @@ QCoro::Task<> startUp(StartUpServices& services, const engine::Clock& clock) {
     }
     if (loggingFailed) services.disableFileLogging();
 
-    co_await fatalStep("appSupportDirectory", services.initAppDirectory());
+    co_await fatalStep(StartStep::supportFolder, services.initAppDirectory());
     services.createSecureStoreOptions();
 
     // The three run interleaved; each is awaited even when another failed, so none is left
     // running unobserved.
-    auto database = fatalStep("initDatabase", services.initDatabase());
-    auto window = fatalStep("initWindow", services.initWindow());
+    auto database = fatalStep(StartStep::database, services.initDatabase());
+    auto window = fatalStep(StartStep::window, services.initWindow());
     auto admin = adminCheck(services);
     std::exception_ptr failure;
     try {
@@ -96,19 +100,23 @@ QCoro::Task<> startUp(StartUpServices& services, const engine::Clock& clock) {
 }
 
 QCoro::Task<int> appMain(StartUpServices& services, const engine::Clock& clock, std::function<void()> runRoot,
-                         std::function<void(const QString& reason)> showStartFailure) {
-    bool failed = false;
-    QString failure;
+                         std::function<void(const StartFailureBox& box)> showStartFailure) {
+    std::optional<StartFailure> failure;
+    QString logged;
     try {
         co_await startUp(services, clock);
+    } catch (const StartStepError& e) {
+        failure = e.failure();
+        logged = e.text();
     } catch (const std::exception& e) {
-        failed = true;
-        failure = engine::errorText(e);
+        failure = StartFailure{StartStep::other, engine::errorText(e), std::nullopt};
+        logged = failure->reason;
     }
-    if (failed) {
-        engine::logError(QStringLiteral("startUp error: ") + failure);
-        engine::reportError(QStringLiteral("startUp error"), failure);
-        if (showStartFailure) showStartFailure(failure);
+    if (failure) {
+        engine::logError(QStringLiteral("startUp error: ") + logged);
+        engine::reportError(QStringLiteral("startUp error"), logged);
+        if (showStartFailure)
+            showStartFailure(startFailureBox(settings::AppLocalizations(services.interfaceLanguage()), *failure));
         co_return 1;
     }
     if (runRoot) runRoot();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "AppLocalizations.h"
+
 #include <QCoroTask>
 
 namespace shell {
@@ -29,6 +31,8 @@ public:
     // Started, not awaited: every API call waits for it by itself.
     virtual QCoro::Task<> startXApiClient() = 0;
     virtual void bindAppMessageApi() = 0;
+    // The language the user reads: the chosen one once the settings are read, else the system's.
+    virtual settings::Language interfaceLanguage() const = 0;
 };
 
 } // namespace shell

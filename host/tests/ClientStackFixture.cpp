@@ -84,7 +84,9 @@ ClientPlatform platformBelow(const QDir& root, platform::fakes::RecordingSystemP
                           std::make_unique<platform::fakes::MemorySecureStore>(),
                           std::make_unique<platform::fakes::RecordingUrlLauncher>(),
                           root.filePath("deployment.json"),
-                          nullptr};
+                          nullptr,
+                          false,
+                          QStringList{QStringLiteral("en-US")}};
 }
 
 void ClientStackTest::SetUp() {

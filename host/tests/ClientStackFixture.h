@@ -37,8 +37,8 @@ void resetDevcore();
 void* configureDevcore(const QByteArray& json);
 
 // The machine's side for services on folders below root: a recording desktop proxy, an
-// unprivileged process, the development core, no geo mirrors, and data and configuration homes
-// of root's own for the link-handler entry.
+// unprivileged process, the development core, no geo mirrors, data and configuration homes
+// of root's own for the link-handler entry, and a system that prefers English.
 ClientPlatform platformBelow(const QDir& root, platform::fakes::RecordingSystemProxy** desktopProxy = nullptr);
 
 // The program's window, root and tray over the real services and the development core, on

@@ -9,6 +9,7 @@
 #include "ConnectionLogPage.h"
 #include "ConnectionHolder.h"
 #include "CustomRouteModeSource.h"
+#include "DamagedDatabase.h"
 #include "DeepLinkSource.h"
 #include "Detach.h"
 #include "HandlerUsability.h"
@@ -30,6 +31,7 @@
 #include "SessionEnd.h"
 #include "SettingsStore.h"
 #include "SnackBarQueue.h"
+#include "StartFailure.h"
 #include "StartUp.h"
 #include "SubscriptionAutoUpdater.h"
 #include "ToggleSwitch.h"
@@ -475,21 +477,43 @@ TEST(ClientStart, AskingForTheDatabaseBeforeItsStepIsAClearError) {
     EXPECT_TRUE(engine::testing::errorTextOf([&] { services.database(); }).contains("not set"));
 }
 
-// Nothing after the database step works without the file: the start ends there, with the reason
-// logged and shown.
-TEST(ClientStart, AnUnopenableDatabaseEndsTheStartWithItsReason) {
-    QTemporaryDir home;
-    const QDir root(home.path());
-    ASSERT_TRUE(root.mkpath("support/x_database.sqlite"));  // a folder where the file belongs
-    engine::testing::CapturedLog log;
-    ClientServices services(root.filePath("support"), platformBelow(root));
-    engine::SystemClock clock;
-    QStringList shown;
-    const auto showFailure = [&](const QString& reason) { shown << reason; };
-    EXPECT_EQ(engine::testing::runTask(shell::appMain(services, clock, {}, showFailure)), 1);
-    ASSERT_EQ(shown.size(), 1);
-    EXPECT_TRUE(shown[0].startsWith("initDatabase failed: ")) << shown[0].toStdString();
-    EXPECT_TRUE(log.contains("error Error initializing database: ")) << log.text();
+// Nothing after the database step works without the file: the start ends there, saying so in
+// the interface's language, with the step and its reason logged and kept as the details line.
+TEST(ClientStart, AnUnopenableDatabaseEndsTheStartSayingSoInTheLanguage) {
+    struct Case {
+        settings::Language language;
+        const char* heading;
+        const char* lead;
+        const char* details;
+    };
+    const Case cases[] = {
+        {settings::Language::en, "Ombrix could not start.", "The profile's database could not be opened: ",
+         "\nDetails: initDatabase: "},
+        {settings::Language::zh, "Ombrix 无法启动。", "无法打开配置文件的数据库：", "\n详情：initDatabase: "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.heading);
+        QTemporaryDir home;
+        const QDir root(home.path());
+        ASSERT_TRUE(root.mkpath("support/x_database.sqlite"));  // a folder where the file belongs
+        settings::SettingsStore(root.filePath("support")).setLanguage(c.language);
+        engine::testing::CapturedLog log;
+        ClientServices services(root.filePath("support"), platformBelow(root));
+        engine::SystemClock clock;
+        QList<shell::StartFailureBox> shown;
+        const auto showFailure = [&](const shell::StartFailureBox& box) { shown << box; };
+        EXPECT_EQ(engine::testing::runTask(shell::appMain(services, clock, {}, showFailure)), 1);
+        ASSERT_EQ(shown.size(), 1);
+        const QString& message = shown[0].message;
+        EXPECT_EQ(shown[0].heading, QString::fromUtf8(c.heading));
+        EXPECT_TRUE(message.startsWith(QString::fromUtf8(c.lead))) << message.toStdString();
+        const qsizetype details = message.indexOf(QString::fromUtf8(c.details));
+        ASSERT_GT(details, 0) << message.toStdString();
+        EXPECT_FALSE(message.left(details).contains("initDatabase")) << message.toStdString();
+        EXPECT_FALSE(message.contains("failed: ")) << message.toStdString();
+        EXPECT_TRUE(log.contains("error Error initializing database: ")) << log.text();
+        EXPECT_TRUE(log.contains("startUp error: initDatabase failed: ")) << log.text();
+    }
 }
 
 // A profile whose file was damaged on disk (noise over 8 KiB in its middle): the start ends
@@ -514,13 +538,13 @@ TEST(ClientStart, ADamagedDatabaseEndsTheStartSayingWhereItIs) {
 
     ClientServices services(root.filePath("support"), platformBelow(root));
     engine::SystemClock clock;
-    QStringList shown;
-    const auto showFailure = [&](const QString& reason) { shown << reason; };
+    QList<shell::StartFailureBox> shown;
+    const auto showFailure = [&](const shell::StartFailureBox& box) { shown << box; };
     EXPECT_EQ(engine::testing::runTask(shell::appMain(services, clock, {}, showFailure)), 1);
     ASSERT_EQ(shown.size(), 1);
-    EXPECT_TRUE(shown[0].contains("The profile's database is damaged: " + file) ||
-                shown[0].contains("配置文件的数据库已损坏：" + file))
-        << shown[0].toStdString();
+    EXPECT_TRUE(shown[0].message.startsWith(db::damagedDatabaseText(db::UiLanguage::English, file) +
+                                            "\nDetails: initDatabase: "))
+        << shown[0].message.toStdString();
     EXPECT_TRUE(engine::testing::fileBytes(file) == damaged);
 }
 

@@ -1,12 +1,20 @@
 #include "ClientStackFixture.h"
 #include "ShownTexts.h"
 
+#include "AppDatabase.h"
 #include "ConnectButton.h"
 #include "AppLocalizations.h"
+#include "OutboundRepository.h"
 #include "SettingsStore.h"
 #include "SnackBarQueue.h"
+#include "StartFailure.h"
+#include "StartUp.h"
 
+#include "FileDamage.h"
+#include "RunTask.h"
 #include "TestSupport.h"
+
+#include "x/handler.pb.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -48,6 +56,18 @@ const char* const kReasons[] = {
     "Invalid JWT (HTTP 401)",
     "core not running",
     "Failed to connect to 127.0.0.1 port 1 after 0 ms: Couldn't connect to server",
+    // SQLite's, a folder's, the settings file's and the node form's, as node, routing and start
+    // messages meet them.
+    "database is locked",
+    "disk I/O error",
+    "database or disk is full",
+    "attempt to write a readonly database",
+    "UNIQUE constraint failed: node_groups.name",
+    "database disk image is malformed",
+    "unable to open database file",
+    "Cannot create folder /home/u/.local/share/ombrix: File exists",
+    "Could not read the settings file /home/u/.local/share/ombrix/settings.ini: access error",
+    "unknown protocol: type.googleapis.com/x.proxy.WireguardClientConfig",
     "zq7 unheard-of failure",
 };
 
@@ -123,6 +143,114 @@ TEST_P(MessageWalkTest, EveryClassOfFailureReadsInTheLanguageWithTheReasonBelow)
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, MessageWalkTest, ::testing::Values(settings::Language::en, settings::Language::zh),
+                         [](const auto& info) { return info.param == settings::Language::en ? "English" : "Chinese"; });
+
+// A start that fails in a step of each class, as the profile's folder makes it fail.
+struct StartCase {
+    const char* name;
+    // Puts the fault in place below root and answers the support folder.
+    std::function<QString(const QDir& root)> prepare;
+    // Whether the stored language can be read before the step fails.
+    bool languageStored = true;
+    bool windowFails = false;
+};
+
+QString supportOf(const QDir& root) {
+    root.mkpath("support");
+    return root.filePath("support");
+}
+
+const StartCase kStartCases[] = {
+    {"settings_unreadable",
+     [](const QDir& root) {
+         root.mkpath("support/settings.ini");  // a folder where the file belongs
+         return root.filePath("support");
+     },
+     false},
+    {"support_folder_blocked",
+     [](const QDir& root) {
+         QFile blocker(root.filePath("blocker"));  // a file where a folder belongs
+         EXPECT_TRUE(blocker.open(QIODevice::WriteOnly));
+         return root.filePath("blocker/support");
+     },
+     false},
+    {"database_unopenable",
+     [](const QDir& root) {
+         root.mkpath("support/x_database.sqlite");
+         return root.filePath("support");
+     }},
+    {"database_damaged",
+     [](const QDir& root) {
+         const QString support = supportOf(root);
+         {
+             db::AppDatabase database(support, db::silentEnvironment(root.filePath("seed")));
+             db::OutboundRepository repository(database);
+             for (int i = 0; i < 5; ++i) {
+                 x::HandlerConfig config;
+                 config.mutable_outbound()->set_tag("node " + std::to_string(i));
+                 config.mutable_outbound()->set_address("192.0.2.1");
+                 engine::testing::runTask(
+                     repository.addHandlerToDefaultGroup(db::newOutboundHandler(std::move(config))));
+             }
+         }
+         const QString file = QDir(support).filePath("x_database.sqlite");
+         engine::testing::overwriteWithNoise(file, QFileInfo(file).size() / 2, 8 * 1024);
+         return support;
+     }},
+    {"window_fails", supportOf, true, true},
+};
+
+class StartFailureWalk : public ::testing::TestWithParam<settings::Language> {};
+
+// Every class of start failure: the box reads in the interface's language (the stored one where
+// it can be read, else the system's), says what failed before the details, and keeps the step
+// and the raw reason for the details line only.
+TEST_P(StartFailureWalk, EveryClassOfStartFailureReadsInTheLanguageWithTheReasonBelow) {
+    const settings::Language language = GetParam();
+    const settings::Language other = language == settings::Language::zh ? settings::Language::en : settings::Language::zh;
+    const QString label = detailLabel(language);
+    QStringList faults;
+    for (const StartCase& c : kStartCases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir home;
+        const QDir root(home.path());
+        const QString support = c.prepare(root);
+        if (c.languageStored) settings::SettingsStore(support).setLanguage(language);
+        ClientPlatform below = platformBelow(root);
+        // Where the stored language wins, the system prefers the other one.
+        below.systemLanguages = QStringList{(c.languageStored ? other : language) == settings::Language::zh
+                                                ? QStringLiteral("zh-CN")
+                                                : QStringLiteral("en-US")};
+        ClientServices services(support, std::move(below));
+        if (c.windowFails)
+            services.setInitWindow([]() -> QCoro::Task<> {
+                throw engine::AppError(QStringLiteral("zq7 unheard-of failure"));
+                co_return;
+            });
+        engine::SystemClock clock;
+        std::optional<shell::StartFailureBox> box;
+        const auto show = [&](const shell::StartFailureBox& shown) { box = shown; };
+        EXPECT_EQ(engine::testing::runTask(shell::appMain(services, clock, {}, show)), 1);
+        ASSERT_TRUE(box) << "no box for a failed start";
+        const qsizetype detailAt = box->message.indexOf(u'\n' + label);
+        if (detailAt <= 0) {
+            faults << QStringLiteral("no details line in \"") + box->message + u'"';
+            continue;
+        }
+        // The details line is "<step>: <reason>"; the message above it holds neither.
+        const QString details = box->message.mid(detailAt + 1 + label.size());
+        const QString step = details.section(QStringLiteral(": "), 0, 0);
+        const QString reason = details.section(QStringLiteral(": "), 1);
+        const QString shown = box->heading + u'\n' + box->message;
+        for (QString fault : faultsOf(shown, reason, language))
+            faults << fault + QStringLiteral(" in \"") + shown + u'"';
+        if (box->message.left(detailAt).contains(step))
+            faults << QStringLiteral("the step's name in \"") + shown + u'"';
+    }
+    EXPECT_TRUE(faults.isEmpty()) << faults.size() << " boxes out of language:\n" << faults.join(u'\n').toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, StartFailureWalk, ::testing::Values(settings::Language::en, settings::Language::zh),
                          [](const auto& info) { return info.param == settings::Language::en ? "English" : "Chinese"; });
 
 } // namespace

@@ -96,8 +96,9 @@ bool hasCjk(const QString& text) {
 QStringList foreignWords(const QString& text, bool strict) {
     static const QRegularExpression word(QStringLiteral("[A-Za-z][A-Za-z0-9_]*"));
     static const QRegularExpression address(QStringLiteral("(https?://|[A-Za-z0-9.]+@)[^\\s：]*"));
-    // A path, and a command to type (up to the Chinese punctuation that ends it).
-    static const QRegularExpression typed(QStringLiteral("(^|\\s)/[^\\s，。；：]*|(sudo|systemd-run) [^，。；]*"));
+    // A path (alone or after a colon), and a command to type (up to the Chinese punctuation that
+    // ends it).
+    static const QRegularExpression typed(QStringLiteral("(^|\\s|：)/[^\\s，。；：]*|(sudo|systemd-run) [^，。；]*"));
     QString rest = text;
     rest.remove(address);
     rest.remove(typed);

@@ -125,8 +125,12 @@ TEST_F(OpenSequence, FailedCreationLeavesVersionZeroAndIsRetriedAtTheNextStart) 
     // Each attempt made all tables or none, so the default rows found none to go in.
     const QString noTables = "no such table: outbound_handler_groups";
     EXPECT_EQ(recorder.reports(), (QStringList{"onCreate createAll: " + cause, "insertDefault: " + noTables}));
-    EXPECT_EQ(recorder.snackBars(), (QStringList{"Failed to create database tables: " + cause,
-                                                 "Failed to insert default data into database: " + noTables}));
+    // The lead and the raw reason go apart, for the shell to word the reason.
+    EXPECT_EQ(recorder.failures(),
+              (QStringList{QString::fromUtf8("初始化数据库失败 | Failed to create database tables | ") + cause,
+                           QString::fromUtf8("数据库添加默认数据失败 | Failed to insert default data into database | ") +
+                               noTables}));
+    EXPECT_TRUE(recorder.snackBars().isEmpty());
 
     rawConnection()->exec("DROP INDEX dns_servers");
     auto counts = std::make_shared<HookCounts>();
@@ -218,16 +222,7 @@ INSTANTIATE_TEST_SUITE_P(All, DefaultDataRetries,
                                            DefaultFailure{"other", 19, "constraint failed", false}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-struct LanguageCase {
-    const char* name;
-    std::optional<UiLanguage> language;
-    QStringList snackBars;
-};
-
-class DefaultDataGivesUp : public DatabaseFixture, public ::testing::WithParamInterface<LanguageCase> {};
-
-TEST_P(DefaultDataGivesUp, AfterFiveAttemptsReportsOnceAndKeepsForeignKeysOn) {
-    recorder.setLanguage(GetParam().language);
+TEST_F(OpenSequence, DefaultDataGivesUpAfterFiveAttemptsReportsOnceAndKeepsForeignKeysOn) {
     OpenHooks hooks = standardOpenHooks();
     hooks.insertDefault = [](Connection&, const DatabaseEnvironment&) { throw AppError("boom", 1); };
     auto database = makeDatabase(hooks);
@@ -237,16 +232,9 @@ TEST_P(DefaultDataGivesUp, AfterFiveAttemptsReportsOnceAndKeepsForeignKeysOn) {
     EXPECT_EQ(state.version, 5);
     EXPECT_EQ(recorder.count(recorder.logs(), "Error inserting default"), 5);
     EXPECT_EQ(recorder.reports(), QStringList{"insertDefault: boom"});
-    EXPECT_EQ(recorder.snackBars(), GetParam().snackBars);
+    EXPECT_EQ(recorder.failures(),
+              QStringList{QString::fromUtf8("数据库添加默认数据失败 | Failed to insert default data into database | boom")});
 }
-
-INSTANTIATE_TEST_SUITE_P(
-    All, DefaultDataGivesUp,
-    ::testing::Values(LanguageCase{"english", UiLanguage::English,
-                                   {"Failed to insert default data into database: boom"}},
-                      LanguageCase{"chinese", UiLanguage::Chinese, {QString::fromUtf8("数据库添加默认数据失败: boom")}},
-                      LanguageCase{"no_view_yet", std::nullopt, {}}),
-    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(OpenSequence, MissingCacheDirectoryIsReportedAndTheOpenGoesOn) {
     auto env = recorder.environment();

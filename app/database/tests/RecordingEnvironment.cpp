@@ -29,6 +29,10 @@ DatabaseEnvironment RecordingEnvironment::environment() {
         std::lock_guard lock(state->mutex);
         state->snackBars << text;
     };
+    env.showFailure = [state](const QString& zh, const QString& en, const QString& reason) {
+        std::lock_guard lock(state->mutex);
+        state->failures << zh + " | " + en + " | " + reason;
+    };
     const QString dir = m_directory;
     env.cacheDirectory = [dir] { return dir; };
     env.geositeSimplifiedPath = [dir] { return QDir(dir).filePath("geosite_simplified.dat"); };
@@ -56,6 +60,10 @@ QStringList RecordingEnvironment::reports() const {
 QStringList RecordingEnvironment::snackBars() const {
     std::lock_guard lock(m_state->mutex);
     return m_state->snackBars;
+}
+QStringList RecordingEnvironment::failures() const {
+    std::lock_guard lock(m_state->mutex);
+    return m_state->failures;
 }
 std::vector<int> RecordingEnvironment::sleeps() const {
     std::lock_guard lock(m_state->mutex);

@@ -20,6 +20,7 @@ public:
     QStringList logs() const;        // "debug <text>" or "error <text>: <error>"
     QStringList reports() const;     // "<tag>: <error>"
     QStringList snackBars() const;
+    QStringList failures() const;     // "<zh lead> | <en lead> | <reason>"
     std::vector<int> sleeps() const;  // milliseconds
     int count(const QStringList& lines, const QString& needle) const;
 
@@ -31,6 +32,7 @@ private:
         QStringList logs;
         QStringList reports;
         QStringList snackBars;
+        QStringList failures;
         std::vector<int> sleeps;
         std::optional<UiLanguage> language = UiLanguage::English;
     };

@@ -305,8 +305,9 @@ TEST_F(NodeListTest, AFailedDeleteShowsTheNodesAgainAndSaysSo) {
     engine::testing::CapturedLog log;
     EXPECT_FALSE(run(DeleteNodes{{rows[0].id}}));
     EXPECT_EQ(shownNames(), (QStringList{"a", "b"}));
-    EXPECT_TRUE(lastMessage().startsWith(QStringLiteral("Failed to delete nodes: "))) << lastMessage().toStdString();
-    EXPECT_TRUE(lastMessage().contains(QStringLiteral("deletes refused"))) << lastMessage().toStdString();
+    // The database's own words are only the details line.
+    EXPECT_EQ(lastMessage(), QStringLiteral("Failed to delete nodes: Something went wrong. Try again; if it keeps failing, "
+                                            "look at the logs.\nDetails: deletes refused"));
     EXPECT_EQ(m_stack->messages.durations.back(), std::chrono::milliseconds(4000));
     EXPECT_TRUE(log.contains("DeleteNodes error")) << log.text();
 }
@@ -380,7 +381,9 @@ TEST_F(NodeListTest, AFailedEventIsLoggedAndShownAndEndsTheEventOnly) {
     engine::testing::CapturedLog log;
     ASSERT_TRUE(run(AddNodeGroup{QStringLiteral("work")}));
     EXPECT_FALSE(run(AddNodeGroup{QStringLiteral("work")}));
-    EXPECT_TRUE(lastMessage().startsWith(QStringLiteral("Failed to add the group: "))) << lastMessage().toStdString();
+    EXPECT_TRUE(lastMessage().startsWith(QStringLiteral("Failed to add the group: Something of that name exists already. "
+                                                        "Choose another name and try again.\nDetails: UNIQUE constraint failed: ")))
+        << lastMessage().toStdString();
     EXPECT_TRUE(log.contains("AddNodeGroup error")) << log.text();
     EXPECT_TRUE(run(AddNodeGroup{QStringLiteral("home")}));
 }

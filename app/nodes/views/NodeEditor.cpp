@@ -7,6 +7,7 @@
 #include "HandlerRows.h"
 
 #include "AppError.h"
+#include "FailureText.h"
 #include "MakeChild.h"
 #include "ShowEditor.h"
 #include "SnackBarQueue.h"
@@ -46,7 +47,9 @@ QCoro::Task<std::optional<db::OutboundHandler>> editNode(EditorPlace place, db::
     try {
         editor = std::make_unique<NodeEditor>(std::move(row), place.texts);
     } catch (const engine::AppError& e) {
-        place.snackBars.showSnackBar(e.text());
+        place.snackBars.showSnackBar(settings::failureMessage(
+            place.texts, place.texts.text(QStringLiteral("无法编辑该节点"), QStringLiteral("Cannot edit the node")),
+            e.text()));
         co_return std::nullopt;
     }
     const bool asPage = place.width.isNarrowLayout();

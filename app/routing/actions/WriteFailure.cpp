@@ -20,7 +20,7 @@ void reportWriteFailure(const QString& operation, const std::exception& error, c
         if (const auto texts = messages.localizations()) messages.showSnackBar(sameName(*texts));
         return;
     }
-    messages.showText(text);
+    messages.showFailure(QStringLiteral("更改未保存"), QStringLiteral("The change was not saved"), text);
 }
 
 } // namespace routing

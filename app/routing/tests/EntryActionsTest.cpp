@@ -109,7 +109,7 @@ TEST_F(EntryActionsTest, AFailedDomainDeleteIsShownAndNotSent) {
     EXPECT_FALSE(QCoro::waitFor(m_entries->deleteDomain(domainsOf(kCustomProxy).front())));
     EXPECT_TRUE(holdsFor([this] { return count(QStringLiteral("RemoveGeoDomain")) == 0; }));
     EXPECT_EQ(domainsOf(kCustomProxy).size(), 1);
-    EXPECT_EQ(shown(), QStringList{QStringLiteral("disk is full")});
+    EXPECT_EQ(shown(), QStringList{QStringLiteral("The change was not saved: The disk is full. Free some space and try again.\nDetails: disk is full")});
 }
 
 TEST_F(EntryActionsTest, AnIpPasteIsOneTransactionAndOneGeoUpdate) {
@@ -134,7 +134,7 @@ TEST_F(EntryActionsTest, AFailedPasteStoresNoneOfItsLines) {
     const IpLines lines = parseIpLines(u"10.0.0.0/24\n10.1.0.0/16");
     EXPECT_FALSE(QCoro::waitFor(m_entries->addCidrs(kCustomDirect, toCidrs(lines.ranges))));
     EXPECT_TRUE(cidrsOf(kCustomDirect).isEmpty());
-    EXPECT_EQ(shown(), QStringList{QStringLiteral("disk is full")});
+    EXPECT_EQ(shown(), QStringList{QStringLiteral("The change was not saved: The disk is full. Free some space and try again.\nDetails: disk is full")});
     EXPECT_TRUE(holdsFor([this] { return count(QStringLiteral("UpdateGeo")) == 0; }));
 }
 

@@ -111,7 +111,8 @@ TEST_F(ModeAndSetActionsTest, AFailedSaveSendsNoNoticeAndTheStoredRowCanBeReload
                            "SELECT RAISE(ABORT, 'database is locked'); END"));
     mode.routerConfig.Clear();
     EXPECT_FALSE(QCoro::waitFor(m_routeModes->save(mode)));
-    EXPECT_EQ(shown(), QStringList{QStringLiteral("database is locked")});
+    EXPECT_EQ(shown(), QStringList{QStringLiteral("The change was not saved: The database is in use. Try again in a moment; if it keeps "
+                                                   "failing, restart Ombrix.\nDetails: database is locked")});
     EXPECT_TRUE(holdsFor([this] { return coreChanges() == QStringList{QStringLiteral("Start")}; }));
     const auto stored = QCoro::waitFor(m_routeModes->reload(mode.id));
     ASSERT_TRUE(stored.has_value());

@@ -116,7 +116,8 @@ TEST_F(ViewModelsTest, AFailedWriteLeavesThePageAsItWasAndShowsWhy) {
                            "SELECT RAISE(ABORT, 'disk I/O error'); END"));
     EXPECT_FALSE(QCoro::waitFor(page.deleteSet(SetKind::smallDomain, QStringLiteral("mine"))));
     EXPECT_EQ(page.state(), before);
-    EXPECT_EQ(shown(), QStringList{QStringLiteral("disk I/O error")});
+    EXPECT_EQ(shown(), QStringList{QStringLiteral("The change was not saved: The disk could not be read or written. Check the disk and "
+                                                   "try again.\nDetails: disk I/O error")});
     // A name the table already holds, which the page's lists did not know: the same-name text.
     execSql(QStringLiteral("INSERT INTO atomic_domain_sets (name) VALUES ('elsewhere')"));
     EXPECT_FALSE(QCoro::waitFor(page.saveSmallDomainSet(std::nullopt, db::AtomicDomainSet{"elsewhere", {}, true})));
@@ -155,7 +156,8 @@ TEST_F(ViewModelsTest, AFailedRouteModeSaveShowsTheStoredRules) {
                            "SELECT RAISE(ABORT, 'database is locked'); END"));
     QCoro::waitFor(list.save(edited));
     EXPECT_EQ(list.state().customModes.front().routerConfig.rules_size(), storedRules);
-    EXPECT_EQ(shown(), QStringList{QStringLiteral("database is locked")});
+    EXPECT_EQ(shown(), QStringList{QStringLiteral("The change was not saved: The database is in use. Try again in a moment; if it keeps "
+                                                   "failing, restart Ombrix.\nDetails: database is locked")});
 
     execSql(QStringLiteral("DROP TRIGGER no_update"));
     QCoro::waitFor(list.save(edited));

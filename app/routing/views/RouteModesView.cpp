@@ -8,6 +8,7 @@
 #include "ConfirmDialog.h"
 #include "SidewaysStrip.h"
 #include "Detach.h"
+#include "FailureText.h"
 #include "MakeChild.h"
 
 #include <QApplication>
@@ -173,7 +174,9 @@ void RouteModesView::applyState(const RouteModeListState& state) {
         return;
     }
     if (!state.error.isEmpty()) {
-        m_message->setText(state.error);
+        m_message->setText(settings::failureMessage(
+            m_texts, m_texts.text(QStringLiteral("无法载入路由模式"), QStringLiteral("Cannot load the route modes")),
+            state.error));
         m_faces->setCurrentWidget(m_message);
         return;
     }

@@ -61,7 +61,21 @@ INSTANTIATE_TEST_SUITE_P(
         ReasonCase{"curl_connect", "Failed to connect to 127.0.0.1 port 1 after 0 ms: Couldn't connect to server",
                    std::nullopt, "无法连接到服务器", "Cannot connect to the server"},
         ReasonCase{"rpc_unavailable_only", "failed to connect to all addresses", 14, "核心", "core"},
-        ReasonCase{"rpc_deadline_only", "Deadline Exceeded", 4, "超时", "timed out"}),
+        ReasonCase{"rpc_deadline_only", "Deadline Exceeded", 4, "超时", "timed out"},
+        // SQLite's own texts, as the database layer throws them.
+        ReasonCase{"db_damaged", "database disk image is malformed: *** in database main ***", std::nullopt, "损坏",
+                   "damaged"},
+        ReasonCase{"db_unopenable", "unable to open database file", std::nullopt, "数据库文件", "database file"},
+        ReasonCase{"db_locked", "database is locked", std::nullopt, "占用", "in use"},
+        ReasonCase{"db_disk", "disk I/O error", std::nullopt, "磁盘", "disk"},
+        ReasonCase{"db_full", "database or disk is full", std::nullopt, "磁盘空间不足", "disk is full"},
+        ReasonCase{"db_read_only", "attempt to write a readonly database", std::nullopt, "只读", "read-only"},
+        ReasonCase{"db_name_taken", "UNIQUE constraint failed: node_groups.name", std::nullopt, "同名", "name"},
+        ReasonCase{"folder_blocked", "Cannot create folder /a/b: File exists", std::nullopt, "文件夹", "folder"},
+        ReasonCase{"settings_unreadable", "Could not read the settings file /a/settings.ini: access error",
+                   std::nullopt, "无法读取", "could not be read"},
+        ReasonCase{"unknown_protocol", "unknown protocol: type.googleapis.com/x.proxy.WireguardClientConfig",
+                   std::nullopt, "协议", "protocol"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(FailureText, UnknownReasonGetsTheGeneralTextAndStaysAsDetail) {

@@ -1,4 +1,5 @@
 #include "CapturedLog.h"
+#include "StartFailure.h"
 #include "StartUp.h"
 #include "StartUpServices.h"
 
@@ -48,12 +49,14 @@ public:
     void createCoreController() override { journal << "coreController"; }
     QCoro::Task<> startXApiClient() override { return unfinished("apiClient"); }
     void bindAppMessageApi() override { journal << "appMessageApi"; }
+    settings::Language interfaceLanguage() const override { return language; }
 
     QStringList journal;
     QMap<QString, std::chrono::milliseconds> takes;  // busy time on the clock
     QMap<QString, std::chrono::milliseconds> waits;  // waiting time, during which others run
     QSet<QString> failing;
     bool elevated = true;
+    settings::Language language = settings::Language::en;
     engine::SharedPromise<> backgroundDone;
 
 private:
@@ -86,7 +89,7 @@ protected:
         // A named lambda: the coroutine reads its captures after the first suspension.
         auto body = [&]() -> QCoro::Task<> {
             exitCode = co_await appMain(services, clock, [&] { services.journal << "runRoot"; },
-                                        [&](const QString& reason) { failures << reason; });
+                                        [&](const StartFailureBox& box) { failures << box; });
             done = true;
         };
         auto task = body();
@@ -101,7 +104,7 @@ protected:
     CapturedLog log;
     FakeClock clock;
     FakeStartUp services{clock};
-    QStringList failures;
+    QList<StartFailureBox> failures;
 };
 
 TEST_F(StartUpTest, RunsTheStepsInOrderWithStepEightTogether) {
@@ -154,19 +157,44 @@ TEST_F(StartUpTest, AFailingBackendClientOrBackgroundStepDoesNotStopTheStart) {
     EXPECT_NE(log.text().find("prepareCoreFiles error"), std::string::npos) << log.text();
 }
 
-TEST_F(StartUpTest, AFailingSettingsStoreEndsTheStartWithItsReason) {
-    services.failing = {"settings"};
-    EXPECT_EQ(runMain(), 1);
-    EXPECT_EQ(failures, QStringList{"initSettingsStore failed: settings broke"});
-    EXPECT_FALSE(services.journal.contains("begin logging"));
-    EXPECT_FALSE(services.journal.contains("runRoot"));
+// The box says what failed in the interface's language; the step and its reason are only the
+// details line, and the log keeps the step's name.
+TEST_F(StartUpTest, AFailingSettingsStoreEndsTheStartWithItsReasonBelowTheMessage) {
+    struct Case {
+        settings::Language language;
+        StartFailureBox box;
+    };
+    const Case cases[] = {
+        {settings::Language::en,
+         {"Ombrix could not start.", "Ombrix's settings could not be read: Start Ombrix again; if it keeps failing, "
+                                     "report the details below.\nDetails: initSettingsStore: settings broke"}},
+        {settings::Language::zh,
+         {"Ombrix 无法启动。", "无法读取 Ombrix 的设置：请重新启动 Ombrix；如果仍然失败，请报告下面的详情。\n"
+                              "详情：initSettingsStore: settings broke"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.box.heading.toStdString());
+        services.journal.clear();
+        services.language = c.language;
+        services.failing = {"settings"};
+        failures.clear();
+        EXPECT_EQ(runMain(), 1);
+        ASSERT_EQ(failures.size(), 1);
+        EXPECT_EQ(failures[0].heading, c.box.heading);
+        EXPECT_EQ(failures[0].message, c.box.message);
+        EXPECT_FALSE(services.journal.contains("begin logging"));
+        EXPECT_FALSE(services.journal.contains("runRoot"));
+    }
+    EXPECT_NE(log.text().find("startUp error: initSettingsStore failed: settings broke"), std::string::npos) << log.text();
 }
 
 TEST_F(StartUpTest, AFailingStepEightStillWaitsForTheOtherTwo) {
     services.waits = {{"database", 300ms}, {"admin", 200ms}};
     services.failing = {"window"};
     EXPECT_EQ(runMain(), 1);
-    EXPECT_EQ(failures, QStringList{"initWindow failed: window broke"});
+    ASSERT_EQ(failures.size(), 1);
+    EXPECT_TRUE(failures[0].message.startsWith("The window could not be opened: ")) << failures[0].message.toStdString();
+    EXPECT_TRUE(failures[0].message.endsWith("\nDetails: initWindow: window broke")) << failures[0].message.toStdString();
     EXPECT_TRUE(services.journal.contains("end database"));
     EXPECT_TRUE(services.journal.contains("end admin"));
     EXPECT_FALSE(services.journal.contains("autoUpdater"));

@@ -124,7 +124,9 @@ TEST_F(NodeEditorTest, ANodeOfAProtocolTheFormDoesNotEditOpensNothingAndSaysWhy)
     ASSERT_TRUE(result.has_value());
     EXPECT_FALSE(*result);
     EXPECT_EQ(frame(), nullptr);
-    EXPECT_EQ(snackBarText(), QStringLiteral("unknown protocol: type.googleapis.com/x.proxy.WireguardClientConfig"));
+    EXPECT_EQ(snackBarText(), QStringLiteral("Cannot edit the node: This version cannot edit the node's protocol. Update "
+                                             "Ombrix, or delete the node and add it again.\nDetails: unknown protocol: "
+                                             "type.googleapis.com/x.proxy.WireguardClientConfig"));
 }
 
 } // namespace

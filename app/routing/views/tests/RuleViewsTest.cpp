@@ -197,6 +197,22 @@ TEST_F(RuleViewsTest, DeletingACustomModeAsksFirstAndCancelKeepsIt) {
     EXPECT_FALSE(QCoro::waitFor(m_routeModes->reload(added->id)).has_value());
 }
 
+// The modes that cannot be read say so in the language, with the database's reason below.
+TEST_F(RuleViewsTest, AFailedLoadOfTheModesSaysSoWithTheReasonBelow) {
+    execSql(QStringLiteral("ALTER TABLE custom_route_modes RENAME TO gone"));
+    RouteModesView view(database(), *m_routeModes, place(), en, &window);
+    view.resize(800, 600);
+    view.show();
+    auto* message = view.findChild<QLabel*>(QStringLiteral("routeModesMessage"));
+    ASSERT_NE(message, nullptr);
+    ASSERT_TRUE(processEventsUntil([&] { return message->isVisible(); }));
+    EXPECT_TRUE(message->text().startsWith(QStringLiteral("Cannot load the route modes: "))) << message->text().toStdString();
+    EXPECT_TRUE(message->text().endsWith(QStringLiteral("\nDetails: no such table: custom_route_modes")))
+        << message->text().toStdString();
+    view.retranslate(settings::AppLocalizations(settings::Language::zh));
+    EXPECT_TRUE(message->text().startsWith(QStringLiteral("无法载入路由模式："))) << message->text().toStdString();
+}
+
 TEST_F(RuleViewsTest, FilledSectionsShowThePrimaryColourAndKeepTheirTextWhileCollapsed) {
     RouterRuleFormView form(database(), std::nullopt, en);
     form.resize(450, 800);
