@@ -19,7 +19,7 @@
 
 namespace logs {
 
-// One subscription to the user log: its call, and the messages that wait their turn.
+// One subscription to the user log: its call, and the messages that wait for their batch.
 struct ConnectionLogController::Feed {
     explicit Feed(core_api::ServerStream<x::userlogger::UserLogMessage> call) : stream(std::move(call)) {}
 
@@ -126,10 +126,18 @@ QCoro::Task<> ConnectionLogController::drain(std::shared_ptr<Feed> feed) {
         feed->pending.clear();
         try {
             std::vector<std::optional<QString>> names(batch.size());
+            std::vector<std::size_t> named;
+            std::vector<QString> tags;
             for (std::size_t i = 0; i < batch.size(); ++i) {
                 if (!needsHandlerName(batch[i], m_state.showHandler)) continue;
-                names[i] = co_await m_services.names.handlerName(QString::fromStdString(batch[i].routemessage().tag()));
+                named.push_back(i);
+                tags.push_back(QString::fromStdString(batch[i].routemessage().tag()));
+            }
+            if (!tags.empty()) {
+                QCoro::Task<std::vector<QString>> lookup = m_services.names.handlerNames(std::move(tags));
+                std::vector<QString> found = co_await std::move(lookup);
                 if (!feed->active) co_return;  // forgotten meanwhile, perhaps with the controller
+                for (std::size_t k = 0; k < named.size(); ++k) names[named[k]] = std::move(found[k]);
             }
             handleBatch(batch, std::move(names));
         } catch (const std::exception& e) {
