@@ -55,6 +55,19 @@ QCoro::Task<std::optional<OutboundHandler>> OutboundRepository::getHandler(std::
     });
 }
 
+QCoro::Task<QList<OutboundHandler>> OutboundRepository::getHandlersByIds(std::vector<std::int64_t> ids) {
+    return m_database.run([ids = std::move(ids)](Connection& c) {
+        QList<OutboundHandler> out;
+        for (std::size_t first = 0; first < ids.size(); first += kIdChunk) {
+            const auto last = std::min(ids.size(), first + kIdChunk);
+            const std::vector<std::int64_t> chunk(ids.begin() + static_cast<std::ptrdiff_t>(first),
+                                                  ids.begin() + static_cast<std::ptrdiff_t>(last));
+            out.append(selectWhere<OutboundHandlersTable>(c, Condition::isIn(kId, chunk)));
+        }
+        return out;
+    });
+}
+
 QCoro::Task<QList<OutboundHandler>> OutboundRepository::getHandlers(HandlerFilter filter) {
     return m_database.run([filter = std::move(filter)](Connection& c) { return queryHandlers(c, filter); });
 }

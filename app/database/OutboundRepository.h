@@ -53,6 +53,8 @@ public:
     explicit OutboundRepository(AppDatabase& database) : m_database(database) {}
 
     QCoro::Task<std::optional<OutboundHandler>> getHandler(std::int64_t id);
+    // The rows that have one of the ids, in no particular order: one read for many lookups.
+    QCoro::Task<QList<OutboundHandler>> getHandlersByIds(std::vector<std::int64_t> ids);
     QCoro::Task<QList<OutboundHandler>> getHandlers(HandlerFilter filter = {});
     // The rows getHandlers would return, one at a time, each handed to visit on the database's
     // thread and dropped after: a read of tens of thousands of nodes never holds them all.

@@ -81,26 +81,29 @@ void ConnectionLogController::publish(const std::function<void(ConnectionLogStat
 }
 
 void ConnectionLogController::applyLogFilter(ConnectionLogFilter filter) {
-    if (filter.isOpen()) {
-        m_view = m_full;
-    } else {
-        m_view = std::make_shared<LogRingBuffer>();
-        for (const ConnectionLogItem& item : *m_full)
-            if (filterAccepts(filter, item)) m_view->append(item);
-    }
+    rebuildView(filter);
     publish([&](ConnectionLogState& s) { s.filter = std::move(filter); });
 }
 
-void ConnectionLogController::appendLogItem(ConnectionLogItem item) {
+void ConnectionLogController::rebuildView(const ConnectionLogFilter& filter) {
+    if (filter.isOpen()) {
+        m_view = m_full;
+        return;
+    }
+    m_view = std::make_shared<LogRingBuffer>();
+    for (const ConnectionLogItem& item : *m_full)
+        if (filterAccepts(filter, item)) m_view->append(item);
+}
+
+bool ConnectionLogController::appendLogItem(ConnectionLogItem item) {
     if (m_state.filter.isOpen()) {
         m_full->append(std::move(item));
-        publish([](ConnectionLogState&) {});
-        return;
+        return true;
     }
     const bool accepted = filterAccepts(m_state.filter, item);
     if (accepted) m_view->append(item);
     m_full->append(std::move(item));
-    if (accepted) publish([](ConnectionLogState&) {});
+    return accepted;
 }
 
 void ConnectionLogController::onCoreStatus(core::YxStatus status) {

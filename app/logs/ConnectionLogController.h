@@ -8,6 +8,7 @@
 #include "YxStatus.h"
 
 #include <QCoroTask>
+#include <QDateTime>
 #include <QString>
 
 #include <chrono>
@@ -15,6 +16,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace engine {
 class Clock;
@@ -46,11 +48,13 @@ struct ConnectionLogServices {
 // The connection log: the core's user-log stream and its status changes as log items, in
 // memory only. Made once at start and kept for the program's life, so the log records whether
 // its page is shown or not. The user log is followed while the core is connected and the log
-// is on; its messages are handled one at a time in arrival order, while the page's events go
-// on being handled. UI thread only.
+// is on; its messages are handled in arrival order, while the page's events go on being handled:
+// a message that finds the log idle at once, the ones that come after it in batches at most
+// once a frame, each batch one new state. UI thread only.
 class ConnectionLogController {
 public:
     static constexpr std::chrono::milliseconds kSearchDebounce{500};
+    static constexpr std::chrono::milliseconds kBatchInterval{16};
 
     explicit ConnectionLogController(ConnectionLogServices services);
     ~ConnectionLogController();
@@ -65,7 +69,9 @@ public:
     const engine::ReplayStream<ConnectionLogState>& states() const { return m_states; }
 
     QCoro::Task<QString> getHandlerName(QString tag);
-    // User-log messages taken from the stream so far, ignored kinds included.
+    // User-log messages taken from the stream so far, ignored kinds included, and of those the
+    // ones handled: the rest wait for their batch.
+    std::uint64_t receivedMessages() const { return m_receivedMessages; }
     std::uint64_t handledMessages() const { return m_handledMessages; }
 
 private:
@@ -74,7 +80,9 @@ private:
     void handle(const ConnectionLogEvent& event);
     void publish(const std::function<void(ConnectionLogState&)>& change);
     void applyLogFilter(ConnectionLogFilter filter);
-    void appendLogItem(ConnectionLogItem item);
+    void rebuildView(const ConnectionLogFilter& filter);
+    // True when the item joined the view.
+    bool appendLogItem(ConnectionLogItem item);
     void onCoreStatus(core::YxStatus status);
     void onLogEnabledChanged(bool enabled);
     QCoro::Task<> applySearchLater(std::uint64_t ticket, QString text);
@@ -86,7 +94,11 @@ private:
     void onUserLogMessage(const std::shared_ptr<Feed>& feed, const x::userlogger::UserLogMessage& message);
     void onFeedClosed(const std::shared_ptr<Feed>& feed, std::optional<QString> error);
     QCoro::Task<> drain(std::shared_ptr<Feed> feed);
-    void handleMessage(const x::userlogger::UserLogMessage& message, std::optional<QString> handlerName);
+    void handleBatch(const std::vector<x::userlogger::UserLogMessage>& batch,
+                     std::vector<std::optional<QString>> handlerNames);
+    // True when the view changed.
+    bool handleMessage(const x::userlogger::UserLogMessage& message, std::optional<QString> handlerName,
+                       const QDateTime& handledAt);
     void finishFeed(const std::shared_ptr<Feed>& feed);
 
     ConnectionLogServices m_services;
@@ -100,6 +112,7 @@ private:
     // Counts the ends of subscriptions, so an opening that an end overtook is dropped.
     std::uint64_t m_feedGeneration = 0;
     std::uint64_t m_searchTicket = 0;
+    std::uint64_t m_receivedMessages = 0;
     std::uint64_t m_handledMessages = 0;
     // Work that resumes after a wait checks this first: the controller may be gone by then.
     std::shared_ptr<int> m_alive = std::make_shared<int>(0);

@@ -14,10 +14,12 @@
 #include <QScopeGuard>
 
 #include <deque>
+#include <iterator>
+#include <vector>
 
 namespace logs {
 
-// One subscription to the user log: its call, and the messages that wait their turn.
+// One subscription to the user log: its call, and the messages that wait for their batch.
 struct ConnectionLogController::Feed {
     explicit Feed(core_api::ServerStream<x::userlogger::UserLogMessage> call) : stream(std::move(call)) {}
 
@@ -96,19 +98,9 @@ void ConnectionLogController::endSubscription() {
 void ConnectionLogController::onUserLogMessage(const std::shared_ptr<Feed>& feed,
                                                const x::userlogger::UserLogMessage& message) {
     if (!feed->active) return;
-    if (feed->draining || !feed->pending.empty() || needsHandlerName(message, m_state.showHandler)) {
-        feed->pending.push_back(message);
-        if (!feed->draining) engine::detach(drain(feed), QStringLiteral("userLogStream"));
-        return;
-    }
-    QString failure;
-    try {
-        handleMessage(message, std::nullopt);
-        return;
-    } catch (const std::exception& e) {
-        failure = engine::errorText(e);
-    }
-    onFeedClosed(feed, failure);
+    ++m_receivedMessages;
+    feed->pending.push_back(message);
+    if (!feed->draining) engine::detach(drain(feed), QStringLiteral("userLogStream"));
 }
 
 void ConnectionLogController::onFeedClosed(const std::shared_ptr<Feed>& feed, std::optional<QString> error) {
@@ -123,23 +115,37 @@ void ConnectionLogController::finishFeed(const std::shared_ptr<Feed>& feed) {
     if (feed == m_feed) endSubscription();
 }
 
+// Starts with what is there and then takes, once a frame, what came meanwhile: at the stream's
+// full rate a new state per message is what the log would spend its time on.
 QCoro::Task<> ConnectionLogController::drain(std::shared_ptr<Feed> feed) {
     feed->draining = true;
     QString failure;
     while (feed->active && !feed->pending.empty()) {
-        const x::userlogger::UserLogMessage message = std::move(feed->pending.front());
-        feed->pending.pop_front();
+        std::vector<x::userlogger::UserLogMessage> batch(std::make_move_iterator(feed->pending.begin()),
+                                                         std::make_move_iterator(feed->pending.end()));
+        feed->pending.clear();
         try {
-            std::optional<QString> name;
-            if (needsHandlerName(message, m_state.showHandler)) {
-                name = co_await m_services.names.handlerName(QString::fromStdString(message.routemessage().tag()));
-                if (!feed->active) co_return;  // forgotten meanwhile, perhaps with the controller
+            std::vector<std::optional<QString>> names(batch.size());
+            std::vector<std::size_t> named;
+            std::vector<QString> tags;
+            for (std::size_t i = 0; i < batch.size(); ++i) {
+                if (!needsHandlerName(batch[i], m_state.showHandler)) continue;
+                named.push_back(i);
+                tags.push_back(QString::fromStdString(batch[i].routemessage().tag()));
             }
-            handleMessage(message, std::move(name));
+            if (!tags.empty()) {
+                QCoro::Task<std::vector<QString>> lookup = m_services.names.handlerNames(std::move(tags));
+                std::vector<QString> found = co_await std::move(lookup);
+                if (!feed->active) co_return;  // forgotten meanwhile, perhaps with the controller
+                for (std::size_t k = 0; k < named.size(); ++k) names[named[k]] = std::move(found[k]);
+            }
+            handleBatch(batch, std::move(names));
         } catch (const std::exception& e) {
             failure = engine::errorText(e);
             break;
         }
+        co_await m_services.clock.sleep(kBatchInterval);
+        if (!feed->active) co_return;
     }
     feed->draining = false;
     if (!feed->active) co_return;
@@ -147,20 +153,32 @@ QCoro::Task<> ConnectionLogController::drain(std::shared_ptr<Feed> feed) {
     if (feed->closed) finishFeed(feed);
 }
 
-void ConnectionLogController::handleMessage(const x::userlogger::UserLogMessage& message,
-                                            std::optional<QString> handlerName) {
+void ConnectionLogController::handleBatch(const std::vector<x::userlogger::UserLogMessage>& batch,
+                                          std::vector<std::optional<QString>> handlerNames) {
+    // One reading of the clock: the batch is handled at one moment.
+    const QDateTime handledAt = m_services.clock.now();
+    bool changed = false;
+    // What was handled before a failure is shown all the same.
+    const auto publishChanges = qScopeGuard([&] {
+        if (changed) publish([](ConnectionLogState&) {});
+    });
+    for (std::size_t i = 0; i < batch.size(); ++i)
+        changed = handleMessage(batch[i], std::move(handlerNames[i]), handledAt) || changed;
+}
+
+bool ConnectionLogController::handleMessage(const x::userlogger::UserLogMessage& message,
+                                            std::optional<QString> handlerName, const QDateTime& handledAt) {
     ++m_handledMessages;
     using Case = x::userlogger::UserLogMessage::MessageCase;
     switch (message.message_case()) {
     case Case::kRouteMessage: {
-        ConnectionLogEntry entry = routeEntry(message.routemessage(), m_services.clock.now());
+        ConnectionLogEntry entry = routeEntry(message.routemessage(), handledAt);
         entry.handlerName = std::move(handlerName);
         if (const ConnectionLogItem* newest = m_view->last()) {
             const auto* previous = std::get_if<ConnectionLogEntry>(newest);
-            if (previous && previous->dst == entry.dst && previous->tag == entry.tag) return;
+            if (previous && previous->dst == entry.dst && previous->tag == entry.tag) return false;
         }
-        appendLogItem(std::move(entry));
-        return;
+        return appendLogItem(std::move(entry));
     }
     case Case::kSessionError: {
         const x::userlogger::SessionError& end = message.sessionerror();
@@ -168,16 +186,16 @@ void ConnectionLogController::handleMessage(const x::userlogger::UserLogMessage&
             const auto* entry = std::get_if<ConnectionLogEntry>(&item);
             return entry && entry->sid == sid;
         });
-        if (index < 0) return;
+        if (index < 0) return false;
         m_full->set(index, withSessionEnd(std::get<ConnectionLogEntry>(*m_full->at(index)), end));
-        if (m_state.filter.isOpen()) publish([](ConnectionLogState&) {});
-        else applyLogFilter(m_state.filter);
-        return;
+        if (!m_state.filter.isOpen()) rebuildView(m_state.filter);
+        return true;
     }
-    case Case::kRejectMessage: appendLogItem(rejectEntry(message.rejectmessage())); return;
+    case Case::kRejectMessage: return appendLogItem(rejectEntry(message.rejectmessage()));
     case Case::kErrorMessage:
-    case Case::MESSAGE_NOT_SET: return;
+    case Case::MESSAGE_NOT_SET: return false;
     }
+    return false;
 }
 
 } // namespace logs

@@ -7,6 +7,7 @@
 #include <QString>
 
 #include <optional>
+#include <vector>
 
 namespace db {
 class OutboundRepository;
@@ -29,6 +30,9 @@ public:
     // no node has is its own name (and not cached). Never fails: a failed lookup is logged and
     // the tag stands in.
     QCoro::Task<QString> handlerName(QString tag);
+    // handlerName of each tag, in order, with one read of the database for all the tags the
+    // cache does not hold.
+    QCoro::Task<std::vector<QString>> handlerNames(std::vector<QString> tags);
     // Every node of a chain, first to last, joined by arrows; the tag itself when any of them is
     // missing or a part is not a node id.
     QCoro::Task<QString> handlerChainText(QString tag);
@@ -38,6 +42,8 @@ public:
 private:
     // None when no node has the id; throws for a text that is not an id.
     QCoro::Task<std::optional<QString>> nameOfId(QString idText);
+    // The shown name once the node's own is known: a chain's after the landing mark.
+    QString cacheName(const QString& tag, const QString& nodeName);
 
     db::OutboundRepository& m_nodes;
     NameCache m_cache{kCacheSize};

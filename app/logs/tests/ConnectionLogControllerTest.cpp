@@ -244,5 +244,107 @@ TEST_F(SearchDebounceTest, ThreeSearchesWithinHalfASecondChangeTheFilterOnce) {
     EXPECT_EQ(searches, std::vector<QString>{QStringLiteral("vid")});
 }
 
+// Messages that come while the log waits for its next frame: the clock is fake, so a batch is
+// let through only by advancing it.
+class BatchTest : public ConnectionLogControllerTest {
+protected:
+    BatchTest() { m_fakeClock = true; }
+    void SetUp() override {
+        ConnectionLogControllerTest::SetUp();
+        startLogSwitched(true);
+        connect();
+        push(routeRecord(1, QStringLiteral("first.example.com"), QStringLiteral("12")));
+        ASSERT_TRUE(settlesAt(1)) << "a message that finds the log idle is handled at once";
+    }
+    // Pushes the records and waits until the log holds them all, none of them handled yet.
+    void pushWaiting(const std::vector<x::userlogger::UserLogMessage>& records) {
+        const std::uint64_t handled = controller().handledMessages();
+        const std::uint64_t target = controller().receivedMessages() + records.size();
+        for (const x::userlogger::UserLogMessage& record : records) push(record);
+        ASSERT_TRUE(processEventsUntil([&] { return controller().receivedMessages() == target; }));
+        ASSERT_EQ(controller().handledMessages(), handled) << "handled before the frame";
+    }
+    // Lets the next frame come; answers the states it published.
+    std::vector<ConnectionLogState> nextFrame() {
+        std::vector<ConnectionLogState> states;
+        engine::Subscription subscription =
+            controller().states().subscribe([&](const ConnectionLogState& state) { states.push_back(state); });
+        engine::testing::drainEvents();
+        states.clear();  // the replay of the current state
+        m_clock.advance(ConnectionLogController::kBatchInterval);
+        engine::testing::drainEvents();
+        return states;
+    }
+    std::vector<std::uint32_t> entrySids() const {
+        std::vector<std::uint32_t> out;
+        for (const ConnectionLogEntry& entry : itemsOf<ConnectionLogEntry>()) out.push_back(entry.sid);
+        return out;
+    }
+};
+
+TEST_F(BatchTest, ABurstReachesTheLogWholeAndInOrderAsOneState) {
+    std::vector<x::userlogger::UserLogMessage> burst;
+    for (std::uint32_t sid = 2; sid <= 30; ++sid) {
+        burst.push_back(routeRecord(sid, QStringLiteral("h%1.example.com").arg(sid), QString::number(sid % 3)));
+        if (sid == 10) burst.push_back(rejectRecord(QStringLiteral("9.9.9.9"), {}));
+        if (sid == 20) burst.push_back(routeRecord(99, QStringLiteral("h20.example.com"), QStringLiteral("2")));
+    }
+    burst.push_back(sessionEndRecord(5, QStringLiteral("reset"), 1, 2));
+    pushWaiting(burst);
+    EXPECT_EQ(entrySids(), std::vector<std::uint32_t>{1});
+
+    const std::vector<ConnectionLogState> states = nextFrame();
+    ASSERT_EQ(states.size(), 1u);
+    std::vector<std::uint32_t> expected;
+    for (std::uint32_t sid = 1; sid <= 30; ++sid) expected.push_back(sid);
+    EXPECT_EQ(entrySids(), expected) << "the repeat of 20 is dropped, the rest kept in order";
+    const int rejectAt = view().lastIndexWhere(
+        [](const ConnectionLogItem& item) { return std::holds_alternative<RejectLogEntry>(item); });
+    ASSERT_GE(rejectAt, 0);
+    EXPECT_EQ(std::get<ConnectionLogEntry>(*view().at(rejectAt - 1)).sid, 10u);
+    EXPECT_EQ(std::get<ConnectionLogEntry>(*view().at(rejectAt + 1)).sid, 11u);
+    EXPECT_EQ(itemsOf<ConnectionLogEntry>()[4].errorText, QStringLiteral("reset"));
+    EXPECT_EQ(controller().handledMessages(), controller().receivedMessages());
+}
+
+TEST_F(BatchTest, TheFilterHoldsOnABatchAndTheFullLogKeepsAll) {
+    send(ShowDirectToggled{});
+    std::vector<x::userlogger::UserLogMessage> burst;
+    for (std::uint32_t sid = 2; sid <= 9; ++sid)
+        burst.push_back(routeRecord(sid, QStringLiteral("h%1.example.com").arg(sid),
+                                    sid % 2 ? QStringLiteral("direct") : QStringLiteral("12")));
+    burst.push_back(sessionEndRecord(3, QStringLiteral("reset"), 1, 2));
+    pushWaiting(burst);
+    nextFrame();
+    EXPECT_EQ(entrySids(), (std::vector<std::uint32_t>{1, 2, 4, 6, 8}));
+
+    send(ShowDirectToggled{});
+    EXPECT_EQ(entrySids(), (std::vector<std::uint32_t>{1, 2, 3, 4, 5, 6, 7, 8, 9}));
+    EXPECT_EQ(itemsOf<ConnectionLogEntry>()[2].errorText, QStringLiteral("reset"));
+}
+
+TEST_F(BatchTest, ABatchPastTheLimitKeepsTheNewestInOrder) {
+    const std::uint32_t last = LogRingBuffer::kCapacity + 20;
+    std::vector<x::userlogger::UserLogMessage> burst;
+    for (std::uint32_t sid = 2; sid <= last; ++sid)
+        burst.push_back(routeRecord(sid, QStringLiteral("h%1.example.com").arg(sid), QStringLiteral("12")));
+    pushWaiting(burst);
+    nextFrame();
+    ASSERT_EQ(view().length(), LogRingBuffer::kCapacity);
+    const std::vector<std::uint32_t> sids = entrySids();
+    ASSERT_EQ(sids.size(), static_cast<std::size_t>(LogRingBuffer::kCapacity));
+    for (std::size_t i = 0; i < sids.size(); ++i) ASSERT_EQ(sids[i], last - LogRingBuffer::kCapacity + 1 + i) << i;
+}
+
+TEST_F(BatchTest, ABatchWaitingWhenTheLogIsSwitchedOffNeverReachesIt) {
+    pushWaiting({routeRecord(2, QStringLiteral("b.example.com"), QStringLiteral("12")),
+                 routeRecord(3, QStringLiteral("c.example.com"), QStringLiteral("12"))});
+    send(LogEnabledChanged{false});
+    send(LogEnabledChanged{true});
+    nextFrame();
+    EXPECT_TRUE(entrySids().empty());
+    EXPECT_EQ(controller().handledMessages(), 1u);
+}
+
 } // namespace
 } // namespace logs::testing

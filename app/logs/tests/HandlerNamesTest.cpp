@@ -84,6 +84,30 @@ TEST_F(HandlerNamesTest, ARenamedNodeKeepsItsCachedNameUntilTheCacheLetsItGo) {
     EXPECT_EQ(nameOf("1"), QStringLiteral("renamed 1")) << "entry 1 left when entry 501 came";
 }
 
+// Many tags at once, as the log asks for a batch: each named as one lookup would name it, read
+// ones cached, missing ones not.
+TEST_F(HandlerNamesTest, ABatchNamesEachTagInOrderWithTheSameCache) {
+    storeNodes(2);
+    engine::testing::CapturedLog log;
+    const std::vector<QString> tags{QStringLiteral("2"),   QStringLiteral("direct"), QStringLiteral("1-2"),
+                                    QStringLiteral("abc"), QStringLiteral("3"),      QStringLiteral("2"),
+                                    QStringLiteral("2-1")};
+    const QString node1 = QStringLiteral("node 1");
+    const QString node2 = QStringLiteral("node 2");
+    EXPECT_EQ(runTask(m_names.handlerNames(tags)),
+              (std::vector<QString>{node2, QStringLiteral("direct"), landingMark() + node2, QStringLiteral("abc"),
+                                    QStringLiteral("3"), node2, landingMark() + node1}));
+    EXPECT_EQ(QString::fromStdString(log.text()).count(QStringLiteral("getHandlerName error: \"abc\" is not a node id")), 1)
+        << log.text();
+
+    storeNodes(1);  // node 3, named "node 1"
+    rename(2, QStringLiteral("renamed 2"));
+    EXPECT_EQ(runTask(m_names.handlerNames({QStringLiteral("3"), QStringLiteral("2"), QStringLiteral("1-2")})),
+              (std::vector<QString>{node1, node2, landingMark() + node2}))
+        << "a missing node is read again; read names stay cached";
+    EXPECT_EQ(nameOf("2"), node2) << "one cache for both ways";
+}
+
 TEST_F(HandlerNamesTest, AChainReadsAsEveryNodeOrAsItsTag) {
     storeNodes(2);
     const struct {

@@ -107,7 +107,8 @@ void ConnectionLogList::animateToEnd() {
 std::optional<RowLayout> ConnectionLogList::rowLayout(int row) const {
     const ConnectionLogItem* item = m_model.itemAt(row);
     if (!item) return std::nullopt;
-    return layoutRow(*item, m_context, font(), visualRect(m_model.index(row)));
+    m_widths.use(font());
+    return layoutRow(*item, m_context, m_widths, visualRect(m_model.index(row)));
 }
 
 std::optional<ConnectionLogItem> ConnectionLogList::tappableItemAt(QPoint position) const {

@@ -2,6 +2,7 @@
 
 #include "LogItems.h"
 #include "LogRowLayout.h"
+#include "TextWidths.h"
 
 #include <QListView>
 
@@ -62,6 +63,7 @@ private:
     std::optional<ConnectionLogItem> m_pressed;
     std::optional<ConnectionLogItem> m_remembered;  // the view's newest item at the last rebuild
     QPropertyAnimation* m_glide;
+    mutable TextWidths m_widths;  // a cache: measuring is no change of the list
 };
 
 } // namespace logs

@@ -22,18 +22,18 @@ void LogRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option
     painter->setFont(option.font);
     const QColor text = option.palette.color(QPalette::Text);
     painter->setPen(text);
-    painter->drawText(row.timeRect, Qt::AlignLeft | Qt::AlignVCenter, row.time);
+    m_texts.draw(*painter, row.timeRect, Qt::AlignLeft | Qt::AlignVCenter, row.time);
 
     painter->setPen(Qt::NoPen);
     painter->setBrush(row.badge.colors.container);
     painter->drawRoundedRect(row.badgeRect, 4, 4);
     painter->setPen(row.badge.colors.onContainer);
-    painter->drawText(row.badgeRect, Qt::AlignCenter, row.badge.text);
+    m_texts.draw(*painter, row.badgeRect, Qt::AlignCenter, row.badge.text);
 
     if (row.problem) painter->drawPixmap(row.problemRect, m_list.rowContext().problemIcon);
     if (!row.appName.isEmpty()) {
         painter->setPen(palette.primaryText);
-        painter->drawText(row.appRect, Qt::AlignLeft | Qt::AlignVCenter, row.appName);
+        m_texts.draw(*painter, row.appRect, Qt::AlignLeft | Qt::AlignVCenter, row.appName);
     }
     painter->setPen(text);
     painter->drawText(row.textRect, Qt::AlignLeft | Qt::AlignVCenter, row.text);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "PreparedTexts.h"
+
 #include <QStyledItemDelegate>
 
 namespace logs {
@@ -16,6 +18,7 @@ public:
 
 private:
     ConnectionLogList& m_list;
+    mutable PreparedTexts m_texts;  // a cache: painting changes nothing
 };
 
 } // namespace logs

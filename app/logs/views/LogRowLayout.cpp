@@ -2,6 +2,7 @@
 
 #include "ConnectionLogFilter.h"
 #include "LogTexts.h"
+#include "TextWidths.h"
 
 #include "BuiltInNames.h"
 #include "Validators.h"
@@ -20,10 +21,10 @@ constexpr int kBadgePadding = 6;
 constexpr int kIconSize = 18;
 constexpr int kNodeBadgeMinimum = 30;
 constexpr int kCompactNodeBadgeMaximum = 80;
-// Outside texts can be very long; only a start that fits a row is measured.
-constexpr qsizetype kMeasuredText = 256;
+constexpr qsizetype kMeasuredText = TextWidths::kMeasuredText;
 
-// The text as it is when it fits, else cut with an ellipsis.
+// The text as it is when it fits, else cut with an ellipsis. For the destinations, too many to
+// keep.
 QString fitted(const QString& text, const QFontMetrics& metrics, int width) {
     const QString start = text.left(kMeasuredText);
     if (start.size() == text.size() && metrics.horizontalAdvance(start) <= width) return text;
@@ -43,8 +44,8 @@ Badge entryBadge(const ConnectionLogEntry& entry, const RowContext& context) {
     return Badge{entry.selectorTag, badges.selector};
 }
 
-RowLayout layoutRow(const ConnectionLogItem& item, const RowContext& context, const QFont& font, const QRect& rect) {
-    const QFontMetrics metrics(font);
+RowLayout layoutRow(const ConnectionLogItem& item, const RowContext& context, TextWidths& widths, const QRect& rect) {
+    const QFontMetrics& metrics = widths.metrics();
     RowLayout row;
     int x = rect.left() + kPadding;
     const int right = rect.right() - kPadding;
@@ -53,7 +54,7 @@ RowLayout layoutRow(const ConnectionLogItem& item, const RowContext& context, co
     };
 
     row.time = logTimeText(itemTime(item), context.compact);
-    row.timeRect = centred(metrics.horizontalAdvance(context.compact ? QStringLiteral("00:00") : QStringLiteral("00:00:00")),
+    row.timeRect = centred(widths.advance(context.compact ? QStringLiteral("00:00") : QStringLiteral("00:00:00")),
                            metrics.height());
     x = row.timeRect.right() + 1 + kGap;
 
@@ -75,13 +76,13 @@ RowLayout layoutRow(const ConnectionLogItem& item, const RowContext& context, co
         row.text = connectionStatusText(status.status, *context.texts);
     }
 
-    int badgeWidth = metrics.horizontalAdvance(row.badge.text.left(kMeasuredText)) + 2 * kBadgePadding;
+    int badgeWidth = widths.advance(row.badge.text.left(kMeasuredText)) + 2 * kBadgePadding;
     if (isNode) {
         if (!row.badge.text.isEmpty()) badgeWidth = std::max(badgeWidth, kNodeBadgeMinimum);
         if (context.compact) badgeWidth = std::min(badgeWidth, kCompactNodeBadgeMaximum);
     }
     badgeWidth = std::min(badgeWidth, std::max(right - x, 0) / 2);
-    row.badge.text = fitted(row.badge.text, metrics, badgeWidth - 2 * kBadgePadding);
+    row.badge.text = widths.fitted(row.badge.text, badgeWidth - 2 * kBadgePadding);
     row.badgeRect = centred(badgeWidth, kBadgeHeight);
     x = row.badgeRect.right() + 1 + kGap;
 
@@ -93,8 +94,8 @@ RowLayout layoutRow(const ConnectionLogItem& item, const RowContext& context, co
     if (context.showApp && !std::holds_alternative<ConnectionStatusLogEntry>(item)) {
         const QString name = core::executableNameFromPath(appId);
         if (!name.isEmpty()) {
-            const int width = std::min(metrics.horizontalAdvance(name.left(kMeasuredText)), std::max(right - x, 0) / 3);
-            row.appName = fitted(name, metrics, width);
+            const int width = std::min(widths.advance(name.left(kMeasuredText)), std::max(right - x, 0) / 3);
+            row.appName = widths.fitted(name, width);
             row.appRect = centred(width, metrics.height());
             x = row.appRect.right() + 1 + kGap;
         }

@@ -16,6 +16,8 @@ class AppLocalizations;
 
 namespace logs {
 
+class TextWidths;
+
 // What a row is drawn with besides its item.
 struct RowContext {
     const LogBadges* badges = nullptr;
@@ -48,7 +50,8 @@ inline constexpr int kLogRowHeight = 36;
 // The compact list shows times without seconds and narrower node badges.
 inline constexpr int kCompactListWidth = 400;
 
-RowLayout layoutRow(const ConnectionLogItem& item, const RowContext& context, const QFont& font, const QRect& rect);
+// Badges, applications and the time are measured through `widths`, set to the list's font.
+RowLayout layoutRow(const ConnectionLogItem& item, const RowContext& context, TextWidths& widths, const QRect& rect);
 // The badge an entry shows, by its tag, its selector and whether node names are shown.
 Badge entryBadge(const ConnectionLogEntry& entry, const RowContext& context);
 
