@@ -9,6 +9,7 @@
 #include "AppRoot.h"
 #include "AuthUserStore.h"
 #include "MakeChild.h"
+#include "MenuPlacement.h"
 #include "PromptTextDialog.h"
 #include "RootSubscriptionResults.h"
 #include "NodeListController.h"
@@ -205,7 +206,7 @@ void DesktopApp::showAddNodesMenu(QWidget& anchor, bool compact) {
         menu->hide();
     }
     menu->retranslate();
-    menu->itemMenu().popup(anchor.mapToGlobal(QPoint(0, anchor.height())));
+    ui::popupMenuBelow(menu->itemMenu(), anchor);
 }
 
 void DesktopApp::runRoot() {

@@ -9,6 +9,7 @@
 #include "SidewaysStrip.h"
 #include "Detach.h"
 #include "MakeChild.h"
+#include "MenuPlacement.h"
 
 #include <QApplication>
 #include <QCursor>
@@ -147,7 +148,7 @@ void RouteModesView::openMenu(const QString& key, const QPoint& globalPos) {
     connect(remove, &QAction::triggered, this, [this, which] {
         engine::detach(deleteAfterAsking(QPointer<RouteModesView>(this), which), QStringLiteral("deleteRouteMode"));
     });
-    menu->popup(globalPos);
+    ui::popupMenuAt(*menu, globalPos);
     emit menuShown();
 }
 
