@@ -8,6 +8,7 @@
 #include "AddNodesMenu.h"
 #include "AppRoot.h"
 #include "AuthUserStore.h"
+#include "ConfirmDialog.h"
 #include "MakeChild.h"
 #include "MenuPlacement.h"
 #include "PromptTextDialog.h"
@@ -183,7 +184,7 @@ servers::ServersPageServices DesktopApp::serverPageServices() {
             return servers::ServerViewPlace{*m_root, m_root->windowWidth(), m_root->editorPages(), m_services.snackBars(),
                                             m_root->texts()};
         },
-        servers::askInMessageBox,
+        ui::confirmDialog,
         servers::QuickDeployHooks{servers.deploymentTracker(), servers.deployCore(), servers.secrets(),
                                   m_services.language(),
                                   [this](QList<db::OutboundHandler> nodes, QString group) {
