@@ -35,12 +35,12 @@ int placeAlong(int at, int size, Span anchor, Span window, Span screen) {
 Span across(const QRect& r) { return {r.left(), r.left() + r.width()}; }
 Span down(const QRect& r) { return {r.top(), r.top() + r.height()}; }
 
-// The window a menu belongs to: that of its first parent that is no menu; none for a menu of
-// its own, such as the tray's.
+// The window a menu belongs to: the program's window under the dialogs and menus it opens from;
+// none for a menu of its own, such as the tray's.
 QWidget* hostWindow(const QMenu& menu) {
-    QWidget* parent = menu.parentWidget();
-    while (auto* outer = qobject_cast<QMenu*>(parent)) parent = outer->parentWidget();
-    return parent ? parent->window() : nullptr;
+    QWidget* window = menu.parentWidget() ? menu.parentWidget()->window() : nullptr;
+    while (window && window->parentWidget()) window = window->parentWidget()->window();
+    return window;
 }
 
 QRect globalRect(const QWidget& widget) { return QRect(widget.mapToGlobal(QPoint(0, 0)), widget.size()); }
