@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 namespace ui {
 namespace {
 
@@ -24,12 +26,14 @@ QToolButton* eyeOf(QLineEdit& edit) {
     return nullptr;
 }
 
-bool isDrawn(const QIcon& icon) {
+// The colour of the icon's most opaque pixel; none when nothing is drawn.
+std::optional<QColor> inkOf(const QIcon& icon) {
     const QImage image = icon.pixmap(QSize(16, 16)).toImage();
+    std::optional<QColor> ink;
     for (int y = 0; y < image.height(); ++y)
         for (int x = 0; x < image.width(); ++x)
-            if (image.pixelColor(x, y).alpha() > 0) return true;
-    return false;
+            if (const QColor c = image.pixelColor(x, y); c.alpha() > 0 && (!ink || c.alpha() > ink->alpha())) ink = c;
+    return ink;
 }
 
 class SecretFieldTest : public ::testing::Test {
@@ -68,7 +72,7 @@ TEST_F(SecretFieldTest, TheEyeShowsAndHidesTheValueInEitherLanguage) {
         QToolButton* eye = eyeOf(edit);
         ASSERT_NE(eye, nullptr);
         EXPECT_TRUE(eye->isVisible());
-        EXPECT_TRUE(isDrawn(eye->icon()));
+        EXPECT_TRUE(inkOf(eye->icon()).has_value());
         EXPECT_EQ(eye->toolTip(), QString::fromUtf8(c.show));
 
         QTest::mouseClick(eye, Qt::LeftButton);
@@ -109,6 +113,19 @@ TEST_F(SecretFieldTest, RetranslateFollowsTheLanguage) {
     ASSERT_NE(eyeOf(*first), nullptr);
     EXPECT_TRUE(field.isShown());
     EXPECT_EQ(eyeOf(*first)->toolTip(), QStringLiteral("隐藏"));
+}
+
+// The eye is drawn in the field's text colour, and again when the theme changes it.
+TEST_F(SecretFieldTest, TheEyeFollowsTheTextColour) {
+    makeSecretField(*first, settings::AppLocalizations(settings::Language::en));
+    QPalette light = first->palette();
+    light.setColor(QPalette::Text, Qt::white);
+    first->setPalette(light);
+    drainEvents();
+    ASSERT_NE(eyeOf(*first), nullptr);
+    const std::optional<QColor> ink = inkOf(eyeOf(*first)->icon());
+    ASSERT_TRUE(ink.has_value());
+    EXPECT_EQ(ink->rgb(), QColor(Qt::white).rgb());
 }
 
 } // namespace
