@@ -8,7 +8,9 @@
 #include "AddNodesMenu.h"
 #include "AppRoot.h"
 #include "AuthUserStore.h"
+#include "ConfirmDialog.h"
 #include "MakeChild.h"
+#include "MenuPlacement.h"
 #include "PromptTextDialog.h"
 #include "RootSubscriptionResults.h"
 #include "NodeListController.h"
@@ -182,7 +184,7 @@ servers::ServersPageServices DesktopApp::serverPageServices() {
             return servers::ServerViewPlace{*m_root, m_root->windowWidth(), m_root->editorPages(), m_services.snackBars(),
                                             m_root->texts()};
         },
-        servers::askInMessageBox,
+        ui::confirmDialog,
         servers::QuickDeployHooks{servers.deploymentTracker(), servers.deployCore(), servers.secrets(),
                                   m_services.language(),
                                   [this](QList<db::OutboundHandler> nodes, QString group) {
@@ -205,7 +207,7 @@ void DesktopApp::showAddNodesMenu(QWidget& anchor, bool compact) {
         menu->hide();
     }
     menu->retranslate();
-    menu->itemMenu().popup(anchor.mapToGlobal(QPoint(0, anchor.height())));
+    ui::popupMenuBelow(menu->itemMenu(), anchor);
 }
 
 void DesktopApp::runRoot() {

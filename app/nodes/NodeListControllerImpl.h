@@ -83,7 +83,7 @@ private:
 
     // Adds, updates, deletes and groups (NodeListEdits.cpp).
     QCoro::Task<> addNode(db::OutboundHandler row);
-    QCoro::Task<> addNodes(QList<db::OutboundHandler> rows, QString group);
+    QCoro::Task<> addNodes(QList<db::OutboundHandler> rows, QString group, bool showGroup);
     QCoro::Task<> updateNode(db::OutboundHandler row);
     QCoro::Task<> deleteNodes(std::vector<std::int64_t> ids);
     QCoro::Task<> deleteUnusableNodes();

@@ -74,7 +74,7 @@ QCoro::Task<bool> NodeListController::Impl::handle(NodeListEvent event) {
             },
             [this](AddNode& e) { return guarded(S("AddNode"), kAddFailed, true, addNode(std::move(e.row))); },
             [this](AddNodes& e) {
-                return guarded(S("AddNodes"), kAddFailed, true, addNodes(std::move(e.rows), std::move(e.group)));
+                return guarded(S("AddNodes"), kAddFailed, true, addNodes(std::move(e.rows), std::move(e.group), e.showGroup));
             },
             [this](UpdateNode& e) {
                 return guarded(S("UpdateNode"), kUpdateFailed, true, updateNode(std::move(e.row)));

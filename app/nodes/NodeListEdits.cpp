@@ -50,12 +50,18 @@ QCoro::Task<> NodeListController::Impl::addNode(db::OutboundHandler row) {
     updateCountryLater(QStringLiteral("AddNode"), {stored});
 }
 
-QCoro::Task<> NodeListController::Impl::addNodes(QList<db::OutboundHandler> rows, QString group) {
+QCoro::Task<> NodeListController::Impl::addNodes(QList<db::OutboundHandler> rows, QString group, bool showGroup) {
     // Nothing to store: no empty group either.
     if (rows.isEmpty()) co_return;
     const std::weak_ptr<int> alive = m_alive;
-    co_await m_services.repository.addHandlersToGroup(std::move(rows), std::move(group));
+    const std::optional<NodeView> shownBefore = m_state.view;
+    co_await m_services.repository.addHandlersToGroup(std::move(rows), group);
     if (alive.expired()) co_return;
+    // Unless the user chose another view meanwhile.
+    if (showGroup && m_state.view == shownBefore) {
+        m_state.view = db::OutboundHandlerGroup{group};
+        publish();
+    }
     co_await reloadShown();
     if (alive.expired()) co_return;
     notifyCoreLater(QStringLiteral("AddNodes"));

@@ -33,6 +33,7 @@ struct AddNode {
 struct AddNodes {
     QList<db::OutboundHandler> rows;
     QString group;
+    bool showGroup = false;  // the group is shown once they are stored, so they land in view
 };
 struct UpdateNode {
     db::OutboundHandler row;

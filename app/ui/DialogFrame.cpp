@@ -12,6 +12,7 @@
 #include <QPointer>
 #include <QToolButton>
 
+#include <functional>
 #include <memory>
 
 namespace ui {
@@ -20,11 +21,16 @@ namespace {
 
 constexpr int kCloseMargin = 8;
 
-// Dims the window under a dialog and takes every click, so a tap beside the dialog neither
-// reaches the page nor closes the dialog. Goes when the dialog hides or goes.
+// Dims the window under a dialog and takes every click, so a tap beside the dialog never reaches
+// the page; it closes the dialog only when asked to. Goes when the dialog hides or goes.
 class DialogBackdrop final : public QWidget {
 public:
-    DialogBackdrop(const QString& label, QDialog& dialog, QWidget* parent) : QWidget(parent), m_dialog(&dialog) {
+    DialogBackdrop(const QString& label, QDialog& dialog, OutsideTap outside, QWidget* parent)
+        : QWidget(parent), m_dialog(&dialog) {
+        if (outside == OutsideTap::closes)
+            m_onTap = [shown = QPointer<QDialog>(&dialog)] {
+                if (shown) shown->reject();
+            };
         setObjectName(QStringLiteral("dialogBackdrop"));
         setAccessibleName(label);
         setAttribute(Qt::WA_NoSystemBackground);
@@ -38,7 +44,10 @@ public:
 
 protected:
     void paintEvent(QPaintEvent*) override { QPainter(this).fillRect(rect(), QColor(0, 0, 0, 128)); }
-    void mousePressEvent(QMouseEvent* event) override { event->accept(); }
+    void mousePressEvent(QMouseEvent* event) override {
+        event->accept();
+        if (m_onTap) m_onTap();
+    }
     void mouseReleaseEvent(QMouseEvent* event) override { event->accept(); }
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (watched == parentWidget() && event->type() == QEvent::Resize) setGeometry(parentWidget()->rect());
@@ -50,6 +59,7 @@ private:
     // Compared with, never used: as a QObject, since the dialog may be half destroyed when its
     // last events come.
     QPointer<QObject> m_dialog;
+    std::function<void()> m_onTap;
 };
 
 // Keeps the close button in the dialog's top right corner, above the content.
@@ -75,7 +85,8 @@ private:
 
 } // namespace
 
-void frameDialog(QDialog& dialog, QWidget& window, const QString& title, const settings::AppLocalizations& texts) {
+void frameDialog(QDialog& dialog, QWidget& window, const QString& title, const settings::AppLocalizations& texts,
+                 OutsideTap outside) {
     dialog.setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
     dialog.setWindowModality(Qt::WindowModal);
     dialog.setWindowTitle(title);
@@ -94,7 +105,7 @@ void frameDialog(QDialog& dialog, QWidget& window, const QString& title, const s
     close->setAccessibleName(closeText);
     QObject::connect(close, &QToolButton::clicked, &dialog, &QDialog::reject);
     std::make_unique<CloseCorner>(*close, dialog).release();  // owned by the button
-    makeChild<DialogBackdrop>(&window, title, dialog);
+    makeChild<DialogBackdrop>(&window, title, dialog, outside);
 }
 
 } // namespace ui

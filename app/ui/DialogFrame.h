@@ -14,6 +14,10 @@ namespace ui {
 // window manager, a border in the theme's colours, a close button in its top right corner and
 // the window dimmed behind it for as long as it shows (a click there reaches nothing). The
 // dialog is window-modal and named `title` for the desktop's task lists; its heading is its own.
-void frameDialog(QDialog& dialog, QWidget& window, const QString& title, const settings::AppLocalizations& texts);
+// With OutsideTap::closes a click on the dimmed window cancels the dialog (a details view that
+// asks nothing); Escape cancels it either way.
+enum class OutsideTap { ignored, closes };
+void frameDialog(QDialog& dialog, QWidget& window, const QString& title, const settings::AppLocalizations& texts,
+                 OutsideTap outside = OutsideTap::ignored);
 
 } // namespace ui

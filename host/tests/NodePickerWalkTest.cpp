@@ -16,15 +16,20 @@
 #include "TestSupport.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
 #include <QGuiApplication>
 #include <QListView>
 #include <QMenu>
 #include <QPointer>
 #include <QScreen>
+#include <QTimer>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
 #include <set>
 
 namespace host {
@@ -204,6 +209,130 @@ TEST_P(NodePickerWalk, EveryPickerReachesEveryNodeInsideTheScreen) {
         if (picker) walkSelectorMenu(*picker, picker->parent()->objectName());
     EXPECT_TRUE(m_faults.isEmpty()) << m_faults.join(QStringLiteral("\n")).toStdString();
 }
+
+// Buttons whose menu is made when they are pressed: no menu is set on them before.
+const char* const kMenuMakingButtons[] = {"addNodes", "addNodesCompact", "chainAddButton"};
+
+class ButtonMenuWalk : public NodePickerWalk {
+protected:
+    // The program's window on the screen, and the room a menu has there along each side: the
+    // window's part of the screen where the menu fits in it, else the screen.
+    void checkPlaced(const QMenu& menu, const QString& where) {
+        const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+        const QWidget& window = *m_program.root().window();
+        const QRect inside = QRect(window.mapToGlobal(QPoint(0, 0)), window.size()) & screen;
+        const QRect shown = menu.geometry();
+        const bool widthFits = shown.width() <= inside.width();
+        const bool heightFits = shown.height() <= inside.height();
+        const QRect room(widthFits ? inside.left() : screen.left(), heightFits ? inside.top() : screen.top(),
+                         widthFits ? inside.width() : screen.width(), heightFits ? inside.height() : screen.height());
+        ++m_menus;
+        if (!room.contains(shown))
+            m_faults << QStringLiteral("%1 (%2) opens at %3,%4 %5x%6, outside %7,%8 %9x%10")
+                            .arg(where, menu.objectName())
+                            .arg(shown.x())
+                            .arg(shown.y())
+                            .arg(shown.width())
+                            .arg(shown.height())
+                            .arg(room.x())
+                            .arg(room.y())
+                            .arg(room.width())
+                            .arg(room.height());
+    }
+
+    static QList<QMenu*> openMenus() {
+        QList<QMenu*> menus;
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (auto* menu = qobject_cast<QMenu*>(top); menu && menu->isVisible()) menus << menu;
+        return menus;
+    }
+
+    // The open menu and each of its submenus, one after another.
+    void checkOpenMenus(const QString& where) {
+        const QList<QMenu*> menus = openMenus();
+        if (menus.isEmpty()) {
+            m_faults << where + QStringLiteral(" opens no menu");
+            return;
+        }
+        for (QMenu* menu : menus) {
+            checkPlaced(*menu, where);
+            for (QAction* action : menu->actions()) {
+                QMenu* submenu = action->menu();
+                if (!submenu || !action->isEnabled() || !action->isVisible()) continue;
+                menu->setActiveAction(action);
+                processEventsFor(80ms);
+                if (submenu->isVisible()) checkPlaced(*submenu, where + QStringLiteral(" > ") + unescaped(action->text()));
+                submenu->hide();
+            }
+        }
+        for (QMenu* menu : openMenus()) menu->close();
+    }
+
+    // Opens a menu as a press does, whether its loop blocks until it closes or not.
+    void openAndCheck(const std::function<void()>& press, const QString& where) {
+        bool checked = false;
+        QTimer inLoop;
+        inLoop.setSingleShot(true);
+        QObject::connect(&inLoop, &QTimer::timeout, [&] {
+            checked = true;
+            checkOpenMenus(where);
+        });
+        inLoop.start(150);
+        press();
+        if (!checked) processEventsUntil([&] { return checked; }, 2s);
+    }
+
+    // Every visible button with a menu under `under`, and those that make their menu on a press.
+    void walkButtons(QWidget& under, const QString& where) {
+        QList<QPointer<QToolButton>> buttons;
+        for (QToolButton* button : under.findChildren<QToolButton*>()) {
+            const bool makesMenu = std::any_of(std::begin(kMenuMakingButtons), std::end(kMenuMakingButtons),
+                                               [&](const char* name) { return button->objectName() == QLatin1String(name); });
+            if (button->menu() || makesMenu) buttons << button;
+        }
+        for (const QPointer<QToolButton>& button : buttons) {
+            if (!button || !button->isVisible() || !button->isEnabled()) continue;
+            openAndCheck([&] {
+                if (!button) return;
+                if (button->menu()) button->showMenu();
+                else button->click();
+            }, where + QStringLiteral(" > ") + button->objectName());
+            for (QMenu* menu : openMenus()) menu->close();
+            processEventsFor(50ms);
+        }
+    }
+
+    int m_menus = 0;
+};
+
+// Every menu that a button opens, on every page and in every editor, opens inside the window
+// where it fits there and inside the screen always; its submenus too.
+TEST_P(ButtonMenuWalk, EveryButtonMenuOpensInsideTheWindow) {
+    ASSERT_TRUE(m_program.isRunning());
+    m_program.chooseLanguage(GetParam().language);
+    m_program.resize(GetParam().window);
+    seed();
+    shell::AppRoot& root = m_program.root();
+    for (const char* location : {"/node", "/log", "/route", "/server", "/setting"}) {
+        ASSERT_TRUE(root.navigator().go(QString::fromLatin1(location)));
+        processEventsFor(200ms);
+        walkButtons(root, QString::fromLatin1(location));
+    }
+    for (const EditorOpener& opener : programEditorOpeners()) {
+        opener.open(m_program);
+        processEventsFor(200ms);
+        QWidget* box = shownEditor(m_program, opener.isPage);
+        if (box) walkButtons(*box, opener.name);
+        closeShownEditors(m_program);
+    }
+    EXPECT_GT(m_menus, 8) << "the walk opened hardly any menu";
+    EXPECT_TRUE(m_faults.isEmpty()) << m_faults.join(QStringLiteral("\n")).toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Walk, ButtonMenuWalk,
+                         ::testing::Values(PickerCase{"default_en", {800, 600}, settings::Language::en},
+                                           PickerCase{"narrow_zh", {500, 800}, settings::Language::zh}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 INSTANTIATE_TEST_SUITE_P(Walk, NodePickerWalk,
                          ::testing::Values(PickerCase{"default_en", {800, 600}, settings::Language::en},

@@ -1,5 +1,6 @@
 #include "ProgramEditors.h"
 
+#include "ProgramClicks.h"
 #include "ProgramWindow.h"
 
 #include "AppDatabase.h"
@@ -39,43 +40,6 @@ using engine::testing::processEventsFor;
 using engine::testing::processEventsUntil;
 
 const QString kCustomMode = QStringLiteral("Gaming");
-
-template <typename T>
-T* visibleNamed(QWidget& under, const QString& name) {
-    for (T* found : under.findChildren<T*>(name))
-        if (found->isVisible()) return found;
-    return nullptr;
-}
-
-void go(ProgramWindow& program, const QString& location) {
-    if (!program.root().navigator().go(location)) ADD_FAILURE() << "no page at " << location.toStdString();
-    processEventsFor(100ms);
-}
-
-bool click(ProgramWindow& program, const QString& name) {
-    QAbstractButton* button = nullptr;
-    if (!processEventsUntil([&] { return (button = visibleNamed<QAbstractButton>(program.root(), name)); }, 5s)) {
-        ADD_FAILURE() << "no button " << name.toStdString();
-        return false;
-    }
-    button->click();
-    processEventsFor(100ms);
-    return true;
-}
-
-bool trigger(ProgramWindow& program, const QString& name) {
-    QAction* action = nullptr;
-    if (!processEventsUntil([&] { return (action = program.root().findChild<QAction*>(name)); }, 5s)) {
-        ADD_FAILURE() << "no menu item " << name.toStdString();
-        return false;
-    }
-    action->trigger();
-    // As a click on the entry does, the menu goes (an open menu would take every wheel turn).
-    for (QWidget* top : QApplication::topLevelWidgets())
-        if (auto* menu = qobject_cast<QMenu*>(top); menu && menu->isVisible()) menu->close();
-    processEventsFor(100ms);
-    return true;
-}
 
 routing::RoutingPage* routingPage(ProgramWindow& program, bool advanced, std::optional<int> tab = {}) {
     go(program, QStringLiteral("/route"));

@@ -38,6 +38,8 @@ public:
     ClientServices& services() { return *m_services; }
     DesktopApp& desktop() { return *m_desktop; }
     shell::AppRoot& root();
+    // The links that reach the program, as a later start or the browser hands them over.
+    shell::DeepLinkSource& links() { return m_links; }
 
 private:
     QTemporaryDir m_home;

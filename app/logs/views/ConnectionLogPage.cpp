@@ -161,12 +161,11 @@ void ConnectionLogPage::openEntry(const ConnectionLogEntry& entry) {
                                               this, entry, m_log, m_texts, m_badges->palette))
                                         : static_cast<QDialog*>(ui::makeChild<QuickRuleDialog>(
                                               this, entry, m_log, m_texts, m_badges->palette));
-    if (dialog->windowFlags().testFlag(Qt::Popup)) dialog->show();
-    else dialog->open();
+    dialog->open();
 }
 
 void ConnectionLogPage::openReject(const RejectLogEntry& entry) {
-    ui::makeChild<RejectDetails>(this, entry, m_texts, m_badges->palette)->show();
+    ui::makeChild<RejectDetails>(this, entry, m_texts, m_badges->palette)->open();
 }
 
 } // namespace logs

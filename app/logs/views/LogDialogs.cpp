@@ -6,6 +6,7 @@
 #include "LogIcons.h"
 
 #include "AppLocalizations.h"
+#include "DialogFrame.h"
 #include "MakeChild.h"
 #include "Validators.h"
 
@@ -23,16 +24,14 @@ namespace {
 constexpr int kContentWidth = 500;
 constexpr int kMinimumWidth = 400;
 
-// The dialog's column, at most 500 wide; a tap outside a details dialog closes it.
-QVBoxLayout* frame(QDialog& dialog, const char* name, bool closesOnOutsideTap) {
+// The dialog's column, at most 500 wide, in the program's frame over the parent's window; a tap
+// beside a details dialog closes it.
+QVBoxLayout* frame(QDialog& dialog, const char* name, const QString& title, ui::OutsideTap outside,
+                   const settings::AppLocalizations& texts) {
     dialog.setObjectName(QString::fromLatin1(name));
     dialog.setAttribute(Qt::WA_DeleteOnClose);
-    if (closesOnOutsideTap) {
-        dialog.setWindowFlags(Qt::Popup);
-        // A popup has no window frame of its own.
-        dialog.setStyleSheet(QStringLiteral("QDialog#%1 { border: 1px solid %2; border-radius: 8px; }")
-                                 .arg(QString::fromLatin1(name), dialog.palette().color(QPalette::Mid).name()));
-    }
+    if (QWidget* over = dialog.parentWidget()) ui::frameDialog(dialog, *over->window(), title, texts, outside);
+    else dialog.setWindowTitle(title);
     dialog.setMinimumWidth(kMinimumWidth);
     dialog.setMaximumWidth(kContentWidth + 48);
     auto column = std::make_unique<QVBoxLayout>();
@@ -44,7 +43,6 @@ QVBoxLayout* frame(QDialog& dialog, const char* name, bool closesOnOutsideTap) {
 }
 
 QLabel* heading(QDialog& dialog, QVBoxLayout& column, const QString& text) {
-    dialog.setWindowTitle(text);
     auto* title = ui::makeChild<QLabel>(&dialog, text);
     title->setObjectName(QStringLiteral("dialogTitle"));
     title->setTextFormat(Qt::PlainText);
@@ -74,8 +72,9 @@ void placeOver(QDialog& dialog, QWidget* parent) {
 QuickRuleDialog::QuickRuleDialog(const ConnectionLogEntry& entry, ConnectionLog& log,
                                  const settings::AppLocalizations& t, const LogPalette& palette, QWidget* parent)
     : QDialog(parent) {
-    QVBoxLayout* column = frame(*this, "quickRuleDialog", false);
-    heading(*this, *column, quickRuleTitle(entry.isDirect(), t));
+    const QString title = quickRuleTitle(entry.isDirect(), t);
+    QVBoxLayout* column = frame(*this, "quickRuleDialog", title, ui::OutsideTap::ignored, t);
+    heading(*this, *column, title);
     addEntryDetails(*column, *this, entry, log, t, EntryDetailOptions{true, palette.primaryText});
     auto* buttons = ui::makeChild<QDialogButtonBox>(this);
     QPushButton* cancel = buttons->addButton(t.text(QStringLiteral("取消"), QStringLiteral("Cancel")),
@@ -89,9 +88,13 @@ QuickRuleDialog::QuickRuleDialog(const ConnectionLogEntry& entry, ConnectionLog&
 LogEntryDetails::LogEntryDetails(const ConnectionLogEntry& entry, ConnectionLog& log,
                                  const settings::AppLocalizations& t, const LogPalette& palette, QWidget* parent)
     : QDialog(parent), m_offers(!entry.errorText.contains(QLatin1String(kUnmovableError))) {
-    QVBoxLayout* column = frame(*this, "logEntryDetails", true);
+    // Without rules to offer it shows the problem's mark in place of a heading, and is named for
+    // what it shows.
+    const QString title = m_offers ? quickRuleTitle(entry.isDirect(), t)
+                                   : t.text(QStringLiteral("连接详情"), QStringLiteral("Connection Details"));
+    QVBoxLayout* column = frame(*this, "logEntryDetails", title, ui::OutsideTap::closes, t);
     if (m_offers) {
-        heading(*this, *column, quickRuleTitle(entry.isDirect(), t));
+        heading(*this, *column, title);
     } else {
         auto* mark = ui::makeChild<QLabel>(this);
         mark->setObjectName(QStringLiteral("problemMark"));
@@ -133,8 +136,9 @@ LogEntryDetails::LogEntryDetails(const ConnectionLogEntry& entry, ConnectionLog&
 RejectDetails::RejectDetails(const RejectLogEntry& entry, const settings::AppLocalizations& t,
                              const LogPalette& palette, QWidget* parent)
     : QDialog(parent) {
-    QVBoxLayout* column = frame(*this, "rejectDetails", true);
-    heading(*this, *column, t.text(QStringLiteral("拒绝"), QStringLiteral("Reject")));
+    const QString title = t.text(QStringLiteral("拒绝"), QStringLiteral("Reject"));
+    QVBoxLayout* column = frame(*this, "rejectDetails", title, ui::OutsideTap::closes, t);
+    heading(*this, *column, title);
     errorLabel(*this, *column, entry.reason, palette.errorText);
     column->addWidget(ui::makeChild<DetailItem>(this, t.text(QStringLiteral("地址"), QStringLiteral("Address")), entry.dst, 3));
     if (!entry.domain.isEmpty())

@@ -5,6 +5,7 @@
 
 #include "AppLocalizations.h"
 #include "MakeChild.h"
+#include "MenuPlacement.h"
 
 #include <QHBoxLayout>
 #include <QLineEdit>
@@ -92,7 +93,7 @@ LogFilterBar::LogFilterBar(const QString& searchText, QWidget* parent) : QWidget
     m_menu = ui::makeChild<QMenu>(m_menuButton);
     m_showAppAction = m_menu->addAction(QString());
     m_showHandlerAction = m_menu->addAction(QString());
-    m_menuButton->setMenu(m_menu);
+    ui::setButtonMenu(*m_menuButton, *m_menu);
     m_menuButton->setPopupMode(QToolButton::InstantPopup);
     connect(m_showAppAction, &QAction::triggered, this, [this] { emit showAppChanged(!m_showApp); });
     connect(m_showHandlerAction, &QAction::triggered, this, [this] { emit showHandlerChanged(!m_showHandler); });

@@ -221,15 +221,20 @@ TEST_P(AddNodeByView, ShowsTheNewNodeOnlyInAViewThatHoldsIt) {
     EXPECT_EQ(groupIds(QStringLiteral("default")), (Ids{inWork.id, stored[1].id}));
 }
 
-// The add dialog's node joins the node group on screen, so it lands in view; a subscription
-// cannot hold it, so there it still goes to "default".
-TEST_P(AddNodeByView, ANodeTypedInByHandJoinsTheShownGroup) {
+// The add dialog's node joins the node group on screen, so it lands in view. A subscription
+// cannot hold it: there it goes to "default", which is shown in the subscription's place.
+TEST_P(AddNodeByView, ANodeTypedInByHandJoinsTheShownGroupAndStaysInView) {
     showCaseView();
+    const std::optional<NodeView> shown = controller().state().view;
     const auto before = shownNames();
 
-    ASSERT_TRUE(run(newNodeEvent(controller().state().view, sampleNode(QStringLiteral("new")))));
-    auto expected = before;
-    if (GetParam().view != Shown::subscription) expected << QStringLiteral("new");
+    ASSERT_TRUE(run(newNodeEvent(shown, sampleNode(QStringLiteral("new")))));
+    const bool fromSubscription = GetParam().view == Shown::subscription;
+    const std::optional<NodeView> expectedView =
+        fromSubscription ? std::optional<NodeView>(db::OutboundHandlerGroup{QStringLiteral("default")}) : shown;
+    EXPECT_TRUE(controller().state().view == expectedView) << "the shown view changed or stayed wrongly";
+    auto expected = fromSubscription ? QStringList{QStringLiteral("in work")} : before;
+    expected << QStringLiteral("new");
     EXPECT_EQ(shownNames(), expected);
     const auto stored = storedNodes();
     ASSERT_EQ(stored.size(), 2);
@@ -241,6 +246,24 @@ TEST_P(AddNodeByView, ANodeTypedInByHandJoinsTheShownGroup) {
     EXPECT_TRUE(holds(group)) << group.toStdString();
     const QString other = group == QStringLiteral("work") ? QStringLiteral("default") : QStringLiteral("work");
     EXPECT_FALSE(holds(other)) << "in one group only";
+}
+
+// A view chosen while the node is being stored stays: the switch to "default" is not forced on it.
+TEST_F(NodeListTest, ANodeTypedInOverASubscriptionLeavesAViewChosenMeanwhile) {
+    auto old = storeNode(sampleNode(QStringLiteral("old")));
+    makeGroup(QStringLiteral("work"), {old.id});
+    const auto subscription = runTask(m_repository->insertSubscription(
+        db::SubscriptionsCompanion::insert(QStringLiteral("sub"), QStringLiteral("https://example.com/s"), 0, 0)));
+    ASSERT_TRUE(run(LoadNodes{}));
+    const std::optional<NodeView> shown = db::SubscriptionInfo(subscription);
+    ASSERT_TRUE(run(ChangeNodeView{shown}));
+
+    controller().add(newNodeEvent(shown, sampleNode(QStringLiteral("new"))));
+    ASSERT_TRUE(run(ChangeNodeView{db::OutboundHandlerGroup{QStringLiteral("work")}}));
+    ASSERT_TRUE(processEventsUntil([&] { return storedNodes().size() == 2; }));
+    drainEvents();
+    EXPECT_TRUE(controller().state().view == std::optional<NodeView>(db::OutboundHandlerGroup{QStringLiteral("work")}));
+    EXPECT_EQ(shownNames(), QStringList{QStringLiteral("old")});
 }
 
 INSTANTIATE_TEST_SUITE_P(Views, AddNodeByView,

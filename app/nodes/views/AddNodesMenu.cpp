@@ -11,6 +11,7 @@
 #include "Detach.h"
 #include "LanguageController.h"
 #include "MakeChild.h"
+#include "MenuPlacement.h"
 
 #include <QMenu>
 #include <QPointer>
@@ -57,7 +58,7 @@ AddNodesMenu::AddNodesMenu(AddNodesServices services, AddNodesMenuForm form, QWi
     m_manual->setObjectName(QStringLiteral("addManually"));
     connect(m_clipboard, &QAction::triggered, this, [this] { importFromClipboard(); });
     connect(m_manual, &QAction::triggered, this, [this] { inputManually(); });
-    setMenu(m_menu);
+    ui::setButtonMenu(*this, *m_menu);
     retranslate();
 }
 

@@ -7,6 +7,7 @@
 #include "SubmenuArrowStyle.h"
 
 #include "MakeChild.h"
+#include "MenuPlacement.h"
 
 #include <QHBoxLayout>
 #include <QMenu>
@@ -44,7 +45,7 @@ ChainNodeMenu::ChainNodeMenu(qsizetype gap, ExistingNodeCatalogue& catalogue, Su
     m_add->setToolTip(m_texts.text(QStringLiteral("添加节点"), QStringLiteral("Add a node")));
     m_add->setPopupMode(QToolButton::InstantPopup);
     connect(m_add, &QToolButton::clicked, this, [this] {
-        m_add->setMenu(&menu());  // from now on the button opens it itself
+        ui::setButtonMenu(*m_add, menu());  // from now on the button opens it itself
         m_add->showMenu();
     });
     row->addWidget(m_add);

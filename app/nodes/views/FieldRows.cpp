@@ -5,6 +5,7 @@
 
 #include "Card.h"
 #include "MakeChild.h"
+#include "SecretField.h"
 #include "ToggleSwitch.h"
 
 #include <QComboBox>
@@ -39,6 +40,12 @@ TextOptions numericField(const QString& suffix) {
     TextOptions options;
     options.suffix = suffix;
     options.isNumeric = true;
+    return options;
+}
+
+TextOptions secretField() {
+    TextOptions options;
+    options.isSecret = true;
     return options;
 }
 
@@ -103,6 +110,7 @@ QLineEdit* FieldRows::text(const QString& key, const QString& label, const QStri
     edit->setText(value);
     edit->setPlaceholderText(options.hint);
     if (options.isNumeric) edit->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+    if (options.isSecret) ui::makeSecretField(*edit, m_texts);
     // Connected once filled, so building the row writes nothing.
     QObject::connect(edit, &QLineEdit::textChanged, edit, [write = std::move(write)](const QString& text) { write(text); });
     if (options.suffix.isEmpty()) {

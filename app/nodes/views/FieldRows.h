@@ -27,10 +27,13 @@ struct TextOptions {
     QString hint;
     QString suffix;   // a unit after the field ("s", "MB")
     bool isNumeric = false;
+    bool isSecret = false;  // masked, with an eye that shows it
 };
 
 // A field for a number, with an optional unit.
 TextOptions numericField(const QString& suffix = {});
+// A field for a password or a key.
+TextOptions secretField();
 
 // Builds one part of the node form into a column: each field with its label above it and its
 // message line under it. Every control is named by its field key ("vmess.uuid", "stream.tls.sha256")

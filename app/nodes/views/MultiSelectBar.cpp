@@ -6,6 +6,7 @@
 #include "SelectorNames.h"
 
 #include "MakeChild.h"
+#include "MenuPlacement.h"
 #include "SnackBarView.h"
 
 #include <QHBoxLayout>
@@ -22,7 +23,7 @@ MultiSelectBar::MultiSelectBar(QWidget* parent)
     m_delete->setObjectName(QStringLiteral("deleteChecked"));
     m_addToGroup->setObjectName(QStringLiteral("addCheckedToGroup"));
     m_groups->setObjectName(QStringLiteral("addToGroupMenu"));
-    m_addToGroup->setMenu(m_groups);
+    ui::setButtonMenu(*m_addToGroup, *m_groups);
     m_addToGroup->setPopupMode(QToolButton::InstantPopup);
     m_addToGroup->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     m_groups->setAttribute(Qt::WA_NoMouseReplay);

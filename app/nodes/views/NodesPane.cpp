@@ -17,6 +17,7 @@
 #include "Card.h"
 #include "Detach.h"
 #include "MakeChild.h"
+#include "MenuPlacement.h"
 #include "ShowEditor.h"
 #include "WindowWidthModel.h"
 
@@ -226,7 +227,7 @@ void NodesPane::openRowMenu(const NodeRowPtr& row, QPoint globalPosition) {
                        QStringLiteral("EditNode"));
     });
     m_rowMenu = menu;
-    menu->popup(globalPosition);
+    ui::popupMenuAt(*menu, globalPosition);
 }
 
 void NodesPane::deleteChecked() {

@@ -7,6 +7,7 @@
 #include "SelectorNames.h"
 
 #include "MakeChild.h"
+#include "MenuPlacement.h"
 
 #include <QEvent>
 #include <QMenu>
@@ -17,7 +18,7 @@ NodesToolbar::NodesToolbar(std::function<void(NodeListEvent)> send, QWidget* par
     : QToolButton(parent), m_send(std::move(send)), m_menu(ui::makeChild<QMenu>(this)) {
     setObjectName(QStringLiteral("nodesToolbar"));
     m_menu->setObjectName(QStringLiteral("nodesToolbarMenu"));
-    setMenu(m_menu);
+    ui::setButtonMenu(*this, *m_menu);
     setPopupMode(QToolButton::InstantPopup);
     setAutoRaise(true);
     setIconSize(QSize(22, 22));

@@ -72,7 +72,7 @@ void buildVmessPart(const FieldRows& rows, VmessForm& form) {
 
 void buildTrojanPart(const FieldRows& rows, TrojanForm& form) {
     rows.text(QStringLiteral("password"), password(rows.texts()), form.password(),
-              [&form](const QString& t) { form.setPassword(t); });
+              [&form](const QString& t) { form.setPassword(t); }, secretField());
 }
 
 void buildVlessPart(const FieldRows& rows, VlessForm& form) {
@@ -84,7 +84,7 @@ void buildVlessPart(const FieldRows& rows, VlessForm& form) {
 
 void buildShadowsocksPart(const FieldRows& rows, ShadowsocksForm& form) {
     rows.text(QStringLiteral("password"), password(rows.texts()), form.password(),
-              [&form](const QString& t) { form.setPassword(t); });
+              [&form](const QString& t) { form.setPassword(t); }, secretField());
     const auto& type = *x::proxy::ShadowsocksClientConfig::CipherType_descriptor();
     const std::vector<int> numbers = valuesOf(type);
     rows.choice(QStringLiteral("cipher"), QStringLiteral("Cipher"), namesOf(type, numbers),
@@ -97,13 +97,13 @@ void buildSocksPart(const FieldRows& rows, SocksForm& form) {
     rows.text(QStringLiteral("accountName"), rows.texts().text(QStringLiteral("用户名"), QStringLiteral("Account Name")),
               form.accountName(), [&form](const QString& t) { form.setAccountName(t); });
     rows.text(QStringLiteral("password"), password(rows.texts()), form.password(),
-              [&form](const QString& t) { form.setPassword(t); });
+              [&form](const QString& t) { form.setPassword(t); }, secretField());
 }
 
 void buildHysteria2Part(const FieldRows& rows, Hysteria2Form& form) {
     using Window = Hysteria2Form::Window;
     rows.text(QStringLiteral("password"), password(rows.texts()), form.password(),
-              [&form](const QString& t) { form.setPassword(t); });
+              [&form](const QString& t) { form.setPassword(t); }, secretField());
     const struct {
         Window window;
         const char* key;
@@ -129,7 +129,7 @@ void buildHysteria2Part(const FieldRows& rows, Hysteria2Form& form) {
     bandwidth.text(QStringLiteral("rx"), QStringLiteral("Rx"), form.rx(), [&form](const QString& t) { form.setRx(t); },
                    numericField(QStringLiteral("MB")));
     rows.text(QStringLiteral("salamanderPassword"), QStringLiteral("Salamander Password"), form.salamanderPassword(),
-              [&form](const QString& t) { form.setSalamanderPassword(t); });
+              [&form](const QString& t) { form.setSalamanderPassword(t); }, secretField());
     buildTlsPart(rows.part(QStringLiteral("tls")), form.tls());
     rows.toggle(QStringLiteral("disablePathMtuDiscovery"), QStringLiteral("Disable Path MTU Discovery"),
                 form.disablesPathMtuDiscovery(), [&form](bool on) { form.setDisablePathMtuDiscovery(on); });

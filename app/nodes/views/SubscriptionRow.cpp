@@ -7,6 +7,7 @@
 
 #include "Card.h"
 #include "MakeChild.h"
+#include "MenuPlacement.h"
 
 #include <QContextMenuEvent>
 #include <QHBoxLayout>
@@ -94,7 +95,7 @@ void SubscriptionRow::openMenu(QPoint globalPosition) {
     connect(edit, &QAction::triggered, this, [this] { emit editRequested(m_subscription); });
     connect(remove, &QAction::triggered, this, [this] { emit deleteRequested(m_subscription); });
     m_menu = menu;
-    menu->popup(globalPosition);
+    ui::popupMenuAt(*menu, globalPosition);
 }
 
 void SubscriptionRow::mouseReleaseEvent(QMouseEvent* event) {

@@ -13,6 +13,7 @@
 #include "Detach.h"
 #include "Manager.h"
 #include "MakeChild.h"
+#include "MenuPlacement.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -158,7 +159,7 @@ void SetTagsField::rebuildMenu() {
             });
         }
     }
-    m_add->setMenu(menu);
+    ui::setButtonMenu(*m_add, *menu);
 }
 
 void SetTagsField::retranslate(const settings::AppLocalizations& texts) {

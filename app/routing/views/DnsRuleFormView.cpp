@@ -8,6 +8,7 @@
 #include "Card.h"
 #include "Detach.h"
 #include "MakeChild.h"
+#include "MenuPlacement.h"
 #include "Manager.h"
 
 #include <QComboBox>
@@ -96,7 +97,7 @@ DnsRuleFormView::DnsRuleFormView(db::AppDatabase& database, const std::optional<
             conditionsChanged();
         });
     }
-    m_types->setMenu(m_typeMenu);
+    ui::setButtonMenu(*m_types, *m_typeMenu);
     column->addWidget(m_types, 0, Qt::AlignLeft);
 
     m_domain = std::make_unique<DomainCondition>(*m_model.rule().mutable_domains(), *m_model.rule().mutable_domaintags(),

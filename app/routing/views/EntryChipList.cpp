@@ -3,6 +3,7 @@
 #include "EntryChipDelegate.h"
 #include "EntryChipModel.h"
 #include "MakeChild.h"
+#include "MenuPlacement.h"
 
 #include <QApplication>
 #include <QContextMenuEvent>
@@ -133,7 +134,7 @@ void EntryChipList::openMenu(int row, const QPoint& globalPos) {
     menu->setAttribute(Qt::WA_DeleteOnClose);
     menu->addAction(m_texts.text(QStringLiteral("删除"), QStringLiteral("Delete")), this,
                     [this, row] { emit deleteRequested(row); });
-    menu->popup(globalPos);
+    ui::popupMenuAt(*menu, globalPos);
     emit menuShown();
 }
 

@@ -4,6 +4,7 @@
 
 #include "Card.h"
 #include "MakeChild.h"
+#include "MenuPlacement.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -61,7 +62,7 @@ void NameListField::openMenu() {
         shown.replace(QLatin1Char('&'), QStringLiteral("&&"));
         menu->addAction(shown, this, [this, name = name] { emit chosen(name); });
     }
-    menu->popup(m_add->mapToGlobal(QPoint(0, m_add->height())));
+    ui::popupMenuBelow(*menu, *m_add);
 }
 
 } // namespace routing

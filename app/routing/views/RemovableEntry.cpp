@@ -1,6 +1,7 @@
 #include "RemovableEntry.h"
 
 #include "MakeChild.h"
+#include "MenuPlacement.h"
 
 #include <QApplication>
 #include <QContextMenuEvent>
@@ -69,7 +70,7 @@ void RemovableEntry::openMenu(const QPoint& globalPos) {
     auto onDelete = m_onDelete;
     menu->addAction(m_texts.text(QStringLiteral("删除"), QStringLiteral("Delete")), this,
                     [onDelete] { onDelete(); });
-    menu->popup(globalPos);
+    ui::popupMenuAt(*menu, globalPos);
     emit menuShown();
 }
 

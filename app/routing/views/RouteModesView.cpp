@@ -10,6 +10,7 @@
 #include "Detach.h"
 #include "FailureText.h"
 #include "MakeChild.h"
+#include "MenuPlacement.h"
 
 #include <QApplication>
 #include <QCursor>
@@ -148,7 +149,7 @@ void RouteModesView::openMenu(const QString& key, const QPoint& globalPos) {
     connect(remove, &QAction::triggered, this, [this, which] {
         engine::detach(deleteAfterAsking(QPointer<RouteModesView>(this), which), QStringLiteral("deleteRouteMode"));
     });
-    menu->popup(globalPos);
+    ui::popupMenuAt(*menu, globalPos);
     emit menuShown();
 }
 

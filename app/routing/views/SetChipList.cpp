@@ -4,6 +4,7 @@
 #include "EntryChipModel.h"
 
 #include "MakeChild.h"
+#include "MenuPlacement.h"
 
 #include <QApplication>
 #include <QContextMenuEvent>
@@ -110,7 +111,7 @@ void SetChipList::openMenu(int row, const QPoint& globalPos) {
     if (chip.canEdit)
         menu->addAction(m_texts.text(QStringLiteral("编辑"), QStringLiteral("Edit")), this,
                         [this, row] { emit editRequested(row); });
-    menu->popup(globalPos);
+    ui::popupMenuAt(*menu, globalPos);
     emit menuShown();
 }
 

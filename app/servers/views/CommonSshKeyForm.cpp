@@ -7,6 +7,7 @@
 
 #include "Detach.h"
 #include "MakeChild.h"
+#include "SecretField.h"
 #include "ShowEditor.h"
 
 #include <QLabel>
@@ -38,7 +39,7 @@ CommonSshKeyForm::CommonSshKeyForm(platform::FilePicker& picker, const settings:
     m_remark = ui::makeChild<QLineEdit>(this);
     m_keyText = makeMultiLineInput(this, 10);
     m_passphrase = ui::makeChild<QLineEdit>(this);
-    m_passphrase->setEchoMode(QLineEdit::Password);
+    ui::makeSecretField(*m_passphrase, t);
     box(m_name);
     box(m_remark);
     box(m_keyText);

@@ -7,7 +7,6 @@
 
 #include "AppError.h"
 #include "Detach.h"
-#include "DialogResult.h"
 #include "Log.h"
 #include "BusyIndicator.h"
 #include "MakeChild.h"
@@ -15,7 +14,6 @@
 
 #include <QEvent>
 #include <QHBoxLayout>
-#include <QMessageBox>
 #include <QStackedWidget>
 #include <QToolButton>
 
@@ -78,8 +76,11 @@ QCoro::Task<> ServerActions::shutdown() {
     const QPointer<ServerActions> self(this);
     // Held while the question is open, so a second press does not ask twice.
     m_shutdownRunning = true;
+    const QString title = m_texts.text(QStringLiteral("关闭服务器"), QStringLiteral("Shut Down Server"));
     const QString question = m_texts.text(QStringLiteral("确定关闭此服务器吗？"), QStringLiteral("Shut down this server?"));
-    const bool confirmed = co_await m_confirm(*this, question);
+    const QString action = m_texts.text(QStringLiteral("关机"), QStringLiteral("Shut Down"));
+    QCoro::Task<bool> asking = m_confirm(*window(), title, question, action, m_texts);
+    const bool confirmed = co_await std::move(asking);
     if (!self) co_return;
     if (!confirmed) {
         m_shutdownRunning = false;
@@ -110,9 +111,12 @@ QCoro::Task<> ServerActions::restart() {
     const QPointer<ServerActions> self(this);
     // A restart cuts every connection through the server: asked first, as a shutdown is.
     m_restartRunning = true;
+    const QString title = m_texts.text(QStringLiteral("重启服务器"), QStringLiteral("Restart Server"));
     const QString question = m_texts.text(QStringLiteral("确定重启此服务器吗？重启期间经过它的连接都会中断。"),
                                           QStringLiteral("Restart this server? Connections through it stop while it restarts."));
-    const bool confirmed = co_await m_confirm(*this, question);
+    const QString action = m_texts.text(QStringLiteral("重启"), QStringLiteral("Restart"));
+    QCoro::Task<bool> asking = m_confirm(*window(), title, question, action, m_texts);
+    const bool confirmed = co_await std::move(asking);
     if (!self) co_return;
     if (!confirmed) {
         m_restartRunning = false;
@@ -141,16 +145,6 @@ QCoro::Task<> ServerActions::restart() {
 void ServerActions::changeEvent(QEvent* event) {
     QWidget::changeEvent(event);
     if (event->type() == QEvent::PaletteChange) paintIcons();
-}
-
-QCoro::Task<bool> askInMessageBox(QWidget& parent, QString question) {
-    QPointer<QMessageBox> box = ui::makeChild<QMessageBox>(&parent, QMessageBox::Question, QString(), question,
-                                                           QMessageBox::Yes | QMessageBox::No);
-    box->setTextFormat(Qt::PlainText);
-    box->setAttribute(Qt::WA_DeleteOnClose);
-    box->open();
-    const auto result = co_await ui::dialogResult(*box);
-    co_return result == QMessageBox::Yes;
 }
 
 } // namespace servers

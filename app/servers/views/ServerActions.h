@@ -20,8 +20,10 @@ namespace servers {
 
 class ServerOperations;
 
-// Asks the user a yes-or-no question over `parent`; true for yes.
-using ConfirmQuestion = std::function<QCoro::Task<bool>(QWidget& parent, QString question)>;
+// Asks the user over `window` before an action: a heading, the question and the action's word on
+// its button (as ui::confirmDialog does); true once the action was chosen.
+using ConfirmQuestion = std::function<QCoro::Task<bool>(QWidget& window, QString title, QString question,
+                                                        QString action, const settings::AppLocalizations& texts)>;
 
 // The shutdown and restart buttons of a server page. A running action shows a spinner in place
 // of its button; the other stays usable. Shutdown asks first; a failure is shown and logged.
@@ -58,8 +60,5 @@ private:
     bool m_shutdownRunning = false;
     bool m_restartRunning = false;
 };
-
-// The question as a message box with Yes and No over `parent`.
-QCoro::Task<bool> askInMessageBox(QWidget& parent, QString question);
 
 } // namespace servers

@@ -6,6 +6,7 @@
 
 #include "Card.h"
 #include "MakeChild.h"
+#include "MenuPlacement.h"
 
 #include <QAction>
 #include <QContextMenuEvent>
@@ -90,10 +91,11 @@ void ServerCard::mouseReleaseEvent(QMouseEvent* event) {
 }
 
 void ServerCard::contextMenuEvent(QContextMenuEvent* event) {
-    QMenu menu(this);
-    menu.addAction(m_delete);
-    menu.addAction(m_edit);
-    menu.exec(event->globalPos());
+    auto* menu = ui::makeChild<QMenu>(this);
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->addAction(m_delete);
+    menu->addAction(m_edit);
+    ui::popupMenuAt(*menu, event->globalPos());
 }
 
 void ServerCard::changeEvent(QEvent* event) {

@@ -4,6 +4,7 @@
 #include "ServerActions.h"
 
 #include "AppLocalizations.h"
+#include "ConfirmDialog.h"
 
 #include <QCoroTask>
 #include <QString>
@@ -55,7 +56,7 @@ struct ServersPageServices {
     std::function<QCoro::Task<std::optional<QString>>(QString address)> countryOf;
     // Asked at each use; none before the window has its views (then the layout counts as compact).
     std::function<std::optional<ServerViewPlace>()> place;
-    ConfirmQuestion confirm = askInMessageBox;
+    ConfirmQuestion confirm = ui::confirmDialog;
     // The Quick Deploy section of a server's page; none: the page has no such section.
     std::optional<QuickDeployHooks> quickDeploy{};
 };

@@ -11,6 +11,7 @@
 #include "Log.h"
 #include "MakeChild.h"
 #include "Manager.h"
+#include "SecretField.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -56,7 +57,7 @@ SshKeyField::SshKeyField(SshServerSecrets& record, db::AppDatabase& database, pl
     m_file->setIcon(serverViewIcon(QStringLiteral("file"), palette().color(QPalette::ButtonText), 16));
     contentColumn->addWidget(m_file, 0, Qt::AlignLeft);
     m_passphrase = ui::makeChild<QLineEdit>(content);
-    m_passphrase->setEchoMode(QLineEdit::Password);
+    m_passphraseSecret = &ui::makeSecretField(*m_passphrase, texts);
     m_passphrase->setObjectName(QStringLiteral("sshKeyPassphrase"));
     m_passphraseBox = std::make_unique<FieldBox>(makeFieldBox(content, m_passphrase));
     contentColumn->addWidget(m_passphraseBox->box);
@@ -96,6 +97,7 @@ void SshKeyField::retranslate(const settings::AppLocalizations& t) {
     m_keyBox->caption->setText(t.text(QStringLiteral("SSH密钥"), QStringLiteral("SSH Key")));
     m_file->setText(t.text(QStringLiteral("从文件中选择"), QStringLiteral("Select From File")));
     m_passphraseBox->caption->setText(t.text(QStringLiteral("密钥密码"), QStringLiteral("Key Passphrase")));
+    m_passphraseSecret->retranslate(t);
 }
 
 void SshKeyField::choose(Source source) {

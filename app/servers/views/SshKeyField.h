@@ -23,6 +23,7 @@ class FilePicker;
 }
 namespace ui {
 class ChoiceChips;
+class SecretField;
 }
 
 namespace servers {
@@ -75,6 +76,7 @@ private:
     QPlainTextEdit* m_keyText;
     QPushButton* m_file;
     QLineEdit* m_passphrase;
+    ui::SecretField* m_passphraseSecret;
     QComboBox* m_menu;
     std::unique_ptr<FieldBox> m_keyBox;
     std::unique_ptr<FieldBox> m_passphraseBox;

@@ -10,6 +10,7 @@
 #include "Detach.h"
 #include "Log.h"
 #include "MakeChild.h"
+#include "MenuPlacement.h"
 #include "SnackBarQueue.h"
 
 #include <QAction>
@@ -51,9 +52,10 @@ public:
 
 protected:
     void contextMenuEvent(QContextMenuEvent* event) override {
-        QMenu menu(this);
-        menu.addAction(m_remove);
-        menu.exec(event->globalPos());
+        auto* menu = ui::makeChild<QMenu>(this);
+        menu->setAttribute(Qt::WA_DeleteOnClose);
+        menu->addAction(m_remove);
+        ui::popupMenuAt(*menu, event->globalPos());
     }
 
 private:

@@ -13,6 +13,7 @@
 #include "Detach.h"
 #include "Log.h"
 #include "MakeChild.h"
+#include "SecretField.h"
 #include "ShowEditor.h"
 #include "SnackBarQueue.h"
 #include "ToggleSwitch.h"
@@ -66,7 +67,7 @@ SshServerForm::SshServerForm(ServersPageServices services, std::optional<db::Ssh
     m_port->setInputMethodHints(Qt::ImhDigitsOnly);
     m_user = ui::makeChild<QLineEdit>(fields);
     m_password = ui::makeChild<QLineEdit>(fields);
-    m_password->setEchoMode(QLineEdit::Password);
+    m_passwordSecret = &ui::makeSecretField(*m_password, texts);
     m_publicKey = makeMultiLineInput(fields, 10);
     m_publicKey->setPlaceholderText(kPublicKeyHint);
 
@@ -134,6 +135,7 @@ void SshServerForm::retranslate(const settings::AppLocalizations& t) {
     m_boxes[kPort]->caption->setText(t.text(QStringLiteral("端口"), QStringLiteral("Port")));
     m_boxes[kUser]->caption->setText(t.text(QStringLiteral("用户"), QStringLiteral("User")));
     m_boxes[kPassword]->caption->setText(t.text(QStringLiteral("密码"), QStringLiteral("Password")));
+    m_passwordSecret->retranslate(t);
     m_keyLoginLabel->setText(t.text(QStringLiteral("使用SSH密钥"), QStringLiteral("Use SSH Key")));
     m_boxes[kPublicKey]->caption->setText(t.text(QStringLiteral("服务器公钥"), QStringLiteral("Server Public Key")));
     m_publicKeyNote->setText(t.text(

@@ -21,6 +21,7 @@ class QStackedWidget;
 class QVBoxLayout;
 
 namespace ui {
+class SecretField;
 class ToggleSwitch;
 }
 
@@ -89,6 +90,7 @@ private:
     QLineEdit* m_port;
     QLineEdit* m_user;
     QLineEdit* m_password;
+    ui::SecretField* m_passwordSecret;
     ui::ToggleSwitch* m_keyLogin;
     QLabel* m_keyLoginLabel;
     SshKeyField* m_keyField = nullptr;

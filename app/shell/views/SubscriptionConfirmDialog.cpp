@@ -2,6 +2,8 @@
 
 #include "LanguageController.h"
 
+#include "DialogFrame.h"
+
 #include "SharedPromise.h"
 
 #include <QDialog>
@@ -34,9 +36,15 @@ void openDialog(QWidget& parent, const settings::AppLocalizations& texts, const 
     QDialog* dialog = owned.release();
     dialog->setObjectName(QStringLiteral("subscriptionConfirmDialog"));
     dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->setWindowTitle(texts.text(QStringLiteral("添加订阅"), QStringLiteral("Add Subscription")));
+    const QString title = texts.text(QStringLiteral("添加订阅"), QStringLiteral("Add Subscription"));
+    ui::frameDialog(*dialog, *parent.window(), title, texts);
 
     auto column = std::make_unique<QVBoxLayout>();
+    column->setContentsMargins(24, 24, 24, 24);
+    column->setSpacing(12);
+    auto heading = plainLabel(title, QStringLiteral("subscriptionConfirmTitle"));
+    heading->setProperty("cardTitle", true);
+    column->addWidget(heading.release());
     column->addWidget(plainLabel(texts.text(QStringLiteral("是否添加此订阅？"), QStringLiteral("Add this subscription?")),
                                  QStringLiteral("question"))
                           .release());

@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+
 namespace ui {
 namespace {
 
@@ -51,6 +53,36 @@ TEST(DialogFrame, FramesTheDialogDimsTheWindowAndClosesFromItsCorner) {
     EXPECT_EQ(dialog->result(), QDialog::Rejected);
     EXPECT_FALSE(dialog->isVisible());
     EXPECT_TRUE(backdrop.isNull()) << "the backdrop goes with the dialog";
+}
+
+// A tap on the dimmed window never reaches the page under it; it closes a dialog framed to close
+// so, and no other.
+TEST(DialogFrame, ATapBesideTheDialogClosesItOnlyWhenAsked) {
+    const settings::AppLocalizations texts(settings::Language::en);
+    for (const auto& [outside, closes] : {std::pair{OutsideTap::ignored, false}, std::pair{OutsideTap::closes, true}}) {
+        SCOPED_TRACE(closes ? "closes" : "ignored");
+        QWidget window;
+        window.resize(800, 600);
+        auto* under = makeChild<QToolButton>(&window);
+        under->setGeometry(0, 0, 40, 40);
+        int pressed = 0;
+        QObject::connect(under, &QToolButton::clicked, [&] { ++pressed; });
+        window.show();
+        auto* dialog = makeChild<QDialog>(&window);
+        frameDialog(*dialog, window, QStringLiteral("Details"), texts, outside);
+        dialog->resize(300, 200);
+        dialog->open();
+        drainEvents();
+        auto* backdrop = window.findChild<QWidget*>(QStringLiteral("dialogBackdrop"));
+        ASSERT_NE(backdrop, nullptr);
+        QTest::mouseClick(backdrop, Qt::LeftButton, {}, QPoint(20, 20));
+        drainEvents();
+        EXPECT_EQ(dialog->isVisible(), !closes);
+        if (closes) {
+            EXPECT_EQ(dialog->result(), QDialog::Rejected);
+        }
+        EXPECT_EQ(pressed, 0) << "the tap reached the page";
+    }
 }
 
 } // namespace

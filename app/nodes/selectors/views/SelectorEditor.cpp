@@ -13,6 +13,7 @@
 
 #include "Card.h"
 #include "MakeChild.h"
+#include "MenuPlacement.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -106,7 +107,7 @@ void SelectorEditor::buildWidgets() {
     m_nodeButton->setPopupMode(QToolButton::InstantPopup);
     m_nodeMenu = ui::makeChild<QMenu>(m_nodeButton);
     m_nodeMenu->setObjectName(QStringLiteral("selectorNodePickerMenu"));
-    m_nodeButton->setMenu(m_nodeMenu);
+    ui::setButtonMenu(*m_nodeButton, *m_nodeMenu);
     const auto views = [&nodeList = m_services.nodeList] { return pickerViews(nodeList); };
     m_nodePicker = ui::makeChild<SelectorNodeMenu>(this, *m_nodeMenu, SelectorNodeMenu::Mode::check,
                                                    SelectorNodeMenu::Sources{m_services.repository, views}, m_texts);
@@ -124,7 +125,7 @@ void SelectorEditor::buildWidgets() {
     m_groupButton->setPopupMode(QToolButton::InstantPopup);
     m_groupMenu = ui::makeChild<QMenu>(m_groupButton);
     m_groupMenu->setObjectName(QStringLiteral("selectorGroupPickerMenu"));
-    m_groupButton->setMenu(m_groupMenu);
+    ui::setButtonMenu(*m_groupButton, *m_groupMenu);
     connect(m_groupMenu, &QMenu::aboutToShow, this, &SelectorEditor::listGroups);
     pickerRow->addWidget(m_groupButton);
     pickerRow->addStretch(1);

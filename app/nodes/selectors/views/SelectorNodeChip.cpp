@@ -8,6 +8,7 @@
 #include "Detach.h"
 #include "HandlerRows.h"
 #include "MakeChild.h"
+#include "MenuPlacement.h"
 #include "OutboundRepository.h"
 
 #include <QApplication>
@@ -99,7 +100,7 @@ void SelectorNodeChip::openMenu(const QPoint& globalPos) {
     menu->setAttribute(Qt::WA_DeleteOnClose);
     menu->addAction(m_texts.text(QStringLiteral("删除"), QStringLiteral("Delete")), this,
                     [this] { emit removeRequested(m_id); });
-    menu->popup(globalPos);
+    ui::popupMenuAt(*menu, globalPos);
     emit menuShown();
 }
 

@@ -6,6 +6,7 @@
 #include "SelectorNodeChip.h"
 
 #include "MakeChild.h"
+#include "MenuPlacement.h"
 
 #include <QMenu>
 #include <QToolButton>
@@ -32,7 +33,7 @@ SelectorNodeList::SelectorNodeList(SelectorNodeMenu::Sources sources, const sett
     m_add->setPopupMode(QToolButton::InstantPopup);
     m_menu = ui::makeChild<QMenu>(this);
     m_menu->setObjectName(QStringLiteral("selectorNodeAddMenu"));
-    m_add->setMenu(m_menu);
+    ui::setButtonMenu(*m_add, *m_menu);
     m_nodes = ui::makeChild<SelectorNodeMenu>(this, *m_menu, SelectorNodeMenu::Mode::pick, m_sources, m_texts);
     connect(m_nodes, &SelectorNodeMenu::chosen, this, &SelectorNodeList::addRequested);
     m_flow->addWidget(m_add);

@@ -39,7 +39,7 @@ ServersPageServices ServerViewsFixture::services() {
         [this]() -> std::optional<ServerViewPlace> {
             return ServerViewPlace{window, width, *pages, snackBars, texts()};
         },
-        [this](QWidget&, QString question) -> QCoro::Task<bool> {
+        [this](QWidget&, QString, QString question, QString, const settings::AppLocalizations&) -> QCoro::Task<bool> {
             questions.append(question);
             co_return answer;
         }};

@@ -8,6 +8,7 @@
 #include "AuthService.h"
 #include "Card.h"
 #include "Detach.h"
+#include "DialogFrame.h"
 #include "MakeChild.h"
 #include "SnackBarQueue.h"
 
@@ -144,8 +145,7 @@ void AccountPage::confirmDelete() {
     auto* dialog = ui::makeChild<QDialog>(this);
     dialog->setObjectName(QStringLiteral("deleteAccountDialog"));
     dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->setWindowModality(Qt::WindowModal);
-    dialog->setWindowTitle(m_texts.text(QStringLiteral("删除账户"), QStringLiteral("Delete Account")));
+    ui::frameDialog(*dialog, *window(), m_texts.text(QStringLiteral("删除账户"), QStringLiteral("Delete Account")), m_texts);
     auto column = std::make_unique<QVBoxLayout>();
     column->setContentsMargins(24, 24, 24, 24);
     column->setSpacing(16);

@@ -3,8 +3,8 @@
 #include "FailureText.h"
 
 #include "AppRoot.h"
-#include "Assets.h"
 #include "Card.h"
+#include "DialogFrame.h"
 #include "LicenceTexts.h"
 #include "LicensePage.h"
 #include "MakeChild.h"
@@ -12,10 +12,8 @@
 #include "SnackBarQueue.h"
 
 #include <QDialog>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QScrollArea>
-#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace shell {
@@ -27,24 +25,16 @@ void openDialog(AppRoot& root, const QString& name, const QString& text) {
     auto* dialog = ui::makeChild<QDialog>(&root);
     dialog->setObjectName(QStringLiteral("licenseDialog"));
     dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->setWindowTitle(name);
-    dialog->setWindowModality(Qt::WindowModal);
+    // The frame's close button sits in the heading's row.
+    ui::frameDialog(*dialog, *root.window(), name, root.texts());
     dialog->setFixedSize(500, 600);
     auto column = std::make_unique<QVBoxLayout>();
     column->setContentsMargins(24, 24, 24, 24);
     column->setSpacing(16);
-    auto header = std::make_unique<QHBoxLayout>();
     QLabel* title = ui::makePlainLabel(dialog, QStringLiteral("licenseTitle"));
     title->setProperty("cardTitle", true);
     title->setText(name);
-    header->addWidget(title, 1);
-    auto* close = ui::makeChild<QToolButton>(dialog);
-    close->setObjectName(QStringLiteral("licenseClose"));
-    close->setProperty("flat", true);
-    close->setIcon(ui::assetIcon(QStringLiteral("close"), root.palette().color(QPalette::WindowText), 18));
-    QObject::connect(close, &QToolButton::clicked, dialog, &QDialog::close);
-    header->addWidget(close);
-    column->addLayout(header.release());
+    column->addWidget(title);
     auto* scroll = ui::makeChild<QScrollArea>(dialog);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);

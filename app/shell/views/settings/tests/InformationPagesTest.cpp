@@ -97,7 +97,7 @@ TEST_F(InformationPagesTest, ALicenceIsAPageUpTo600WideAndADialogAbove) {
             EXPECT_EQ(dialog->size(), QSize(500, 600));
             EXPECT_EQ(dialog->findChild<QLabel*>("licenseTitle")->text(), "v2ray-core");
             QPointer<QDialog> closing(dialog);
-            click(dialog->findChild<QWidget*>("licenseClose"));
+            click(dialog->findChild<QWidget*>("dialogClose"));
             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
             EXPECT_TRUE(closing.isNull());
         }
