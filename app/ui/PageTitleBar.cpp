@@ -6,6 +6,7 @@
 
 #include <QEvent>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QToolButton>
 
@@ -27,6 +28,30 @@ PageTitleBar::PageTitleBar(bool showBack, QWidget* parent) : QWidget(parent) {
     m_title = makePlainLabel(this, QStringLiteral("branchTitle"));
     row->addWidget(m_title, 1);
     setLayout(row.release());
+    watchPage();
+}
+
+bool PageTitleBar::event(QEvent* event) {
+    if (event->type() == QEvent::ParentChange) watchPage();
+    return QWidget::event(event);
+}
+
+// Key presses that no widget of the page took reach the page itself, where this sees them.
+void PageTitleBar::watchPage() {
+    if (m_page) m_page->removeEventFilter(this);
+    m_page = m_back ? parentWidget() : nullptr;
+    if (m_page) m_page->installEventFilter(this);
+}
+
+bool PageTitleBar::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_page && event->type() == QEvent::KeyPress && m_back && m_back->isVisibleTo(m_page)) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_Escape && !(key->modifiers() & ~Qt::KeypadModifier)) {
+            m_back->click();
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void PageTitleBar::setTitle(const QString& title) { m_title->setText(title); }

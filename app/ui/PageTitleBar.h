@@ -10,7 +10,8 @@ class QToolButton;
 namespace ui {
 
 // The title row of a page: a back action when the page shows its own title bar ("backButton"),
-// then the title as plain text ("branchTitle"). The back icon takes the theme's ink.
+// then the title as plain text ("branchTitle"). The back icon takes the theme's ink. With a back
+// action, Escape that no field of the page took goes back, as it leaves a dialog.
 class PageTitleBar final : public QWidget {
     Q_OBJECT
 public:
@@ -24,12 +25,16 @@ signals:
 
 protected:
     void changeEvent(QEvent* event) override;
+    bool event(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void paintBackIcon();
+    void watchPage();
 
     QLabel* m_title;
     QToolButton* m_back = nullptr;
+    QWidget* m_page = nullptr;
 };
 
 } // namespace ui

@@ -165,7 +165,8 @@ TEST_P(KeyboardWalk, EnterDoesTheMainActionAndEscapeLeaves) {
             QTest::keyClick(field, Qt::Key_Return);
             processEventsFor(200ms);
             if (!isOpen(box) && !pressed) ADD_FAILURE() << "Enter in " << fieldName << " closed it unsaved";
-            if (isOpen(box) && hasMain && !pressed) ADD_FAILURE() << "Enter in " << fieldName << " did nothing";
+            if (!hasMain) ADD_FAILURE() << "Enter in " << fieldName << " has no main action to press";
+            else if (isOpen(box) && !pressed) ADD_FAILURE() << "Enter in " << fieldName << " did nothing";
             if (!isOpen(box)) box = open(opener);
         }
         // Escape goes back from editors; the program's own pages have their way back in the navigation.

@@ -14,6 +14,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QTest>
 #include <QDialog>
 #include <QMenu>
 
@@ -124,8 +125,15 @@ protected:
             }
             walkTiles(step, level + 1);
             if (shownPage(root) != opened) return;
-            back->click();
+            // Escape goes back as the arrow does, from wherever the focus is on the page.
+            QWidget* focused = QApplication::focusWidget();
+            QTest::keyClick(focused && opened->isAncestorOf(focused) ? focused : opened, Qt::Key_Escape);
             settle();
+            if (shownPage(root) == opened) {
+                m_faults << step + QStringLiteral(": Escape does not go back");
+                back->click();
+                settle();
+            }
             if (shownPage(root) != page)
                 m_faults << step + QStringLiteral(": back leads to ") + describe(shownPage(root)) +
                                 QStringLiteral(", not to ") + describe(page);

@@ -9,6 +9,7 @@
 #include "ConnectionLog.h"
 #include "ConnectionLogFilter.h"
 
+#include "Card.h"
 #include "MakeChild.h"
 #include "ToggleSwitch.h"
 
@@ -69,6 +70,11 @@ ConnectionLogPage::ConnectionLogPage(ConnectionLog& log, const settings::AppLoca
     connect(m_filterBar, &LogFilterBar::showHandlerChanged, this,
             [&controller](bool show) { controller.add(ShowHandlerChanged{show}); });
 
+    // While the log is off the page says what the switch does, as the other empty pages do.
+    m_offHint = ui::makeEmptyHint(content, QStringLiteral("logOffHint"));
+    m_offHint->hide();
+    panel->addWidget(m_offHint);
+
     m_model = ui::makeChild<ConnectionLogModel>(
         this, [&controller](QString tag) { return controller.getHandlerName(std::move(tag)); });
     m_list = ui::makeChild<ConnectionLogList>(this, *m_model);
@@ -114,6 +120,7 @@ void ConnectionLogPage::render(const ConnectionLogState& state) {
     m_switch->setOn(state.enabled);
     m_filterBar->setVisible(state.enabled);
     m_list->setVisible(state.enabled);
+    m_offHint->setVisible(!state.enabled);
     m_filterBar->applyState(state, m_texts);
     RowContext context = m_list->rowContext();
     context.showApp = state.showApp;
@@ -125,6 +132,10 @@ void ConnectionLogPage::render(const ConnectionLogState& state) {
 
 void ConnectionLogPage::rebuildLook() {
     m_title->setText(m_texts.text(QStringLiteral("日志"), QStringLiteral("Log")));
+    m_offHint->setText(m_texts.text(
+        QStringLiteral("日志已关闭。打开上方的开关，连接期间经过 Ombrix 的每个连接都会显示在这里。"),
+        QStringLiteral("The log is off. Switch it on above to see here every connection that passes through "
+                       "Ombrix while you are connected.")));
     m_badges = LogBadges::make(m_texts, logPalette(palette()));
     m_filterBar->applyLook(*m_badges);
     RowContext context = m_list->rowContext();

@@ -57,6 +57,7 @@ private:
     settings::AppLocalizations m_texts;
     std::optional<LogBadges> m_badges;
     QLabel* m_title;
+    QLabel* m_offHint;
     ui::ToggleSwitch* m_switch;
     LogFilterBar* m_filterBar;
     ConnectionLogModel* m_model;

@@ -44,6 +44,8 @@ EntryDialogFrame buildEntryDialogFrame(QDialog& dialog, const settings::AppLocal
     auto* add = ui::makeChild<QPushButton>(&dialog, title);
     add->setObjectName(QStringLiteral("entryDialogAdd"));
     add->setAutoDefault(false);
+    // Enter in a field adds, as the button does; the multi-line IP field keeps Enter for its lines.
+    add->setDefault(true);
     add->setMinimumSize(kDialogButtonMinimum);
     actions->addWidget(add);
     column->addLayout(actions.release());

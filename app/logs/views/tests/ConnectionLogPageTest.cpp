@@ -20,8 +20,13 @@ namespace {
 
 using engine::testing::processEventsUntil;
 
-TEST_F(LogPageTest, WhileTheLogIsOffOnlyItsSwitchIsShown) {
+// Off, the page holds its switch and a line on what it does; on, the filters and the list.
+TEST_F(LogPageTest, WhileTheLogIsOffOnlyItsSwitchIsShownWithWhatItDoes) {
     showPage(600, 700, false);
+    const auto* hint = m_page->findChild<QLabel*>(QStringLiteral("logOffHint"));
+    ASSERT_NE(hint, nullptr);
+    EXPECT_TRUE(hint->isVisible());
+    EXPECT_TRUE(hint->text().contains(QLatin1String("Switch it on"))) << hint->text().toStdString();
     ASSERT_GT(view().length(), 0) << "the log holds the status rows all the same";
     EXPECT_TRUE(m_page->logSwitch()->isVisible());
     EXPECT_FALSE(m_page->logSwitch()->isOn());
@@ -33,6 +38,7 @@ TEST_F(LogPageTest, WhileTheLogIsOffOnlyItsSwitchIsShown) {
     m_page->renderNow();
     EXPECT_TRUE(m_page->filterBar()->isVisible());
     EXPECT_TRUE(m_page->list()->isVisible());
+    EXPECT_FALSE(hint->isVisible());
 }
 
 TEST_F(LogPageTest, TheFilterBarIsOneRowInAWindowOf600AndTwoBelow) {
@@ -97,6 +103,7 @@ TEST_F(LogPageTest, TheBranchFunctionGivesTheLogPageForAnyLocation) {
         branch(Location{QStringLiteral("/log")}, Table::narrow, settings::AppLocalizations(settings::Language::zh));
     ASSERT_TRUE(dynamic_cast<ConnectionLogPage*>(page.get()));
     EXPECT_EQ(page->findChild<QLabel*>(QStringLiteral("logTitle"))->text(), QStringLiteral("日志"));
+    EXPECT_TRUE(page->findChild<QLabel*>(QStringLiteral("logOffHint"))->text().startsWith(QStringLiteral("日志已关闭")));
 }
 
 } // namespace

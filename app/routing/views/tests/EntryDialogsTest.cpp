@@ -92,6 +92,28 @@ TEST(AddEntryDialogDomain, OffersTheTypesInEnumerationOrderAndClosesWithTheChose
     EXPECT_EQ(dialog.domain()->value(), "example.com");
 }
 
+// Enter in the one-line field adds as the button does; in the IP lines it starts a new line.
+TEST(AddEntryDialogDomain, EnterInTheFieldAddsAndEnterInTheIpLinesDoesNot) {
+    AddEntryDialog domains(true, kEnglish);
+    domains.show();
+    domains.domainField()->setText(QStringLiteral("example.org"));
+    domains.domainField()->setFocus();
+    QTest::keyClick(domains.domainField(), Qt::Key_Return);
+    ASSERT_TRUE(domains.domain());
+    EXPECT_EQ(domains.domain()->value(), "example.org");
+    EXPECT_FALSE(domains.isVisible());
+
+    AddEntryDialog ips(false, kEnglish);
+    ips.show();
+    auto* lines = ips.findChild<QPlainTextEdit*>();
+    ASSERT_NE(lines, nullptr);
+    lines->setFocus();
+    QTest::keyClicks(lines, QStringLiteral("10.0.0.0/8"));
+    QTest::keyClick(lines, Qt::Key_Return);
+    EXPECT_TRUE(ips.isVisible());
+    EXPECT_EQ(lines->toPlainText(), QStringLiteral("10.0.0.0/8\n"));
+}
+
 TEST(AddAppDialogTest, HintFollowsTheTypeAndAnEmptyFieldAddsNothing) {
     AddAppDialog dialog(kEnglish);
     dialog.show();
