@@ -3,6 +3,7 @@
 #include "Assets.h"
 #include "Card.h"
 #include "MakeChild.h"
+#include "Page.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -32,14 +33,22 @@ PageTitleBar::PageTitleBar(bool showBack, QWidget* parent) : QWidget(parent) {
 }
 
 bool PageTitleBar::event(QEvent* event) {
-    if (event->type() == QEvent::ParentChange) watchPage();
+    if (event->type() == QEvent::ParentChange || event->type() == QEvent::Show) watchPage();
     return QWidget::event(event);
 }
 
-// Key presses that no widget of the page took reach the page itself, where this sees them.
+// Key presses that no widget of the page took reach the page itself, where this sees them: the
+// nearest page around the bar, else its parent.
 void PageTitleBar::watchPage() {
+    QWidget* page = nullptr;
+    if (m_back) {
+        for (QWidget* w = parentWidget(); w && !page; w = w->parentWidget())
+            if (qobject_cast<Page*>(w)) page = w;
+        if (!page) page = parentWidget();
+    }
+    if (page == m_page) return;
     if (m_page) m_page->removeEventFilter(this);
-    m_page = m_back ? parentWidget() : nullptr;
+    m_page = page;
     if (m_page) m_page->installEventFilter(this);
 }
 

@@ -2,6 +2,7 @@
 
 #include "AppLocalizations.h"
 
+#include <QPointer>
 #include <QWidget>
 
 class QLabel;
@@ -34,7 +35,7 @@ private:
 
     QLabel* m_title;
     QToolButton* m_back = nullptr;
-    QWidget* m_page = nullptr;
+    QPointer<QWidget> m_page;
 };
 
 } // namespace ui

@@ -470,6 +470,18 @@ TEST_F(ClientStackTest, AnUnprivilegedRunWritesItsLinkHandlerEntry) {
     EXPECT_TRUE(QFileInfo::exists(QDir(home.path()).filePath("data/applications/ombrix-url-handler.desktop")));
 }
 
+namespace {
+// Starts the client on the support folder below root; answers the failure boxes it showed.
+QList<shell::StartFailureBox> failureBoxesOfAStart(const QDir& root) {
+    ClientServices services(root.filePath("support"), platformBelow(root));
+    engine::SystemClock clock;
+    QList<shell::StartFailureBox> shown;
+    const auto showFailure = [&](const shell::StartFailureBox& box) { shown << box; };
+    EXPECT_EQ(engine::testing::runTask(shell::appMain(services, clock, {}, showFailure)), 1);
+    return shown;
+}
+} // namespace
+
 TEST(ClientStart, AskingForTheDatabaseBeforeItsStepIsAClearError) {
     QTemporaryDir home;
     const QDir root(home.path());
@@ -498,11 +510,7 @@ TEST(ClientStart, AnUnopenableDatabaseEndsTheStartSayingSoInTheLanguage) {
         ASSERT_TRUE(root.mkpath("support/x_database.sqlite"));  // a folder where the file belongs
         settings::SettingsStore(root.filePath("support")).setLanguage(c.language);
         engine::testing::CapturedLog log;
-        ClientServices services(root.filePath("support"), platformBelow(root));
-        engine::SystemClock clock;
-        QList<shell::StartFailureBox> shown;
-        const auto showFailure = [&](const shell::StartFailureBox& box) { shown << box; };
-        EXPECT_EQ(engine::testing::runTask(shell::appMain(services, clock, {}, showFailure)), 1);
+        const QList<shell::StartFailureBox> shown = failureBoxesOfAStart(root);
         ASSERT_EQ(shown.size(), 1);
         const QString& message = shown[0].message;
         EXPECT_EQ(shown[0].heading, QString::fromUtf8(c.heading));
@@ -536,11 +544,7 @@ TEST(ClientStart, ADamagedDatabaseEndsTheStartSayingWhereItIs) {
     engine::testing::overwriteWithNoise(file, QFileInfo(file).size() / 2, 8 * 1024);
     const QByteArray damaged = engine::testing::fileBytes(file);
 
-    ClientServices services(root.filePath("support"), platformBelow(root));
-    engine::SystemClock clock;
-    QList<shell::StartFailureBox> shown;
-    const auto showFailure = [&](const shell::StartFailureBox& box) { shown << box; };
-    EXPECT_EQ(engine::testing::runTask(shell::appMain(services, clock, {}, showFailure)), 1);
+    const QList<shell::StartFailureBox> shown = failureBoxesOfAStart(root);
     ASSERT_EQ(shown.size(), 1);
     EXPECT_TRUE(shown[0].message.startsWith(db::damagedDatabaseText(db::UiLanguage::English, file) +
                                             "\nDetails: initDatabase: "))

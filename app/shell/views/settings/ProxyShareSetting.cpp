@@ -55,6 +55,10 @@ ProxyShareSetting::ProxyShareSetting(bool showAppBar, const SettingsPageServices
     m_save = ui::makeChild<QPushButton>(this);
     m_save->setCursor(Qt::PointingHandCursor);
     connect(m_save, &QPushButton::clicked, this, &ProxyShareSetting::save);
+    // Save is the page's main action: Enter in a field presses it, as in the editors.
+    m_save->setDefault(true);
+    for (const Field* field : {&m_address, &m_port, &m_udp})
+        connect(field->edit, &QLineEdit::returnPressed, m_save, &QPushButton::click);
     if (showAppBar) {
         m_save->setObjectName(QStringLiteral("proxyShareSaveAction"));
         m_save->setFlat(true);
