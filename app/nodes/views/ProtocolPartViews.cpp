@@ -78,7 +78,8 @@ void buildTrojanPart(const FieldRows& rows, TrojanForm& form) {
 void buildVlessPart(const FieldRows& rows, VlessForm& form) {
     rows.text(QStringLiteral("uuid"), QStringLiteral("UUID"), form.uuid(), [&form](const QString& t) { form.setUuid(t); });
     const QStringList flows = form.flowChoices();
-    rows.choice(QStringLiteral("flow"), QStringLiteral("Flow"), flows, flows.indexOf(form.flow()),
+    rows.choice(QStringLiteral("flow"), rows.texts().text(QStringLiteral("流控"), QStringLiteral("Flow")), flows,
+                flows.indexOf(form.flow()),
                 [&form, flows](qsizetype i) { form.selectFlow(flows[i]); });
 }
 
@@ -87,7 +88,8 @@ void buildShadowsocksPart(const FieldRows& rows, ShadowsocksForm& form) {
               [&form](const QString& t) { form.setPassword(t); }, secretField());
     const auto& type = *x::proxy::ShadowsocksClientConfig::CipherType_descriptor();
     const std::vector<int> numbers = valuesOf(type);
-    rows.choice(QStringLiteral("cipher"), QStringLiteral("Cipher"), namesOf(type, numbers),
+    rows.choice(QStringLiteral("cipher"), rows.texts().text(QStringLiteral("加密方式"), QStringLiteral("Cipher")),
+                namesOf(type, numbers),
                 indexIn(numbers, form.cipher()), [&form, numbers](qsizetype i) {
                     form.setCipher(static_cast<ShadowsocksForm::Cipher>(numbers[static_cast<std::size_t>(i)]));
                 });
