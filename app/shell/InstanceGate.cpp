@@ -19,11 +19,11 @@ InstanceGate::InstanceGate(platform::SingleInstance& instance, DeepLinkSource& l
                            std::function<void()> showWindow, std::function<void()> quit)
     : m_instance(instance), m_links(links), m_showWindow(std::move(showWindow)), m_quit(std::move(quit)) {}
 
-InstanceStart InstanceGate::start(const QStringList& arguments, std::chrono::milliseconds handOverTimeout) {
+InstanceStart InstanceGate::start(const QStringList& arguments, platform::HandOverWait handOverWait) {
     const QString quit = QString::fromLatin1(kQuitArgument);
     if (arguments.contains(quit)) {
         if (m_instance.claim()) return InstanceStart::nothingToQuit;
-        if (m_instance.handOver(quit, handOverTimeout)) return InstanceStart::handedOver;
+        if (m_instance.handOver(quit, handOverWait)) return InstanceStart::handedOver;
         engine::logError(QStringLiteral("The running instance did not take the hand-over"));
         return InstanceStart::handOverFailed;
     }
@@ -35,7 +35,7 @@ InstanceStart InstanceGate::start(const QStringList& arguments, std::chrono::mil
             engine::logError(QStringLiteral("The link is too long to hand over"));
             return InstanceStart::linkTooLong;
         }
-        if (m_instance.handOver(link, handOverTimeout)) return InstanceStart::handedOver;
+        if (m_instance.handOver(link, handOverWait)) return InstanceStart::handedOver;
         engine::logError(QStringLiteral("The running instance did not take the hand-over"));
         return InstanceStart::handOverFailed;
     }

@@ -1,16 +1,13 @@
 #pragma once
 
+#include "SingleInstance.h"
 #include "Subscription.h"
 
 #include <QString>
 #include <QStringList>
 
-#include <chrono>
 #include <functional>
 
-namespace platform {
-class SingleInstance;
-}
 
 namespace shell {
 
@@ -39,8 +36,7 @@ public:
 
     // arguments: the command line without the program's own path. Throws AppError when the
     // single instance can neither be claimed nor reached.
-    InstanceStart start(const QStringList& arguments,
-                        std::chrono::milliseconds handOverTimeout = std::chrono::seconds(5));
+    InstanceStart start(const QStringList& arguments, platform::HandOverWait handOverWait = {});
 
 private:
     platform::SingleInstance& m_instance;

@@ -42,26 +42,31 @@ bool LocalSocketSingleInstance::claim() {
     return true;
 }
 
-bool LocalSocketSingleInstance::handOver(const QString& text, std::chrono::milliseconds timeout) {
+bool LocalSocketSingleInstance::handOver(const QString& text, HandOverWait wait) {
     const QByteArray utf8 = text.toUtf8();
     if (utf8.size() > kMaxMessageBytes) return false;
     QByteArray frame(4, '\0');
     qToBigEndian<quint32>(static_cast<quint32>(utf8.size()), frame.data());
     frame += utf8;
 
-    const QDeadlineTimer deadline(timeout);
-    const auto remaining = [&deadline] { return static_cast<int>(std::max<qint64>(1, deadline.remainingTime())); };
+    const auto remaining = [](const QDeadlineTimer& deadline) {
+        return static_cast<int>(std::max<qint64>(1, deadline.remainingTime()));
+    };
+    const QDeadlineTimer reach(wait.reach);
     // The first instance may hold the lock but not listen yet, and it closes a connection it has
     // no place for before reading a byte of it: try again until the deadline.
     for (;;) {
         QLocalSocket socket;
         socket.connectToServer(m_socketPath);
-        if (socket.waitForConnected(remaining()) && socket.write(frame) == frame.size() &&
-            socket.waitForBytesWritten(remaining())) {
-            while (socket.bytesAvailable() < 1 && !deadline.hasExpired() && socket.waitForReadyRead(remaining())) {}
+        if (socket.waitForConnected(remaining(reach)) && socket.write(frame) == frame.size() &&
+            socket.waitForBytesWritten(remaining(reach))) {
+            // The message is with a listening instance: it answers once its loop reads it.
+            const QDeadlineTimer answer(wait.answer);
+            while (socket.bytesAvailable() < 1 && !answer.hasExpired() && socket.waitForReadyRead(remaining(answer))) {}
             if (socket.bytesAvailable() >= 1) return socket.read(1) == QByteArray(1, HandOverServer::kConfirmation);
+            if (answer.hasExpired()) return false;
         }
-        if (deadline.hasExpired()) return false;
+        if (reach.hasExpired()) return false;
         QThread::msleep(50);
     }
 }

@@ -26,7 +26,7 @@ public:
     static QString defaultSocketPath(const QString& name);
 
     bool claim() override;
-    bool handOver(const QString& text, std::chrono::milliseconds timeout) override;
+    bool handOver(const QString& text, HandOverWait wait) override;
     std::optional<qint64> runningPeer() const override { return m_peer; }
     engine::Stream<QString> handOvers() const override { return m_handOvers; }
 

@@ -15,6 +15,7 @@
 #include <QProcessEnvironment>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QTimer>
 #include <QtEndian>
 
@@ -92,11 +93,13 @@ class SingleInstanceTest : public ::testing::Test {
 protected:
     QString socketPath() const { return m_dir.filePath(QStringLiteral("i.sock")); }
 
-    // Runs a second start while this process keeps serving its socket.
-    int runSecondStart(const QStringList& arguments) {
+    // Runs a second start while this process keeps serving its socket, after holding its loop
+    // for `busy` as a first instance does while it is still starting.
+    int runSecondStart(const QStringList& arguments, std::chrono::milliseconds busy = {}) {
         QProcess second;
         second.start(QStringLiteral(SHELL_INSTANCE_HELPER), QStringList{socketPath()} + arguments);
         EXPECT_TRUE(second.waitForStarted(60000));
+        QThread::msleep(static_cast<unsigned long>(busy.count()));
         EXPECT_TRUE(engine::testing::processEventsUntil([&] { return second.state() == QProcess::NotRunning; }));
         return second.exitStatus() == QProcess::NormalExit ? second.exitCode() : -1;
     }
@@ -126,6 +129,25 @@ TEST_F(SingleInstanceTest, ASecondStartHandsItsLinkToTheFirstAndEnds) {
     EXPECT_EQ(runSecondStart({}), 0);
     EXPECT_TRUE(engine::testing::processEventsUntil([&] { return shown == 2; }));
     EXPECT_EQ(received.size(), 1);
+}
+
+// The second start reaches the socket at once but its answer waits for the first's loop: an
+// instance that starts slowly is not taken as one that does not answer.
+TEST_F(SingleInstanceTest, AFirstInstanceBusyPastTheReachDeadlineStillTakesTheLink) {
+    platform::linux::LocalSocketSingleInstance instance(socketPath());
+    DeepLinkSource links;
+    InstanceGate gate(instance, links, {});
+    ASSERT_EQ(gate.start({}), InstanceStart::runAsFirst);
+    QStringList received;
+    auto sub = links.listen([&](QString link) -> QCoro::Task<> {
+        received << link;
+        co_return;
+    });
+
+    const QString link = QStringLiteral("ombrix://add/busy");
+    EXPECT_EQ(runSecondStart({link}, platform::HandOverWait{}.reach + 2s), 0);
+    EXPECT_TRUE(engine::testing::processEventsUntil([&] { return received.size() == 1; }));
+    EXPECT_EQ(received, QStringList{link});
 }
 
 TEST_F(SingleInstanceTest, AQuitStartEndsTheRunningInstanceOrNothing) {
@@ -189,7 +211,7 @@ TEST_F(SingleInstanceTest, OnlyOneClaimHoldsAndAnOversizedHandOverIsRefused) {
     EXPECT_EQ(second.runningPeer(), QCoreApplication::applicationPid());
     EXPECT_EQ(first.runningPeer(), std::nullopt);
     const QString huge(platform::linux::LocalSocketSingleInstance::kMaxMessageBytes + 1, QLatin1Char('a'));
-    EXPECT_FALSE(second.handOver(huge, 1s));
+    EXPECT_FALSE(second.handOver(huge, {1s, 1s}));
 }
 
 TEST_F(SingleInstanceTest, TheSecondStartRefusesALinkTooLongToHandOver) {
