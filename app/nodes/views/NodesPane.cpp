@@ -256,7 +256,9 @@ void NodesPane::deleteNodes(std::vector<std::int64_t> ids) {
     auto ask = [](NodesPageServices services, QPointer<NodesPane> pane, std::vector<std::int64_t> ids,
                   QString plainQuestion) -> QCoro::Task<> {
         const std::vector<std::int64_t> asked = ids;
-        QString question = services.deleteQuestion ? co_await services.deleteQuestion(asked) : QString();
+        // Not a co_await inside ?: — GCC 12 frees that result once too often when the call suspends.
+        QString question;
+        if (services.deleteQuestion) question = co_await services.deleteQuestion(asked);
         if (!pane) co_return;
         if (question.isEmpty()) question = plainQuestion;
         {
