@@ -244,6 +244,15 @@ QCoro::Task<std::int64_t> OutboundRepository::addHandlerIdsToGroup(QString group
     });
 }
 
+LiveQuery<std::optional<OutboundHandler>> OutboundRepository::watchHandler(std::int64_t id) {
+    return m_database.watch<std::optional<OutboundHandler>>(
+        {outboundHandlersSpec().sqlName}, [id](Connection& c) -> std::optional<OutboundHandler> {
+            auto rows = selectWhere<OutboundHandlersTable>(c, Condition::equals(kId, id));
+            if (rows.isEmpty()) return std::nullopt;
+            return std::move(rows.front());
+        });
+}
+
 LiveQuery<QList<OutboundHandlerGroup>> OutboundRepository::watchHandlerGroups() {
     return m_database.watch<QList<OutboundHandlerGroup>>(
         {outboundHandlerGroupsSpec().sqlName}, [](Connection& c) { return selectWhere<OutboundHandlerGroupsTable>(c); });

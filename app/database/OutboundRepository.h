@@ -53,6 +53,8 @@ public:
     explicit OutboundRepository(AppDatabase& database) : m_database(database) {}
 
     QCoro::Task<std::optional<OutboundHandler>> getHandler(std::int64_t id);
+    // The row as stored, again after each change of the table; none once it is gone.
+    LiveQuery<std::optional<OutboundHandler>> watchHandler(std::int64_t id);
     // The rows that have one of the ids, in no particular order: one read for many lookups.
     QCoro::Task<QList<OutboundHandler>> getHandlersByIds(std::vector<std::int64_t> ids);
     QCoro::Task<QList<OutboundHandler>> getHandlers(HandlerFilter filter = {});

@@ -33,13 +33,14 @@
 #include <gtest/gtest.h>
 
 namespace host {
-namespace {
 
 using namespace std::chrono_literals;
 using engine::testing::processEventsFor;
 using engine::testing::processEventsUntil;
 
 const QString kCustomMode = QStringLiteral("Gaming");
+
+namespace {
 
 routing::RoutingPage* routingPage(ProgramWindow& program, bool advanced, std::optional<int> tab = {}) {
     go(program, QStringLiteral("/route"));
@@ -64,13 +65,15 @@ void openAddDialog(ProgramWindow& program, int tab) {
     processEventsFor(100ms);
 }
 
-void openCustomMode(ProgramWindow& program) {
+} // namespace
+
+void openCustomMode(ProgramWindow& program, const QString& mode) {
     routing::RoutingPage* page = routingPage(program, true, 0);
     if (!page) return;
     QPushButton* chip = nullptr;
     processEventsUntil([&] {
         for (QPushButton* found : page->findChildren<QPushButton*>())
-            if (found->isVisible() && found->text() == kCustomMode) chip = found;
+            if (found->isVisible() && found->text() == mode) chip = found;
         return chip != nullptr;
     }, 5s);
     if (!chip) {
@@ -80,6 +83,8 @@ void openCustomMode(ProgramWindow& program) {
     chip->click();
     processEventsFor(100ms);
 }
+
+void openAdvancedRoutingTab(ProgramWindow& program, int tab) { routingPage(program, true, tab); }
 
 void openNodeRowMenuItem(ProgramWindow& program, const QString& item) {
     go(program, QStringLiteral("/node"));
@@ -96,8 +101,6 @@ void openNodeRowMenuItem(ProgramWindow& program, const QString& item) {
     processEventsFor(100ms);
     trigger(program, item);
 }
-
-} // namespace
 
 void seedEditorRecords(ProgramWindow& program) {
     ClientServices& services = program.services();

@@ -20,9 +20,18 @@ struct EditorOpener {
 };
 
 // Every editor and dialog of the program, for walks over them (layout, texts, focus). The
-// program needs the records some of them edit: seedEditorRecords first.
+// program needs the records some of them edit: seedEditorRecords first, which stores a VMess node
+// "Tokyo" and the custom route mode kCustomMode.
 QList<EditorOpener> programEditorOpeners();
 void seedEditorRecords(ProgramWindow& program);
+extern const QString kCustomMode;
+
+// The routing page's advanced face, on one of its tabs (0 the custom modes, 2 the selectors), and
+// there the rules of one custom mode.
+void openAdvancedRoutingTab(ProgramWindow& program, int tab);
+void openCustomMode(ProgramWindow& program, const QString& mode = kCustomMode);
+// An item of the node page's row menu, for its first row.
+void openNodeRowMenuItem(ProgramWindow& program, const QString& item);
 
 // What the last opener showed: the open dialog, else the editor page; for a page opener, else
 // the current page. None when nothing opened.

@@ -7,6 +7,7 @@
 #include "Card.h"
 #include "Detach.h"
 #include "HandlerRows.h"
+#include "Log.h"
 #include "MakeChild.h"
 #include "MenuPlacement.h"
 #include "OutboundRepository.h"
@@ -26,12 +27,6 @@ constexpr int kIconSize = 18;
 // The theme has no error colour of its own; the chip of a deleted node uses this red.
 const QColor kErrorColor(0xba, 0x1a, 0x1a);
 
-QCoro::Task<> readNode(QPointer<SelectorNodeChip> chip, db::OutboundRepository& repository, std::int64_t id,
-                       std::function<void(const std::optional<db::OutboundHandler>&)> show) {
-    std::optional<db::OutboundHandler> row = co_await repository.getHandler(id);
-    if (chip) show(row); // the chip may have gone while the row was read
-}
-
 } // namespace
 
 SelectorNodeChip::SelectorNodeChip(std::int64_t id, db::OutboundRepository& repository, FlagIcons& flags,
@@ -42,6 +37,9 @@ SelectorNodeChip::SelectorNodeChip(std::int64_t id, db::OutboundRepository& repo
     auto row = std::make_unique<QHBoxLayout>();
     row->setContentsMargins(8, 4, 10, 4);
     row->setSpacing(6);
+    m_flag = ui::makeChild<QLabel>(this);
+    m_flag->setObjectName(QStringLiteral("selectorNodeFlag"));
+    row->addWidget(m_flag);
     m_name = ui::makePlainLabel(this, QStringLiteral("selectorNodeName"));
     row->addWidget(m_name);
     setLayout(row.release());
@@ -50,36 +48,45 @@ SelectorNodeChip::SelectorNodeChip(std::int64_t id, db::OutboundRepository& repo
     m_longPress.setSingleShot(true);
     m_longPress.setInterval(QApplication::styleHints()->mousePressAndHoldInterval());
     connect(&m_longPress, &QTimer::timeout, this, [this] { openMenu(mapToGlobal(m_pressPos)); });
-    load(repository);
+    // Renamed or deleted from another view, the chain shows it as it is now.
+    m_watch = repository.watchHandler(m_id).subscribe(
+        [this](const std::optional<db::OutboundHandler>& row) {
+            if (row)
+                showNode(db::rowHandlerTag(*row), row->countryCode);
+            else
+                showDeleted();
+        },
+        [](const engine::AppError& error) {
+            engine::logError(QStringLiteral("LoadChainNode error: ") + error.text());
+            engine::reportError(QStringLiteral("LoadChainNode error"), error.text());
+        });
 }
 
 QString SelectorNodeChip::text() const { return m_name->text(); }
 
-void SelectorNodeChip::load(db::OutboundRepository& repository) {
-    const auto show = [this](const std::optional<db::OutboundHandler>& row) {
-        if (row)
-            showNode(db::rowHandlerTag(*row), row->countryCode);
-        else
-            showDeleted();
-    };
-    engine::detach(readNode(this, repository, m_id, show), QStringLiteral("LoadChainNode"));
-}
-
 void SelectorNodeChip::showNode(const QString& name, const QString& countryCode) {
-    auto* icon = ui::makeChild<QLabel>(this);
-    icon->setObjectName(QStringLiteral("selectorNodeFlag"));
-    icon->setPixmap(m_flags.pixmapFor(countryCode));
-    static_cast<QHBoxLayout*>(layout())->insertWidget(0, icon);
+    if (m_isLoaded && !m_isDeleted && name == m_name->text() && countryCode == m_countryCode) return;
+    if (m_icon) m_icon->hide();
+    m_isDeleted = false;
+    m_countryCode = countryCode;
+    m_flag->setPixmap(m_flags.pixmapFor(countryCode));
+    m_flag->show();
+    m_name->setPalette(QPalette()); // back to the theme's colours
     m_name->setText(name);
     m_isLoaded = true;
     setVisible(true);
 }
 
 void SelectorNodeChip::showDeleted() {
+    if (m_isDeleted) return;
     m_isDeleted = true;
-    m_icon = ui::makeChild<IconView>(this, selectorIcon(QStringLiteral("warning"), kErrorColor), kIconSize);
-    m_icon->setObjectName(QStringLiteral("selectorNodeWarning"));
-    static_cast<QHBoxLayout*>(layout())->insertWidget(0, m_icon);
+    if (!m_icon) {
+        m_icon = ui::makeChild<IconView>(this, selectorIcon(QStringLiteral("warning"), kErrorColor), kIconSize);
+        m_icon->setObjectName(QStringLiteral("selectorNodeWarning"));
+        static_cast<QHBoxLayout*>(layout())->insertWidget(0, m_icon);
+    }
+    m_icon->show();
+    m_flag->hide();
     QPalette palette = m_name->palette();
     palette.setColor(QPalette::WindowText, kErrorColor);
     m_name->setPalette(palette);

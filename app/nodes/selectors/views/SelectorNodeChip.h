@@ -1,6 +1,7 @@
 #pragma once
 
 #include "AppLocalizations.h"
+#include "Subscription.h"
 
 #include <QFrame>
 #include <QTimer>
@@ -18,8 +19,8 @@ namespace nodes {
 class FlagIcons;
 class IconView;
 
-// One node of a chain as a chip: its flag and name once read, "Deleted Node" when no row has the
-// id. It takes no space while it reads. A secondary click or a long press opens "Delete", a
+// One node of a chain as a chip: its flag and name as stored, following the row as it changes,
+// "Deleted Node" once no row has the id. It takes no space until the first read. A secondary click or a long press opens "Delete", a
 // double click removes it at once; the chip itself removes nothing, it asks.
 class SelectorNodeChip final : public QFrame {
     Q_OBJECT
@@ -46,19 +47,21 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent* event) override;
 
 private:
-    void load(db::OutboundRepository& repository);
     void showNode(const QString& name, const QString& countryCode);
     void showDeleted();
 
     std::int64_t m_id;
     FlagIcons& m_flags;
     settings::AppLocalizations m_texts;
-    IconView* m_icon = nullptr;
+    IconView* m_icon = nullptr;  // the warning of a deleted node
+    QLabel* m_flag;
     QLabel* m_name;
     QTimer m_longPress;
     QPoint m_pressPos;
     bool m_isLoaded = false;
     bool m_isDeleted = false;
+    QString m_countryCode;
+    engine::Subscription m_watch;
 };
 
 } // namespace nodes
