@@ -3,6 +3,9 @@
 #include "MakeChild.h"
 
 #include <QAbstractScrollArea>
+#include <QAbstractSpinBox>
+#include <QComboBox>
+#include <QLineEdit>
 #include <QApplication>
 #include <QFocusEvent>
 #include <QPainter>
@@ -44,6 +47,16 @@ QRect visiblePart(QWidget& target, QWidget& window) {
         if (auto* area = qobject_cast<QAbstractScrollArea*>(up->parentWidget()); area && area->viewport() == up)
             visible &= QRect(up->mapTo(&window, QPoint(0, 0)), up->size());
     return visible;
+}
+
+// A field the keyboard types into.
+bool takesTyping(const QWidget* widget) {
+    if (widget->property(kFirstStopProperty).toBool()) return true;  // an editor's first stop
+    if (qobject_cast<const QLineEdit*>(widget) || qobject_cast<const QAbstractSpinBox*>(widget) ||
+        qobject_cast<const QTextEdit*>(widget) || qobject_cast<const QPlainTextEdit*>(widget))
+        return true;
+    auto* box = qobject_cast<const QComboBox*>(widget);
+    return box && box->isEditable();
 }
 
 } // namespace
@@ -102,16 +115,24 @@ bool KeyboardFocus::eventFilter(QObject* watched, QEvent* event) {
         break;
     case QEvent::FocusIn: {
         const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
-        // A window coming back or a closed popup gives the focus back as it was.
-        if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason) {
-            // Qt hands the focus on (as by Tab) when the focused widget hides or goes.
+        // A window coming back or a closed popup gives the focus back as it was; the style sees
+        // the widget's events too.
+        if (watched->isWidgetType() && reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason) {
+            // Qt hands the focus on (as by Tab) when the focused widget hides or goes; a page that
+            // a click opened takes it in the same window. Neither is news to a user at the mouse,
+            // unless it lands where typing goes, or in a window of its own (a dialog).
+            auto* widget = static_cast<QWidget*>(watched);
             const bool handedOn = m_pointerInput && (!m_left || !m_left->isVisible());
-            m_shown = reason != Qt::MouseFocusReason && !handedOn;
+            const bool sameWindow = m_pointerInput && widget->window() == m_pressedWindow;
+            m_shown = reason != Qt::MouseFocusReason && !handedOn && !(sameWindow && !takesTyping(widget));
         }
         m_pending.start();
         break;
     }
-    case QEvent::MouseButtonPress: m_pointerInput = true; break;
+    case QEvent::MouseButtonPress:
+        m_pointerInput = true;
+        if (auto* widget = qobject_cast<QWidget*>(watched)) m_pressedWindow = widget->window();
+        break;
     case QEvent::KeyPress: m_pointerInput = false; break;
     case QEvent::FocusOut:
         if (auto* widget = qobject_cast<QWidget*>(watched)) m_left = widget;

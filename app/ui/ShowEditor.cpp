@@ -1,5 +1,7 @@
 #include "ShowEditor.h"
 
+#include "KeyboardFocus.h"
+
 #include "AppLocalizations.h"
 #include "Card.h"
 #include "DialogFit.h"
@@ -124,7 +126,10 @@ public:
     void focusFirstField() {
         QTimer::singleShot(0, this, [this] {
             const QList<QWidget*> stops = focusStopsInVisualOrder(*this, m_scroll);
-            if (QWidget* field = firstField(stops)) bringToFocus(*field, Qt::OtherFocusReason);
+            if (QWidget* field = firstField(stops)) {
+                field->setProperty(kFirstStopProperty, true);
+                bringToFocus(*field, Qt::OtherFocusReason);
+            }
         });
     }
 

@@ -6,6 +6,7 @@
 #include "TestSupport.h"
 
 #include <QApplication>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
 
@@ -98,6 +99,30 @@ TEST_F(KeyboardFocusTest, FocusHandedOnAfterAClickIsNotRingedUntilAKey) {
     QWidget* otherMark = other.findChild<QWidget*>(QStringLiteral("focusMark"));
     ASSERT_NE(otherMark, nullptr);
     EXPECT_TRUE(otherMark->isVisible());
+}
+
+// What a click opens in its own window may take the focus (a settings pane its list): that shows
+// no ring, unless the focus lands where typing goes or on the first stop of an opened editor.
+TEST_F(KeyboardFocusTest, FocusGivenInTheClickedWindowIsRingedOnlyWhereTypingGoes) {
+    auto* field = makeChild<QLineEdit>(&window);
+    field->setGeometry(150, 20, 100, 30);
+    field->show();
+    const auto ringed = [&] { return mark() && mark()->isVisible(); };
+    QTest::mouseClick(first, Qt::LeftButton);
+    second->setFocus();
+    drainEvents();
+    ASSERT_TRUE(second->hasFocus());
+    EXPECT_FALSE(ringed()) << "a pane's list, focused after the click that opened it";
+
+    field->setFocus();
+    drainEvents();
+    EXPECT_TRUE(ringed()) << "a text field";
+
+    QTest::mouseClick(second, Qt::LeftButton);
+    first->setProperty(kFirstStopProperty, true);
+    first->setFocus();
+    drainEvents();
+    EXPECT_TRUE(ringed()) << "an editor's first stop";
 }
 
 } // namespace
