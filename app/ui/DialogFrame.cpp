@@ -10,6 +10,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
+#include <QPushButton>
 #include <QToolButton>
 
 #include <functional>
@@ -106,6 +107,18 @@ void frameDialog(QDialog& dialog, QWidget& window, const QString& title, const s
     QObject::connect(close, &QToolButton::clicked, &dialog, &QDialog::reject);
     std::make_unique<CloseCorner>(*close, dialog).release();  // owned by the button
     makeChild<DialogBackdrop>(&window, title, dialog, outside);
+    // Enter presses the main action. Left to itself, a dialog makes the first push button after
+    // the focus its default, which is often Cancel.
+    const QList<QPushButton*> buttons = dialog.findChildren<QPushButton*>();
+    QPushButton* main = nullptr;
+    for (QPushButton* button : buttons)
+        if (!main && button->isDefault()) main = button;
+    for (QPushButton* button : buttons)
+        if (!main && button->property("filled").toBool()) main = button;
+    if (!main) return;
+    for (QPushButton* button : buttons)
+        if (button != main) button->setAutoDefault(false);
+    main->setDefault(true);
 }
 
 } // namespace ui

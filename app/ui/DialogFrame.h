@@ -15,7 +15,8 @@ namespace ui {
 // the window dimmed behind it for as long as it shows (a click there reaches nothing). The
 // dialog is window-modal and named `title` for the desktop's task lists; its heading is its own.
 // With OutsideTap::closes a click on the dimmed window cancels the dialog (a details view that
-// asks nothing); Escape cancels it either way.
+// asks nothing); Escape cancels it either way. Enter presses its default button, else its filled
+// one (laid out by then), and no other.
 enum class OutsideTap { ignored, closes };
 void frameDialog(QDialog& dialog, QWidget& window, const QString& title, const settings::AppLocalizations& texts,
                  OutsideTap outside = OutsideTap::ignored);

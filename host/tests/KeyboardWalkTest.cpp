@@ -155,13 +155,16 @@ TEST_P(KeyboardWalk, EnterDoesTheMainActionAndEscapeLeaves) {
             bool pressed = false;
             bool hasMain = false;
             for (QPushButton* button : box->findChildren<QPushButton*>()) {
-                if (!button->isVisible() || (button->objectName() != QLatin1String("editorSave") && !button->isDefault()))
-                    continue;
+                const bool main = button->objectName() == QLatin1String("editorSave") || button->isDefault() ||
+                                  button->property("filled").toBool();
+                if (!button->isVisible() || !main) continue;
                 hasMain = true;
                 QObject::connect(button, &QPushButton::clicked, box, [&pressed] { pressed = true; });
             }
             const std::string fieldName = nameOf(*field).toStdString();
             field->setFocus(Qt::TabFocusReason);
+            // With something typed, as a user would before Enter: an empty name may be refused.
+            if (field->text().isEmpty() && field->echoMode() == QLineEdit::Normal) QTest::keyClicks(field, QStringLiteral("walk"));
             QTest::keyClick(field, Qt::Key_Return);
             processEventsFor(200ms);
             if (!isOpen(box) && !pressed) ADD_FAILURE() << "Enter in " << fieldName << " closed it unsaved";

@@ -5,12 +5,16 @@
 #include "TestSupport.h"
 
 #include <QDialog>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
 #include <QPointer>
 #include <QTest>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <utility>
 
 namespace ui {
@@ -53,6 +57,34 @@ TEST(DialogFrame, FramesTheDialogDimsTheWindowAndClosesFromItsCorner) {
     EXPECT_EQ(dialog->result(), QDialog::Rejected);
     EXPECT_FALSE(dialog->isVisible());
     EXPECT_TRUE(backdrop.isNull()) << "the backdrop goes with the dialog";
+}
+
+// Enter in a framed dialog's field presses its main (filled) button, never the Cancel laid out
+// before it, whichever widget had the focus as it opened.
+TEST(DialogFrame, EnterPressesTheMainButtonNotTheFirst) {
+    QWidget window;
+    window.resize(800, 600);
+    window.show();
+    auto* dialog = makeChild<QDialog>(&window);
+    auto column = std::make_unique<QVBoxLayout>();
+    auto* name = makeChild<QLineEdit>(dialog);
+    column->addWidget(name);
+    auto* cancel = makeChild<QPushButton>(dialog, QStringLiteral("Cancel"));
+    QObject::connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);
+    column->addWidget(cancel);
+    auto* confirm = makeChild<QPushButton>(dialog, QStringLiteral("Confirm"));
+    confirm->setProperty("filled", true);
+    QObject::connect(confirm, &QPushButton::clicked, dialog, &QDialog::accept);
+    column->addWidget(confirm);
+    dialog->setLayout(column.release());
+    frameDialog(*dialog, window, QStringLiteral("Add"), settings::AppLocalizations(settings::Language::en));
+    dialog->open();
+    drainEvents();
+    name->setFocus();
+    QTest::keyClicks(name, QStringLiteral("Play"));
+    QTest::keyClick(name, Qt::Key_Return);
+    drainEvents();
+    EXPECT_EQ(dialog->result(), QDialog::Accepted);
 }
 
 // A tap on the dimmed window never reaches the page under it; it closes a dialog framed to close
