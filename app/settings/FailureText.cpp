@@ -1,5 +1,7 @@
 #include "FailureText.h"
 
+#include <QCoreApplication>
+
 #include <array>
 
 namespace settings {
@@ -11,6 +13,7 @@ struct FailureClass {
     std::array<const char*, 6> needles;
     const char* zh;
     const char* en;
+    const char* command = nullptr;  // what the advice tells the user to run; %1 is this program
 };
 
 // First match wins: the narrow classes come before the wide ones they would fall into (a refused
@@ -30,7 +33,8 @@ constexpr FailureClass kClasses[] = {
      "无法启用 DNS 保护：程序没有自己的 cgroup（它运行在根 cgroup 中）。请从桌面启动 Ombrix，或用 systemd-run --user "
      "--scope 启动它；也可以将入站模式切换为系统代理。",
      "The DNS guard cannot start: the program has no cgroup of its own (it runs in the root cgroup). Start Ombrix "
-     "from the desktop or with systemd-run --user --scope, or switch the inbound mode to System Proxy."},
+     "from the desktop or with systemd-run --user --scope, or switch the inbound mode to System Proxy.",
+     "systemd-run --user --scope %1"},
     {{"operation not permitted", "cap_net_admin", "eperm"},
      "缺少网络管理权限（root 或 CAP_NET_ADMIN）。请授予该权限后重新启动 Ombrix，或将入站模式切换为系统代理。",
      "The network-admin right (root or CAP_NET_ADMIN) is missing. Grant it and restart Ombrix, or switch the inbound "
@@ -208,7 +212,11 @@ FailureText explainFailure(const AppLocalizations& texts, const QString& reason,
     const QString lower = bare.toLower();
     for (const FailureClass& failure : kClasses) {
         for (const char* needle : failure.needles) {
-            if (needle && lower.contains(QLatin1String(needle))) return {inLanguage(texts, failure.zh, failure.en), bare};
+            if (!needle || !lower.contains(QLatin1String(needle))) continue;
+            FailureText explained{inLanguage(texts, failure.zh, failure.en), bare};
+            if (failure.command)
+                explained.command = QString::fromLatin1(failure.command).arg(QCoreApplication::applicationFilePath());
+            return explained;
         }
     }
     if (rpcCode) {

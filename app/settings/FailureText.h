@@ -15,6 +15,8 @@ struct FailureText {
     QString detail;
     // False when the reason is of no class known here and the message is the general one.
     bool isKnown = true;
+    // A command the advice tells the user to run, which the message lets them copy.
+    QString command{};
     bool operator==(const FailureText&) const = default;
 };
 

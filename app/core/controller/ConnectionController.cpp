@@ -229,10 +229,14 @@ QCoro::Task<> ConnectionController::onConnect() {
     const bool wantsTheRight =
         m_state.inboundMode == settings::InboundMode::tun && !failure.contains(QLatin1String("nft cgroup")) &&
         (failure.contains(QLatin1String("Operation not permitted")) || failure.contains(QLatin1String("Permission denied")));
-    if (wantsTheRight) explained.message = tunRightAdvice();
+    if (wantsTheRight) {
+        explained.message = tunRightAdvice();
+        explained.command = tunRightCommand();
+    }
     const QString text =
         settings::failureMessage(*texts, texts->text(QStringLiteral("启动失败"), QStringLiteral("Failed to start")), explained);
-    if (wantsTheRight) m_messages.showCommand(text, tunRightCommand());
+    // Advice with a command stays until dismissed, with the command to copy.
+    if (!explained.command.isEmpty()) m_messages.showCommand(text, explained.command);
     else m_messages.showSnackBar(text);
 }
 

@@ -1,5 +1,7 @@
 #include "FailureText.h"
 
+#include <QCoreApplication>
+
 #include <gtest/gtest.h>
 
 namespace settings {
@@ -30,6 +32,11 @@ TEST_P(ExplainFailure, ExplainsTheClassAndKeepsTheReasonAsDetail) {
     EXPECT_TRUE(zh.isKnown);
     EXPECT_EQ(zh.detail, bareReason(reason));
     EXPECT_FALSE(zh.message.contains(QLatin1String("Exception")));
+    // Only advice that names a command offers one to copy: the guard's, with this program.
+    if (std::string(c.name) == "guard_cgroup")
+        EXPECT_EQ(zh.command, QStringLiteral("systemd-run --user --scope ") + QCoreApplication::applicationFilePath());
+    else
+        EXPECT_TRUE(zh.command.isEmpty()) << zh.command.toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(

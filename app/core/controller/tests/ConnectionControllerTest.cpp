@@ -194,6 +194,7 @@ struct StartErrorCase {
     settings::InboundMode mode;
     const char* says;  // what the explanation holds
     bool advised = false;  // the explanation is the advice on the network-admin right
+    const char* command = nullptr;  // how the command the message offers to copy begins
 };
 
 void PrintTo(const StartErrorCase& c, std::ostream* os) { *os << c.name; }
@@ -224,11 +225,16 @@ TEST_P(ConnectFails, SaysWhatWentWrongWithTheReasonBelow) {
     if (GetParam().advised) {
         EXPECT_EQ(explanation, adviceIn(settings::Language::en));
     }
-    EXPECT_EQ(m_stack->messages.commands.size(), GetParam().advised ? 1 : 0);
+    ASSERT_EQ(m_stack->messages.commands.size(), GetParam().command ? 1 : 0);
+    if (GetParam().command) {
+        EXPECT_TRUE(m_stack->messages.commands.front().startsWith(QString::fromUtf8(GetParam().command)))
+            << m_stack->messages.commands.front().toStdString();
+    }
     EXPECT_EQ(connection.state().status, XStatus::disconnected);
 }
 
-// A TUN start the system refuses (the adapter, the guard's table) says what to do as well.
+// A TUN start the system refuses (the adapter, the guard's table) says what to do as well, and
+// where that is a command, offers it to copy.
 INSTANTIATE_TEST_SUITE_P(
     All, ConnectFails,
     ::testing::Values(
@@ -236,14 +242,14 @@ INSTANTIATE_TEST_SUITE_P(
                        "does not exist"},
         StartErrorCase{"core", false, "port taken", settings::InboundMode::systemProxy, "Something went wrong"},
         StartErrorCase{"tun_adapter_refused", false, "tun create xtun: Operation not permitted",
-                       settings::InboundMode::tun, "setcap", true},
+                       settings::InboundMode::tun, "setcap", true, "sudo setcap cap_net_admin+ep /"},
         StartErrorCase{"tun_device_closed", false, "tun open /dev/net/tun: Permission denied", settings::InboundMode::tun,
-                       "setcap", true},
+                       "setcap", true, "sudo setcap cap_net_admin+ep /"},
         StartErrorCase{"tun_other_failure", false, "tun create xtun: Device or resource busy",
                        settings::InboundMode::tun, "Something went wrong"},
         StartErrorCase{"guard_without_cgroup", false,
                        "nft cgroup: the program has no cgroup of its own (it runs in the root cgroup)",
-                       settings::InboundMode::tun, "systemd-run"},
+                       settings::InboundMode::tun, "systemd-run", false, "systemd-run --user --scope /"},
         StartErrorCase{"proxy_refused", false, "Operation not permitted", settings::InboundMode::systemProxy,
                        "network-admin right"}),
     [](const auto& info) { return std::string(info.param.name); });
