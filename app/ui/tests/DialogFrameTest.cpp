@@ -87,6 +87,25 @@ TEST(DialogFrame, EnterPressesTheMainButtonNotTheFirst) {
     EXPECT_EQ(dialog->result(), QDialog::Accepted);
 }
 
+// A window made narrower under an open dialog keeps the dialog, with its close button, inside it.
+TEST(DialogFrame, ADialogStaysInsideAWindowMadeSmallerUnderIt) {
+    QWidget window;
+    window.resize(800, 600);
+    window.show();
+    auto* dialog = makeChild<QDialog>(&window);
+    frameDialog(*dialog, window, QStringLiteral("fmtlib"), settings::AppLocalizations(settings::Language::en));
+    dialog->resize(700, 500);
+    dialog->open();
+    drainEvents();
+    window.resize(500, 700);
+    drainEvents();
+    const QRect inside(window.mapToGlobal(QPoint(0, 0)), window.size());
+    EXPECT_TRUE(inside.contains(dialog->geometry())) << dialog->width() << "x" << dialog->height();
+    auto* close = dialog->findChild<QToolButton*>(QStringLiteral("dialogClose"));
+    ASSERT_NE(close, nullptr);
+    EXPECT_TRUE(inside.contains(QRect(close->mapToGlobal(QPoint(0, 0)), close->size())));
+}
+
 // A tap on the dimmed window never reaches the page under it; it closes a dialog framed to close
 // so, and no other.
 TEST(DialogFrame, ATapBesideTheDialogClosesItOnlyWhenAsked) {
