@@ -97,6 +97,10 @@ void SnackBarQueue::attachHost() { m_state->hasHost = true; }
 
 void SnackBarQueue::detachHost() {
     m_state->hasHost = false;
+    clear();
+}
+
+void SnackBarQueue::clear() {
     m_state->waiting.clear();
     if (!m_state->current) return;
     m_state->current.reset();

@@ -74,6 +74,8 @@ public:
     void showNotice(const QString& key, const QString& text, std::chrono::milliseconds duration);
     // Takes the notice of that key away, shown or waiting; other messages stay.
     void hideNotice(const QString& key);
+    // Drops what is shown and what waits (their words are in the language they were made in).
+    void clear();
 
     std::optional<SnackBarMessage> current() const;
     std::size_t waitingCount() const;

@@ -92,7 +92,11 @@ SnackBarView::SnackBarView(QWidget* parent) : QFrame(parent) {
 }
 
 void SnackBarView::retranslate(const settings::AppLocalizations& texts) {
+    // What shows and waits was worded in the language before: it goes, rather than stay with its
+    // buttons in the new one.
+    const bool otherLanguage = texts.language() != m_texts.language();
     m_texts = texts;
+    if (otherLanguage && m_queue) m_queue->clear();
     m_dismiss->setToolTip(texts.text(QStringLiteral("关闭"), QStringLiteral("Dismiss")));
     applyCopyLabel();
 }

@@ -1,6 +1,8 @@
 #include "MakeChild.h"
 #include "SnackBarView.h"
 
+#include "Clock.h"
+#include "SnackBarQueue.h"
 #include "TestSupport.h"
 
 #include <QPushButton>
@@ -60,6 +62,35 @@ TEST_F(SnackBarPlacementTest, StaysAboveAnActionBarAsItComesAndGoes) {
     bar->hide();
     drainEvents();
     EXPECT_EQ(view->geometry(), alone);
+}
+
+// A language switch takes away what shows and waits, worded in the language before; what comes
+// after shows.
+TEST(SnackBarLanguage, ASwitchDropsTheMessagesOfTheLanguageBefore) {
+    engine::SystemClock clock;
+    settings::SnackBarQueue queue(clock);
+    queue.attachHost();
+    QWidget host;
+    host.resize(800, 600);
+    auto* view = makeChild<SnackBarView>(&host);
+    view->follow(queue);
+    view->retranslate(settings::AppLocalizations(settings::Language::zh));
+    host.show();
+    queue.showCopyable(QStringLiteral("无法打开 https://ombrix.app"),
+                       settings::SnackBarCopy{QStringLiteral("https://ombrix.app"), settings::SnackBarCopy::Kind::address});
+    queue.showSnackBar(QStringLiteral("已删除1个不可用节点"));
+    drainEvents();
+    ASSERT_TRUE(view->isVisible());
+
+    view->retranslate(settings::AppLocalizations(settings::Language::zh));
+    EXPECT_TRUE(view->isVisible()) << "the same language keeps them";
+    view->retranslate(settings::AppLocalizations(settings::Language::en));
+    drainEvents();
+    EXPECT_FALSE(view->isVisible());
+    EXPECT_EQ(queue.waitingCount(), 0u);
+    queue.showSnackBar(QStringLiteral("Deleted 1 unusable node"));
+    drainEvents();
+    EXPECT_TRUE(view->isVisible());
 }
 
 } // namespace
