@@ -1,14 +1,27 @@
 #include "ChoiceChips.h"
 
+#include "FlowLayout.h"
+
 #include <QHBoxLayout>
 #include <QPushButton>
 
 namespace ui {
 
-ChoiceChips::ChoiceChips(QWidget* parent) : QWidget(parent), m_layout(new QHBoxLayout(this)) {
+ChoiceChips::ChoiceChips(ChipRows rows, QWidget* parent) : QWidget(parent) {
+    if (rows == ChipRows::wrap) {
+        m_layout = std::make_unique<FlowLayout>(8, this).release();  // owned by this widget
+    } else {
+        auto row = std::make_unique<QHBoxLayout>(this);
+        row->setSpacing(8);
+        row->addStretch(1);
+        m_layout = row.release();  // owned by this widget
+    }
     m_layout->setContentsMargins(0, 0, 0, 0);
-    m_layout->setSpacing(8);
-    m_layout->addStretch(1);
+}
+
+void ChoiceChips::place(int index, QPushButton* button) {
+    if (auto* row = qobject_cast<QHBoxLayout*>(m_layout)) row->insertWidget(index, button);
+    else static_cast<FlowLayout*>(m_layout)->insertWidget(index, button);
 }
 
 void ChoiceChips::setChip(const QString& key, const QString& text, const QString& toolTip) {
@@ -20,7 +33,7 @@ void ChoiceChips::setChip(const QString& key, const QString& text, const QString
         button->setProperty("chip", true);
         button->setCheckable(true);
         button->setCursor(Qt::PointingHandCursor);
-        m_layout->insertWidget(static_cast<int>(m_order.size()), button);
+        place(static_cast<int>(m_order.size()), button);
         m_chips.emplace(key, button);
         m_order.append(key);
         connect(button, &QPushButton::clicked, this, [this, key] {
@@ -56,7 +69,7 @@ void ChoiceChips::removeChipsExcept(const QStringList& keys) {
     for (qsizetype i = 0; i < m_order.size(); ++i) {
         QPushButton* button = m_chips.at(m_order[i]);
         m_layout->removeWidget(button);
-        m_layout->insertWidget(static_cast<int>(i), button);
+        place(static_cast<int>(i), button);
     }
 }
 

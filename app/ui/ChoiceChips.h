@@ -4,17 +4,22 @@
 
 #include <map>
 
+class QLayout;
 class QPushButton;
-class QHBoxLayout;
 
 namespace ui {
+
+// one: the chips stand in one row. wrap: they wrap to the next row where the width ends, for
+// chips whose number the user decides (route modes) in a narrow place.
+enum class ChipRows { one, wrap };
 
 // A row of choice chips. The selected chip follows setSelected only: a click raises chipClicked
 // and leaves the selection to the state that comes back.
 class ChoiceChips final : public QWidget {
     Q_OBJECT
 public:
-    explicit ChoiceChips(QWidget* parent = nullptr);
+    explicit ChoiceChips(QWidget* parent = nullptr) : ChoiceChips(ChipRows::one, parent) {}
+    ChoiceChips(ChipRows rows, QWidget* parent);
 
     // A chip's text may come from outside (a custom mode's name): it is shown as plain text.
     void setChip(const QString& key, const QString& text, const QString& toolTip = {});
@@ -30,7 +35,8 @@ signals:
 
 private:
     void applySelection();
-    QHBoxLayout* m_layout;
+    void place(int index, QPushButton* button);
+    QLayout* m_layout;
     std::map<QString, QPushButton*> m_chips;
     QStringList m_order;
     QString m_selected;

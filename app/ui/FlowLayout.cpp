@@ -18,6 +18,13 @@ FlowLayout::~FlowLayout() {
 
 void FlowLayout::addItem(QLayoutItem* item) { m_items.push_back(item); }
 
+void FlowLayout::insertWidget(int index, QWidget* widget) {
+    addChildWidget(widget);
+    const auto at = m_items.begin() + std::clamp(index, 0, count());
+    m_items.insert(at, std::make_unique<QWidgetItem>(widget).release());
+    invalidate();
+}
+
 QLayoutItem* FlowLayout::itemAt(int index) const {
     return index >= 0 && index < count() ? m_items[static_cast<std::size_t>(index)] : nullptr;
 }

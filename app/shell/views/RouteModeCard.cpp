@@ -35,7 +35,8 @@ RouteModeCard::RouteModeCard(ConnectionHolder& holder, CustomRouteModeSource& cu
                              const settings::AppLocalizations& texts, QWidget* parent)
     : ui::Card(parent), m_holder(holder), m_texts(texts) {
     setObjectName(QStringLiteral("routeModeCard"));
-    m_chips = ui::makeChild<ui::ChoiceChips>(this);
+    // Custom modes add chips: they wrap in a narrow drawer rather than run past its edge.
+    m_chips = ui::makeChild<ui::ChoiceChips>(this, ui::ChipRows::wrap);
     body()->addWidget(m_chips);
     connect(m_chips, &ui::ChoiceChips::chipClicked, this, &RouteModeCard::onChip);
     retranslate(texts);

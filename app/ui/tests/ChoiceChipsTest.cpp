@@ -1,10 +1,16 @@
 #include "ChoiceChips.h"
+#include "MakeChild.h"
 
 #include "TestSupport.h"
 
 #include <QPushButton>
+#include <QVBoxLayout>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <utility>
 
 namespace ui {
 namespace {
@@ -35,6 +41,39 @@ TEST(ChoiceChips, ChipsStandInTheOrderOfTheKeys) {
     chips.removeChipsExcept({QStringLiteral("all"), QStringLiteral("c")});
     engine::testing::drainEvents();
     EXPECT_EQ(shownOrder(chips), (QStringList{"All", "C"}));
+}
+
+// Wrapping chips in a narrow card: every chip lies inside the width, on more rows, in the order
+// of the keys; a chip made later still takes its place in the order.
+TEST(ChoiceChips, WrappingChipsStayInsideANarrowWidth) {
+    QWidget card;
+    auto column = std::make_unique<QVBoxLayout>();
+    auto* chips = makeChild<ChoiceChips>(&card, ChipRows::wrap);
+    column->addWidget(chips);
+    column->addStretch(1);
+    card.setLayout(column.release());
+    card.resize(200, 300);
+    const QStringList names{"Black List", "White List", "Proxy All", "Play2", "Play3"};
+    QStringList keys;
+    for (const QString& name : names) {
+        keys << name;
+        if (name != QStringLiteral("Play2")) chips->setChip(name, name);
+    }
+    chips->setChip(QStringLiteral("Play2"), QStringLiteral("Play2"));
+    chips->removeChipsExcept(keys);
+    card.show();
+    engine::testing::drainEvents();
+    QList<QPushButton*> buttons = chips->findChildren<QPushButton*>();
+    ASSERT_EQ(buttons.size(), 5);
+    for (const QPushButton* button : buttons)
+        EXPECT_TRUE(chips->rect().contains(button->geometry())) << button->text().toStdString();
+    std::sort(buttons.begin(), buttons.end(), [](const QPushButton* a, const QPushButton* b) {
+        return std::pair(a->y(), a->x()) < std::pair(b->y(), b->x());
+    });
+    QStringList order;
+    for (const QPushButton* button : buttons) order << button->text();
+    EXPECT_EQ(order, names);
+    EXPECT_GT(buttons.back()->y(), buttons.front()->y()) << "on more than one row";
 }
 
 } // namespace
