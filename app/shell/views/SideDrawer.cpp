@@ -2,7 +2,9 @@
 
 #include "MakeChild.h"
 
+#include <QApplication>
 #include <QEvent>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QVBoxLayout>
@@ -11,6 +13,7 @@ namespace shell {
 
 SideDrawer::SideDrawer(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("drawerScrim"));
+    setFocusPolicy(Qt::StrongFocus);
     m_panel = ui::makeChild<QWidget>(this);
     m_panel->setObjectName(QStringLiteral("sideDrawer"));
     m_panel->setAttribute(Qt::WA_StyledBackground);
@@ -31,9 +34,26 @@ void SideDrawer::open() {
     place();
     show();
     raise();
+    // The keyboard goes with it, as into a dialog: Escape closes it.
+    m_returnFocus = QApplication::focusWidget();
+    setFocus(Qt::PopupFocusReason);
 }
 
-void SideDrawer::close() { hide(); }
+void SideDrawer::close() {
+    const QWidget* focus = QApplication::focusWidget();
+    const bool hadFocus = focus && (focus == this || isAncestorOf(focus));
+    hide();
+    if (hadFocus && m_returnFocus) m_returnFocus->setFocus(Qt::PopupFocusReason);
+}
+
+void SideDrawer::keyPressEvent(QKeyEvent* event) {
+    if (event->key() != Qt::Key_Escape) {
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    close();
+    event->accept();
+}
 
 void SideDrawer::mousePressEvent(QMouseEvent* event) {
     if (!m_panel->geometry().contains(event->position().toPoint())) close();

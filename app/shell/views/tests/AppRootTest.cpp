@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QPushButton>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
@@ -107,6 +108,14 @@ TEST_F(AppRootTest, DashboardIsOpenWhenWideAndADrawerOtherwise) {
     QTest::mouseClick(panel, Qt::LeftButton);
     EXPECT_TRUE(root->homeShell().isDashboardDrawerOpen());
     EXPECT_TRUE(root->homeShell().dashboard()->isVisible());
+    // Escape closes it, wherever in it the keyboard is.
+    auto* chip = root->homeShell().dashboard()->findChild<QPushButton*>();
+    ASSERT_NE(chip, nullptr);
+    chip->setFocus();
+    QTest::keyClick(chip, Qt::Key_Escape);
+    EXPECT_FALSE(root->homeShell().isDashboardDrawerOpen());
+    QTest::mouseClick(panel, Qt::LeftButton);
+    ASSERT_TRUE(root->homeShell().isDashboardDrawerOpen());
     resizeTo(1700);
     EXPECT_FALSE(root->homeShell().isDashboardDrawerOpen());
     EXPECT_TRUE(root->homeShell().dashboard()->isVisible());
