@@ -79,7 +79,7 @@ void NodeGroupBar::setViews(const QList<NodeView>& views, const std::optional<No
     int current = 0;
     for (qsizetype i = 0; i < views.size(); ++i) {
         m_list->addItem(selectorDisplayName(nodeViewName(views[i]), language));
-        if (shown && keyOf(*shown) == keys[i]) current = static_cast<int>(i) + 1;
+        if (shown && keyOf(*shown) == keyOf(views[i])) current = static_cast<int>(i) + 1;
     }
     m_list->setCurrentIndex(current);
     m_filling = false;

@@ -130,6 +130,25 @@ TEST_F(NodesPageTest, NamesFromOutsideShowAsTheirOwnText) {
     EXPECT_EQ(pane().groupBar().list().itemText(2), kMarkup);
 }
 
+// In a narrow window the list names the view shown, whichever entry was chosen.
+TEST_F(NodesPageTest, TheNarrowViewListNamesTheViewShown) {
+    const auto rows = showNodes({QStringLiteral("a"), QStringLiteral("b")});
+    makeGroup(QStringLiteral("work"), {rows[0].id});
+    ASSERT_TRUE(run(LoadNodes{}));
+    openPage(599);
+    ASSERT_TRUE(waitForShown([](const NodeListState& s) { return s.views.size() == 2; }));
+    QComboBox& list = pane().groupBar().list();
+    ASSERT_EQ(list.count(), 3);
+    for (const int entry : {2, 1, 0}) {
+        SCOPED_TRACE(list.itemText(entry).toStdString());
+        list.setCurrentIndex(entry);
+        emit list.activated(entry);
+        ASSERT_TRUE(waitForShown([entry](const NodeListState& s) { return s.view.has_value() == (entry > 0); }));
+        EXPECT_TRUE(engine::testing::holdsFor([&] { return list.currentIndex() == entry; }))
+            << "shows " << list.currentText().toStdString();
+    }
+}
+
 struct TapCase {
     const char* name;
     bool multiSelect;
