@@ -46,6 +46,11 @@ nlohmann::json ControlService::stateJson() const {
     return m_state.toJson();
 }
 
+std::string ControlService::geoDigest() const {
+    std::lock_guard lock(m_mutex);
+    return m_state.currentGeoDigest();
+}
+
 Status ControlService::NotifyHandlerChange(Ctx* context, const cg::HandlerChangeNotify* request,
                                            cg::HandlerChangeNotifyResponse*) {
     return change(*context, "NotifyHandlerChange", *request, [](LiveState& state) {

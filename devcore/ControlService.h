@@ -22,6 +22,7 @@ public:
                    Controls& controls, RpcGate& gate);
 
     nlohmann::json stateJson() const;
+    std::string geoDigest() const;
 
     grpc::Status NotifyHandlerChange(grpc::ServerContext* context,
                                      const x::clientgrpc::HandlerChangeNotify* request,

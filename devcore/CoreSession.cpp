@@ -69,6 +69,8 @@ void CoreSession::stop() {
     m_tun.reset();
 }
 
+std::string CoreSession::geoDigest() const { return m_service->geoDigest(); }
+
 nlohmann::json CoreSession::stateJson() const {
     using nlohmann::json;
     json logFiles = json::array();

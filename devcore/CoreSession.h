@@ -39,6 +39,7 @@ public:
     // Starts sending the plan's records to the user-log streams, in place of an earlier plan.
     void generateUserLog(const UserLogPlan& plan);
     nlohmann::json stateJson() const;
+    std::string geoDigest() const;
 
 private:
     x::YxConfig m_config;

@@ -252,6 +252,11 @@ std::string DevCore::stateJson() const {
         .dump();
 }
 
+std::string DevCore::geoDigest() const {
+    std::lock_guard lock(m_mutex);
+    return m_session ? m_session->geoDigest() : std::string();
+}
+
 void DevCore::reset() {
     std::jthread previous;
     std::lock_guard lifecycle(m_lifecycle);

@@ -51,6 +51,8 @@ public:
     std::string generateUserLog(const std::string& planJson);
     std::string journalJson() const;
     std::string stateJson() const;
+    // The running core's geo digest alone (empty when none runs): cheap enough to poll.
+    std::string geoDigest() const;
     void reset();
 
 private:

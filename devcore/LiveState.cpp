@@ -66,17 +66,13 @@ std::string geoDigest(const x::GeoConfig& geo) {
     return hex;
 }
 
-namespace {
-
-const std::string& currentGeoDigest(const LiveState& state) {
-    if (state.digestVersion != state.version) {
-        state.digest = geoDigest(state.geo);
-        state.digestVersion = state.version;
+const std::string& LiveState::currentGeoDigest() const {
+    if (digestVersion != version) {
+        digest = geoDigest(geo);
+        digestVersion = version;
     }
-    return state.digest;
+    return digest;
 }
-
-} // namespace
 
 nlohmann::json LiveState::toJson() const {
     using nlohmann::json;
@@ -91,7 +87,7 @@ nlohmann::json LiveState::toJson() const {
                 {"selectors", std::move(selectorList)},
                 {"router", MessageJson::redacted(router)},
                 {"geo", MessageJson::redacted(geo)},
-                {"geoDigest", currentGeoDigest(*this)},
+                {"geoDigest", currentGeoDigest()},
                 {"fakeDns", fakeDns},
                 {"userLog", userLog},
                 {"logAppId", logAppId},

@@ -46,6 +46,8 @@ struct LiveState {
     LiveInbound* findInbound(const std::string& tag);
     x::SelectorConfig* findSelector(const std::string& tag);
     nlohmann::json toJson() const;
+    // The digest of the geo state, worked out again only after a change.
+    const std::string& currentGeoDigest() const;
 };
 
 // The SHA-256, in hex, of the geo section's deterministic serialisation.

@@ -58,6 +58,10 @@ char* XDevcoreState(void) {
     return guarded([](DevCore& core) { return core.stateJson(); });
 }
 
+char* XDevcoreGeoDigest(void) {
+    return guarded([](DevCore& core) { return core.geoDigest(); });
+}
+
 int64_t XDevcoreOutstandingAllocations(void) {
     return DevCore::instance().allocations().outstanding();
 }

@@ -24,6 +24,8 @@ DEVCORE_EXPORT char* XDevcoreGenerateUserLog(const char* planJson);
 // JSON texts: the calls so far, and the state of the servers and the running core.
 DEVCORE_EXPORT char* XDevcoreJournal(void);
 DEVCORE_EXPORT char* XDevcoreState(void);
+// The state's core.live.geoDigest alone, without the rest of the state.
+DEVCORE_EXPORT char* XDevcoreGeoDigest(void);
 DEVCORE_EXPORT int64_t XDevcoreOutstandingAllocations(void);
 // Stops the core and the API server, forgets controls, journal and certificates. The texts
 // and buffers the caller still holds stay valid and counted.

@@ -23,13 +23,16 @@ QString rowHandlerTag(const OutboundHandler& row) {
 
 x::HandlerConfig handlerConfigOfRow(const OutboundHandler& row) {
     x::HandlerConfig copy = row.config;
-    const std::string tag = std::to_string(row.id);
-    if (copy.has_outbound()) {
-        copy.mutable_outbound()->set_tag(tag);
-    } else if (copy.has_chain()) {
-        copy.mutable_chain()->set_tag(tag);
-    }
+    setHandlerConfigRowId(copy, row.id);
     return copy;
+}
+
+void setHandlerConfigRowId(x::HandlerConfig& config, std::int64_t id) {
+    if (config.has_outbound()) {
+        config.mutable_outbound()->set_tag(std::to_string(id));
+    } else if (config.has_chain()) {
+        config.mutable_chain()->set_tag(std::to_string(id));
+    }
 }
 
 QList<x::HandlerConfig> handlerConfigsOfRows(const QList<OutboundHandler>& rows) {

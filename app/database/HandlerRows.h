@@ -12,6 +12,8 @@ QString rowHandlerTag(const OutboundHandler& row);
 // A copy of the stored configuration whose tag is the row id as decimal text, the name the
 // core knows the node by. A configuration with neither case set is returned unchanged.
 x::HandlerConfig handlerConfigOfRow(const OutboundHandler& row);
+// The same change made in place, for a configuration read for the core alone.
+void setHandlerConfigRowId(x::HandlerConfig& config, std::int64_t id);
 QList<x::HandlerConfig> handlerConfigsOfRows(const QList<OutboundHandler>& rows);
 bool rowIsOutbound(const OutboundHandler& row);
 // Takes the bidirectional formatting marks out of the node's names (its tag, a chain's hops'),

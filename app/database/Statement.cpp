@@ -2,7 +2,11 @@
 
 #include "SqlError.h"
 
+#include <QStringEncoder>
+
 #include <sqlite3.h>
+
+#include <algorithm>
 
 namespace db {
 
@@ -26,8 +30,16 @@ void Statement::bindDouble(int index, double value) {
 }
 
 void Statement::bindText(int index, const QString& value) {
-    check(sqlite3_bind_text16(m_handle.get(), index, value.utf16(),
-                              static_cast<int>(value.size() * 2), SQLITE_STATIC));
+    // Bound as UTF-8 from a buffer the statement keeps per parameter: bound as UTF-16, SQLite
+    // would allocate and convert a copy on every bind.
+    const auto slot = static_cast<std::size_t>(std::max(index, 1) - 1);
+    if (m_texts.size() <= slot) m_texts.resize(slot + 1);
+    QByteArray& text = m_texts[slot];
+    QStringEncoder encoder(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
+    text.resize(encoder.requiredSpace(value.size()));
+    const char* end = encoder.appendToBuffer(text.data(), value);
+    check(sqlite3_bind_text64(m_handle.get(), index, text.constData(), static_cast<sqlite3_uint64>(end - text.constData()),
+                              SQLITE_STATIC, SQLITE_UTF8));
 }
 
 void Statement::bindBlob(int index, const QByteArray& value) {

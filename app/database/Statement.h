@@ -9,6 +9,7 @@
 #include <memory>
 #include <span>
 #include <string_view>
+#include <vector>
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -61,6 +62,7 @@ private:
 
     sqlite3* m_connection;
     std::unique_ptr<sqlite3_stmt, Finalize> m_handle;
+    std::vector<QByteArray> m_texts;  // the UTF-8 of each bound text, by parameter index - 1
 };
 
 } // namespace db

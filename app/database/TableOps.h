@@ -7,6 +7,7 @@
 #include <QList>
 
 #include <optional>
+#include <type_traits>
 
 namespace db {
 
@@ -133,6 +134,8 @@ int deleteWhere(Connection& c, const Condition& where) {
 template <typename Table>
 QList<typename Table::Row> selectWhere(Connection& c, const Condition& where = {}, const SelectOptions& options = {}) {
     auto statement = writer::select(c, Table::tableSpec(), where, options);
+    // Nodes decode their configurations, what a large read costs, on several threads.
+    if constexpr (std::is_same_v<Table, OutboundHandlersTable>) return readOutboundHandlers(*statement);
     QList<typename Table::Row> rows;
     while (statement->step()) rows.push_back(Table::readRow(*statement));
     return rows;

@@ -5,6 +5,7 @@
 #include <QStringList>
 
 #include <algorithm>
+#include <stdexcept>
 
 namespace db::writer {
 namespace {
@@ -31,6 +32,27 @@ void sortByColumn(ColumnValues& values) {
     }
 }
 
+// The columns the values give and those of them that are NULL, one bit each, so that checks over
+// every column of a table need not search the values; the insert key's mask relies on as few.
+struct GivenColumns {
+    std::uint64_t given = 0;
+    std::uint64_t nulls = 0;
+    bool has(std::size_t column) const { return (given >> column & 1) != 0; }
+    bool isNull(std::size_t column) const { return (nulls >> column & 1) != 0; }
+};
+
+GivenColumns givenColumns(const TableSpec& spec, const ColumnValues& values) {
+    if (spec.columns.size() > 64) throw std::logic_error("a table of more than 64 columns");
+    GivenColumns bits;
+    for (const auto& value : values) {
+        if (value.column < 0) continue;
+        const std::uint64_t bit = 1ull << value.column;
+        bits.given |= bit;
+        if (db::isNull(value.value)) bits.nulls |= bit;
+    }
+    return bits;
+}
+
 std::uint64_t columnMask(const ColumnValues& values) {
     std::uint64_t mask = 0;
     for (const auto& value : values)
@@ -51,13 +73,12 @@ void bindCondition(Statement& statement, const Condition& where, int& index) {
 void validate(const TableSpec& spec, const ColumnValues& values, bool forInsert,
               const std::function<QString()>& itemText) {
     QStringList failures;
+    const GivenColumns bits = givenColumns(spec, values);
     for (std::size_t i = 0; i < spec.columns.size(); ++i) {
         const auto& column = spec.columns[i];
         if (column.isConverted()) continue;
-        const auto entry = std::find_if(values.begin(), values.end(),
-                                        [&](const BoundColumn& v) { return v.column == static_cast<int>(i); });
-        if (entry != values.end()) {
-            if (isNull(entry->value) && !column.nullable) {
+        if (bits.has(i)) {
+            if (bits.isNull(i) && !column.nullable) {
                 failures << QStringLiteral("• ") + column.field +
                                 QStringLiteral(": This column is not nullable and doesn't have a default value. "
                                                "Null fields thus can't be inserted.\n");
@@ -73,12 +94,10 @@ void validate(const TableSpec& spec, const ColumnValues& values, bool forInsert,
 
 CachedStatement insert(Connection& connection, const TableSpec& spec, ColumnValues& values, InsertMode mode,
                        bool returning) {
+    const GivenColumns bits = givenColumns(spec, values);
     for (std::size_t i = 0; i < spec.columns.size(); ++i) {
         const auto& column = spec.columns[i];
-        if (!column.clientDefault) continue;
-        const bool given = std::any_of(values.begin(), values.end(),
-                                       [&](const BoundColumn& v) { return v.column == static_cast<int>(i); });
-        if (!given) values.append(BoundColumn{static_cast<int>(i), *column.clientDefault});
+        if (column.clientDefault && !bits.has(i)) values.append(BoundColumn{static_cast<int>(i), *column.clientDefault});
     }
     sortByColumn(values);
     const std::uint64_t key = columnMask(values) ^ (static_cast<std::uint64_t>(mode) << 56) ^

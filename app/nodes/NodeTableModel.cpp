@@ -194,7 +194,8 @@ bool NodeTableModel::reorderInPlace(const NodeRows& next, InUse before) {
     for (const QModelIndex& index : from)
         to.push_back(createIndex(movedTo[static_cast<std::size_t>(index.row())], index.column()));
     // next holds the same ids in its order: the model shares its list instead of building one.
-    m_rows = next;
+    // The list it replaces may hold the last references to rows read before: freed off this thread.
+    releaseRows(std::exchange(m_rows, next));
     changePersistentIndexList(from, to);
     emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
     emitChanged(changed);

@@ -1,9 +1,8 @@
-// The whole configuration build beside the build's own row reads alone: the same queries with
-// the same arguments, parsing the same columns, in the same read transactions. The ratio is
-// what building the configuration adds to reading its rows.
+// The whole configuration build beside a plain sqlite3 and protobuf read of the rows it needs:
+// the ratio is what the builder, its row reader and its database thread add to reading them.
 
 #include "BuildFixture.h"
-#include "BuildRowReads.h"
+#include "PlainRowReads.h"
 #include "RatioReporter.h"
 
 #include <QCoreApplication>
@@ -26,8 +25,8 @@ void buildOnce(bench::BuildFixture& fixture, benchmark::State& state) {
     benchmark::DoNotOptimize(config);
 }
 
-void readOnce(bench::BuildFixture& fixture, benchmark::State& state) {
-    const bench::BuildRowCounts counts = bench::readBuildRows(fixture.database());
+void readOnce(bench::PlainRowReader& reader, benchmark::State& state) {
+    const bench::BuildRowCounts counts = reader.read();
     if (counts.nodes != bench::kNodeCount || counts.selectors != bench::kSelectorCount ||
         counts.domains != bench::kDomainCount)
         state.SkipWithError("unexpected row counts");
@@ -40,10 +39,11 @@ int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     bench::BuildFixture fixture;
-    const bench::PairSides sides{"build", "rows"};
+    bench::PlainRowReader reader(fixture.database().filePath());
+    const bench::PairSides sides{"build", "plain"};
     // Warm: the first pass pays for the page cache and the heap growing, whichever side it is.
     bench::await(fixture.builder().buildRunConfig());
-    bench::readBuildRows(fixture.database());
+    reader.read();
 
     bench::registerPair(
         sides, "Config", kRounds, kIterations,
@@ -51,7 +51,7 @@ int main(int argc, char** argv) {
             for (auto _ : state) buildOnce(fixture, state);
         },
         [&](benchmark::State& state) {
-            for (auto _ : state) readOnce(fixture, state);
+            for (auto _ : state) readOnce(reader, state);
         });
 
     bench::RatioReporter reporter(sides, kGoal);

@@ -166,8 +166,7 @@ public:
     routing::SetActions& sets() { return m_sets; }
     routing::EntryActions& entries() { return m_entries; }
     QString coreGeoDigest() {
-        return m_stack.devcore().state()[QStringLiteral("core")][QStringLiteral("live")][QStringLiteral("geoDigest")]
-            .toString();
+        return m_stack.devcore().geoDigest();
     }
 
 private:

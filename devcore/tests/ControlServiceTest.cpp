@@ -1,4 +1,5 @@
 #include "CoreFixture.h"
+#include "LiveState.h"
 
 #include "TcpListener.h"
 #include "TestSupport.h"
@@ -171,6 +172,9 @@ TEST_F(ControlServiceTest, RoutingModeAndGeoAreReplaced) {
     ASSERT_TRUE(m_stub->UpdateGeo(callContext().get(), geo, &updated).ok());
     EXPECT_EQ(live()["geo"], (nlohmann::json{{"atomicIpSets", {{{"name", "lan"}}}}}));
     EXPECT_EQ(live()["router"]["rules"].size(), 1u) << "UpdateGeo keeps the rules";
+    // The digest asked for alone is the state's, for the geo now held.
+    EXPECT_EQ(m_core.geoDigest(), live()["geoDigest"].get<std::string>());
+    EXPECT_EQ(m_core.geoDigest(), devcore::geoDigest(geo.geo()));
 }
 
 TEST_F(ControlServiceTest, StrictReferencesRefuseRulesThatNameUnknownThings) {

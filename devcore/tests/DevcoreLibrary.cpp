@@ -126,6 +126,11 @@ nlohmann::json CoreLibrary::state() {
     return nlohmann::json::parse(take(fn()));
 }
 
+std::string CoreLibrary::geoDigest() {
+    static const auto fn = symbol<decltype(&::XDevcoreGeoDigest)>("XDevcoreGeoDigest");
+    return take(fn());
+}
+
 std::int64_t CoreLibrary::outstanding() {
     static const auto fn =
         symbol<decltype(&::XDevcoreOutstandingAllocations)>("XDevcoreOutstandingAllocations");

@@ -40,6 +40,7 @@ public:
     std::string generateUserLog(const nlohmann::json& plan);
     nlohmann::json journal();
     nlohmann::json state();
+    std::string geoDigest();
     std::int64_t outstanding();
     void reset();
 

@@ -69,7 +69,8 @@ TEST_F(LibraryTest, ExportsExactlyTheCoreAndTestFunctions) {
     }
     const std::set<std::string> expected = {
         "FreeBytes", "FreeString", "GenerateTls", "Start", "StartApiServer", "Stop", "StopApiServer",
-        "XDevcoreConfigure", "XDevcoreGenerateUserLog", "XDevcoreJournal", "XDevcoreOutstandingAllocations",
+        "XDevcoreConfigure", "XDevcoreGenerateUserLog", "XDevcoreGeoDigest", "XDevcoreJournal",
+        "XDevcoreOutstandingAllocations",
         "XDevcorePushCommunicate", "XDevcorePushUserLog", "XDevcoreReset", "XDevcoreState",
         "XDevcoreTriggerExit"};
     EXPECT_EQ(symbols, expected);

@@ -1,16 +1,17 @@
 #include "ConfigRowReader.h"
 
 #include "Connection.h"
-#include "MessageParsing.h"
+#include "MessageBlobConverter.h"
 
 namespace core {
 
 namespace {
 
+// Every message is parsed into a fresh one, so in place: a build parses some 100,000 of them.
 template <typename Message>
 Message parsed(const db::Statement& statement, int column) {
     Message message;
-    core_api::parseInto(message, statement.columnBlob(column));
+    db::messageFromBlob(statement.columnBlob(column), message);
     return message;
 }
 
@@ -34,7 +35,7 @@ void appendByName(db::Connection& connection, const QString& sql, const QString&
                   google::protobuf::RepeatedPtrField<Message>& target) {
     auto statement = connection.cached(sql);
     statement->bindText(1, name);
-    while (statement->step()) core_api::parseInto(*target.Add(), statement->columnBlob(0));
+    while (statement->step()) db::messageFromBlob(statement->columnBlob(0), *target.Add());
 }
 
 std::vector<std::int64_t> integersByName(db::Connection& connection, const QString& sql, const QString& name) {
@@ -70,7 +71,7 @@ std::vector<x::DnsServerConfig> ConfigRowReader::dnsServers(const QString& name)
 
 void ConfigRowReader::appendDnsRecords(google::protobuf::RepeatedPtrField<x::Record>& records) {
     auto statement = m_connection.cached(QStringLiteral("SELECT dns_record FROM dns_records"));
-    while (statement->step()) core_api::parseInto(*records.Add(), statement->columnBlob(0));
+    while (statement->step()) db::messageFromBlob(statement->columnBlob(0), *records.Add());
 }
 
 std::vector<x::GreatIPSetConfig> ConfigRowReader::greatIpSets(const QString& name) {

@@ -50,11 +50,10 @@ x::OutboundConfig buildOutboundSection(ConfigRowReader& reader, const x::RouterC
             firstIndex.emplace(id, -1);
             continue;
         }
-        db::OutboundHandler row;
-        row.id = id;
-        row.config = std::move(*config);
+        // Read for this build alone, so tagged in place and moved, not copied.
+        db::setHandlerConfigRowId(*config, id);
         firstIndex.emplace(id, handlers.size());
-        *handlers.Add() = db::handlerConfigOfRow(row);
+        *handlers.Add() = std::move(*config);
     }
     return outbound;
 }

@@ -121,6 +121,8 @@ QJsonObject DevcoreControls::state() const {
     return QJsonDocument::fromJson(text.toUtf8()).object();
 }
 
+QString DevcoreControls::geoDigest() const { return take(reinterpret_cast<TextFn>(symbol("XDevcoreGeoDigest"))()); }
+
 int DevcoreControls::communicateStreams() const {
     return state()[QStringLiteral("core")][QStringLiteral("streams")][QStringLiteral("communicate")].toInt();
 }

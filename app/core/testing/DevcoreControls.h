@@ -43,6 +43,8 @@ public:
     QList<QJsonObject> requests(const QString& name) const;
     int count(const QString& name) const;
     QJsonObject state() const;
+    // The running core's geo digest (state's core.live.geoDigest) without building the whole state.
+    QString geoDigest() const;
     // The notification streams the running core holds open; 0 when no core runs.
     int communicateStreams() const;
     // The calls of the RPC the core is serving now, those still in an injected delay included.

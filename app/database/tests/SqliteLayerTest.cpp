@@ -101,13 +101,18 @@ TEST_F(SqliteLayer, BoundTextIsDataNeverSql) {
 }
 
 TEST_F(SqliteLayer, TextRoundTripsNonAsciiAndEmpty) {
-    insert("自定义直连");
-    insert("");
-    auto s = connection->prepare("SELECT name FROM t ORDER BY id");
-    ASSERT_TRUE(s.step());
-    EXPECT_EQ(s.columnText(0), QString::fromUtf8("自定义直连"));
-    ASSERT_TRUE(s.step());
-    EXPECT_TRUE(s.columnText(0).isEmpty());
+    // One cached statement binds each in turn: a long text, then shorter ones, must not leave
+    // bytes of the one before, and a null text is stored as an empty text, never as NULL.
+    const std::vector<QString> names = {QString::fromUtf8("自定义直连 🚀"), QString(), "ab", "c"};
+    for (const QString& name : names) insert(name);
+    auto s = connection->prepare("SELECT name, typeof(name) FROM t ORDER BY id");
+    for (const QString& name : names) {
+        SCOPED_TRACE(name.toStdString());
+        ASSERT_TRUE(s.step());
+        EXPECT_EQ(s.columnText(0), name);
+        EXPECT_EQ(s.columnText(1), "text");
+    }
+    EXPECT_FALSE(s.step());
 }
 
 TEST_F(SqliteLayer, ReturningHandsBackTheNewRow) {

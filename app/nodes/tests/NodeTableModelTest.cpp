@@ -363,6 +363,26 @@ TEST_F(NodeTableModelTest, RowsRemovedInBulkAreFreedAndTheKeptOnesStay) {
     EXPECT_EQ(text(0, 1), "n1");
 }
 
+// Read again and sorted: the rows come back as new records in another order, and the records
+// they replace are freed.
+TEST_F(NodeTableModelTest, RecordsReplacedByASortOfNewOnesAreFreed) {
+    NodeRows rows;
+    for (std::int64_t id = 1; id <= 2000; ++id) rows.push_back(tableRow(id));
+    show(rows);
+    std::vector<std::weak_ptr<const NodeRow>> replaced(rows.begin(), rows.end());
+    NodeRows again;
+    for (std::int64_t id = 2000; id >= 1; --id) again.push_back(tableRow(id));
+    rows.clear();
+    ModelSignalLog log(m_model);
+
+    show(again);
+    QThreadPool::globalInstance()->waitForDone();
+    EXPECT_TRUE(std::all_of(replaced.begin(), replaced.end(), [](const auto& row) { return row.expired(); }));
+    EXPECT_EQ(log.entries, (QStringList{"layout", "changed 0-1999"}));
+    EXPECT_EQ(m_model.rowAt(0), again[0]);
+    EXPECT_EQ(text(0, 1), "n2000");
+}
+
 TEST_F(NodeTableModelTest, CheckMarksChangeAsOneSignalAndLeaveTheRowsShared) {
     const NodeRows rows = tableRows({1, 2, 3, 4});
     show(rows);

@@ -72,6 +72,14 @@ void drawDot(QPainter& painter, QPointF centre, qreal radius, const QColor& colo
     painter.restore();
 }
 
+// Whether a row built from `before` draws as one built from `after` would: the inputs of build().
+bool showsTheSame(const NodeRow& before, const NodeRow& after) {
+    return before.name == after.name && before.protocolText == after.protocolText &&
+           before.handler.selected == after.handler.selected &&
+           nodeAddressText(before.handler) == nodeAddressText(after.handler) &&
+           nodeSniText(before.handler) == nodeSniText(after.handler);
+}
+
 } // namespace
 
 NodeRowDelegate::NodeRowDelegate(const NodeTableModel& model, QObject* parent)
@@ -99,8 +107,15 @@ const NodeRowDelegate::Built& NodeRowDelegate::built(int row) const {
     const bool inUse4 = autoConnected && m_model.data(first, NodeTableModel::InUse4Role).toBool();
     const bool inUse6 = autoConnected && m_model.data(first, NodeTableModel::InUse6Role).toBool();
     const auto found = m_built.find(record->id());
-    if (found != m_built.end() && found->row == record && found->inUse4 == inUse4 && found->inUse6 == inUse6)
-        return *found;
+    if (found != m_built.end() && found->inUse4 == inUse4 && found->inUse6 == inUse6) {
+        if (found->row == record) return *found;
+        // A row read again (a reload, a sort back to the stored order) mostly shows what it showed:
+        // its texts are kept, and only a row whose texts changed is measured again.
+        if (showsTheSame(*found->row, *record)) {
+            found->row = record;
+            return *found;
+        }
+    }
     if (m_built.size() >= kCacheLimit) m_built.clear();
     return *m_built.insert(record->id(), build(record, inUse4, inUse6));
 }

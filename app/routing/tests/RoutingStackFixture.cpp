@@ -102,7 +102,7 @@ QString RoutingStackFixture::freshGeoDigest() {
 }
 
 QString RoutingStackFixture::coreGeoDigest() {
-    return m_stack->devcore().state()[QStringLiteral("core")][QStringLiteral("live")][QStringLiteral("geoDigest")].toString();
+    return m_stack->devcore().geoDigest();
 }
 
 QStringList RoutingStackFixture::coreChanges() {

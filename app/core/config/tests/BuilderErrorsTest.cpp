@@ -122,6 +122,14 @@ INSTANTIATE_TEST_SUITE_P(
                       useCustomMode(f, s, R"(rules { matchAll: true selectorTag: "香港" })");
                   },
                   "CoreConfigException: Selector 香港 uses a deleted node as landing node, please remove it and retry"},
+        // A stored node that does not parse fails the build with the parser's reason.
+        ErrorCase{"stored_node_does_not_parse",
+                  [](auto& f, auto& s, auto&) {
+                      f.sql(QStringLiteral("INSERT INTO outbound_handlers (id, selected, country_code, sni, server_ip, "
+                                           "config) VALUES (5, 0, '', '', '', x'0aff')"));
+                      useCustomMode(f, s, R"(rules { matchAll: true outboundTag: "5" })");
+                  },
+                  "AppError: Invalid encoding of x.HandlerConfig: malformed input or nesting deeper than 64 levels"},
         ErrorCase{"free_port_lookup_failed",
                   [](auto&, auto& s, auto& fakes) {
                       s.setInboundMode(settings::InboundMode::systemProxy);

@@ -471,10 +471,22 @@ TEST_F(NodesPageTest, ARowIsMeasuredOnceUntilAnInputOfItChanges) {
     // One picture per country code, the globe for the codes without a flag.
     EXPECT_EQ(delegate.flags().cachedCodes(), 3);
 
+    // Read again, every row is a new record: those that show the same keep their measure, and
+    // the one whose selection (an input of its marks) changed is measured again.
+    execSql(QStringLiteral("UPDATE outbound_handlers SET selected = 1 WHERE id = %1").arg(stored[2].id));
+    const NodeRowPtr before = pane().model().rowAt(0);
+    ASSERT_TRUE(run(LoadNodes{}));
+    ASSERT_TRUE(waitForShown([&](const NodeListState& s) {
+        return s.rows.size() == 4 && s.rows[0] != before &&
+               std::any_of(s.rows.begin(), s.rows.end(), [](const NodeRowPtr& r) { return r->handler.selected; });
+    }));
+    pane().table().viewport()->grab();
+    EXPECT_EQ(delegate.measuredRows(), first + 1);
+
     // The marks depend on the mode: a new mode measures the rows again.
     setConnection(connectionWith(ProxySelectorMode::auto_, true));
     pane().table().viewport()->grab();
-    EXPECT_GE(delegate.measuredRows(), first + 4);
+    EXPECT_GE(delegate.measuredRows(), first + 5);
 }
 
 TEST_F(NodesPageTest, ThePageStartsOnTheNodesAndSwitchesToTheSubscriptions) {
