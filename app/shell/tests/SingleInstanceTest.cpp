@@ -22,6 +22,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 
 using namespace shell;
 using namespace std::chrono_literals;
@@ -89,6 +90,27 @@ private:
     int m_closes = 0;
 };
 
+// This process as the running instance, with the links handed to it.
+class RunningInstance {
+public:
+    explicit RunningInstance(const QString& socketPath, std::function<void()> showWindow = {})
+        : m_instance(socketPath), m_gate(m_instance, m_links, std::move(showWindow)) {
+        EXPECT_EQ(m_gate.start({}), InstanceStart::runAsFirst);
+        m_listening = m_links.listen([this](QString link) -> QCoro::Task<> {
+            received << link;
+            co_return;
+        });
+    }
+
+    QStringList received;
+
+private:
+    platform::linux::LocalSocketSingleInstance m_instance;
+    DeepLinkSource m_links;
+    InstanceGate m_gate;
+    engine::Subscription m_listening;
+};
+
 class SingleInstanceTest : public ::testing::Test {
 protected:
     QString socketPath() const { return m_dir.filePath(QStringLiteral("i.sock")); }
@@ -108,16 +130,9 @@ protected:
 };
 
 TEST_F(SingleInstanceTest, ASecondStartHandsItsLinkToTheFirstAndEnds) {
-    platform::linux::LocalSocketSingleInstance instance(socketPath());
-    DeepLinkSource links;
     int shown = 0;
-    InstanceGate gate(instance, links, [&] { ++shown; });
-    ASSERT_EQ(gate.start({}), InstanceStart::runAsFirst);
-    QStringList received;
-    auto sub = links.listen([&](QString link) -> QCoro::Task<> {
-        received << link;
-        co_return;
-    });
+    RunningInstance first(socketPath(), [&] { ++shown; });
+    QStringList& received = first.received;
 
     const QString link = QStringLiteral("ombrix://install-config?url=https%3A%2F%2Fh.example%2F&name=%E4%B8%80");
     EXPECT_EQ(runSecondStart({QStringLiteral("--flag"), link}), 0);
@@ -134,15 +149,8 @@ TEST_F(SingleInstanceTest, ASecondStartHandsItsLinkToTheFirstAndEnds) {
 // The second start reaches the socket at once but its answer waits for the first's loop: an
 // instance that starts slowly is not taken as one that does not answer.
 TEST_F(SingleInstanceTest, AFirstInstanceBusyPastTheReachDeadlineStillTakesTheLink) {
-    platform::linux::LocalSocketSingleInstance instance(socketPath());
-    DeepLinkSource links;
-    InstanceGate gate(instance, links, {});
-    ASSERT_EQ(gate.start({}), InstanceStart::runAsFirst);
-    QStringList received;
-    auto sub = links.listen([&](QString link) -> QCoro::Task<> {
-        received << link;
-        co_return;
-    });
+    RunningInstance first(socketPath());
+    QStringList& received = first.received;
 
     const QString link = QStringLiteral("ombrix://add/busy");
     EXPECT_EQ(runSecondStart({link}, platform::HandOverWait{}.reach + 2s), 0);
@@ -215,15 +223,8 @@ TEST_F(SingleInstanceTest, OnlyOneClaimHoldsAndAnOversizedHandOverIsRefused) {
 }
 
 TEST_F(SingleInstanceTest, TheSecondStartRefusesALinkTooLongToHandOver) {
-    platform::linux::LocalSocketSingleInstance instance(socketPath());
-    DeepLinkSource links;
-    InstanceGate gate(instance, links, {});
-    ASSERT_EQ(gate.start({}), InstanceStart::runAsFirst);
-    QStringList received;
-    auto sub = links.listen([&](QString link) -> QCoro::Task<> {
-        received << link;
-        co_return;
-    });
+    RunningInstance first(socketPath());
+    QStringList& received = first.received;
 
     // The longest link still goes over, though at three UTF-8 bytes a character.
     const QString prefix = QStringLiteral("ombrix://add?remarks=");
@@ -321,15 +322,8 @@ TEST_F(SingleInstanceTest, XdgOpenOutsideGnomeAndKdeHandsALinkToTheRunningInstan
     platform::linux::DesktopEntryUrlSchemeRegistrar(data, config, QStringLiteral("Ombrix"))
         .registerScheme(QStringLiteral("ombrix"), program);
 
-    platform::linux::LocalSocketSingleInstance instance(socketPath());
-    DeepLinkSource links;
-    InstanceGate gate(instance, links, {});
-    ASSERT_EQ(gate.start({}), InstanceStart::runAsFirst);
-    QStringList received;
-    auto sub = links.listen([&](QString link) -> QCoro::Task<> {
-        received << link;
-        co_return;
-    });
+    RunningInstance first(socketPath());
+    QStringList& received = first.received;
 
     // No desktop named, no session bus, no system entries: only the written ones count. xdg-open
     // asks the desktop entries only when it believes a display is there.
