@@ -6,14 +6,28 @@
 #include <thread>
 #include <vector>
 
+#ifdef __linux__
+#include <sched.h>
+#endif
+
 namespace engine {
+
+std::size_t usableCores() {
+#ifdef __linux__
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof(set), &set) == 0) return std::max(1, CPU_COUNT(&set));
+#endif
+    return std::max(1u, std::thread::hardware_concurrency());
+}
+
 namespace {
 
 constexpr std::size_t kMaxThreads = 8;
 
 // One thread per minPerRange items at most.
 std::size_t threadCount(std::size_t count, std::size_t minPerRange) {
-    const std::size_t cores = std::max<std::size_t>(1, std::thread::hardware_concurrency());
+    const std::size_t cores = usableCores();
     const std::size_t bySize = count / std::max<std::size_t>(1, minPerRange);
     return std::clamp<std::size_t>(std::min({cores, bySize, kMaxThreads}), 1, kMaxThreads);
 }

@@ -31,6 +31,15 @@ qint64 millisecondsSinceProcessStart() {
     return qint64(now.tv_sec) * 1000 + now.tv_nsec / 1000000 - startMs;
 }
 
+// The rows the node page shows as painted: the table's, or none where the hint of an empty
+// catalogue is painted in its place; -1 for any other paint.
+int paintedRows(QObject* watched) {
+    if (watched->objectName() == QLatin1String("nodesEmpty")) return 0;
+    auto* table = qobject_cast<nodes::NodeTable*>(watched->parent());
+    if (!table || table->viewport() != watched || !table->model()) return -1;
+    return table->model()->rowCount();
+}
+
 } // namespace
 
 bool FirstPaintMark::requested() { return qEnvironmentVariableIntValue("OMBRIX_MARK_FIRST_PAINT") == 1; }
@@ -44,9 +53,8 @@ FirstPaintMark::~FirstPaintMark() { qApp->removeEventFilter(this); }
 
 bool FirstPaintMark::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() != QEvent::Paint) return false;
-    auto* table = qobject_cast<nodes::NodeTable*>(watched->parent());
-    if (!table || table->viewport() != watched || !table->model()) return false;
-    const int rows = table->model()->rowCount();
+    const int rows = paintedRows(watched);
+    if (rows < 0) return false;
     if (rows == m_markedRows) return false;
     m_markedRows = rows;
     // Queued, so the line comes after this paint has been done.

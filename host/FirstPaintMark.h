@@ -6,7 +6,8 @@
 namespace host {
 
 // The start-up benchmark's mark, made only when OMBRIX_MARK_FIRST_PAINT=1: a debug line on
-// stderr each time the node table is painted with a row count it was not painted with before,
+// stderr each time the node table is painted with a row count it was not painted with before
+// (the empty catalogue's hint counts as the table with no rows),
 // in milliseconds since the process started. The benchmark waits for the count it stored.
 class FirstPaintMark final : public QObject {
 public:

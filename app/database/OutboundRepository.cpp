@@ -31,14 +31,44 @@ QList<OutboundHandler> queryHandlers(Connection& c, const HandlerFilter& filter)
     return readOutboundHandlers(*statement);
 }
 
-QList<OutboundHandler> groupHandlers(Connection& c, const QString& group) {
+CachedStatement groupStatement(Connection& c, const QString& group) {
     QStringList columns;
     for (const auto& column : outboundHandlersSpec().columns) columns << QStringLiteral("h.") + quoted(column.name);
     auto s = c.cached(QStringLiteral("SELECT ") + columns.join(QStringLiteral(", ")) +
                       QStringLiteral(" FROM \"outbound_handlers\" h INNER JOIN \"outbound_handler_group_relations\" r "
                                      "ON r.\"handler_id\" = h.\"id\" WHERE r.\"group_name\" = ?"));
     s->bindText(1, group);
+    return s;
+}
+
+QList<OutboundHandler> groupHandlers(Connection& c, const QString& group) {
+    auto s = groupStatement(c, group);
     return readOutboundHandlers(*s);
+}
+
+CachedStatement sourceStatement(Connection& c, const NodeSource& source) {
+    if (const auto* group = std::get_if<OutboundHandlerGroup>(&source)) return groupStatement(c, group->name);
+    if (const auto* subscription = std::get_if<SubscriptionInfo>(&source))
+        return selectHandlers(c, HandlerFilter{.subId = subscription->id});
+    return selectHandlers(c, {});
+}
+
+// How many rows sourceStatement gives.
+qsizetype countOf(Connection& c, const NodeSource& source) {
+    const auto read = [](CachedStatement s) { return s->step() ? qsizetype(s->columnInt(0)) : 0; };
+    if (const auto* group = std::get_if<OutboundHandlerGroup>(&source)) {
+        auto s = c.cached(QStringLiteral("SELECT count(*) FROM \"outbound_handlers\" h INNER JOIN "
+                                         "\"outbound_handler_group_relations\" r ON r.\"handler_id\" = h.\"id\" "
+                                         "WHERE r.\"group_name\" = ?"));
+        s->bindText(1, group->name);
+        return read(std::move(s));
+    }
+    if (const auto* subscription = std::get_if<SubscriptionInfo>(&source)) {
+        auto s = c.cached(QStringLiteral("SELECT count(*) FROM \"outbound_handlers\" WHERE \"sub_id\" = ?"));
+        s->bindInt(1, subscription->id);
+        return read(std::move(s));
+    }
+    return read(c.cached(QStringLiteral("SELECT count(*) FROM \"outbound_handlers\"")));
 }
 
 void addToGroup(Connection& c, const QString& group, std::int64_t id) {
@@ -176,12 +206,16 @@ QCoro::Task<QList<OutboundHandler>> OutboundRepository::getHandlersOf(NodeSource
     });
 }
 
-QCoro::Task<> OutboundRepository::takeHandlers(NodeSource source, HandlersTaker take) {
-    return m_database.run([source = std::move(source), take = std::move(take)](Connection& c) {
-        if (const auto* group = std::get_if<OutboundHandlerGroup>(&source)) return take(groupHandlers(c, group->name));
-        if (const auto* subscription = std::get_if<SubscriptionInfo>(&source))
-            return take(queryHandlers(c, HandlerFilter{.subId = subscription->id}));
-        take(queryHandlers(c, {}));
+QCoro::Task<> OutboundRepository::takeHandlers(NodeSource source, HandlersTaker taker) {
+    return m_database.run([source = std::move(source), taker = std::move(taker)](Connection& c) {
+        // One snapshot for the count and the rows: the core writes to the same file.
+        Transaction snapshot(c);
+        const qsizetype total = countOf(c, source);
+        taker.sized(total);
+        auto rows = sourceStatement(c, source);
+        const qsizetype made = readOutboundHandlers(*rows, total, taker.take);
+        if (made != total) taker.sized(made);
+        snapshot.commit();
     });
 }
 

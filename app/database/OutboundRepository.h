@@ -73,10 +73,15 @@ public:
 
     QCoro::Task<QList<OutboundHandler>> getGroupHandlers(QString group);
     QCoro::Task<QList<OutboundHandler>> getHandlersOf(NodeSource source);
-    // The rows of a source (every node for AllNodesSource), handed whole to take on the database's
-    // thread: work over every row of a large list stays off the caller's thread.
-    using HandlersTaker = std::function<void(QList<OutboundHandler>&&)>;
-    QCoro::Task<> takeHandlers(NodeSource source, HandlersTaker take);
+    // The rows of a source (every node for AllNodesSource), made into the caller's own off the
+    // caller's thread: sized with their count first, on the database's thread, then take once
+    // for each place below it, on any of the threads that decode them while the rest are read.
+    // sized comes again, with fewer, should the rows end early.
+    struct HandlersTaker {
+        std::function<void(qsizetype count)> sized;
+        std::function<void(qsizetype place, OutboundHandler&& row)> take;
+    };
+    QCoro::Task<> takeHandlers(NodeSource source, HandlersTaker taker);
     QCoro::Task<> addHandlerGroup(QString group);
     QCoro::Task<> deleteHandlerGroup(QString group);
     // Stores each node under a new id and adds it to the group, creating the group if needed.

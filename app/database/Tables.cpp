@@ -5,9 +5,16 @@
 
 #include "ParallelRanges.h"
 
-#include <string_view>
+#include <QScopeGuard>
+
+#include <condition_variable>
+#include <deque>
+#include <exception>
+#include <mutex>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <thread>
 #include <vector>
 
 namespace db {
@@ -132,18 +139,23 @@ OutboundHandler OutboundHandlersTable::readRow(const Statement& s, int first) {
     return row;
 }
 
-QList<OutboundHandler> readOutboundHandlers(Statement& s) {
-    // A blob lives only until the next step, and decoding it is what costs: the statement is
-    // stepped through first, keeping every configuration's bytes in one buffer (one allocation
-    // for all, not one per row), then the configurations are decoded on several threads at once.
+namespace {
+
+// Rows stepped through, their configurations not yet decoded: the fields, and every
+// configuration's bytes in one buffer (one allocation for all, not one per row), since a blob
+// lives only until the next step.
+template <typename Rows>
+struct StepBatch {
     struct Span {
         std::size_t offset = 0;
         std::optional<std::size_t> size;  // none: NULL
     };
-    QList<OutboundHandler> rows;
+    qsizetype first = 0;  // the first row's place among all read
+    Rows rows;
     std::vector<Span> spans;
     std::string bytes;
-    while (s.step()) {
+
+    void add(const Statement& s) {
         rows.push_back(readHandlerFields(s, 0));
         Span& span = spans.emplace_back();
         if (const auto config = configBytes(s, 0)) {
@@ -152,15 +164,124 @@ QList<OutboundHandler> readOutboundHandlers(Statement& s) {
             bytes.append(*config);
         }
     }
-    OutboundHandler* const out = rows.data();
-    engine::parallelRanges(spans.size(), kRowsPerDecodeRange, [&](std::size_t begin, std::size_t end) {
+    // Touches only the rows in [begin, end).
+    void decode(std::size_t begin, std::size_t end) {
+        OutboundHandler* const out = rows.data();
         for (std::size_t i = begin; i < end; ++i) {
-            const Span& span = spans[i];
-            if (span.size)
-                decodeConfig(std::string_view(bytes).substr(span.offset, *span.size), out[i].config);
+            if (spans[i].size) decodeConfig(std::string_view(bytes).substr(spans[i].offset, *spans[i].size), out[i].config);
         }
-    });
-    return rows;
+    }
+    void decodeAndMake(const HandlerMaker& make) {
+        for (std::size_t i = 0; i < rows.size(); ++i) {
+            decode(i, i + 1);
+            make(first + static_cast<qsizetype>(i), std::move(rows[i]));
+        }
+    }
+};
+
+} // namespace
+
+QList<OutboundHandler> readOutboundHandlers(Statement& s) {
+    // Decoding is what costs: the statement is stepped through first, then the configurations
+    // are decoded on several threads at once.
+    StepBatch<QList<OutboundHandler>> batch;
+    while (s.step()) batch.add(s);
+    engine::parallelRanges(batch.spans.size(), kRowsPerDecodeRange,
+                           [&](std::size_t begin, std::size_t end) { batch.decode(begin, end); });
+    return std::move(batch.rows);
+}
+
+namespace {
+
+using HandlerBatch = StepBatch<std::vector<OutboundHandler>>;
+
+// Batches handed from the stepping thread to the decoding ones.
+class BatchQueue {
+public:
+    void push(HandlerBatch batch) {
+        {
+            const std::lock_guard lock(m_mutex);
+            m_batches.push_back(std::move(batch));
+        }
+        m_ready.notify_one();
+    }
+    // The next batch, or none once the queue is closed and empty.
+    std::optional<HandlerBatch> pop() {
+        std::unique_lock lock(m_mutex);
+        m_ready.wait(lock, [this] { return m_closed || !m_batches.empty(); });
+        if (m_batches.empty()) return std::nullopt;
+        HandlerBatch batch = std::move(m_batches.front());
+        m_batches.pop_front();
+        return batch;
+    }
+    void close() {
+        {
+            const std::lock_guard lock(m_mutex);
+            m_closed = true;
+        }
+        m_ready.notify_all();
+    }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_ready;
+    std::deque<HandlerBatch> m_batches;
+    bool m_closed = false;
+};
+
+// Takes batches until none is left, keeping the first failure.
+void decodeBatches(BatchQueue& queue, const HandlerMaker& make, std::exception_ptr& failure, std::mutex& failed) {
+    while (auto batch = queue.pop()) {
+        try {
+            batch->decodeAndMake(make);
+        } catch (...) {
+            const std::lock_guard lock(failed);
+            if (!failure) failure = std::current_exception();
+        }
+    }
+}
+
+} // namespace
+
+qsizetype readOutboundHandlers(Statement& s, qsizetype count, const HandlerMaker& make) {
+    const std::size_t helpers = count < qsizetype(2 * kRowsPerDecodeRange)
+                                    ? 0
+                                    : std::min<std::size_t>({engine::usableCores() - 1, 7,
+                                                             std::size_t(count) / kRowsPerDecodeRange});
+    HandlerBatch batch;
+    qsizetype stepped = 0;
+    if (helpers == 0) {
+        for (; stepped < count && s.step(); ++stepped) batch.add(s);
+        batch.decodeAndMake(make);
+        return stepped;
+    }
+    // Stepping is about as costly as decoding: the rows stepped through are decoded, and made
+    // into the caller's rows, on other threads while this one steps on.
+    BatchQueue queue;
+    std::exception_ptr failure;
+    std::mutex failed;
+    {
+        std::vector<std::jthread> decoders;
+        // Declared after the threads, so it is closed, whatever stepping threw, before they join.
+        const auto closeQueue = qScopeGuard([&queue] { queue.close(); });
+        decoders.reserve(helpers);
+        for (std::size_t i = 0; i < helpers; ++i)
+            decoders.emplace_back([&] { decodeBatches(queue, make, failure, failed); });
+        while (stepped < count && s.step()) {
+            batch.add(s);
+            ++stepped;
+            if (batch.rows.size() == kRowsPerDecodeRange) {
+                queue.push(std::exchange(batch, HandlerBatch{.first = stepped, .rows = {}, .spans = {}, .bytes = {}}));
+                batch.rows.reserve(kRowsPerDecodeRange);
+                batch.spans.reserve(kRowsPerDecodeRange);
+            }
+        }
+        if (!batch.rows.empty()) queue.push(std::move(batch));
+        queue.close();
+        decodeBatches(queue, make, failure, failed);
+    }
+    if (failure) std::rethrow_exception(failure);
+    return stepped;
 }
 
 void rowValues(const OutboundHandler& row, bool omitNulls, ColumnValues& out) {

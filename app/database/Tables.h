@@ -8,6 +8,7 @@
 #include <QList>
 #include <QString>
 
+#include <functional>
 #include <vector>
 
 namespace db {
@@ -94,6 +95,13 @@ public:
 // OutboundHandlersTable::readRow reads it; a large result decodes its configurations on several
 // threads at once.
 QList<OutboundHandler> readOutboundHandlers(Statement& statement);
+
+// The first count rows of such a statement, decoded, each handed to make with its place among
+// them. The rows are stepped through on this thread while others decode the rows stepped before
+// and call make: it may run on any thread, once for each place. Returns, once every row read was
+// made, how many were: fewer than count where the statement gave fewer.
+using HandlerMaker = std::function<void(qsizetype place, OutboundHandler&& row)>;
+qsizetype readOutboundHandlers(Statement& statement, qsizetype count, const HandlerMaker& make);
 
 // The values a whole uniform row writes: every column, nulls as NULL unless omitNulls.
 #define DB_ROW_VALUES(RowType) void rowValues(const RowType& row, bool omitNulls, ColumnValues& out)

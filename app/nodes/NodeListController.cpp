@@ -26,16 +26,23 @@ namespace {
 // Below this many rows they are made on this thread alone: starting threads would cost more.
 constexpr std::size_t kRowsPerMakeRange = 1000;
 
-// Making a row decodes its name and protocol text, which for thousands of rows is felt: they are
-// made on several threads. The node list's marks come after, on its own thread.
-NodeRows makeUnmarkedRows(QList<db::OutboundHandler>&& handlers) {
-    NodeRows rows(handlers.size());
-    NodeRowPtr* const made = rows.data();
-    db::OutboundHandler* const loaded = handlers.data();
-    engine::parallelRanges(std::size_t(handlers.size()), kRowsPerMakeRange, [&](std::size_t begin, std::size_t end) {
-        for (std::size_t i = begin; i < end; ++i) made[i] = makeNodeRow(std::move(loaded[i]));
-    });
-    return rows;
+// Rows made where they are read: making a row decodes its name and protocol text, which for
+// thousands of rows is felt, so each is made on the thread that decoded its node. The node
+// list's marks come after, on its own thread.
+struct UnmarkedRows {
+    NodeRows rows;
+    NodeRowPtr* places = nullptr;
+};
+
+// Holds the rows, so a read that outlasts its caller still writes into them.
+db::OutboundRepository::HandlersTaker unmarkedRowsTaker(const std::shared_ptr<UnmarkedRows>& made) {
+    return {[made](qsizetype count) {
+                made->rows.resize(count);
+                made->places = made->rows.data();
+            },
+            [made](qsizetype place, db::OutboundHandler&& handler) {
+                made->places[place] = makeNodeRow(std::move(handler));
+            }};
 }
 
 } // namespace
@@ -205,14 +212,12 @@ QCoro::Task<> NodeListController::Impl::reloadShown() {
     const std::weak_ptr<int> alive = m_alive;
     // The rows are made where they were read: for thousands of them decoding their texts, and
     // dropping the handlers they were made from, would be felt on this thread.
-    auto made = std::make_shared<NodeRows>();
+    auto made = std::make_shared<UnmarkedRows>();
     // Named, not a temporary of the co_await: GCC 12 may destroy such temporaries twice.
-    db::OutboundRepository::HandlersTaker take = [made](QList<db::OutboundHandler>&& handlers) {
-        *made = makeUnmarkedRows(std::move(handlers));
-    };
-    co_await m_services.repository.takeHandlers(source, std::move(take));
+    db::OutboundRepository::HandlersTaker taker = unmarkedRowsTaker(made);
+    co_await m_services.repository.takeHandlers(source, std::move(taker));
     if (alive.expired() || generation != m_reloadGeneration) co_return;
-    applyLoaded(std::move(*made));
+    applyLoaded(std::move(made->rows));
 }
 
 void NodeListController::Impl::applyLoaded(NodeRows rows) {

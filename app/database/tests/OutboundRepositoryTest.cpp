@@ -7,6 +7,8 @@
 #include "TestSupport.h"
 #include "Transaction.h"
 
+#include <algorithm>
+#include <atomic>
 #include <numeric>
 
 using namespace db;
@@ -225,14 +227,16 @@ TEST_F(Repository, GetHandlersOfEachKindOfSource) {
     EXPECT_EQ(wait(r.getHandlersOf(OutboundHandlerGroup{"g"})).size(), 2);
     EXPECT_EQ(wait(r.getHandlersOf(AllNodesSource{})).size(), 2) << "every node";
 
-    // takeHandlers hands the same rows to a function on the database's thread; all nodes for All.
+    // takeHandlers hands the same rows to a function off the caller's thread; all nodes for All.
     const auto taken = [&](NodeSource source) {
         QStringList names;
-        bool onCallersThread = true;
-        wait(r.takeHandlers(std::move(source), [&](QList<OutboundHandler>&& rows) {
-            onCallersThread = engine::isUiThread();
-            names = tags(rows);
-        }));
+        std::atomic<bool> onCallersThread = false;
+        wait(r.takeHandlers(std::move(source),
+                            {[&](qsizetype count) { names = QStringList(count); },
+                             [&](qsizetype place, OutboundHandler&& row) {
+                                 if (engine::isUiThread()) onCallersThread = true;
+                                 names[place] = rowHandlerTag(row);
+                             }}));
         EXPECT_FALSE(onCallersThread);
         names.sort();
         return names;
@@ -240,6 +244,46 @@ TEST_F(Repository, GetHandlersOfEachKindOfSource) {
     EXPECT_EQ(taken(SubscriptionInfo(info)), QStringList{"from sub"});
     EXPECT_EQ(taken(OutboundHandlerGroup{"g"}), (QStringList{"from sub", "grouped"}));
     EXPECT_EQ(taken(AllNodesSource{}), (QStringList{"from sub", "grouped"}));
+}
+
+TEST_F(Repository, TakenRowsOfALargeListAreTheListedRowsEachMadeOnce) {
+    // Enough rows for other threads to decode them while the rest are stepped through.
+    QList<OutboundHandler> rows;
+    for (int i = 0; i < 5000; ++i) rows.push_back(node("n" + std::to_string(i), i % 7, i % 3 - 1, "JP"));
+    auto r = repository();
+    wait(r.addHandlersToGroup(std::move(rows), "g"));
+    const auto listed = wait(r.getHandlers());
+    std::vector<std::atomic<int>> made(listed.size());
+    QList<OutboundHandler> taken;
+    std::vector<qsizetype> sizes;
+    wait(r.takeHandlers(AllNodesSource{}, {[&](qsizetype count) {
+                                               sizes.push_back(count);
+                                               taken.resize(count);
+                                           },
+                                           [&](qsizetype place, OutboundHandler&& row) {
+                                               ++made[std::size_t(place)];
+                                               taken[place] = std::move(row);
+                                           }}));
+    EXPECT_EQ(sizes, std::vector<qsizetype>{listed.size()});
+    EXPECT_TRUE(std::all_of(made.begin(), made.end(), [](const auto& times) { return times == 1; }));
+    ASSERT_EQ(taken.size(), listed.size());
+    for (qsizetype i = 0; i < listed.size(); ++i) {
+        ASSERT_EQ(taken[i].id, listed[i].id) << i;
+        EXPECT_EQ(taken[i].config.SerializeAsString(), listed[i].config.SerializeAsString()) << i;
+        EXPECT_EQ(taken[i].countryCode, listed[i].countryCode);
+        EXPECT_EQ(taken[i].ok, listed[i].ok);
+    }
+
+    // A row that cannot be made fails the read, which ends once no thread makes rows any more.
+    std::atomic<int> making = 0;
+    EXPECT_THROW(wait(r.takeHandlers(AllNodesSource{}, {[](qsizetype) {},
+                                                        [&](qsizetype place, OutboundHandler&&) {
+                                                            ++making;
+                                                            if (place == 2500) throw AppError("cannot make it");
+                                                            --making;
+                                                        }})),
+                 AppError);
+    EXPECT_EQ(making, 1) << "only the row that failed was left unfinished";
 }
 
 TEST_F(Repository, DeletingASubscriptionTakesItsNodesAndMemberships) {
