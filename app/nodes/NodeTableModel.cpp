@@ -75,6 +75,12 @@ void NodeTableModel::setState(const NodeListState& state) {
 }
 
 void NodeTableModel::applyRows(const NodeRows& next, InUse before) {
+    // The list already shown: every layout pass renders again, and even a look at each of tens
+    // of thousands of rows would be felt each time. Only the in-use marks may have moved.
+    if (next.isSharedWith(m_rows) && m_rowOfId.size() == m_rows.size()) {
+        markMovedInUse(before);
+        return;
+    }
     if (hasSameIdsInOrder(next)) {
         takeRows(next, before);
         return;
@@ -294,6 +300,20 @@ void NodeTableModel::emitChanged(const Runs& changed) {
     const int lastColumn = static_cast<int>(m_columns.size()) - 1;
     if (lastColumn < 0) return;
     for (const auto& [first, last] : changed) emit dataChanged(index(first, 0), index(last, lastColumn));
+}
+
+void NodeTableModel::markMovedInUse(InUse before) {
+    std::vector<int> places;
+    for (const std::int64_t id : {before.v4, before.v6, m_inUse.v4, m_inUse.v6}) {
+        if (!inUseChanged(id, before)) continue;
+        const auto found = m_rowOfId.constFind(id);
+        if (found != m_rowOfId.cend()) places.push_back(*found);
+    }
+    std::sort(places.begin(), places.end());
+    places.erase(std::unique(places.begin(), places.end()), places.end());
+    Runs changed;
+    for (const int place : places) addToRuns(changed, place);
+    emitChanged(changed);
 }
 
 bool NodeTableModel::inUseChanged(std::int64_t id, InUse before) const {

@@ -73,6 +73,8 @@ private:
     // Takes next's rows and signals the places whose row or in-use mark changed.
     void takeRows(const NodeRows& next, InUse before);
     void emitChanged(const Runs& changed);
+    // The rows whose in-use mark moved since before, as changed.
+    void markMovedInUse(InUse before);
     bool inUseChanged(std::int64_t id, InUse before) const;
     // Signals the check box of every row when the marks changed: one signal, whatever their number.
     void takeChecked(const QSet<std::int64_t>& checked);

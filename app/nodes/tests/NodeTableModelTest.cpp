@@ -223,19 +223,30 @@ TEST_F(NodeTableModelTest, AMixedChangeEndsOnTheState) {
 }
 
 TEST_F(NodeTableModelTest, AMovedInUseMarkChangesTheTwoRowsItLeftAndReached) {
-    show(tableRows({1, 2, 3, 4, 5}), 3, 4);
+    // The same rows in a list of their own, and the very list shown (each layout pass renders it
+    // again, which takes a shortcut).
     ModelSignalLog log(m_model);
+    for (const bool sameList : {false, true}) {
+        SCOPED_TRACE(sameList ? "the list shown" : "a new list");
+        const NodeRows rows = tableRows({1, 2, 3, 4, 5});
+        show(rows, 3, 4);
+        log.entries.clear();
 
-    NodeListState state;
-    state.rows = NodeRows{m_model.rowAt(0), m_model.rowAt(1), m_model.rowAt(2), m_model.rowAt(3), m_model.rowAt(4)};
-    state.inUseTag4Id = 5;
-    state.inUseTag6Id = 4;
-    m_model.setState(state);
+        NodeListState state;
+        state.rows = sameList ? rows : NodeRows(rows.begin(), rows.end());
+        ASSERT_EQ(state.rows.isSharedWith(rows), sameList);
+        state.inUseTag4Id = 3;
+        state.inUseTag6Id = 4;
+        m_model.setState(state);
+        EXPECT_EQ(log.entries, QStringList{}) << "nothing moved";
 
-    EXPECT_EQ(log.entries, (QStringList{"changed 2-2", "changed 4-4"}));
-    EXPECT_FALSE(m_model.index(2, 0).data(NodeTableModel::InUse4Role).toBool());
-    EXPECT_TRUE(m_model.index(4, 0).data(NodeTableModel::InUse4Role).toBool());
-    EXPECT_TRUE(m_model.index(3, 0).data(NodeTableModel::InUse6Role).toBool());
+        state.inUseTag4Id = 5;
+        m_model.setState(state);
+        EXPECT_EQ(log.entries, (QStringList{"changed 2-2", "changed 4-4"}));
+        EXPECT_FALSE(m_model.index(2, 0).data(NodeTableModel::InUse4Role).toBool());
+        EXPECT_TRUE(m_model.index(4, 0).data(NodeTableModel::InUse4Role).toBool());
+        EXPECT_TRUE(m_model.index(3, 0).data(NodeTableModel::InUse6Role).toBool());
+    }
 }
 
 TEST_F(NodeTableModelTest, RepeatedIdsAreShownAfreshAndLaterStatesDiffAgain) {
