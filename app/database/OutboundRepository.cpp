@@ -31,12 +31,14 @@ QList<OutboundHandler> queryHandlers(Connection& c, const HandlerFilter& filter)
     return readOutboundHandlers(*statement);
 }
 
+// The nodes of one group, whose name is the one parameter.
+const QString kGroupNodes = QStringLiteral(" FROM \"outbound_handlers\" h INNER JOIN \"outbound_handler_group_relations\" r "
+                                           "ON r.\"handler_id\" = h.\"id\" WHERE r.\"group_name\" = ?");
+
 CachedStatement groupStatement(Connection& c, const QString& group) {
     QStringList columns;
     for (const auto& column : outboundHandlersSpec().columns) columns << QStringLiteral("h.") + quoted(column.name);
-    auto s = c.cached(QStringLiteral("SELECT ") + columns.join(QStringLiteral(", ")) +
-                      QStringLiteral(" FROM \"outbound_handlers\" h INNER JOIN \"outbound_handler_group_relations\" r "
-                                     "ON r.\"handler_id\" = h.\"id\" WHERE r.\"group_name\" = ?"));
+    auto s = c.cached(QStringLiteral("SELECT ") + columns.join(QStringLiteral(", ")) + kGroupNodes);
     s->bindText(1, group);
     return s;
 }
@@ -57,9 +59,7 @@ CachedStatement sourceStatement(Connection& c, const NodeSource& source) {
 qsizetype countOf(Connection& c, const NodeSource& source) {
     const auto read = [](CachedStatement s) { return s->step() ? qsizetype(s->columnInt(0)) : 0; };
     if (const auto* group = std::get_if<OutboundHandlerGroup>(&source)) {
-        auto s = c.cached(QStringLiteral("SELECT count(*) FROM \"outbound_handlers\" h INNER JOIN "
-                                         "\"outbound_handler_group_relations\" r ON r.\"handler_id\" = h.\"id\" "
-                                         "WHERE r.\"group_name\" = ?"));
+        auto s = c.cached(QStringLiteral("SELECT count(*)") + kGroupNodes);
         s->bindText(1, group->name);
         return read(std::move(s));
     }
