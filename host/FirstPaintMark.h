@@ -6,9 +6,9 @@
 namespace host {
 
 // The start-up benchmark's mark, made only when OMBRIX_MARK_FIRST_PAINT=1: a debug line on
-// stderr each time the node table is painted with a row count it was not painted with before
-// (the empty catalogue's hint counts as the table with no rows),
-// in milliseconds since the process started. The benchmark waits for the count it stored.
+// stderr each time the node table is painted with a row count it was not painted with before, in
+// milliseconds since the process started; the empty catalogue's hint counts as the table with no
+// rows. The benchmark waits for the count it stored.
 class FirstPaintMark final : public QObject {
 public:
     static bool requested();
