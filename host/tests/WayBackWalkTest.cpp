@@ -104,6 +104,8 @@ protected:
             const QList<shell::SettingTile*> tiles = pageTiles(*page);
             if (at >= tiles.size()) break;
             const QString step = where + QStringLiteral(" > ") + tiles[at]->title();
+            // Opened from the keyboard, so that going back shows where the keyboard lands.
+            tiles[at]->setFocus(Qt::TabFocusReason);
             tiles[at]->click();
             settle();
             if (dialogOrMenuOpen()) {
@@ -138,6 +140,9 @@ protected:
                 m_faults << step + QStringLiteral(": back leads to ") + describe(shownPage(root)) +
                                 QStringLiteral(", not to ") + describe(page);
             if (shownPage(root) != page) return;
+            if (tiles[at]->isVisible() && QApplication::focusWidget() != tiles[at])
+                m_faults << step + QStringLiteral(": going back leaves the keyboard on ") +
+                                describe(QApplication::focusWidget()) + QStringLiteral(", not on the entry that opened it");
             reselectEntry(step, *page, *tiles[at]);
         }
     }
@@ -169,6 +174,8 @@ TEST_P(WayBackWalk, EveryPageLeadsBackAndKeepsTheWindowButtons) {
     ASSERT_TRUE(m_program.isRunning());
     m_program.chooseLanguage(GetParam().language);
     m_program.resize(GetParam().window);
+    m_program.root().window()->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(m_program.root().window()));
     QStringList locations{"/node", "/log", "/route", "/server", "/setting"};
     for (shell::SettingItem item : shell::kSettingItems) locations << shell::settingLocationOf(item);
     for (const QString& location : locations) {

@@ -158,6 +158,11 @@ void Navigator::addPage(Branch& branch, std::unique_ptr<ui::Page> page, const QS
 }
 
 void Navigator::popTo(Branch& branch, qsizetype size) {
+    // The page that stays on top shows first, so the stack gives the keyboard back to where it
+    // was on that page; a focused page hidden first hands it on as by Tab, to the window's first
+    // stop.
+    const int above = static_cast<int>(branch.locations.size() - size);
+    if (above > 0 && branch.stack->count() > above) branch.stack->setCurrentIndex(branch.stack->count() - 1 - above);
     while (branch.locations.size() > size) {
         QWidget* top = branch.stack->widget(branch.stack->count() - 1);
         branch.stack->removeWidget(top);

@@ -8,6 +8,7 @@
 #include "Detach.h"
 #include "TestSupport.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDialog>
 #include <QLineEdit>
@@ -231,17 +232,35 @@ TEST_F(ShowEditorTest, AConfirmationNamesItsActionsAndTakesThePageUpToItsWidth) 
     EXPECT_EQ(dialog()->findChild<QPushButton*>(QStringLiteral("editorSave"))->text(), QStringLiteral("Deploy"));
 }
 
+// The keyboard goes back to what opened the pages, not to the window's first stop: the page
+// below is shown before the closed one hides.
 TEST_F(ShowEditorTest, APageClosedUnderANewerOneLeavesTheNewerOneGoingBackHome) {
-    auto owned = std::make_unique<QWidget>();
-    QWidget* first = owned.get();
-    host.showPage(std::move(owned));
-    auto second = std::make_unique<QWidget>();
-    QWidget* secondPage = second.get();
-    host.showPage(std::move(second));
+    // Without a way back Qt hands the focus on to the window's first stop.
+    makeChild<QPushButton>(home)->show();
+    auto* opener = makeChild<QPushButton>(home);
+    opener->move(0, 40);
+    opener->show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    const auto pageWithField = [] {
+        auto page = std::make_unique<QWidget>();
+        makeChild<QLineEdit>(page.get());
+        return page;
+    };
+    const auto showFocused = [&](std::unique_ptr<QWidget> page) {
+        QWidget* shown = page.get();
+        host.showPage(std::move(page));
+        shown->findChild<QLineEdit*>()->setFocus();
+        return shown;
+    };
+    opener->setFocus();
+    QWidget* first = showFocused(pageWithField());
+    QWidget* second = showFocused(pageWithField());
     host.closePage(*first);
-    EXPECT_EQ(stack->currentWidget(), secondPage);
-    host.closePage(*secondPage);
+    EXPECT_EQ(stack->currentWidget(), second);
+    host.closePage(*second);
     EXPECT_EQ(stack->currentWidget(), home);
+    EXPECT_EQ(QApplication::focusWidget(), opener);
 }
 
 // A column of line edits named "field 0" … in the order they show; `made` gives the order in

@@ -24,10 +24,12 @@ void SettingsPaneStack::pop() {
         return;
     }
     QWidget* top = widget(count() - 1);
+    // The page below shows first, and the stack gives the keyboard back to where it was there;
+    // the focused page hidden first would hand it on to the window's first stop.
+    setCurrentIndex(count() - 2);
     removeWidget(top);
     // Deleted later: the pop may come from a slot of the page itself.
     top->deleteLater();
-    setCurrentIndex(count() - 1);
 }
 
 void SettingsPaneStack::popToRoot() {
