@@ -71,10 +71,11 @@ public:
         setFocusPolicy(Qt::NoFocus);
     }
 
-    // Rings `marked` (in the parent's coordinates) within `visible`.
+    // Rings `marked` (in the parent's coordinates) within `visible`. Where a scroll area's edge
+    // cuts the ring (a row as wide as the list), it runs along that edge, over the widget, so
+    // all four sides show.
     void ring(const QRect& marked, const QRect& visible) {
-        m_marked = marked.adjusted(-kOutset, -kOutset, kOutset, kOutset);
-        setGeometry(m_marked & visible);
+        setGeometry(marked.adjusted(-kOutset, -kOutset, kOutset, kOutset) & visible);
         raise();
         show();
         update();
@@ -86,12 +87,9 @@ protected:
         painter.setRenderHint(QPainter::Antialiasing);
         QPen pen(QApplication::palette().color(QPalette::Highlight), kWidth);
         painter.setPen(pen);
-        const QRectF ringRect = QRectF(m_marked.translated(-pos())).adjusted(kWidth / 2.0, kWidth / 2.0, -kWidth / 2.0, -kWidth / 2.0);
+        const QRectF ringRect = QRectF(rect()).adjusted(kWidth / 2.0, kWidth / 2.0, -kWidth / 2.0, -kWidth / 2.0);
         painter.drawRoundedRect(ringRect, 6, 6);
     }
-
-private:
-    QRect m_marked;
 };
 
 KeyboardFocus::KeyboardFocus() {

@@ -8,9 +8,12 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <memory>
 
 namespace ui {
 namespace {
@@ -63,6 +66,37 @@ TEST_F(KeyboardFocusTest, TabFocusIsRingedAndAClicksIsNot) {
     drainEvents();
     EXPECT_TRUE(first->hasFocus());
     EXPECT_FALSE(mark()->isVisible());
+}
+
+// A row as wide as its list, flush with the list's top: the list's edge would cut the ring
+// outside it down to its bottom side, so the ring runs along the edge and every side shows.
+TEST_F(KeyboardFocusTest, ARingCutByAScrollAreasEdgeShowsAllFourSides) {
+    auto* list = makeChild<QScrollArea>(&window);
+    list->setGeometry(150, 20, 140, 150);
+    list->setFrameShape(QFrame::NoFrame);
+    auto rows = std::make_unique<QWidget>();
+    auto* row = makeChild<QPushButton>(rows.get(), QStringLiteral("Row"));
+    row->setGeometry(0, 0, 140, 40);
+    rows->resize(140, 300);
+    list->setWidget(rows.release());
+    list->show();
+    row->setFocus(Qt::TabFocusReason);
+    drainEvents();
+    ASSERT_TRUE(mark() && mark()->isVisible());
+    const QRect viewport(list->viewport()->mapTo(&window, QPoint(0, 0)), list->viewport()->size());
+    EXPECT_TRUE(viewport.contains(mark()->geometry()));
+    const QImage shown = window.grab().toImage();
+    const QColor primary = QApplication::palette().color(QPalette::Highlight);
+    const QRect ring = mark()->geometry();
+    const auto sideShows = [&](QPoint from, QPoint step) {
+        for (int at = 0; at < 3; ++at, from += step)
+            if (shown.pixelColor(from) == primary) return true;
+        return false;
+    };
+    EXPECT_TRUE(sideShows({ring.center().x(), ring.top()}, {0, 1})) << "top";
+    EXPECT_TRUE(sideShows({ring.center().x(), ring.bottom()}, {0, -1})) << "bottom";
+    EXPECT_TRUE(sideShows({ring.left(), ring.center().y()}, {1, 0})) << "left";
+    EXPECT_TRUE(sideShows({ring.right(), ring.center().y()}, {-1, 0})) << "right";
 }
 
 // A click that takes the focused widget away (a pane replaced under the pointer) hands the focus
