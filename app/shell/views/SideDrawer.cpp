@@ -34,16 +34,40 @@ void SideDrawer::open() {
     place();
     show();
     raise();
-    // The keyboard goes with it, as into a dialog: Escape closes it.
+    // The keyboard goes with it, as into a dialog: Escape closes it. The focus ring follows the
+    // usual rule (none after a click), so the reasons are the ordinary ones.
     m_returnFocus = QApplication::focusWidget();
-    setFocus(Qt::PopupFocusReason);
+    const QList<QWidget*> panelStops = stops();
+    if (panelStops.isEmpty()) setFocus(Qt::OtherFocusReason);
+    else panelStops.front()->setFocus(Qt::OtherFocusReason);
 }
 
 void SideDrawer::close() {
     const QWidget* focus = QApplication::focusWidget();
     const bool hadFocus = focus && (focus == this || isAncestorOf(focus));
     hide();
-    if (hadFocus && m_returnFocus) m_returnFocus->setFocus(Qt::PopupFocusReason);
+    if (hadFocus && m_returnFocus) m_returnFocus->setFocus(Qt::OtherFocusReason);
+}
+
+QList<QWidget*> SideDrawer::stops() const {
+    QList<QWidget*> found;
+    for (QWidget* at = m_panel->nextInFocusChain(); at != m_panel; at = at->nextInFocusChain()) {
+        if (!m_panel->isAncestorOf(at)) continue;
+        if ((at->focusPolicy() & Qt::TabFocus) && at->isVisible() && at->isEnabled() && !at->focusProxy())
+            found << at;
+    }
+    return found;
+}
+
+// Tab and Shift+Tab go round the panel's stops, never to the page it covers.
+bool SideDrawer::focusNextPrevChild(bool next) {
+    const QList<QWidget*> panelStops = stops();
+    if (panelStops.isEmpty()) return true;
+    const qsizetype at = panelStops.indexOf(QApplication::focusWidget());
+    const qsizetype count = panelStops.size();
+    const qsizetype to = at < 0 ? (next ? 0 : count - 1) : (at + (next ? 1 : count - 1)) % count;
+    panelStops.at(to)->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+    return true;
 }
 
 void SideDrawer::keyPressEvent(QKeyEvent* event) {

@@ -6,7 +6,8 @@
 namespace shell {
 
 // A panel that slides over the page from the right edge; a click beside it or Escape closes it.
-// It takes the keyboard while open and hands it back as it closes.
+// It takes the keyboard while open, to its first stop, keeps Tab inside it as a dialog does, and
+// hands the keyboard back as it closes.
 class SideDrawer final : public QWidget {
     Q_OBJECT
 public:
@@ -22,9 +23,12 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    bool focusNextPrevChild(bool next) override;
 
 private:
     void place();
+    // The panel's stops in Tab order.
+    QList<QWidget*> stops() const;
     QWidget* m_panel;
     QPointer<QWidget> m_returnFocus;
 };

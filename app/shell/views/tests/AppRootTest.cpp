@@ -9,6 +9,7 @@
 
 #include "TestSupport.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QTemporaryDir>
 #include <QTest>
@@ -103,17 +104,35 @@ TEST_F(AppRootTest, DashboardIsOpenWhenWideAndADrawerOtherwise) {
     EXPECT_TRUE(root->homeShell().dashboard()->isVisible());
     resizeTo(1000);
     EXPECT_FALSE(root->homeShell().dashboard()->isVisible());
+    root->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(root.get()));
     auto* panel = root->findChild<QToolButton*>("panelButton");
     ASSERT_NE(panel, nullptr);
+    panel->setFocus();
     QTest::mouseClick(panel, Qt::LeftButton);
     EXPECT_TRUE(root->homeShell().isDashboardDrawerOpen());
-    EXPECT_TRUE(root->homeShell().dashboard()->isVisible());
-    // Escape closes it, wherever in it the keyboard is.
-    auto* chip = root->homeShell().dashboard()->findChild<QPushButton*>();
+    QWidget* dashboard = root->homeShell().dashboard();
+    EXPECT_TRUE(dashboard->isVisible());
+    // The keyboard goes to its first stop, and Tab goes round its stops, never under it.
+    ASSERT_NE(QApplication::focusWidget(), nullptr);
+    EXPECT_TRUE(dashboard->isAncestorOf(QApplication::focusWidget()));
+    QWidget* first = QApplication::focusWidget();
+    bool cameRound = false;
+    for (int step = 0; step < 60 && !cameRound; ++step) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        ASSERT_TRUE(dashboard->isAncestorOf(QApplication::focusWidget())) << "Tab left the drawer at step " << step;
+        cameRound = QApplication::focusWidget() == first;
+    }
+    EXPECT_TRUE(cameRound);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+    EXPECT_TRUE(dashboard->isAncestorOf(QApplication::focusWidget()));
+    // Escape closes it, wherever in it the keyboard is, and gives the keyboard back.
+    auto* chip = dashboard->findChild<QPushButton*>();
     ASSERT_NE(chip, nullptr);
     chip->setFocus();
     QTest::keyClick(chip, Qt::Key_Escape);
     EXPECT_FALSE(root->homeShell().isDashboardDrawerOpen());
+    EXPECT_EQ(QApplication::focusWidget(), panel);
     QTest::mouseClick(panel, Qt::LeftButton);
     ASSERT_TRUE(root->homeShell().isDashboardDrawerOpen());
     resizeTo(1700);
