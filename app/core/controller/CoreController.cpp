@@ -64,7 +64,11 @@ QCoro::Task<> CoreController::startCore() {
     if (m_starting || status() != YxStatus::disconnected)
         throw AppError(QString::fromLatin1(kNotStoppedError));
     m_starting = true;
-    auto clearStarting = qScopeGuard([this] { m_starting = false; });
+    m_startEnded = std::make_shared<engine::SharedPromise<void>>();
+    auto clearStarting = qScopeGuard([this, ended = m_startEnded] {
+        m_starting = false;
+        ended->setValue();
+    });
     dropClient();  // it belongs to an earlier core's port and certificate
     if (auto cleanup = m_exitCleanup) co_await cleanup->wait();
 
@@ -234,6 +238,11 @@ QCoro::Task<YxStatus> CoreController::waitForStatus(bool (*reached)(YxStatus)) {
 }
 
 QCoro::Task<> CoreController::waitWhileConnecting() {
+    // A change or stop that went on at a retry's "disconnected" would be lost to the attempt after.
+    if (m_starting) {
+        const std::shared_ptr<engine::SharedPromise<void>> ended = m_startEnded;
+        co_await ended->wait();
+    }
     co_await waitForStatus([](YxStatus s) { return s != YxStatus::connecting; });
 }
 

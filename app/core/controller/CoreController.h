@@ -57,6 +57,7 @@ public:
     QCoro::Task<> stopCore();
     // Only a connected core is stopped and started again.
     QCoro::Task<> restartCore();
+    // Waits while a start runs, all its attempts, and while the tunnel is connecting.
     QCoro::Task<> waitWhileConnecting();
     // Ends on disconnected, or on unknown (a stop that failed); answers the status it ended on.
     QCoro::Task<YxStatus> waitUntilDisconnected();
@@ -145,6 +146,9 @@ private:
     bool m_shuttingDown = false;
     bool m_systemProxySet = false;
     bool m_starting = false;
+    // Ends with the start that runs, after its last attempt: between two attempts the tunnel
+    // shows disconnected for a moment.
+    std::shared_ptr<engine::SharedPromise<void>> m_startEnded;
     bool m_stopping = false;
     int m_restarting = 0;
     std::optional<x::tls::Certificate> m_certificate;

@@ -143,6 +143,35 @@ TEST_F(CoreControllerTest, AStartWhosePortWasTakenMeanwhileTriesFreshPorts) {
     EXPECT_FALSE(m_controller->systemProxySet());
 }
 
+// Between two attempts the tunnel shows disconnected for a moment; what waits for a start waits
+// for its last attempt. A change made while the first connects reaches the core the second one
+// started, and a stop asked for between them stops that core.
+TEST_F(CoreControllerTest, WhatWaitsForARetriedStartWaitsForItsLastAttempt) {
+    QTcpServer squatter;
+    ASSERT_TRUE(squatter.listen(QHostAddress::LocalHost));
+    const int taken = squatter.serverPort();
+    m_settings->setInboundMode(settings::InboundMode::systemProxy);
+
+    m_builder->grpcPorts = {taken};
+    auto start = m_controller->startCore();
+    ASSERT_TRUE(waitForStatus(YxStatus::connecting));
+    EXPECT_EQ(failureOf(m_controller->notifyHandlerChange()), QString());
+    EXPECT_EQ(m_stack->devcore().count(QStringLiteral("NotifyHandlerChange")), 1);
+    EXPECT_EQ(failureOf(std::move(start)), QString());
+    ASSERT_EQ(failureOf(m_controller->stopCore()), QString());
+
+    m_builder->grpcPorts = {taken};
+    auto retried = m_controller->startCore();
+    ASSERT_TRUE(waitForStatus(YxStatus::connecting));
+    m_builder->hold();  // the second attempt's build
+    ASSERT_TRUE(waitForStatus(YxStatus::disconnected));
+    auto stop = m_controller->stopCore();
+    m_builder->release();
+    EXPECT_EQ(failureOf(std::move(retried)), QString());
+    EXPECT_EQ(failureOf(std::move(stop)), QString());
+    EXPECT_EQ(m_tunnel->status(), YxStatus::disconnected);
+}
+
 TEST_F(CoreControllerTest, SecondStartDuringTheBuildIsRefused) {
     m_settings->setInboundMode(settings::InboundMode::systemProxy);
     m_builder->hold();
