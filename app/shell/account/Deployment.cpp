@@ -50,7 +50,10 @@ Deployment readDeployment(const QString& path) {
     if (!keyPattern.match(deployment.publicKey).hasMatch())
         throw engine::AppError(
             QStringLiteral("The deployment file %1 needs backend.publicKey: three dot-separated base64url parts").arg(path));
-    deployment.backendUrl.setPath(url.path().endsWith(QLatin1Char('/')) ? url.path().chopped(1) : url.path());
+    // Requests add their own paths after it: no closing slash, however many were written.
+    QString urlPath = url.path();
+    while (urlPath.endsWith(QLatin1Char('/'))) urlPath.chop(1);
+    deployment.backendUrl.setPath(urlPath);
     return deployment;
 }
 

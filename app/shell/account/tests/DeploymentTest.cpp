@@ -38,6 +38,8 @@ const QString kKey = QStringLiteral("aaa.bbb.ccc");
 INSTANTIATE_TEST_SUITE_P(All, ReadDeployment, ::testing::Values(
     DeploymentCase{"https", R"({"backend":{"url":"https://p.example.com/","publicKey":"aaa.bbb.ccc"}})",
                    Deployment{QUrl("https://p.example.com"), kKey}},
+    DeploymentCase{"closing_slashes", R"({"backend":{"url":"https://p.example.com/api//","publicKey":"aaa.bbb.ccc"}})",
+                   Deployment{QUrl("https://p.example.com/api"), kKey}},
     DeploymentCase{"loopback_http", R"({"backend":{"url":"http://127.0.0.1:5555","publicKey":"aaa.bbb.ccc"}})",
                    Deployment{QUrl("http://127.0.0.1:5555"), kKey}},
     DeploymentCase{"remote_http", R"({"backend":{"url":"http://p.example.com","publicKey":"aaa.bbb.ccc"}})", std::nullopt},
