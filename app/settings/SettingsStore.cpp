@@ -10,6 +10,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QEvent>
 #include <QFileInfo>
 #include <QSettings>
 #include <QTimer>
@@ -22,6 +23,19 @@ namespace {
 
 // Long enough to gather a burst of changes (a window drag) into one write.
 constexpr int kPersistDelayMs = 300;
+
+// QSettings writes its file at the next turn of the loop after every change (lock file, temporary
+// file, sync to disk, rename, all on the UI thread); the store writes once a burst is over.
+class DeferredWrites : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::UpdateRequest) return true;
+        return QObject::eventFilter(watched, event);
+    }
+};
 
 QString statusText(QSettings::Status status) {
     switch (status) {
@@ -49,6 +63,8 @@ SettingsStore::SettingsStore(const QString& directory, ErrorReporter reporter)
                                              QSettings::IniFormat)),
       m_context(std::make_unique<QObject>()),
       m_reporter(std::move(reporter)) {
+    m_deferredWrites = std::make_unique<DeferredWrites>();
+    m_settings->installEventFilter(m_deferredWrites.get());
     if (!m_reporter) m_reporter = [](const QString& m, const QString& d) { engine::reportError(m, d); };
     const QFileInfo file(m_settings->fileName());
     if (m_settings->status() != QSettings::NoError || (file.exists() && !file.isFile()))

@@ -156,6 +156,7 @@ private:
 
     std::unique_ptr<QSettings> m_settings;
     std::unique_ptr<QObject> m_context;  // carries the deferred write; gone with the store
+    std::unique_ptr<QObject> m_deferredWrites;  // keeps QSettings from writing after each change
     ErrorReporter m_reporter;
     bool m_filePrivate = false;
     bool m_persistScheduled = false;

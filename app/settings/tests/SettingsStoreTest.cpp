@@ -172,6 +172,18 @@ TEST_F(SettingsStoreTest, WritesReachTheFileWithoutAFlush) {
     EXPECT_TRUE(engine::testing::processEventsUntil([&] { return iniText().contains("updateInterval=45"); }));
 }
 
+// A burst of changes (a window drag, taps on a column title) is one write of the file once it is
+// over, not one per change at the next turn of the loop.
+TEST_F(SettingsStoreTest, ABurstOfChangesIsWrittenOnceItIsOver) {
+    const auto s = open();
+    s->setUpdateInterval(45);
+    engine::testing::drainEvents();
+    s->setUpdateInterval(46);
+    engine::testing::drainEvents();
+    EXPECT_FALSE(iniText().contains("updateInterval")) << iniText().toStdString();
+    EXPECT_TRUE(engine::testing::processEventsUntil([&] { return iniText().contains("updateInterval=46"); }));
+}
+
 TEST_F(SettingsStoreTest, CreatesItsFolderOnTheFirstWrite) {
     const QString folder = m_dir.filePath(QStringLiteral("not/yet/there"));
     SettingsStore s(folder);
