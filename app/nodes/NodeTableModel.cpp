@@ -77,8 +77,12 @@ void NodeTableModel::setState(const NodeListState& state) {
 void NodeTableModel::applyRows(const NodeRows& next, InUse before) {
     // The list already shown: every layout pass renders again, and even a look at each of tens
     // of thousands of rows would be felt each time. Only the in-use marks may have moved.
-    if (next.isSharedWith(m_rows) && m_rowOfId.size() == m_rows.size()) {
+    if (next.isSharedWith(m_rows)) {
         markMovedInUse(before);
+        return;
+    }
+    if (m_rows.isEmpty()) {
+        if (!next.isEmpty()) takeFirstRows(next);
         return;
     }
     if (hasSameIdsInOrder(next)) {
@@ -89,7 +93,7 @@ void NodeTableModel::applyRows(const NodeRows& next, InUse before) {
     if (reorderInPlace(next, before)) return;
     QHash<std::int64_t, int> nextIndex = indexById(next);
     // Rows are told apart by id; a list that repeats one is shown afresh.
-    if (nextIndex.size() != next.size() || m_rowOfId.size() != m_rows.size()) {
+    if (nextIndex.size() != next.size() || rowIndex().size() != m_rows.size()) {
         resetRows(next);
         return;
     }
@@ -130,9 +134,10 @@ NodeRowPtr NodeTableModel::rowAt(int row) const {
 }
 
 std::optional<int> NodeTableModel::rowOf(std::int64_t id) const {
-    const auto found = m_rowOfId.constFind(id);
+    const QHash<std::int64_t, int>& index = rowIndex();
+    const auto found = index.constFind(id);
     // Checked against the rows, so a lookup from inside an update's signals is never wrong.
-    if (found == m_rowOfId.cend() || *found >= m_rows.size() || m_rows[*found]->id() != id) return std::nullopt;
+    if (found == index.cend() || *found >= m_rows.size() || m_rows[*found]->id() != id) return std::nullopt;
     return *found;
 }
 
@@ -168,7 +173,7 @@ QVariant NodeTableModel::data(const QModelIndex& index, int role) const {
 }
 
 bool NodeTableModel::hasSameIdsInOrder(const NodeRows& next) const {
-    if (next.size() != m_rows.size() || m_rowOfId.size() != m_rows.size()) return false;
+    if (next.size() != m_rows.size()) return false;
     for (qsizetype i = 0; i < next.size(); ++i) {
         if (next[i]->id() != m_rows[i]->id()) return false;
     }
@@ -176,7 +181,8 @@ bool NodeTableModel::hasSameIdsInOrder(const NodeRows& next) const {
 }
 
 bool NodeTableModel::reorderInPlace(const NodeRows& next, InUse before) {
-    if (next.size() != m_rows.size() || m_rowOfId.size() != m_rows.size()) return false;
+    if (next.size() != m_rows.size() || rowIndex().size() != m_rows.size()) return false;
+    QHash<std::int64_t, int>& index = *m_rowOfId;
     // movedTo[place now] = place in next; a repeated or unknown id is no reorder. Each id is
     // looked up once; its entry is rewritten through the iterator kept.
     const std::size_t count = static_cast<std::size_t>(next.size());
@@ -185,8 +191,8 @@ bool NodeTableModel::reorderInPlace(const NodeRows& next, InUse before) {
     Runs changed;
     const bool marksMoved = before.v4 != m_inUse.v4 || before.v6 != m_inUse.v6;
     for (qsizetype i = 0; i < next.size(); ++i) {
-        const auto found = m_rowOfId.find(next[i]->id());
-        if (found == m_rowOfId.end() || movedTo[static_cast<std::size_t>(*found)] >= 0) return false;
+        const auto found = index.find(next[i]->id());
+        if (found == index.end() || movedTo[static_cast<std::size_t>(*found)] >= 0) return false;
         movedTo[static_cast<std::size_t>(*found)] = static_cast<int>(i);
         entries[static_cast<std::size_t>(i)] = found;
         if (m_rows[*found] != next[i] || (marksMoved && inUseChanged(next[i]->id(), before)))
@@ -211,7 +217,7 @@ bool NodeTableModel::reorderInPlace(const NodeRows& next, InUse before) {
 void NodeTableModel::resetRows(const NodeRows& next) {
     beginResetModel();
     releaseRows(std::exchange(m_rows, next));
-    m_rowOfId = indexById(next);
+    m_rowOfId.reset();
     endResetModel();
 }
 
@@ -264,6 +270,20 @@ void NodeTableModel::reorderKeptRows(const QHash<std::int64_t, int>& nextIndex, 
     emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
 }
 
+void NodeTableModel::takeFirstRows(const NodeRows& next) {
+    // Shared, not copied; the index by id is made when something first needs it, not before the
+    // first paint of tens of thousands of rows.
+    beginInsertRows({}, 0, static_cast<int>(next.size()) - 1);
+    m_rows = next;
+    m_rowOfId.reset();
+    endInsertRows();
+}
+
+const QHash<std::int64_t, int>& NodeTableModel::rowIndex() const {
+    if (!m_rowOfId) m_rowOfId = indexById(m_rows);
+    return *m_rowOfId;
+}
+
 void NodeTableModel::insertNewRows(const NodeRows& next) {
     // The kept rows are in next's order now: next[i] is new unless it is the kept row at i.
     for (qsizetype i = 0; i < next.size();) {
@@ -306,8 +326,9 @@ void NodeTableModel::markMovedInUse(InUse before) {
     std::vector<int> places;
     for (const std::int64_t id : {before.v4, before.v6, m_inUse.v4, m_inUse.v6}) {
         if (!inUseChanged(id, before)) continue;
-        const auto found = m_rowOfId.constFind(id);
-        if (found != m_rowOfId.cend()) places.push_back(*found);
+        const QHash<std::int64_t, int>& index = rowIndex();
+        const auto found = index.constFind(id);
+        if (found != index.cend()) places.push_back(*found);
     }
     std::sort(places.begin(), places.end());
     places.erase(std::unique(places.begin(), places.end()), places.end());

@@ -70,6 +70,10 @@ private:
     void removeGoneRows(const QHash<std::int64_t, int>& nextIndex);
     void reorderKeptRows(const QHash<std::int64_t, int>& nextIndex, qsizetype nextSize);
     void insertNewRows(const NodeRows& next);
+    // Into an empty model: every row in one insert.
+    void takeFirstRows(const NodeRows& next);
+    // Place by id; fewer entries than rows when an id repeats.
+    const QHash<std::int64_t, int>& rowIndex() const;
     // Takes next's rows and signals the places whose row or in-use mark changed.
     void takeRows(const NodeRows& next, InUse before);
     void emitChanged(const Runs& changed);
@@ -82,7 +86,7 @@ private:
     NodeRows m_rows;
     NodeRows m_gone;  // removed in this update, freed at its end
     QList<settings::Col> m_columns;
-    QHash<std::int64_t, int> m_rowOfId;
+    mutable std::optional<QHash<std::int64_t, int>> m_rowOfId;  // none until rowIndex() needs it
     QSet<std::int64_t> m_checked;
     InUse m_inUse;
 };

@@ -252,8 +252,9 @@ TEST_F(NodeTableModelTest, AMovedInUseMarkChangesTheTwoRowsItLeftAndReached) {
 TEST_F(NodeTableModelTest, RepeatedIdsAreShownAfreshAndLaterStatesDiffAgain) {
     const NodeRowPtr one = tableRow(1);
     ModelSignalLog log(m_model);
+    // Into the empty model every row goes in one insert, repeated or not.
     show({one, tableRow(2), one});
-    EXPECT_EQ(log.entries, QStringList{"reset"});
+    EXPECT_EQ(log.entries, QStringList{"insert 0-2"});
     EXPECT_EQ(m_model.rowCount(), 3);
 
     log.entries.clear();
