@@ -10,6 +10,7 @@
 #include "GeoPaths.h"
 #include "GeoUpdatePlan.h"
 #include "HeapRelease.h"
+#include "HttpDownload.h"
 #include "Log.h"
 
 #include <QFileInfo>
@@ -29,7 +30,11 @@ GeoDataService::GeoDataService(FileDownloader& downloader, GeoCoreCalls& core, C
       m_clock(clock),
       m_supportDirectory(std::move(supportDirectory)),
       m_sources(std::move(sources)),
-      m_randomSeed(randomSeed) {}
+      m_randomSeed(randomSeed) {
+    // Made once a run, before its first download: what a run that ended during one left goes.
+    for (const QString& file : {geositeFilePath(m_supportDirectory), geoIpFilePath(m_supportDirectory)})
+        removeLeftoverDownloads(file);
+}
 
 GeoDataService::~GeoDataService() = default;
 

@@ -7,12 +7,14 @@
 
 #include <QCoroNetworkReply>
 #include <QDateTime>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 
+#include <algorithm>
 #include <memory>
 #include <optional>
 
@@ -39,13 +41,32 @@ private:
     bool m_kept = false;
 };
 
+// A download's temporary file: the target's name, this, and the time it began in milliseconds.
+constexpr QLatin1StringView kTemporaryMark(".tmp.");
+
+bool isTemporaryStamp(QStringView text) {
+    return !text.isEmpty() && std::all_of(text.begin(), text.end(), [](QChar c) { return c.isDigit(); });
+}
+
 } // namespace
+
+void removeLeftoverDownloads(const QString& dest) {
+    const QFileInfo target(dest);
+    const QString prefix = target.fileName() + kTemporaryMark;
+    const QDir folder = target.absoluteDir();
+    for (const QString& name : folder.entryList({prefix + QLatin1Char('*')}, QDir::Files | QDir::Hidden)) {
+        // Only names this file's downloads make.
+        if (!isTemporaryStamp(QStringView(name).mid(prefix.size()))) continue;
+        engine::logDebug(QStringLiteral("removing a download left unfinished: ") + folder.filePath(name));
+        removeFileQuietly(folder.filePath(name));
+    }
+}
 
 QCoro::Task<> downloadToFile(QUrl url, QString dest) {
     engine::logDebug(QStringLiteral("downloading %1 to %2").arg(url.toString(), dest));
     QNetworkAccessManager http;
 
-    TemporaryTarget tmp(dest + QStringLiteral(".tmp.") + QString::number(QDateTime::currentMSecsSinceEpoch()));
+    TemporaryTarget tmp(dest + kTemporaryMark + QString::number(QDateTime::currentMSecsSinceEpoch()));
     engine::makePrivateFolder(QFileInfo(dest).absolutePath());
     // NewOnly: a second writer of the same name fails instead of sharing the file.
     if (!tmp.file().open(QIODevice::WriteOnly | QIODevice::NewOnly, engine::kPrivateFileRights)) {

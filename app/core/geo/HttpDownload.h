@@ -11,4 +11,8 @@ namespace core {
 // Fails with "download failed: <status>" for any status but 200, or with the network's reason.
 QCoro::Task<> downloadToFile(QUrl url, QString dest);
 
+// Removes the temporary files that downloads to dest left when the program ended during them.
+// Only while no download to dest runs: at start, before the first one.
+void removeLeftoverDownloads(const QString& dest);
+
 } // namespace core

@@ -66,6 +66,17 @@ TEST_F(GeoDataServiceTest, FirstStartDownloadsBothProcessesThemAndRecordsTheTime
     EXPECT_EQ(supportFiles(), (QStringList{"geoip.dat", "geosite.dat"}));
 }
 
+// A run that ended during a download left its temporary file; the next run's service removes
+// such files and nothing else.
+TEST_F(GeoDataServiceTest, TheNextRunRemovesTheTemporaryFilesOfDownloadsCutByTheEnd) {
+    for (const char* name : {"geosite.dat.tmp.1797555464124", "geoip.dat.tmp.1797555464125", "geoip.dat.tmp.notes",
+                             "geoip.dat.tmp.", "other.dat.tmp.1797555464126", "geoip.dat"})
+        writeFile(QDir(support()).filePath(QString::fromLatin1(name)), "part");
+    const GeoDataService next{m_downloader, m_core, m_settings, m_clock, support(), m_sources, 1};
+    EXPECT_EQ(supportFiles(),
+              (QStringList{"geoip.dat", "geoip.dat.tmp.", "geoip.dat.tmp.notes", "other.dat.tmp.1797555464126"}));
+}
+
 TEST_F(GeoDataServiceTest, PresentFilesNeedNoDownload) {
     writeFile(geositeFilePath(support()), "GEO old site");
     writeFile(geoIpFilePath(support()), "GEO old ip");
