@@ -16,6 +16,7 @@
 #include "NodeListController.h"
 #include "NodeListEvents.h"
 #include "NodePages.h"
+#include "NodeRowDelegate.h"
 #include "RoutingPages.h"
 #include "ServerPages.h"
 #include "ServerRecords.h"
@@ -40,6 +41,7 @@
 #include "SubscriptionController.h"
 #include "SubscriptionAutoUpdater.h"
 #include "SubscriptionUpdateSettings.h"
+#include "Theme.h"
 #include "TrayIcon.h"
 #include "UrlSchemeRegistration.h"
 #include "WindowGeometry.h"
@@ -103,6 +105,10 @@ QCoro::Task<> DesktopApp::initWindow() {
     platform::linux::QtScreens screens;
     m_window->setGeometry(shell::initialWindowGeometry(m_services.settings(), screens));
     engine::logDebug(QStringLiteral("window initialized"));
+    // The database opens meanwhile on its own thread, the longer the more nodes it holds; the
+    // fonts the node rows are drawn with are loaded while this thread would wait, not at the
+    // first paint of the list.
+    nodes::NodeRowDelegate::prepareFonts(ui::themeFont(m_services.interfaceLanguage(), QApplication::font()));
     co_return;
 }
 

@@ -17,6 +17,7 @@ namespace {
 constexpr int kPad = 4;             // inside a cell, left and right of its text
 constexpr qreal kTextSize = 12;     // names, addresses and protocols before they shrink
 constexpr qreal kSmallSize = 10;
+constexpr int kBoxHeight = NodeRowDelegate::kRowHeight - 8;  // of the texts in a row
 constexpr int kRemarkOnlyHeight = 33;  // the name above the protocol line
 constexpr int kCacheLimit = 4000;   // rows kept measured; a scroll through thousands starts over
 
@@ -129,7 +130,6 @@ NodeRowDelegate::Built NodeRowDelegate::build(const NodeRowPtr& row, bool inUse4
     built.marks = showRowMarks(RowMarkInputs{inUse4, inUse6, m_look.activeColumn, m_look.mode,
                                              row->handler.selected, m_look.narrowLayout});
     const QFont text = sized(m_look.font, kTextSize);
-    const int boxHeight = kRowHeight - 8;
     built.texts.resize(static_cast<std::size_t>(m_look.columns.size()));
     for (qsizetype c = 0; c < m_look.columns.size(); ++c) {
         int width = (c < m_look.widths.size() ? m_look.widths[c] : 0) - 2 * kPad;
@@ -137,13 +137,13 @@ NodeRowDelegate::Built NodeRowDelegate::build(const NodeRowPtr& row, bool inUse4
         if (c == m_look.columns.size() - 1) width -= kEdge;
         FittedText& fitted = built.texts[static_cast<std::size_t>(c)];
         switch (m_look.columns[c]) {
-        case Col::remark: fitted = fitText(row->name, text, width, {10, 4, boxHeight}); break;
+        case Col::remark: fitted = fitText(row->name, text, width, {10, 4, kBoxHeight}); break;
         case Col::remarkProtocol:
             fitted = fitText(row->name, text, width, {10, 4, kRemarkOnlyHeight});
             built.protocolLine = fitText(row->protocolText, sized(m_look.font, kSmallSize), width, {kSmallSize, 2, 0});
             break;
-        case Col::address: fitted = fitText(nodeAddressText(row->handler), text, width, {10, 2, boxHeight}); break;
-        case Col::protocol: fitted = fitText(row->protocolText, text, width, {12, 4, boxHeight}); break;
+        case Col::address: fitted = fitText(nodeAddressText(row->handler), text, width, {10, 2, kBoxHeight}); break;
+        case Col::protocol: fitted = fitText(row->protocolText, text, width, {12, 4, kBoxHeight}); break;
         case Col::sni: fitted = fitText(nodeSniText(row->handler), text, width, {kTextSize, 1, 0}); break;
         case Col::select:
         case Col::countryIcon:
@@ -154,6 +154,13 @@ NodeRowDelegate::Built NodeRowDelegate::build(const NodeRowPtr& row, bool inUse4
         }
     }
     return built;
+}
+
+void NodeRowDelegate::prepareFonts(const QFont& base) {
+    const QString sample = QStringLiteral("Aa 1 \u9999\u6e2f \U0001F1ED\U0001F1F0");
+    // Too narrow to fit at any size, so it is shaped at each one down to the smallest.
+    fitText(sample, sized(base, kTextSize), 1, {10, 4, kBoxHeight});
+    fitText(sample, sized(base, kSmallSize), 1, {kSmallSize, 2, 0});
 }
 
 void NodeRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const {

@@ -50,6 +50,11 @@ public:
     // Whether a spinner was drawn since the last call.
     bool takeSpinnerPainted();
 
+    // Loads the fonts rows are fitted in, at each size a name may shrink to, with the fallbacks
+    // for the scripts node names mostly carry (Chinese, flag emoji): a row is measured through
+    // them the first time it is drawn, and the first paint of a long list would wait for them.
+    static void prepareFonts(const QFont& base);
+
     // How often a row was measured; for the tests and the benchmark.
     int measuredRows() const { return m_measured; }
     const FlagIcons& flags() const { return m_flags; }
