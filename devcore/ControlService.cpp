@@ -51,6 +51,11 @@ std::string ControlService::geoDigest() const {
     return m_state.currentGeoDigest();
 }
 
+std::int64_t ControlService::geoChanges() const {
+    std::lock_guard lock(m_mutex);
+    return m_state.geoChanges;
+}
+
 Status ControlService::NotifyHandlerChange(Ctx* context, const cg::HandlerChangeNotify* request,
                                            cg::HandlerChangeNotifyResponse*) {
     return change(*context, "NotifyHandlerChange", *request, [](LiveState& state) {
@@ -65,6 +70,7 @@ Status ControlService::UpdateGeo(Ctx* context, const cg::UpdateGeoRequest* reque
         if (auto fault = referenceFault(state, state.router, request->geo()); !fault.empty())
             return Status(StatusCode::INVALID_ARGUMENT, fault);
         state.geo = request->geo();
+        ++state.geoChanges;
         return Status::OK;
     });
 }
@@ -84,6 +90,7 @@ Status ControlService::AddGeoDomain(Ctx* context, const cg::GeoDomainRequest* re
             return google::protobuf::util::MessageDifferencer::Equals(domain, request->domain());
         });
         if (!present) *set->add_domains() = request->domain();
+        ++state.geoChanges;
         return Status::OK;
     });
 }
@@ -114,6 +121,7 @@ Status ControlService::RemoveGeoDomain(Ctx* context, const cg::GeoDomainRequest*
         for (int i = domains->size() - 1; i >= 0; --i)
             if (google::protobuf::util::MessageDifferencer::Equals(domains->Get(i), request->domain()))
                 domains->DeleteSubrange(i, 1);
+        ++state.geoChanges;
         return Status::OK;
     });
 }
@@ -200,6 +208,7 @@ Status ControlService::ChangeRoutingMode(Ctx* context, const cg::ChangeRoutingMo
             return Status(StatusCode::INVALID_ARGUMENT, fault);
         state.router = request->routerconfig();
         state.geo = request->geoconfig();
+        ++state.geoChanges;
         return Status::OK;
     });
 }

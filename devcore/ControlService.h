@@ -23,6 +23,7 @@ public:
 
     nlohmann::json stateJson() const;
     std::string geoDigest() const;
+    std::int64_t geoChanges() const;
 
     grpc::Status NotifyHandlerChange(grpc::ServerContext* context,
                                      const x::clientgrpc::HandlerChangeNotify* request,

@@ -71,6 +71,8 @@ void CoreSession::stop() {
 
 std::string CoreSession::geoDigest() const { return m_service->geoDigest(); }
 
+std::int64_t CoreSession::geoChanges() const { return m_service->geoChanges(); }
+
 nlohmann::json CoreSession::stateJson() const {
     using nlohmann::json;
     json logFiles = json::array();

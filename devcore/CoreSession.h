@@ -40,6 +40,7 @@ public:
     void generateUserLog(const UserLogPlan& plan);
     nlohmann::json stateJson() const;
     std::string geoDigest() const;
+    std::int64_t geoChanges() const;
 
 private:
     x::YxConfig m_config;

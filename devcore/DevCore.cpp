@@ -257,6 +257,11 @@ std::string DevCore::geoDigest() const {
     return m_session ? m_session->geoDigest() : std::string();
 }
 
+std::int64_t DevCore::geoChanges() const {
+    std::lock_guard lock(m_mutex);
+    return m_session ? m_session->geoChanges() : -1;
+}
+
 void DevCore::reset() {
     std::jthread previous;
     std::lock_guard lifecycle(m_lifecycle);

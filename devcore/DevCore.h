@@ -53,6 +53,8 @@ public:
     std::string stateJson() const;
     // The running core's geo digest alone (empty when none runs): cheap enough to poll.
     std::string geoDigest() const;
+    // How many geo states the running core has taken in; -1 when none runs.
+    std::int64_t geoChanges() const;
     void reset();
 
 private:

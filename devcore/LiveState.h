@@ -6,6 +6,7 @@
 
 #include <nlohmann/json_fwd.hpp>
 
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <optional>
@@ -37,6 +38,8 @@ struct LiveState {
     // Counts the changes made; the geo digest is worked out again only after one.
     std::uint64_t version = 0;
     mutable std::optional<std::uint64_t> digestVersion;
+    // The geo states taken in: cheap to poll where the digest must be worked out again.
+    std::int64_t geoChanges = 0;
     mutable std::string digest;
 
     // Takes the live parts of a configuration and binds every inbound; throws

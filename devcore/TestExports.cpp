@@ -62,6 +62,10 @@ char* XDevcoreGeoDigest(void) {
     return guarded([](DevCore& core) { return core.geoDigest(); });
 }
 
+int64_t XDevcoreGeoChanges(void) {
+    return DevCore::instance().geoChanges();
+}
+
 int64_t XDevcoreOutstandingAllocations(void) {
     return DevCore::instance().allocations().outstanding();
 }

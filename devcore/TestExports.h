@@ -26,6 +26,9 @@ DEVCORE_EXPORT char* XDevcoreJournal(void);
 DEVCORE_EXPORT char* XDevcoreState(void);
 // The state's core.live.geoDigest alone, without the rest of the state.
 DEVCORE_EXPORT char* XDevcoreGeoDigest(void);
+// How many geo states (a routing mode's, UpdateGeo, a domain added or removed) the running core
+// has taken in; -1 when none runs. Cheap to poll, unlike the digest.
+DEVCORE_EXPORT int64_t XDevcoreGeoChanges(void);
 DEVCORE_EXPORT int64_t XDevcoreOutstandingAllocations(void);
 // Stops the core and the API server, forgets controls, journal and certificates. The texts
 // and buffers the caller still holds stay valid and counted.

@@ -29,6 +29,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <stdexcept>
 #include <vector>
@@ -168,6 +169,7 @@ public:
     QString coreGeoDigest() {
         return m_stack.devcore().geoDigest();
     }
+    std::int64_t coreGeoChanges() { return m_stack.devcore().geoChanges(); }
 
 private:
     QTemporaryDir m_dir;
@@ -177,15 +179,23 @@ private:
     routing::EntryActions m_entries{m_stack.database(), m_geo, m_stack.messages};
 };
 
-// Adds the code, or takes it away again, so every iteration changes the stored row.
+// Adds the code, or takes it away again, so every iteration changes the stored row. Timed until
+// the core has taken in a new geo state; that it holds another one is checked outside the time,
+// as working out the digest of every entry is the measurement's cost, not the change's.
 void toggleGeoSite(LiveStack& live, benchmark::State& state, bool& hasCode) {
+    state.PauseTiming();
     const QString before = live.coreGeoDigest();
+    const std::int64_t changes = live.coreGeoChanges();
+    state.ResumeTiming();
     db::AtomicDomainSet row{kSmallSet, std::nullopt, true};
     hasCode = !hasCode;
     if (hasCode) row.geositeConfig.emplace().add_codes("gfw");
     const routing::DomainSetLists lists = await(live.sets().loadDomainSets());
     if (!await(live.sets().saveSmallDomainSet(lists, kSmallSet, row))) state.SkipWithError("the save was refused");
-    if (!spinUntil([&] { return live.coreGeoDigest() != before; })) state.SkipWithError("no new geo state");
+    if (!spinUntil([&] { return live.coreGeoChanges() > changes; })) state.SkipWithError("no new geo state");
+    state.PauseTiming();
+    if (live.coreGeoDigest() == before) state.SkipWithError("the core took in the same geo state");
+    state.ResumeTiming();
 }
 
 } // namespace

@@ -156,6 +156,7 @@ TEST_F(ControlServiceTest, GeoDomainsChangeOnlyInKnownSmallSets) {
 }
 
 TEST_F(ControlServiceTest, RoutingModeAndGeoAreReplaced) {
+    const std::int64_t geoChanges = m_core.geoChanges();
     cg::ChangeRoutingModeRequest mode;
     auto* rule = mode.mutable_routerconfig()->add_rules();
     rule->set_outboundtag("direct");
@@ -175,6 +176,7 @@ TEST_F(ControlServiceTest, RoutingModeAndGeoAreReplaced) {
     // The digest asked for alone is the state's, for the geo now held.
     EXPECT_EQ(m_core.geoDigest(), live()["geoDigest"].get<std::string>());
     EXPECT_EQ(m_core.geoDigest(), devcore::geoDigest(geo.geo()));
+    EXPECT_EQ(m_core.geoChanges(), geoChanges + 2);
 }
 
 TEST_F(ControlServiceTest, StrictReferencesRefuseRulesThatNameUnknownThings) {

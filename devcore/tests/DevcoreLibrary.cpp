@@ -131,6 +131,11 @@ std::string CoreLibrary::geoDigest() {
     return take(fn());
 }
 
+std::int64_t CoreLibrary::geoChanges() {
+    static const auto fn = symbol<decltype(&::XDevcoreGeoChanges)>("XDevcoreGeoChanges");
+    return fn();
+}
+
 std::int64_t CoreLibrary::outstanding() {
     static const auto fn =
         symbol<decltype(&::XDevcoreOutstandingAllocations)>("XDevcoreOutstandingAllocations");

@@ -41,6 +41,7 @@ public:
     nlohmann::json journal();
     nlohmann::json state();
     std::string geoDigest();
+    std::int64_t geoChanges();
     std::int64_t outstanding();
     void reset();
 

@@ -69,7 +69,7 @@ TEST_F(LibraryTest, ExportsExactlyTheCoreAndTestFunctions) {
     }
     const std::set<std::string> expected = {
         "FreeBytes", "FreeString", "GenerateTls", "Start", "StartApiServer", "Stop", "StopApiServer",
-        "XDevcoreConfigure", "XDevcoreGenerateUserLog", "XDevcoreGeoDigest", "XDevcoreJournal",
+        "XDevcoreConfigure", "XDevcoreGenerateUserLog", "XDevcoreGeoChanges", "XDevcoreGeoDigest", "XDevcoreJournal",
         "XDevcoreOutstandingAllocations",
         "XDevcorePushCommunicate", "XDevcorePushUserLog", "XDevcoreReset", "XDevcoreState",
         "XDevcoreTriggerExit"};

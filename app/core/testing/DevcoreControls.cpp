@@ -123,6 +123,10 @@ QJsonObject DevcoreControls::state() const {
 
 QString DevcoreControls::geoDigest() const { return take(reinterpret_cast<TextFn>(symbol("XDevcoreGeoDigest"))()); }
 
+std::int64_t DevcoreControls::geoChanges() const {
+    return reinterpret_cast<CountFn>(symbol("XDevcoreGeoChanges"))();
+}
+
 int DevcoreControls::communicateStreams() const {
     return state()[QStringLiteral("core")][QStringLiteral("streams")][QStringLiteral("communicate")].toInt();
 }

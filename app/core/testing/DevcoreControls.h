@@ -45,6 +45,8 @@ public:
     QJsonObject state() const;
     // The running core's geo digest (state's core.live.geoDigest) without building the whole state.
     QString geoDigest() const;
+    // How many geo states the running core has taken in (-1 when none runs): cheap to poll.
+    std::int64_t geoChanges() const;
     // The notification streams the running core holds open; 0 when no core runs.
     int communicateStreams() const;
     // The calls of the RPC the core is serving now, those still in an injected delay included.
