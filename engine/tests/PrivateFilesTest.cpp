@@ -109,7 +109,7 @@ TEST_F(PrivateFilesTest, ALinkInPlaceOfAFolderOrFileIsRefusedAndItsTargetUntouch
         ASSERT_TRUE(c.linksFile ? outside.linkFileFrom(place) : outside.linkFrom(place));
         const QString text = errorTextOf([&] { c.act(place); });
         EXPECT_TRUE(text.contains(engine::kSymbolicLinkReason)) << text.toStdString();
-        EXPECT_EQ(outside.changes().join('\n'), QString());
+        EXPECT_EQ(outside.changes().join('\n').toStdString(), "");
     }
 }
 
@@ -127,7 +127,7 @@ TEST_F(PrivateFilesTest, OnlyRegularFilesAreEmptiedOrRemoved) {
     EXPECT_EQ(QFileInfo(path("own.log")).size(), 0);
     EXPECT_TRUE(engine::removeRegularFile(path("own.log")));
     EXPECT_FALSE(QFileInfo::exists(path("own.log")));
-    EXPECT_EQ(outside.changes().join('\n'), QString());
+    EXPECT_EQ(outside.changes().join('\n').toStdString(), "");
 }
 
 TEST_F(PrivateFilesTest, AFolderIsRemovedWithItsLinksButNotWhatTheyPointAt) {
@@ -141,7 +141,7 @@ TEST_F(PrivateFilesTest, AFolderIsRemovedWithItsLinksButNotWhatTheyPointAt) {
     EXPECT_FALSE(QFileInfo::exists(path("logs")));
     ASSERT_TRUE(outside.linkFrom(path("linked")));
     EXPECT_TRUE(errorTextOf([&] { engine::removeOwnFolder(path("linked")); }).contains(engine::kSymbolicLinkReason));
-    EXPECT_EQ(outside.changes().join('\n'), QString());
+    EXPECT_EQ(outside.changes().join('\n').toStdString(), "");
 }
 
 TEST_F(PrivateFilesTest, ANewFileReplacesALinkNotItsTarget) {
@@ -152,7 +152,7 @@ TEST_F(PrivateFilesTest, ANewFileReplacesALinkNotItsTarget) {
     EXPECT_FALSE(QFileInfo(path("copy.log")).isSymLink());
     ASSERT_TRUE(outside.linkFileFrom(path("source.log")));
     EXPECT_FALSE(errorTextOf([&] { engine::readRegularFile(path("source.log")); }).isEmpty());
-    EXPECT_EQ(outside.changes().join('\n'), QString());
+    EXPECT_EQ(outside.changes().join('\n').toStdString(), "");
 }
 
 } // namespace
