@@ -69,6 +69,11 @@ void narrowFolder(const QString& path) {
     if (fd.get() < 0) {
         const int error = errno;
         refuseSymbolicLink(path);
+        // A folder the owner cannot read (0300) cannot be opened, but is still ours to narrow.
+        struct stat st {};
+        if (error == EACCES && ::lstat(QFile::encodeName(path).constData(), &st) == 0 && S_ISDIR(st.st_mode)) {
+            if ((st.st_mode & 077) == 0 || ::chmod(QFile::encodeName(path).constData(), st.st_mode & 0700) == 0) return;
+        }
         throw AppError(QStringLiteral("Cannot make %1 private: %2").arg(path, systemReason(error)));
     }
     narrowOpened(fd.get(), path);

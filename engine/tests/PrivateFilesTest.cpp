@@ -46,7 +46,7 @@ TEST_F(PrivateFilesTest, AMissingFolderAndItsMissingParentsAreMade0700) {
 TEST_F(PrivateFilesTest, AnExistingFolderIsNarrowedAndItsParentLeftAlone) {
     ASSERT_TRUE(QDir().mkpath(path("open/support")));
     ASSERT_TRUE(setFileMode(path("open"), 0755));
-    for (const int mode : {0755, 0777, 0750, 0700, 0500}) {
+    for (const int mode : {0755, 0777, 0750, 0700, 0500, 0377}) {
         SCOPED_TRACE(mode);
         ASSERT_TRUE(setFileMode(path("open/support"), mode));
         engine::makePrivateFolder(path("open/support"));
