@@ -2,6 +2,7 @@
 #include "FileLogOutput.h"
 #include "GeoFileBackup.h"
 #include "GeoPaths.h"
+#include "HttpDownload.h"
 #include "LogArchive.h"
 #include "LogFolders.h"
 #include "PrivateFiles.h"
@@ -11,6 +12,7 @@
 #include "linux/SystemProxyStateFile.h"
 
 #include "AppError.h"
+#include "LocalHttpServer.h"
 #include "OutsideFolder.h"
 #include "RunTask.h"
 
@@ -123,6 +125,17 @@ const Step kSteps[] = {
          engine::makePrivateFolder(p.support());
          engine::testing::runTask(core::writeStaticGeo(p.assets(), p.support()));
      }},
+    {"geo download and its leftovers", [](const Places& p) { return core::geoIpFilePath(p.support()); }, false,
+     [](const Places& p) {
+         engine::makePrivateFolder(p.support());
+         QFile leftover(core::geoIpFilePath(p.support()) + QStringLiteral(".tmp.1"));
+         if (leftover.open(QIODevice::WriteOnly)) leftover.write("left over");
+         leftover.close();
+         core::removeLeftoverDownloads(core::geoIpFilePath(p.support()));
+         engine::testing::LocalHttpServer server;
+         server.serve(QStringLiteral("/geoip.dat"), {200, "downloaded geo"});
+         engine::testing::runTask(core::downloadToFile(server.url(QStringLiteral("/geoip.dat")), core::geoIpFilePath(p.support())));
+     }},
     {"geo backup", [](const Places& p) { return core::geositeFilePath(p.support()) + QStringLiteral(".bak"); }, false,
      [](const Places& p) {
          engine::makePrivateFolder(p.support());
@@ -165,6 +178,17 @@ void prepare(const Places& places) {
 TEST(FilePlaceWalk, NoStepTouchesAnythingOutsideItsOwnFolders) {
     QStringList misses;
     for (const Step& step : kSteps) {
+        {
+            // With nothing in the way each step does its work, so the walk judges real writes.
+            QTemporaryDir root;
+            const Places places{QDir(root.path())};
+            prepare(places);
+            try {
+                step.run(places);
+            } catch (const engine::AppError& e) {
+                misses << QStringLiteral("%1: fails with nothing in the way: ").arg(QLatin1String(step.name)) + e.text();
+            }
+        }
         for (const char* obstacle : {"link", "file"}) {
             if (!step.isFolder && obstacle == std::string("file")) continue;  // a file is the normal case
             QTemporaryDir root;
