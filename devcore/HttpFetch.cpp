@@ -18,11 +18,21 @@ struct TextCleanup { void operator()(char* text) const { curl_free(text); } };
 struct Body {
     std::string text;
     std::size_t maxBytes = 0;
+    CURL* handle = nullptr;
     bool tooLarge = false;
+    long endedByStatus = 0;  // an error or redirect reply, whose body is not read
 };
 
 std::size_t appendBody(char* data, std::size_t size, std::size_t count, void* target) {
     auto& body = *static_cast<Body*>(target);
+    // The status is known before the first byte of the body: the page of an error or a redirect
+    // is never read, whatever its size.
+    long status = 0;
+    if (body.text.empty() && curl_easy_getinfo(body.handle, CURLINFO_RESPONSE_CODE, &status) == CURLE_OK &&
+        status >= 300) {
+        body.endedByStatus = status;
+        return 0;
+    }
     if (body.text.size() + size * count > body.maxBytes) {
         body.tooLarge = true;
         return 0;  // curl ends the transfer with a write error
@@ -77,7 +87,21 @@ void check(CURLcode code, const char* errorBuffer) {
     throw std::runtime_error(errorBuffer[0] != '\0' ? errorBuffer : curl_easy_strerror(code));
 }
 
+std::string schemeOf(const std::string& url) {
+    std::unique_ptr<CURLU, UrlCleanup> parsed(curl_url());
+    char* scheme = nullptr;
+    if (!parsed || curl_url_set(parsed.get(), CURLUPART_URL, url.c_str(), 0) != CURLUE_OK ||
+        curl_url_get(parsed.get(), CURLUPART_SCHEME, &scheme, 0) != CURLUE_OK)
+        return {};
+    std::unique_ptr<char, TextCleanup> owned(scheme);
+    return scheme;
+}
+
 } // namespace
+
+bool HttpFetch::isRedirectFollowed(const std::string& from, const std::string& to) {
+    return !(schemeOf(from) == "https" && schemeOf(to) != "https");
+}
 
 std::string HttpFetch::get(const std::string& url) { return get(url, Options{}); }
 
@@ -91,9 +115,10 @@ std::string HttpFetch::get(const std::string& url, const Options& options) {
         if (loopbackOnly) requireLoopbackHost(next);
         std::unique_ptr<CURL, CurlCleanup> curl(curl_easy_init());
         if (!curl) throw std::runtime_error("curl_easy_init failed");
-        Body body{.text = {}, .maxBytes = maxBytes};
+        Body body{.text = {}, .maxBytes = maxBytes, .handle = nullptr};
         char errorBuffer[CURL_ERROR_SIZE] = {};
         CURL* handle = curl.get();
+        body.handle = handle;
         check(curl_easy_setopt(handle, CURLOPT_ERRORBUFFER, errorBuffer), errorBuffer);
         check(curl_easy_setopt(handle, CURLOPT_URL, next.c_str()), errorBuffer);
         check(curl_easy_setopt(handle, CURLOPT_PROTOCOLS_STR, "http,https"), errorBuffer);
@@ -113,16 +138,20 @@ std::string HttpFetch::get(const std::string& url, const Options& options) {
         const CURLcode performed = curl_easy_perform(handle);
         if (body.tooLarge)
             throw std::runtime_error("body larger than " + std::to_string(maxBytes) + " bytes");
-        check(performed, errorBuffer);
+        if (!body.endedByStatus) check(performed, errorBuffer);
         long status = 0;
         check(curl_easy_getinfo(handle, CURLINFO_RESPONSE_CODE, &status), errorBuffer);
         char* location = nullptr;
         check(curl_easy_getinfo(handle, CURLINFO_REDIRECT_URL, &location), errorBuffer);
         if (status >= 300 && status < 400 && location != nullptr) {
-            next = location;  // followed by hand, so that each hop passes the host check
+            // Followed by hand, so that each hop passes the host check; a subscription's address
+            // carries its token, which must not go out in the clear after an https start.
+            if (!isRedirectFollowed(next, location))
+                throw std::runtime_error("a redirect from https to plain http is not followed");
+            next = location;
             continue;
         }
-        if (status >= 400) throw std::runtime_error("HTTP " + std::to_string(status));
+        if (status >= 300) throw std::runtime_error("HTTP " + std::to_string(status));
         return std::move(body.text);
     }
     throw std::runtime_error("too many redirects: " + url);

@@ -11,8 +11,9 @@ namespace devcore {
 // A plain HTTP(S) GET through libcurl, directly or through a route's SOCKS5 proxy, never
 // through a proxy of the environment. Only http and https addresses are fetched, also on
 // redirects (at most kMaxRedirects, each checked before it is followed), so a fetch can never
-// read a local file. Throws std::runtime_error with the reason, or with "HTTP <status>" for an
-// error reply. A body longer than maxBytes ends the transfer, so a hostile server cannot fill
+// read a local file, and never from https to plain http. Throws std::runtime_error with the
+// reason, or with "HTTP <status>" for an error reply, as soon as its status is in (its page is
+// not read). A body longer than maxBytes ends the transfer, so a hostile server cannot fill
 // the memory.
 class HttpFetch {
 public:
@@ -32,6 +33,8 @@ public:
     };
 
     static std::string get(const std::string& url);
+    // A redirect from https goes only to https: the address may carry credentials.
+    static bool isRedirectFollowed(const std::string& from, const std::string& to);
     static std::string get(const std::string& url, const Options& options);
 };
 

@@ -15,6 +15,12 @@ namespace {
 
 using grpc::StatusCode;
 
+// A shutdown prints nothing; its error output is read only for its first line.
+constexpr SshSession::ReplyLimit kActionReply{4096, 4096};
+// The load reading is a few lines per CPU total, memory, network interface and disk; the room
+// is for servers with many interfaces (a container host has one per container).
+constexpr SshSession::ReplyLimit kStatusReply{64 * 1024, 4096};
+
 std::string firstLine(const std::string& text) {
     const std::string line = text.substr(0, text.find('\n'));
     return line.size() > 200 ? line.substr(0, 200) : line;
@@ -39,7 +45,7 @@ void runAction(const x::api::ServerSshConfig& config, x::api::ServerActionReques
     std::string command = hasPassword ? "sudo -S -p '' " : "sudo -n ";
     command += restart ? "shutdown -r now" : "shutdown -h now";
     const std::string input = hasPassword ? config.sudopassword() + "\n" : std::string();
-    const auto result = session.run(command, input);
+    const auto result = session.run(command, kActionReply, input);
     // A server going down may drop the connection before it reports the exit status.
     if (result.exitStatus == 0 || result.exitStatus == -1) return;
     std::string text = std::string(restart ? "restart" : "shutdown") + " failed with exit status " +
@@ -80,7 +86,7 @@ void monitor(grpc::ServerContext& context, const x::api::ServerSshConfig& config
     std::optional<ServerReading> before;
     auto beforeAt = std::chrono::steady_clock::now();
     for (;;) {
-        const auto result = session.run(serverReadingCommand);
+        const auto result = session.run(serverReadingCommand, kStatusReply);
         const auto at = std::chrono::steady_clock::now();
         if (result.exitStatus != 0)
             throw SshError(StatusCode::UNAVAILABLE, "reading the server's load failed: " + firstLine(result.errors));

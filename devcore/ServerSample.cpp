@@ -9,7 +9,7 @@
 namespace devcore {
 
 const char* const serverReadingCommand =
-    "cat /proc/stat; echo @@; cat /proc/meminfo; echo @@; cat /proc/net/dev; echo @@; "
+    "head -n 1 /proc/stat; echo @@; cat /proc/meminfo; echo @@; cat /proc/net/dev; echo @@; "
     "LC_ALL=C df -P -k /";
 
 namespace {

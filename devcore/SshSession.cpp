@@ -7,6 +7,7 @@
 #include <libssh/libssh.h>
 #include <openssl/evp.h>
 
+#include <algorithm>
 #include <cstring>
 #include <stdexcept>
 #include <vector>
@@ -71,20 +72,35 @@ void setOption(ssh_session session, ssh_options_e option, const T* value) {
         throw SshError(StatusCode::INVALID_ARGUMENT, sessionError(session, "invalid SSH setting"));
 }
 
-// Reads one stream of the channel to its end, or fails when the deadline passes first.
-std::string readAll(ssh_channel channel, bool errors, std::chrono::steady_clock::time_point deadline) {
-    std::string out;
+// Reads both streams of the channel to their end, side by side: a stream left unread would
+// still be buffered by libssh as it arrives. More than a stream's limit, or the deadline
+// passing first, ends the command with an error.
+void readReplies(ssh_channel channel, SshSession::CommandResult& result, const SshSession::ReplyLimit& limit,
+                 std::chrono::steady_clock::time_point deadline) {
     char buffer[4096];
     for (;;) {
-        const int n = ssh_channel_read_timeout(channel, buffer, sizeof buffer, errors ? 1 : 0, 500);
-        if (n == SSH_ERROR) throw SshError(StatusCode::UNAVAILABLE, "the SSH channel failed");
-        if (n > 0) {
+        bool any = false;
+        for (const int errors : {0, 1}) {
+            std::string& out = errors ? result.errors : result.output;
+            const std::size_t room = (errors ? limit.errors : limit.output) + 1 - out.size();
+            const int n = ssh_channel_read_nonblocking(channel, buffer,
+                                                       static_cast<uint32_t>(std::min(sizeof buffer, room)), errors);
+            if (n == SSH_ERROR) throw SshError(StatusCode::UNAVAILABLE, "the SSH channel failed");
+            if (n <= 0) continue;
+            any = true;
             out.append(buffer, static_cast<std::size_t>(n));
-            continue;
+            if (out.size() > (errors ? limit.errors : limit.output))
+                throw SshError(StatusCode::RESOURCE_EXHAUSTED,
+                               std::string("the server's reply is too large: more than ") +
+                                   std::to_string(errors ? limit.errors : limit.output) + " bytes of " +
+                                   (errors ? "error output" : "output") + " for this operation");
         }
-        if (ssh_channel_is_eof(channel) || ssh_channel_is_closed(channel)) return out;
+        if (any) continue;
+        if (ssh_channel_is_eof(channel) || ssh_channel_is_closed(channel)) return;
         if (std::chrono::steady_clock::now() > deadline)
             throw SshError(StatusCode::DEADLINE_EXCEEDED, "the command on the server did not finish");
+        if (ssh_channel_poll_timeout(channel, 200, 0) == SSH_ERROR)
+            throw SshError(StatusCode::UNAVAILABLE, "the SSH channel failed");
     }
 }
 
@@ -172,8 +188,8 @@ void SshSession::login(const x::api::ServerSshConfig& config) {
     if (result != SSH_AUTH_SUCCESS) throw SshError(StatusCode::UNAUTHENTICATED, "authentication failed");
 }
 
-SshSession::CommandResult SshSession::run(const std::string& command, const std::string& input,
-                                          std::chrono::seconds timeout) {
+SshSession::CommandResult SshSession::run(const std::string& command, const ReplyLimit& limit,
+                                          const std::string& input, std::chrono::seconds timeout) {
     ssh_session session = m_session.get();
     const ChannelHandle channel(ssh_channel_new(session));
     if (!channel) throw SshError(StatusCode::UNAVAILABLE, sessionError(session, "cannot open a channel"));
@@ -191,8 +207,7 @@ SshSession::CommandResult SshSession::run(const std::string& command, const std:
     ssh_channel_send_eof(channel.get());
     const auto deadline = std::chrono::steady_clock::now() + timeout;
     CommandResult result;
-    result.output = readAll(channel.get(), false, deadline);
-    result.errors = readAll(channel.get(), true, deadline);
+    readReplies(channel.get(), result, limit, deadline);
     result.exitStatus = ssh_channel_get_exit_status(channel.get());
     return result;
 }

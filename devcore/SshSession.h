@@ -31,8 +31,14 @@ public:
         std::string output;
         std::string errors;
     };
-    // Runs a fixed command; input goes to its standard input, then end of file.
-    CommandResult run(const std::string& command, const std::string& input = {},
+    // The most of each stream an operation can use; more is refused, not read into memory.
+    struct ReplyLimit {
+        std::size_t output;
+        std::size_t errors;
+    };
+    // Runs a fixed command; input goes to its standard input, then end of file. Throws SshError
+    // (RESOURCE_EXHAUSTED) when a stream of the reply passes its limit.
+    CommandResult run(const std::string& command, const ReplyLimit& limit, const std::string& input = {},
                       std::chrono::seconds timeout = std::chrono::seconds(30));
 
     ssh_session_struct* handle() const { return m_session.get(); }

@@ -8,6 +8,7 @@
 #include "LogFolders.h"
 #include "LogUploadRecord.h"
 #include "LogUploadSender.h"
+#include "PrivateFiles.h"
 #include "SettingsStore.h"
 
 #include <QDateTime>
@@ -23,8 +24,11 @@ constexpr std::chrono::milliseconds kShortMessage = 4s;
 constexpr std::chrono::milliseconds kExportMessage = 10s;
 
 void removeFolder(const QString& path) {
-    if (!QDir(path).removeRecursively())
-        engine::logError(QStringLiteral("Cannot delete the debug log folder ") + path);
+    try {
+        engine::removeOwnFolder(path);
+    } catch (const engine::AppError& e) {
+        engine::logError(QStringLiteral("Cannot delete the debug log folder: ") + e.text());
+    }
 }
 
 } // namespace
@@ -97,9 +101,13 @@ QCoro::Task<> DebugLogService::exportDebugLogs() {
     }
     const QString source = m_deps.folders.debugLogsDirectory();
     QList<QFileInfo> files;
-    for (const QFileInfo& entry : QDir(source).entryInfoList(QDir::Files | QDir::NoDotAndDotDot, QDir::Name)) {
-        // An emptied file has nothing to keep and must not replace an earlier copy.
-        if (!entry.fileName().startsWith(QLatin1Char('.')) && entry.size() > 0) files << entry;
+    const QFileInfoList entries = QDir(source).entryInfoList(QDir::Files | QDir::NoDotAndDotDot | QDir::NoSymLinks, QDir::Name);
+    for (const QFileInfo& entry : entries) {
+        // An emptied file has nothing to keep and must not replace an earlier copy. A link is no
+        // log of ours: copying and then emptying it would empty whatever it points at.
+        if (!entry.fileName().startsWith(QLatin1Char('.')) && entry.size() > 0 &&
+            engine::isRegularFile(entry.absoluteFilePath()))
+            files << entry;
     }
     if (files.isEmpty()) {
         show(QString::fromUtf8("没有可导出的开发者日志"), QStringLiteral("There are no debug logs to export"),
@@ -107,14 +115,11 @@ QCoro::Task<> DebugLogService::exportDebugLogs() {
         co_return;
     }
     const QString target = QDir(*downloads).filePath(QString::fromLatin1(kExportFolder));
-    if (!QDir().mkpath(target)) throw engine::AppError(QStringLiteral("Cannot create ") + target);
+    // A link in place of the export folder would put the logs wherever it points.
+    engine::makeOwnFolder(target);
     QStringList copied;
     for (const QFileInfo& entry : files) {
-        const QString copy = QDir(target).filePath(entry.fileName());
-        if (QFileInfo::exists(copy) && !QFile::remove(copy))
-            throw engine::AppError(QStringLiteral("Cannot replace ") + copy);
-        if (!QFile::copy(entry.absoluteFilePath(), copy))
-            throw engine::AppError(QStringLiteral("Cannot copy %1 to %2").arg(entry.absoluteFilePath(), copy));
+        engine::writeNewFile(QDir(target).filePath(entry.fileName()), engine::readRegularFile(entry.absoluteFilePath()));
         copied.push_back(entry.absoluteFilePath());
     }
     show(QString::fromUtf8("开发者日志已保存至: ") + target, QStringLiteral("Debug logs saved to: ") + target,

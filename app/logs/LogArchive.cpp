@@ -2,6 +2,7 @@
 
 #include "AppError.h"
 #include "LogFolders.h"
+#include "PrivateFiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -39,12 +40,10 @@ void writeZipArchive(const QStringList& paths, const QString& archivePath) {
     std::vector<QByteArray> contents;  // libzip reads the buffers only when the archive closes
     std::vector<QString> names;
     for (const QString& path : paths) {
-        QFile file(path);
-        if (!file.exists())
+        if (!QFileInfo::exists(path) && !QFileInfo(path).isSymLink())
             continue;
-        if (!file.open(QIODevice::ReadOnly))
-            throw engine::AppError(QStringLiteral("cannot read %1: %2").arg(path, file.errorString()));
-        contents.push_back(file.readAll());
+        // A link in the log folder is not packed: it could send any of the user's files.
+        contents.push_back(engine::readRegularFile(path));
         names.push_back(QFileInfo(path).fileName());
     }
 
@@ -73,9 +72,10 @@ void writeZipArchive(const QStringList& paths, const QString& archivePath) {
 
 PackedFolder zipLogFiles(const QString& folder, qint64 nowMsecsSinceEpoch) {
     PackedFolder result;
-    const QFileInfoList entries = QDir(folder).entryInfoList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
+    const QFileInfoList entries =
+        QDir(folder).entryInfoList(QDir::Files | QDir::Hidden | QDir::System | QDir::NoSymLinks, QDir::Name);
     for (const QFileInfo& entry : entries) {
-        if (entry.size() > 0)
+        if (entry.size() > 0 && engine::isRegularFile(entry.absoluteFilePath()))
             result.files.push_back(entry.absoluteFilePath());
     }
     if (result.files.isEmpty())
@@ -105,12 +105,14 @@ void removePackedFiles(const PackedFolder& folder, bool removeLatest, PackedFile
         // The base name only: a support folder under a user called "latest" changes nothing.
         if (QFileInfo(path).fileName().contains(QLatin1String("latest")) && !removeLatest)
             continue;
-        QFile file(path);
-        if (!file.exists())
+        if (!QFileInfo::exists(path) && !QFileInfo(path).isSymLink())
             continue;
-        const bool done = how == PackedFileRemoval::Truncate ? file.resize(0) : file.remove();
+        // Only a regular file in the folder goes; a link put in its place, and what it points at, stay.
+        QString reason;
+        const bool done = how == PackedFileRemoval::Truncate ? engine::emptyRegularFile(path, &reason)
+                                                             : engine::removeRegularFile(path, &reason);
         if (!done)
-            printDeleteError(path, file.errorString());
+            printDeleteError(path, reason);
     }
 }
 

@@ -14,6 +14,21 @@ bool compilesInRe2(const QString& pattern) {
     return compiled.ok();
 }
 
+// Why a trimmed entry cannot be stored for what it holds inside: none when it can. A control or
+// formatting character (a tab, a zero-width space, a direction mark) is invisible in the chip.
+std::optional<QString> hiddenCharacterError(const QString& value, bool spacesAllowed,
+                                            const settings::AppLocalizations& texts) {
+    for (const QChar c : value) {
+        if (c.isSpace()) {
+            if (spacesAllowed && c == u' ') continue;
+            return messages::spaceInEntry(texts);
+        }
+        if (c.category() == QChar::Other_Control || c.category() == QChar::Other_Format)
+            return messages::controlInEntry(texts);
+    }
+    return std::nullopt;
+}
+
 } // namespace
 
 DomainEntryCheck checkDomainEntry(x::common::geo::Domain::Type type, const QString& text,
@@ -21,6 +36,7 @@ DomainEntryCheck checkDomainEntry(x::common::geo::Domain::Type type, const QStri
     DomainEntryCheck check;
     const QString value = text.trimmed();
     if (value.isEmpty()) return check;
+    if ((check.error = hiddenCharacterError(value, false, texts))) return check;
     if (type == x::common::geo::Domain::Regex && !compilesInRe2(value)) {
         check.error = messages::invalidRegex(texts);
         return check;
@@ -28,6 +44,15 @@ DomainEntryCheck checkDomainEntry(x::common::geo::Domain::Type type, const QStri
     x::common::geo::Domain& domain = check.domain.emplace();
     domain.set_type(type);
     domain.set_value(value.toStdString());
+    return check;
+}
+
+AppEntryCheck checkAppEntry(x::AppId::Type type, const QString& text, const settings::AppLocalizations& texts) {
+    AppEntryCheck check;
+    if (text.trimmed().isEmpty()) return check;
+    // A path may hold spaces ("C:\Program Files"); a tab or a line break is no part of one.
+    if ((check.error = hiddenCharacterError(text.trimmed(), true, texts))) return check;
+    check.app = appEntry(type, text);
     return check;
 }
 

@@ -20,11 +20,21 @@ struct DomainEntryCheck {
 };
 
 // One domain matcher from a typed text, for set entries and rule conditions alike. The text is
-// trimmed; a blank one adds nothing, since an empty keyword would match every domain. A Regex
+// trimmed; a blank one adds nothing, since an empty keyword would match every domain. White
+// space or a control character inside is refused: no domain holds one, and a pasted list
+// must not become one entry. A Regex
 // must compile in RE2, the linear-time engine, else "Invalid regular expression": the running
 // core would refuse it, and that failure stops the core.
 DomainEntryCheck checkDomainEntry(x::common::geo::Domain::Type type, const QString& text,
                                   const settings::AppLocalizations& texts);
+
+// An application matcher to add, or the reason it cannot be; neither for blank text. Spaces
+// inside are kept (paths have them), control characters and other white space are refused.
+struct AppEntryCheck {
+    std::optional<x::AppId> app;
+    std::optional<QString> error;
+};
+AppEntryCheck checkAppEntry(x::AppId::Type type, const QString& text, const settings::AppLocalizations& texts);
 
 // One application matcher, its value as typed (matching ignores case); none for blank text,
 // which as a keyword would match every application.

@@ -101,12 +101,15 @@ IpLines parseIpLines(QStringView text) {
         start = shape.end + 1;
         if (shape.end == lineStart) continue;
         if (const auto error = readLine(all, lineStart, shape, result.ranges.emplaceBack())) {
-            result.ranges.clear();
-            result.error = error;
-            result.errorLine = lineNumber;
-            return result;
+            result.ranges.removeLast();
+            if (!result.error) {
+                result.error = error;
+                result.errorLine = lineNumber;
+            }
+            result.refused.append({lineNumber, *error});
         }
     }
+    if (result.error) result.ranges.clear();
     return result;
 }
 

@@ -35,6 +35,12 @@ struct IpLines {
     QList<IpRange> ranges{};              // in line order, repeats kept; empty on an error
     std::optional<IpLineError> error{};  // of the first bad line
     qsizetype errorLine = -1;            // 0-based, counting empty lines
+    // Every bad line, in order, so a long paste's refusals can all be named.
+    struct Refusal {
+        qsizetype line;  // 0-based, counting empty lines
+        IpLineError error;
+    };
+    QList<Refusal> refused{};
 
     bool isValid() const { return !error; }
 };

@@ -14,6 +14,14 @@ QString invalidRegex(const settings::AppLocalizations& l) {
     return l.text(QStringLiteral("无效的正则表达式"), QStringLiteral("Invalid regular expression"));
 }
 
+QString spaceInEntry(const settings::AppLocalizations& l) {
+    return l.text(QStringLiteral("条目中不能有空格"), QStringLiteral("An entry cannot contain spaces"));
+}
+
+QString controlInEntry(const settings::AppLocalizations& l) {
+    return l.text(QStringLiteral("条目中不能有控制字符"), QStringLiteral("An entry cannot contain control characters"));
+}
+
 QString invalidUrl(const settings::AppLocalizations& l) { return l.text(QStringLiteral("无效的URL"), QStringLiteral("Invalid URL")); }
 
 QString invalidAddress(const settings::AppLocalizations& l) {

@@ -12,6 +12,8 @@ namespace routing::messages {
 QString invalidIp(const settings::AppLocalizations& l);
 QString invalidCidr(const settings::AppLocalizations& l);
 QString invalidRegex(const settings::AppLocalizations& l);
+QString spaceInEntry(const settings::AppLocalizations& l);
+QString controlInEntry(const settings::AppLocalizations& l);
 QString invalidUrl(const settings::AppLocalizations& l);
 QString invalidAddress(const settings::AppLocalizations& l);
 QString empty(const settings::AppLocalizations& l);

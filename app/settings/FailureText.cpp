@@ -151,6 +151,10 @@ constexpr FailureClass kClasses[] = {
     {{"not found"},
      "设置中引用的项目不存在。请检查路由、DNS 服务器和节点的设置。",
      "The settings name something that does not exist. Check the routing, the DNS servers and the nodes."},
+    {{"is a symbolic link"},
+     "该位置是一个链接，而不是 Ombrix 自己的文件夹或文件，Ombrix 不会跟随它。请删除该链接后重试。",
+     "That place is a link, not a folder or file of Ombrix's own, and Ombrix does not follow it. Remove the link "
+     "and try again."},
     {{"cannot create folder"},
      "无法创建文件夹。请检查它的上级文件夹是否存在并且可以写入，以及那里没有同名的文件。",
      "A folder could not be made. Check that the folder above it exists and can be written to, and that no file "

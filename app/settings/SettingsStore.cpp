@@ -67,6 +67,9 @@ SettingsStore::SettingsStore(const QString& directory, ErrorReporter reporter)
     m_settings->installEventFilter(m_deferredWrites.get());
     if (!m_reporter) m_reporter = [](const QString& m, const QString& d) { engine::reportError(m, d); };
     const QFileInfo file(m_settings->fileName());
+    // QSettings writes through a link to wherever it points: a link is refused before any write.
+    engine::refuseSymbolicLink(directory);
+    engine::refuseSymbolicLink(file.filePath());
     if (m_settings->status() != QSettings::NoError || (file.exists() && !file.isFile()))
         throw engine::AppError(QStringLiteral("Could not read the settings file ") + file.filePath() +
                                QStringLiteral(": ") + statusText(m_settings->status()));

@@ -124,6 +124,8 @@ bool LinkText::isUtf8(std::string_view text) {
     return true;
 }
 
+std::string LinkText::asUtf8(std::string_view text) { return echo(text, text.size()); }
+
 std::string LinkText::echo(std::string_view text, std::size_t maxChars) {
     std::string out;
     out.reserve(std::min(text.size(), maxChars * 4));

@@ -19,6 +19,8 @@ public:
     // Each %XX once; a '%' without two hexadecimal digits after it stays as written.
     static std::string percentDecoded(std::string_view text);
     static bool isUtf8(std::string_view text);
+    // The text as valid UTF-8: each byte that is not UTF-8 becomes U+FFFD.
+    static std::string asUtf8(std::string_view text);
     // Valid UTF-8 of at most maxChars characters: each byte that is not UTF-8 becomes U+FFFD.
     static std::string echo(std::string_view text, std::size_t maxChars);
     // Decimal digits from 1 to 65535; throws LinkError naming what otherwise.

@@ -23,6 +23,8 @@ std::string decodedPart(std::string_view text, std::string_view what) {
     return decoded;
 }
 
+std::string decodedName(std::string_view text) { return LinkText::asUtf8(LinkText::percentDecoded(text)); }
+
 std::string checkedHost(std::string_view text) {
     const bool bracketed = text.size() >= 2 && text.front() == '[' && text.back() == ']';
     if (bracketed) text = text.substr(1, text.size() - 2);
@@ -88,7 +90,7 @@ LinkUrl LinkUrl::parse(std::string_view line) {
     url.scheme = LinkText::lowered(line.substr(0, separator));
     std::string_view rest = line.substr(separator + 3);
     if (const std::size_t hash = rest.find('#'); hash != std::string_view::npos) {
-        url.tag = decodedPart(rest.substr(hash + 1), "the name");
+        url.tag = decodedName(rest.substr(hash + 1));
         rest = rest.substr(0, hash);
     }
     if (const std::size_t question = rest.find('?'); question != std::string_view::npos) {

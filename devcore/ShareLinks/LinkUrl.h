@@ -13,6 +13,9 @@ using LinkParams = std::map<std::string, std::string, std::less<>>;
 
 // Percent-decoded once; throws LinkError when the result is not UTF-8.
 std::string decodedPart(std::string_view text, std::string_view what);
+// A node's name, percent-decoded once. Names written in another encoding (GBK by many
+// providers) are kept as best they can be: each byte that is not UTF-8 becomes U+FFFD.
+std::string decodedName(std::string_view text);
 
 // A host name or address as a node holds it: an IPv6 address without its brackets.
 // Throws LinkError for an empty host, one with characters no host has, or a bad IPv6 address.

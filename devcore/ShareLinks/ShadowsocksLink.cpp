@@ -63,7 +63,7 @@ x::OutboundHandlerConfig legacyNodeOf(std::string_view line) {
     std::string_view body = line.substr(line.find("://") + 3);
     std::string tag;
     if (const std::size_t hash = body.find('#'); hash != std::string_view::npos) {
-        tag = decodedPart(body.substr(hash + 1), "the name");
+        tag = decodedName(body.substr(hash + 1));
         body = body.substr(0, hash);
     }
     if (const std::size_t question = body.find('?'); question != std::string_view::npos) {

@@ -40,11 +40,12 @@ std::string_view trimmed(std::string_view text) {
 }
 
 // A subscription body is often one Base64 block of the link lines: unwrapped once, and only
-// when it decodes to UTF-8, so a text of links is never mistaken for it.
+// when it decodes to UTF-8 or to links (whose names may be in another encoding), so a text of
+// links is never mistaken for it.
 std::optional<std::string> unwrappedBase64(std::string_view text) {
     if (trimmed(text).empty()) return std::nullopt;
     auto decoded = LinkText::fromBase64(text);
-    if (!decoded || !LinkText::isUtf8(*decoded)) return std::nullopt;
+    if (!decoded || (!LinkText::isUtf8(*decoded) && decoded->find("://") == std::string::npos)) return std::nullopt;
     return decoded;
 }
 
@@ -55,7 +56,8 @@ SchemeDecoder decoderOf(std::string_view line, std::string& reason) {
         reason = "line longer than 64 KiB";
         return nullptr;
     }
-    if (!LinkText::isUtf8(line)) {
+    // Only the name, after '#', may be in another encoding: its decoder makes it UTF-8.
+    if (!LinkText::isUtf8(line.substr(0, line.find('#')))) {
         reason = "line is not valid UTF-8";
         return nullptr;
     }

@@ -108,8 +108,15 @@ x::OutboundHandlerConfig decodeVmess(std::string_view line) {
     if (rest.find('@') != std::string_view::npos) return decodeVmessUrl(line);
     const auto decoded = LinkText::fromBase64(rest);
     if (!decoded) throw LinkError("vmess link is not Base64");
-    if (!LinkText::isUtf8(*decoded)) throw LinkError("vmess link is not valid UTF-8 once decoded");
-    const json object = vmessObjectOf(*decoded);
+    // The name ("ps") may be in another encoding and is kept as best it can be; every other
+    // value must have been UTF-8 as written.
+    const bool repaired = !LinkText::isUtf8(*decoded);
+    const json object = vmessObjectOf(repaired ? LinkText::asUtf8(*decoded) : *decoded);
+    if (repaired) {
+        for (const auto& [key, value] : object.items())
+            if (key != "ps" && value.is_string() && value.get_ref<const std::string&>().find("\xEF\xBF\xBD") != std::string::npos)
+                throw LinkError("vmess link is not valid UTF-8 once decoded");
+    }
 
     x::proxy::VmessClientConfig vmess;
     vmess.set_id(vmessText(object, "id"));

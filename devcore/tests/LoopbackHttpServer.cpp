@@ -11,8 +11,9 @@
 namespace devcore::tests {
 
 LoopbackHttpServer::LoopbackHttpServer(std::map<std::string, std::string> bodies,
-                                       std::map<std::string, std::string> redirects)
-    : m_bodies(std::move(bodies)), m_redirects(std::move(redirects)) {
+                                       std::map<std::string, std::string> redirects,
+                                       std::map<std::string, int> statuses)
+    : m_bodies(std::move(bodies)), m_redirects(std::move(redirects)), m_statuses(std::move(statuses)) {
     const auto address = SocketAddress::numeric("127.0.0.1", 0);
     m_socket.reset(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
     if (!m_socket.isOpen() || ::bind(m_socket.get(), address->data(), address->size()) != 0 ||
@@ -53,9 +54,18 @@ void LoopbackHttpServer::serve(std::stop_token stop) {
         if (found != m_bodies.end()) head = "HTTP/1.0 200 OK";
         if (redirect != m_redirects.end())
             head = "HTTP/1.0 302 Found\r\nLocation: " + redirect->second;
-        const std::string response = head + "\r\nContent-Length: " + std::to_string(body.size()) +
+        const auto status = m_statuses.find(path);
+        if (status != m_statuses.end()) head = "HTTP/1.0 " + std::to_string(status->second) + " Error";
+        // A held page promises more than it sends.
+        const std::size_t length = body.size() + (status != m_statuses.end() ? 100'000'000 : 0);
+        const std::string response = head + "\r\nContent-Length: " + std::to_string(length) +
                                      "\r\nConnection: close\r\n\r\n" + body;
         ::send(client.get(), response.data(), response.size(), MSG_NOSIGNAL);
+        if (status == m_statuses.end()) continue;
+        while (!stop.stop_requested()) {
+            pollfd held{client.get(), POLLIN, 0};
+            if (::poll(&held, 1, 50) > 0 && ::recv(client.get(), buffer, sizeof buffer, 0) <= 0) break;
+        }
     }
 }
 

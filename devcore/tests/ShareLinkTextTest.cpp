@@ -76,6 +76,26 @@ TEST(ShareLinkText, AWholeTextOfBase64IsUnwrappedOnce) {
         << "Base64 of bytes that are not UTF-8 stays as it was";
 }
 
+// Many providers write the names in GBK. The links stay; each byte of a name that is not UTF-8
+// becomes U+FFFD, whether the name is raw, percent-encoded or inside a VMess object, and whether
+// the body is wrapped in Base64 or not. Only names are forgiven: a host in GBK still fails.
+TEST(ShareLinkText, NamesInAnotherEncodingKeepTheirLinks) {
+    const std::string gbk = "\xC3\xC0\xB9\xFA";  // "美国" in GBK
+    const std::string replaced = "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD";
+    const std::string vmessObject = std::string("{\"v\":\"2\",\"ps\":\"") + gbk +
+                                    "\",\"add\":\"m.example\",\"port\":\"443\",\"id\":\"" + kLinkUuid + "\"}";
+    const std::string lines = "trojan://pw@t.example:443#" + gbk + "01\n" +
+                              "ss://none:x@h.example:1#%C3%C0%B9%FA02\n" + "vmess://" + base64Of(vmessObject) + "\n" +
+                              "trojan://pw@t" + gbk + ".example:443#03\n";
+    for (const std::string& text : {lines, base64Of(lines)}) {
+        SCOPED_TRACE(text == lines ? "plain" : "base64");
+        const auto reply = ShareLinkDecoder::decode(text);
+        EXPECT_THAT(tagsOf(reply), ElementsAre(replaced + "01", replaced + "02", replaced));
+        ASSERT_EQ(reply.failednodes_size(), 1);
+        EXPECT_EQ(reply.failednodes(0), "trojan://pw@t" + replaced + ".example:443#03");
+    }
+}
+
 TEST(ShareLinkText, FailedLinesAreEchoedAsUtf8CutTo1024Characters) {
     const std::string accented = "\xC3\xA9";  // é, two bytes
     std::string manyAccents;

@@ -1,5 +1,7 @@
 #include "CoreFixture.h"
 #include "HostKeyFingerprint.h"
+#include "SshError.h"
+#include "SshSession.h"
 #include "TestSshServer.h"
 
 #include <libssh/libssh.h>
@@ -355,6 +357,34 @@ TEST_F(SshServerRpcTest, DeployRefusesUnsafePathsAndOtherHostKeysBeforeWritingAn
         EXPECT_THAT(status.error_message(), HasSubstr(c.message));
         EXPECT_FALSE(std::filesystem::exists(folder)) << "nothing was written";
     }
+}
+
+// A reply past what the operation can use is refused as it arrives, on either stream, and no
+// more of it is read; one within the limit comes whole.
+TEST_F(SshServerRpcTest, AReplyPastItsLimitIsRefusedNotReadWhole) {
+    const x::api::ServerSshConfig config = passwordLogin();
+    SshSession session(config, SshSession::HostKey::pinned);
+    session.login(config);
+    const SshSession::ReplyLimit limit{4096, 4096};
+    const struct {
+        const char* command;
+        const char* stream;
+    } cases[] = {{"head -c 104857600 /dev/zero", "of output"}, {"head -c 104857600 /dev/zero >&2", "of error output"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.command);
+        try {
+            const auto result = session.run(c.command, limit);
+            ADD_FAILURE() << "read " << result.output.size() + result.errors.size() << " bytes";
+        } catch (const SshError& e) {
+            EXPECT_EQ(e.code(), StatusCode::RESOURCE_EXHAUSTED);
+            EXPECT_THAT(std::string(e.what()), HasSubstr("more than 4096 bytes"));
+            EXPECT_THAT(std::string(e.what()), HasSubstr(c.stream));
+        }
+    }
+    const auto exact = session.run("head -c 4096 /dev/zero; head -c 4096 /dev/zero >&2", limit);
+    EXPECT_EQ(exact.output.size(), 4096u);
+    EXPECT_EQ(exact.errors.size(), 4096u);
+    EXPECT_EQ(exact.exitStatus, 0);
 }
 
 TEST_F(SshServerRpcTest, TheJournalHoldsNoPasswordOrKey) {

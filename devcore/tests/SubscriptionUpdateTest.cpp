@@ -408,6 +408,40 @@ TEST(HttpFetchCap, ABodyPastTheCapEndsTheFetch) {
     }
 }
 
+// An error reply ends the fetch as soon as its status is in: its page (here one that never ends)
+// is not read, and the reason is the status, not the size.
+TEST(HttpFetchCap, AnErrorStatusEndsTheFetchAtOnceAndIsNamed) {
+    const LoopbackHttpServer server({{"/broken", std::string(256 * 1024, 'e')}, {"/gone", "not here"}}, {},
+                                    {{"/broken", 500}, {"/gone", 410}});
+    for (const auto& [path, reason] : {std::pair{"/broken", "HTTP 500"}, std::pair{"/gone", "HTTP 410"}}) {
+        SCOPED_TRACE(path);
+        try {
+            HttpFetch::get(server.url(path), {.timeout = std::chrono::seconds(30), .maxBytes = 4096});
+            ADD_FAILURE() << "the fetch succeeded";
+        } catch (const std::runtime_error& e) {
+            EXPECT_EQ(std::string(e.what()), reason);
+        }
+    }
+}
+
+TEST(HttpFetchRedirects, HttpsIsNeverFollowedToPlainHttp) {
+    const struct {
+        const char* from;
+        const char* to;
+        bool followed;
+    } cases[] = {
+        {"https://a.example/sub?token=1", "http://a.example/sub?token=1", false},
+        {"HTTPS://a.example/sub", "http://b.example/", false},
+        {"https://a.example/sub", "https://b.example/sub", true},
+        {"http://a.example/sub", "https://a.example/sub", true},
+        {"http://a.example/sub", "http://b.example/sub", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.from) + " -> " + c.to);
+        EXPECT_EQ(HttpFetch::isRedirectFollowed(c.from, c.to), c.followed);
+    }
+}
+
 TEST_F(SubscriptionUpdateTest, RefusesARequestWithoutHandlers) {
     LoopbackHttpServer server({{"/a", kNodeA + "\n"}});
     seed(server.url("/a"), server.url("/b"));

@@ -1,4 +1,5 @@
 #include "FileMode.h"
+#include "OutsideFolder.h"
 #include "PrivateFiles.h"
 #include "TestSupport.h"
 
@@ -6,11 +7,14 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <functional>
+
 #include <gtest/gtest.h>
 
 namespace {
 
 using engine::testing::errorTextOf;
+using engine::testing::OutsideFolder;
 using engine::testing::fileMode;
 using engine::testing::setFileMode;
 
@@ -42,7 +46,7 @@ TEST_F(PrivateFilesTest, AMissingFolderAndItsMissingParentsAreMade0700) {
 TEST_F(PrivateFilesTest, AnExistingFolderIsNarrowedAndItsParentLeftAlone) {
     ASSERT_TRUE(QDir().mkpath(path("open/support")));
     ASSERT_TRUE(setFileMode(path("open"), 0755));
-    for (const int mode : {0755, 0777, 0750, 0700, 0500}) {
+    for (const int mode : {0755, 0777, 0750, 0700, 0500, 0377}) {
         SCOPED_TRACE(mode);
         ASSERT_TRUE(setFileMode(path("open/support"), mode));
         engine::makePrivateFolder(path("open/support"));
@@ -85,6 +89,70 @@ TEST_F(PrivateFilesTest, AFolderWhereTheFileShouldBeIsLeftAsItIs) {
 TEST_F(PrivateFilesTest, AFileInAMissingFolderThrowsWithThePath) {
     const QString text = errorTextOf([&] { engine::createPrivateFile(path("missing/app.db")); });
     EXPECT_TRUE(text.startsWith("Cannot create file " + path("missing/app.db") + ": ")) << text.toStdString();
+}
+
+// A link where a folder or file of the program should be is refused; what it points at keeps its
+// content and mode.
+TEST_F(PrivateFilesTest, ALinkInPlaceOfAFolderOrFileIsRefusedAndItsTargetUntouched) {
+    const OutsideFolder outside;
+    const struct {
+        const char* name;
+        bool linksFile;
+        std::function<void(const QString&)> act;
+    } cases[] = {
+        {"private folder", false, [](const QString& p) { engine::makePrivateFolder(p); }},
+        {"private file", true, [](const QString& p) { engine::createPrivateFile(p); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString place = path("place");
+        ASSERT_TRUE(c.linksFile ? outside.linkFileFrom(place) : outside.linkFrom(place));
+        const QString text = errorTextOf([&] { c.act(place); });
+        EXPECT_TRUE(text.contains(engine::kSymbolicLinkReason)) << text.toStdString();
+        EXPECT_EQ(outside.changes().join('\n').toStdString(), "");
+    }
+}
+
+TEST_F(PrivateFilesTest, OnlyRegularFilesAreEmptiedOrRemoved) {
+    const OutsideFolder outside;
+    write("own.log", "records\n");
+    ASSERT_TRUE(outside.linkFileFrom(path("link.log")));
+    ASSERT_TRUE(QDir().mkdir(path("folder.log")));
+    EXPECT_FALSE(engine::emptyRegularFile(path("link.log")));
+    EXPECT_FALSE(engine::removeRegularFile(path("link.log")));
+    EXPECT_FALSE(engine::emptyRegularFile(path("folder.log")));
+    EXPECT_FALSE(engine::removeRegularFile(path("folder.log")));
+    EXPECT_TRUE(QFileInfo(path("link.log")).isSymLink());
+    EXPECT_TRUE(engine::emptyRegularFile(path("own.log")));
+    EXPECT_EQ(QFileInfo(path("own.log")).size(), 0);
+    EXPECT_TRUE(engine::removeRegularFile(path("own.log")));
+    EXPECT_FALSE(QFileInfo::exists(path("own.log")));
+    EXPECT_EQ(outside.changes().join('\n').toStdString(), "");
+}
+
+TEST_F(PrivateFilesTest, AFolderIsRemovedWithItsLinksButNotWhatTheyPointAt) {
+    const OutsideFolder outside;
+    write("x", "");
+    ASSERT_TRUE(QDir().mkdir(path("logs")));
+    write("logs/own.log", "records\n");
+    ASSERT_TRUE(outside.linkFrom(path("logs/folder")));
+    ASSERT_TRUE(outside.linkFileFrom(path("logs/file")));
+    engine::removeOwnFolder(path("logs"));
+    EXPECT_FALSE(QFileInfo::exists(path("logs")));
+    ASSERT_TRUE(outside.linkFrom(path("linked")));
+    EXPECT_TRUE(errorTextOf([&] { engine::removeOwnFolder(path("linked")); }).contains(engine::kSymbolicLinkReason));
+    EXPECT_EQ(outside.changes().join('\n').toStdString(), "");
+}
+
+TEST_F(PrivateFilesTest, ANewFileReplacesALinkNotItsTarget) {
+    const OutsideFolder outside;
+    ASSERT_TRUE(outside.linkFileFrom(path("copy.log")));
+    engine::writeNewFile(path("copy.log"), "copied\n");
+    EXPECT_EQ(read("copy.log"), "copied\n");
+    EXPECT_FALSE(QFileInfo(path("copy.log")).isSymLink());
+    ASSERT_TRUE(outside.linkFileFrom(path("source.log")));
+    EXPECT_FALSE(errorTextOf([&] { engine::readRegularFile(path("source.log")); }).isEmpty());
+    EXPECT_EQ(outside.changes().join('\n').toStdString(), "");
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "linux/SystemProxyStateFile.h"
 
 #include "AppError.h"
+#include "PrivateFiles.h"
 
 #include <QFile>
 #include <QJsonArray>
@@ -37,6 +38,8 @@ SystemProxyStateFile::SystemProxyStateFile(QString path) : m_path(std::move(path
 
 void SystemProxyStateFile::write(const SystemProxyState& state) const {
     const QJsonObject json{{"previous", toJson(state.previous)}, {"own", toJson(state.own)}};
+    // QSaveFile would write through a link to wherever it points.
+    engine::refuseSymbolicLink(m_path);
     QSaveFile file(m_path);
     if (!file.open(QIODevice::WriteOnly))
         throw engine::AppError(QStringLiteral("Cannot write ") + m_path + QStringLiteral(": ") + file.errorString());

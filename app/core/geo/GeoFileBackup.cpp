@@ -16,6 +16,9 @@ GeoFileBackup::GeoFileBackup(const QStringList& files) {
         Entry entry{file, QFileInfo::exists(file)};
         if (entry.existed) {
             std::error_code error;
+            // An earlier backup goes first: copying over a link would write wherever it points.
+            std::filesystem::remove(std::filesystem::path(backupPath(file).toStdU16String()), error);
+            error.clear();
             std::filesystem::copy_file(std::filesystem::path(file.toStdU16String()),
                                        std::filesystem::path(backupPath(file).toStdU16String()),
                                        std::filesystem::copy_options::overwrite_existing, error);

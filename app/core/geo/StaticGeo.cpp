@@ -17,6 +17,8 @@ void copyAsset(const QString& asset, const QString& dest) {
     if (!source.open(QIODevice::ReadOnly)) {
         throw engine::AppError(QStringLiteral("cannot read %1: %2").arg(asset, source.errorString()));
     }
+    // QSaveFile would write through a link to wherever it points.
+    engine::refuseSymbolicLink(dest);
     QSaveFile target(dest);
     if (!target.open(QIODevice::WriteOnly)) {
         throw engine::AppError(QStringLiteral("cannot write %1: %2").arg(dest, target.errorString()));

@@ -1,9 +1,11 @@
 #include "DebugLogService.h"
 
+#include "AppError.h"
 #include "CapturedLog.h"
 #include "FakeClock.h"
 #include "LogFolders.h"
 #include "LogUploadSender.h"
+#include "OutsideFolder.h"
 #include "PackedLogs.h"
 #include "RecordingLogUploadApi.h"
 #include "RunTask.h"
@@ -22,6 +24,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
 #include <utility>
 #include <vector>
 
@@ -199,6 +202,53 @@ TEST_F(DebugLogServiceTest, UploadOutcomes) {
         EXPECT_EQ(lastShown(), c.message);
         if (!c.content.isEmpty()) {
             EXPECT_EQ(QFileInfo(debug(QStringLiteral("core.txt"))).size() == c.content.size(), c.filesKept);
+        }
+    }
+}
+
+// A link in the debug-log folder, in place of it, or in place of the export folder: the actions
+// never copy, send, empty or remove what it points at, and a refused folder is said in the language.
+TEST_F(DebugLogServiceTest, ActionsLeaveWhatALinkPointsAtAlone) {
+    const engine::testing::OutsideFolder outside;
+    const QString exportFolder = QFileInfo(exported({})).path();
+    struct Case {
+        const char* name;
+        std::function<void()> place;
+        std::function<void()> act;
+        QString failure;  // part of the message the export shows; empty: no failure
+    };
+    const auto exportLogs = [this] { engine::testing::runTask(service().exportDebugLogs()); };
+    const Case cases[] = {
+        {"export, link inside", [&] { ASSERT_TRUE(outside.linkFileFrom(debug("linked.txt"))); }, exportLogs, {}},
+        {"export, export folder a link", [&] { ASSERT_TRUE(outside.linkFrom(exportFolder)); }, exportLogs,
+         "symbolic link"},
+        {"export, debug folder a link", [&] { ASSERT_TRUE(outside.linkFrom(debugLogs)); }, exportLogs, "symbolic link"},
+        {"upload, link inside", [&] { ASSERT_TRUE(outside.linkFileFrom(debug("linked.txt"))); },
+         [this] { engine::testing::runTask(service().uploadDebugLogs(QStringLiteral("slow"))); }, {}},
+        {"switch off, debug folder a link", [&] { ASSERT_TRUE(outside.linkFrom(debugLogs)); },
+         [this] { engine::testing::runTask(service().onDebugLogSwitch(false)); }, "symbolic link"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(debugLogs);
+        QDir(debugLogs).removeRecursively();
+        QFile::remove(exportFolder);
+        QDir(exportFolder).removeRecursively();
+        debugLogs = folders.debugLogsDirectory();
+        writeFile(debug(QStringLiteral("own.txt")), "own lines\n");
+        c.place();
+        QString failure;
+        try {
+            c.act();
+        } catch (const engine::AppError& e) {
+            failure = e.text();
+        }
+        EXPECT_TRUE(c.failure.isEmpty() ? failure.isEmpty() : failure.contains(c.failure)) << failure.toStdString();
+        EXPECT_EQ(outside.changes().join('\n').toStdString(), "");
+        EXPECT_FALSE(QFileInfo::exists(exported(QStringLiteral("linked.txt"))));
+        for (const auto& request : api.requests) {
+            const QJsonObject body = QJsonDocument::fromJson(QByteArray::fromStdString(request.body())).object();
+            EXPECT_EQ(testing::decodePacked(body[QStringLiteral("tunnelLog")].toString()).count(QStringLiteral("linked.txt")), 0u);
         }
     }
 }

@@ -19,6 +19,11 @@ namespace {
 
 db::Condition idIs(std::int64_t id) { return db::Condition::equals(QStringLiteral("id"), db::SqlValue(id)); }
 
+// One call after the other, so a long paste is not thousands of calls at once.
+QCoro::Task<> tellCore(GeoDomainPort& core, QString setName, QList<x::common::geo::Domain> domains) {
+    for (const x::common::geo::Domain& domain : domains) co_await core.addGeoDomain(setName, domain);
+}
+
 } // namespace
 
 EntryActions::EntryActions(db::AppDatabase& database, GeoDomainPort& core, core::MessageHost& messages)
@@ -47,6 +52,37 @@ QCoro::Task<EntryActions::DomainAdd> EntryActions::addDomain(QString setName, x:
     // A duplicate is sent too: the core treats the add as idempotent.
     engine::detach(m_core.addGeoDomain(setName, domain), QStringLiteral("addGeoDomain"));
     co_return DomainAdd{true, std::nullopt};
+}
+
+QCoro::Task<EntryActions::DomainsAdd> EntryActions::addDomains(QString setName,
+                                                               QList<x::common::geo::Domain> domains) {
+    const settings::AppLocalizations texts =
+        m_messages.localizations().value_or(settings::AppLocalizations(settings::Language::en));
+    DomainsAdd result;
+    QList<x::common::geo::Domain> checked;
+    for (const x::common::geo::Domain& domain : domains) {
+        const QString text = QString::fromStdString(domain.value());
+        DomainEntryCheck check = checkDomainEntry(domain.type(), text, texts);
+        if (check.error) result.refused.append({text, *check.error});
+        else if (check.domain) checked.append(std::move(*check.domain));
+    }
+    if (checked.isEmpty()) co_return result;
+    const auto insert = [checked, setName](db::Connection& connection) {
+        db::inTransaction(connection, [&](db::Connection& c) {
+            for (const auto& domain : checked)
+                db::insertInto<db::GeoDomainsTable>(c, db::GeoDomainsCompanion::insert(domain, setName),
+                                                    db::InsertMode::OrIgnore);
+        });
+    };
+    try {
+        co_await m_database.run(insert);
+        result.stored = true;
+    } catch (const std::exception& e) {
+        reportWriteFailure(QStringLiteral("addGeoDomain"), e, m_messages);
+    }
+    if (!result.stored) co_return result;
+    engine::detach(tellCore(m_core, setName, std::move(checked)), QStringLiteral("addGeoDomain"));
+    co_return result;
 }
 
 QCoro::Task<bool> EntryActions::deleteDomain(db::GeoDomain entry) {
@@ -97,7 +133,9 @@ QCoro::Task<bool> EntryActions::deleteCidr(std::int64_t id) {
 }
 
 QCoro::Task<bool> EntryActions::addApp(QString setName, x::AppId::Type type, QString text) {
-    const std::optional<x::AppId> app = appEntry(type, text);
+    const settings::AppLocalizations texts =
+        m_messages.localizations().value_or(settings::AppLocalizations(settings::Language::en));
+    const std::optional<x::AppId> app = checkAppEntry(type, text, texts).app;
     if (!app) co_return false;
     const auto insert = [setName, appId = *app](db::Connection& connection) {
         db::insertInto<db::AppsTable>(connection, db::AppsCompanion::insert(setName, appId), db::InsertMode::OrIgnore);
@@ -107,6 +145,32 @@ QCoro::Task<bool> EntryActions::addApp(QString setName, x::AppId::Type type, QSt
         co_return true;
     } catch (const std::exception& e) {
         reportWriteFailure(QStringLiteral("addApp"), e, m_messages);
+    }
+    co_return false;
+}
+
+QCoro::Task<bool> EntryActions::addApps(QString setName, QList<x::AppId> apps) {
+    const settings::AppLocalizations texts =
+        m_messages.localizations().value_or(settings::AppLocalizations(settings::Language::en));
+    QList<x::AppId> checked;
+    bool allPassed = true;
+    for (const x::AppId& app : apps) {
+        AppEntryCheck check = checkAppEntry(app.type(), QString::fromStdString(app.value()), texts);
+        if (check.app) checked.append(std::move(*check.app));
+        else allPassed = false;
+    }
+    if (checked.isEmpty()) co_return false;
+    const auto insert = [setName, checked](db::Connection& connection) {
+        db::inTransaction(connection, [&](db::Connection& c) {
+            for (const auto& app : checked)
+                db::insertInto<db::AppsTable>(c, db::AppsCompanion::insert(setName, app), db::InsertMode::OrIgnore);
+        });
+    };
+    try {
+        co_await m_database.run(insert);
+        co_return allPassed;
+    } catch (const std::exception& e) {
+        reportWriteFailure(QStringLiteral("addApps"), e, m_messages);
     }
     co_return false;
 }

@@ -138,6 +138,29 @@ TEST_F(EntryActionsTest, AFailedPasteStoresNoneOfItsLines) {
     EXPECT_TRUE(holdsFor([this] { return count(QStringLiteral("UpdateGeo")) == 0; }));
 }
 
+// A pasted list: what passes goes in one transaction and to the core one domain after the other;
+// what fails its check is named back and neither stored nor sent.
+TEST_F(EntryActionsTest, APastedListOfDomainsStoresThePassingOnesAndNamesTheRest) {
+    connect();
+    QList<Domain> pasted;
+    for (const char* value : {"a.example", "bad domain", "b.example", "c.example"}) {
+        Domain& domain = pasted.emplaceBack();
+        domain.set_type(Domain::Full);
+        domain.set_value(value);
+    }
+    const auto added = QCoro::waitFor(m_entries->addDomains(kCustomDirect, pasted));
+    EXPECT_TRUE(added.stored);
+    ASSERT_EQ(added.refused.size(), 1);
+    EXPECT_EQ(added.refused.front().text, QStringLiteral("bad domain"));
+    EXPECT_EQ(domainsOf(kCustomDirect).size(), 3);
+    ASSERT_TRUE(reachesAndStays([this] { return count(QStringLiteral("AddGeoDomain")) == 3; }));
+    QStringList sent;
+    for (const QJsonObject& request : requests(QStringLiteral("AddGeoDomain")))
+        sent << request[QStringLiteral("domain")].toObject()[QStringLiteral("value")].toString();
+    EXPECT_EQ(sent, (QStringList{"a.example", "b.example", "c.example"}));
+    EXPECT_EQ(coreGeoDigest(), freshGeoDigest());
+}
+
 TEST_F(EntryActionsTest, AnAppEntryIsAGeoUpdateAndBlankTextAddsNothing) {
     connect();
     EXPECT_FALSE(QCoro::waitFor(m_entries->addApp(QStringLiteral("代理"), x::AppId::Keyword, QStringLiteral("  "))));

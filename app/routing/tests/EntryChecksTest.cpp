@@ -50,6 +50,44 @@ INSTANTIATE_TEST_SUITE_P(
                       DomainCase{"non_regex_types_are_not_compiled", Domain::Plain, "(ad", "(ad"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// No domain holds white space or an invisible character: such a text is a paste or a typing
+// slip, refused with the reason rather than stored as one strange entry.
+TEST(DomainEntries, WhiteSpaceAndControlCharactersInsideAreRefused) {
+    const struct {
+        const char* name;
+        QString typed;
+        const char* error;
+    } cases[] = {
+        {"space", "bad domain.com", "An entry cannot contain spaces"},
+        {"tab", "a\tb.com", "An entry cannot contain spaces"},
+        {"line_feed", "a.com\nb.com", "An entry cannot contain spaces"},
+        {"no_break_space", QString::fromUtf8("a\u00a0b.com"), "An entry cannot contain spaces"},
+        {"nul", QString("a") + QChar(0) + "b.com", "An entry cannot contain control characters"},
+        {"zero_width_space", QString::fromUtf8("a\u200bb.com"), "An entry cannot contain control characters"},
+        {"direction_mark", QString::fromUtf8("a\u202eb.com"), "An entry cannot contain control characters"},
+        {"line_separator", QString::fromUtf8("a\u2028b.com"), "An entry cannot contain spaces"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const Domain::Type type : {Domain::Plain, Domain::Regex, Domain::RootDomain, Domain::Full}) {
+            const DomainEntryCheck check = checkDomainEntry(type, c.typed, kEn);
+            EXPECT_FALSE(check.domain);
+            EXPECT_EQ(check.error.value_or(QString()).toStdString(), c.error);
+        }
+    }
+    EXPECT_EQ(checkDomainEntry(Domain::Full, "a b", kZh).error, QString::fromUtf8("条目中不能有空格"));
+}
+
+TEST(AppEntries, SpacesInsideAreKeptAndControlCharactersRefused) {
+    EXPECT_EQ(checkAppEntry(x::AppId::Exact, R"(C:\Program Files\Docker Desktop.exe)", kEn).app->value(),
+              R"(C:\Program Files\Docker Desktop.exe)");
+    EXPECT_EQ(checkAppEntry(x::AppId::Keyword, "chr\tome", kEn).error, "An entry cannot contain spaces");
+    EXPECT_EQ(checkAppEntry(x::AppId::Keyword, QString::fromUtf8("chr\u200bome"), kEn).error,
+              "An entry cannot contain control characters");
+    EXPECT_FALSE(checkAppEntry(x::AppId::Keyword, "  ", kEn).app);
+    EXPECT_FALSE(checkAppEntry(x::AppId::Keyword, "  ", kEn).error);
+}
+
 TEST(DomainEntries, RegexMessageInBothLanguages) {
     EXPECT_EQ(checkDomainEntry(Domain::Regex, "[", kZh).error, "无效的正则表达式");
     EXPECT_EQ(checkDomainEntry(Domain::Regex, "[", kEn).error, "Invalid regular expression");

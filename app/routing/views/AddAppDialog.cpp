@@ -3,6 +3,7 @@
 #include "EntryChecks.h"
 #include "EntryDialogFrame.h"
 #include "EntryLabels.h"
+#include "EntryLines.h"
 
 #include "Card.h"
 #include "MakeChild.h"
@@ -12,6 +13,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
+
+#include <limits>
 
 namespace routing {
 
@@ -29,11 +32,17 @@ QString appIdHint(x::AppId::Type type) {
 }
 
 AddAppDialog::AddAppDialog(const settings::AppLocalizations& texts, QWidget* parent)
-    : QDialog(parent), m_field(ui::makeChild<QLineEdit>(this)), m_type(ui::makeChild<QComboBox>(this)) {
+    : QDialog(parent), m_field(ui::makeChild<QLineEdit>(this)), m_type(ui::makeChild<QComboBox>(this)),
+      m_message(ui::makePlainLabel(this, QStringLiteral("entryMessage"))), m_texts(texts) {
     setObjectName(QStringLiteral("addAppDialog"));
     const EntryDialogFrame frame = buildEntryDialogFrame(*this, texts);
     m_field->setFixedWidth(400);
+    // A pasted list is taken whole, not cut at the field's usual 32,767 characters.
+    m_field->setMaxLength(std::numeric_limits<int>::max());
     frame.fields->addWidget(m_field);
+    m_message->setProperty("error", true);
+    m_message->hide();
+    frame.fields->addWidget(m_message);
     auto* note = ui::makePlainLabel(this);
     note->setProperty("hint", true);
     note->setText(texts.text(QStringLiteral("不区分大小写"), QStringLiteral("Case Insensitive")));
@@ -55,18 +64,31 @@ void AddAppDialog::showHint() {
 }
 
 void AddAppDialog::add() {
-    std::optional<x::AppId> app = appEntry(static_cast<x::AppId::Type>(m_type->currentData().toInt()), m_field->text());
-    if (!app) return;  // an empty field adds nothing
-    m_appId = std::move(app);
+    const auto type = static_cast<x::AppId::Type>(m_type->currentData().toInt());
+    QList<x::AppId> apps;
+    QList<RefusedEntry> refused;
+    for (const QString& line : entryLines(m_field->text())) {
+        AppEntryCheck check = checkAppEntry(type, line, m_texts);
+        if (check.error) refused.append({line, *check.error});
+        else if (check.app) apps.append(std::move(*check.app));
+    }
+    if (!refused.isEmpty()) {
+        m_message->setText(refused.size() == 1 && apps.isEmpty() ? refused[0].reason
+                                                                 : refusedEntriesText(refused, m_texts));
+        m_message->show();
+        return;
+    }
+    if (apps.isEmpty()) return;  // an empty field adds nothing
+    m_appIds = std::move(apps);
     accept();
 }
 
-QCoro::Task<std::optional<x::AppId>> askAppEntry(QWidget& window, settings::AppLocalizations texts) {
+QCoro::Task<std::optional<QList<x::AppId>>> askAppEntries(QWidget& window, settings::AppLocalizations texts) {
     QPointer<AddAppDialog> dialog = ui::makeChild<AddAppDialog>(&window, texts);
     const bool accepted = co_await openUntilClosed(QPointer<QDialog>(dialog.data()));
-    std::optional<x::AppId> value;
+    std::optional<QList<x::AppId>> value;
     if (dialog) {
-        if (accepted) value = dialog->appId();
+        if (accepted) value = dialog->appIds();
         dialog->hide();
         dialog->deleteLater();
     }

@@ -6,22 +6,26 @@
 
 #include <QCoroTask>
 #include <QDialog>
+#include <QList>
 
 #include <optional>
 
 class QComboBox;
+class QLabel;
 class QLineEdit;
 
 namespace routing {
 
-// Asks for one application matcher: a value and its match type, whose example the hint shows.
+// Asks for application matchers, one a line, and their match type, whose example the hint shows.
+// Add checks every line: any bad one keeps the dialog open with each refused line named.
 class AddAppDialog final : public QDialog {
     Q_OBJECT
 public:
     explicit AddAppDialog(const settings::AppLocalizations& texts, QWidget* parent = nullptr);
 
-    std::optional<x::AppId> appId() const { return m_appId; }
+    std::optional<QList<x::AppId>> appIds() const { return m_appIds; }
     QLineEdit* field() const { return m_field; }
+    QLabel* message() const { return m_message; }
     QComboBox* typeBox() const { return m_type; }
 
 private:
@@ -30,10 +34,12 @@ private:
 
     QLineEdit* m_field;
     QComboBox* m_type;
-    std::optional<x::AppId> m_appId;
+    QLabel* m_message;
+    settings::AppLocalizations m_texts;
+    std::optional<QList<x::AppId>> m_appIds;
 };
 
-QCoro::Task<std::optional<x::AppId>> askAppEntry(QWidget& window, settings::AppLocalizations texts);
+QCoro::Task<std::optional<QList<x::AppId>>> askAppEntries(QWidget& window, settings::AppLocalizations texts);
 
 // The hint of the value field for a match type.
 QString appIdHint(x::AppId::Type type);

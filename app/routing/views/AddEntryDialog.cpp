@@ -3,6 +3,7 @@
 #include "EntryChecks.h"
 #include "EntryDialogFrame.h"
 #include "EntryLabels.h"
+#include "EntryLines.h"
 #include "IpLines.h"
 
 #include "Card.h"
@@ -14,6 +15,8 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
+
+#include <limits>
 
 namespace routing {
 
@@ -35,6 +38,8 @@ AddEntryDialog::AddEntryDialog(bool domainMode, const settings::AppLocalizations
         label->setText(texts.text(QStringLiteral("域名"), QStringLiteral("Domain")));
         frame.fields->addWidget(label);
         m_domainField = ui::makeChild<QLineEdit>(this);
+        // A pasted list is taken whole, not cut at the field's usual 32,767 characters.
+        m_domainField->setMaxLength(std::numeric_limits<int>::max());
         frame.fields->addWidget(m_domainField);
         m_message = ui::makePlainLabel(this, QStringLiteral("entryMessage"));
         frame.fields->addWidget(m_message);
@@ -71,17 +76,31 @@ void AddEntryDialog::add() {
     if (m_domainField) {
         if (m_domainField->text().isEmpty()) return;
         const auto type = static_cast<DomainType>(m_type->currentData().toInt());
-        DomainEntryCheck check = checkDomainEntry(type, m_domainField->text(), m_texts);
-        if (check.error) return fail(*check.error);
-        if (!check.domain) return;  // only spaces: nothing to add
-        m_domain = std::move(check.domain);
+        QList<x::common::geo::Domain> domains;
+        QList<RefusedEntry> refused;
+        for (const QString& line : entryLines(m_domainField->text())) {
+            DomainEntryCheck check = checkDomainEntry(type, line, m_texts);
+            if (check.error) refused.append({line, *check.error});
+            else if (check.domain) domains.append(std::move(*check.domain));
+        }
+        // One line refused alone is said as the check says it.
+        if (!refused.isEmpty())
+            return fail(refused.size() == 1 && domains.isEmpty() ? refused[0].reason : refusedEntriesText(refused, m_texts));
+        if (domains.isEmpty()) return;  // only spaces: nothing to add
+        m_domains = std::move(domains);
         accept();
         return;
     }
     const QString text = m_ipField->toPlainText();
     if (text.isEmpty()) return;
     const IpLines lines = parseIpLines(text);
-    if (lines.error) return fail(ipLineErrorText(*lines.error, m_texts));
+    if (lines.error) {
+        const QStringList all = text.split(u'\n');
+        QList<RefusedEntry> refused;
+        for (const IpLines::Refusal& r : lines.refused)
+            refused.append({all.value(r.line), ipLineErrorText(r.error, m_texts)});
+        return fail(refused.size() == 1 ? ipLineErrorText(*lines.error, m_texts) : refusedEntriesText(refused, m_texts));
+    }
     m_cidrs = toCidrs(lines.ranges);
     accept();
 }
@@ -104,9 +123,9 @@ QCoro::Task<std::optional<Result>> ask(QWidget& window, bool domainMode, setting
 
 } // namespace
 
-QCoro::Task<std::optional<x::common::geo::Domain>> askDomainEntry(QWidget& window,
-                                                                  const settings::AppLocalizations& texts) {
-    return ask<x::common::geo::Domain>(window, true, texts, &AddEntryDialog::domain);
+QCoro::Task<std::optional<QList<x::common::geo::Domain>>> askDomainEntries(QWidget& window,
+                                                                           const settings::AppLocalizations& texts) {
+    return ask<QList<x::common::geo::Domain>>(window, true, texts, &AddEntryDialog::domains);
 }
 
 QCoro::Task<std::optional<QList<x::common::geo::CIDR>>> askIpEntries(QWidget& window,

@@ -17,14 +17,15 @@ class QPlainTextEdit;
 
 namespace routing {
 
-// Asks for one domain with its match type (domain mode) or for IP and CIDR lines. Add runs the
-// check first: a bad line or domain keeps the dialog open with its message under the field.
+// Asks for domains with their match type (domain mode) or for IP and CIDR lines, one entry a
+// line, so a pasted list comes whole. Add checks every line first: any bad one keeps the dialog
+// open with each refused line named under the field, and nothing is added.
 class AddEntryDialog final : public QDialog {
     Q_OBJECT
 public:
     AddEntryDialog(bool domainMode, const settings::AppLocalizations& texts, QWidget* parent = nullptr);
 
-    std::optional<x::common::geo::Domain> domain() const { return m_domain; }
+    std::optional<QList<x::common::geo::Domain>> domains() const { return m_domains; }
     std::optional<QList<x::common::geo::CIDR>> cidrs() const { return m_cidrs; }
 
     QLineEdit* domainField() const { return m_domainField; }
@@ -40,13 +41,13 @@ private:
     QComboBox* m_type = nullptr;
     QPlainTextEdit* m_ipField = nullptr;
     QLabel* m_message;
-    std::optional<x::common::geo::Domain> m_domain;
+    std::optional<QList<x::common::geo::Domain>> m_domains;
     std::optional<QList<x::common::geo::CIDR>> m_cidrs;
 };
 
 // The dialog over `window`, completing with what it closed with; none when cancelled.
-QCoro::Task<std::optional<x::common::geo::Domain>> askDomainEntry(QWidget& window,
-                                                                  const settings::AppLocalizations& texts);
+QCoro::Task<std::optional<QList<x::common::geo::Domain>>> askDomainEntries(QWidget& window,
+                                                                           const settings::AppLocalizations& texts);
 QCoro::Task<std::optional<QList<x::common::geo::CIDR>>> askIpEntries(QWidget& window,
                                                                      const settings::AppLocalizations& texts);
 

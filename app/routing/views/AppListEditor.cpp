@@ -144,9 +144,9 @@ QCoro::Task<> AppListEditor::add() {
     const QString setName = m_model.state().setName;
     EntryActions& actions = m_actions;
     QPointer<AppListEditor> self(this);
-    const std::optional<x::AppId> app = co_await askAppEntry(*window(), m_texts);
-    if (!app || !self) co_return;
-    co_await actions.addApp(setName, app->type(), QString::fromStdString(app->value()));
+    const std::optional<QList<x::AppId>> apps = co_await askAppEntries(*window(), m_texts);
+    if (!apps || !self) co_return;
+    co_await actions.addApps(setName, *apps);
 }
 
 } // namespace routing

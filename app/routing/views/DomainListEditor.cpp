@@ -122,10 +122,10 @@ QCoro::Task<> DomainListEditor::add() {
     const QString setName = m_model.state().setName;
     EntryActions& actions = m_actions;
     QPointer<DomainListEditor> self(this);
-    const std::optional<x::common::geo::Domain> domain = co_await askDomainEntry(*window(), m_texts);
-    // The live list shows the new row; this editor may have gone meanwhile.
-    if (!domain || !self) co_return;
-    co_await actions.addDomain(setName, domain->type(), QString::fromStdString(domain->value()));
+    const std::optional<QList<x::common::geo::Domain>> domains = co_await askDomainEntries(*window(), m_texts);
+    // The live list shows the new rows; this editor may have gone meanwhile.
+    if (!domains || !self) co_return;
+    co_await actions.addDomains(setName, *domains);
 }
 
 } // namespace routing

@@ -78,6 +78,7 @@ INSTANTIATE_TEST_SUITE_P(
         ReasonCase{"db_full", "database or disk is full", std::nullopt, "磁盘空间不足", "disk is full"},
         ReasonCase{"db_read_only", "attempt to write a readonly database", std::nullopt, "只读", "read-only"},
         ReasonCase{"db_name_taken", "UNIQUE constraint failed: node_groups.name", std::nullopt, "同名", "name"},
+        ReasonCase{"link_in_place", "Cannot use /a/logs: it is a symbolic link", std::nullopt, "链接", "link"},
         ReasonCase{"folder_blocked", "Cannot create folder /a/b: File exists", std::nullopt, "文件夹", "folder"},
         ReasonCase{"settings_unreadable", "Could not read the settings file /a/settings.ini: access error",
                    std::nullopt, "无法读取", "could not be read"},

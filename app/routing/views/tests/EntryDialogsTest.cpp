@@ -63,6 +63,8 @@ INSTANTIATE_TEST_SUITE_P(
         IpCase{"spaces_around", " 10.0.0.1", false, "Invalid IP", {}},
         IpCase{"empty_field", "", false, "", {}},
         IpCase{"only_line_feeds", "\n\n", true, "", {}},
+        IpCase{"every_bad_line_named", "10.0.0.1\nnot-an-ip\n10.0.0.0/33\n::1", false,
+               "2 lines were not added; correct and try again:\nnot-an-ip (Invalid IP)\n10.0.0.0/33 (Invalid CIDR)", {}},
         IpCase{"mixed_with_gaps", "10.0.0.1\n\n10.0.0.0/24\n::1\n2001:db8::/32", true, "",
                {"10.0.0.1", "10.0.0.0/24", "::1", "2001:db8::/32"}}),
     [](const auto& info) { return std::string(info.param.name); });
@@ -87,9 +89,10 @@ TEST(AddEntryDialogDomain, OffersTheTypesInEnumerationOrderAndClosesWithTheChose
     dialog.typeBox()->setCurrentIndex(2);
     dialog.domainField()->setText(QStringLiteral("example.com"));
     pressAdd(dialog);
-    ASSERT_TRUE(dialog.domain());
-    EXPECT_EQ(dialog.domain()->type(), x::common::geo::Domain::RootDomain);
-    EXPECT_EQ(dialog.domain()->value(), "example.com");
+    ASSERT_TRUE(dialog.domains());
+    ASSERT_EQ(dialog.domains()->size(), 1);
+    EXPECT_EQ(dialog.domains()->front().type(), x::common::geo::Domain::RootDomain);
+    EXPECT_EQ(dialog.domains()->front().value(), "example.com");
 }
 
 // Enter in the one-line field adds as the button does; in the IP lines it starts a new line.
@@ -99,8 +102,8 @@ TEST(AddEntryDialogDomain, EnterInTheFieldAddsAndEnterInTheIpLinesDoesNot) {
     domains.domainField()->setText(QStringLiteral("example.org"));
     domains.domainField()->setFocus();
     QTest::keyClick(domains.domainField(), Qt::Key_Return);
-    ASSERT_TRUE(domains.domain());
-    EXPECT_EQ(domains.domain()->value(), "example.org");
+    ASSERT_TRUE(domains.domains());
+    EXPECT_EQ(domains.domains()->value(0).value(), "example.org");
     EXPECT_FALSE(domains.isVisible());
 
     AddEntryDialog ips(false, kEnglish);
@@ -126,10 +129,56 @@ TEST(AddAppDialogTest, HintFollowsTheTypeAndAnEmptyFieldAddsNothing) {
     dialog.typeBox()->setCurrentIndex(1);
     dialog.field()->setText(QStringLiteral("C:\\Tools"));
     pressAdd(dialog);
-    ASSERT_TRUE(dialog.appId());
-    EXPECT_EQ(dialog.appId()->type(), x::AppId::Prefix);
-    EXPECT_EQ(dialog.appId()->value(), "C:\\Tools");
+    ASSERT_TRUE(dialog.appIds());
+    ASSERT_EQ(dialog.appIds()->size(), 1);
+    EXPECT_EQ(dialog.appIds()->front().type(), x::AppId::Prefix);
+    EXPECT_EQ(dialog.appIds()->front().value(), "C:\\Tools");
     EXPECT_FALSE(dialog.isVisible());
+}
+
+// A paste goes into the field as a paste does (insert), far past the field's usual 32,767
+// characters; every line is an entry.
+TEST(AddEntryDialogDomain, APastedListAddsOneEntryPerLineAndNoneIsLost) {
+    AddEntryDialog dialog(true, kEnglish);
+    dialog.show();
+    QStringList pasted;
+    for (int i = 0; i < 10'000; ++i) pasted << QStringLiteral("host%1.example.com").arg(i);
+    dialog.domainField()->insert(pasted.join(QStringLiteral("\r\n")) + QStringLiteral("\n"));
+    pressAdd(dialog);
+    ASSERT_TRUE(dialog.domains());
+    ASSERT_EQ(dialog.domains()->size(), 10'000);
+    EXPECT_EQ(dialog.domains()->front().value(), "host0.example.com");
+    EXPECT_EQ(dialog.domains()->back().value(), "host9999.example.com");
+}
+
+TEST(AddEntryDialogDomain, RefusedLinesAreEachNamedAndNothingIsAdded) {
+    AddEntryDialog dialog(true, kEnglish);
+    dialog.show();
+    dialog.domainField()->insert(QString::fromUtf8("a.example\nbad domain\nb.example\nzero\u200bwidth.example\n"));
+    pressAdd(dialog);
+    EXPECT_TRUE(dialog.isVisible());
+    EXPECT_FALSE(dialog.domains());
+    EXPECT_EQ(dialog.message()->text(),
+              QString::fromUtf8("2 lines were not added; correct and try again:\n"
+                                "bad domain (An entry cannot contain spaces)\n"
+                                "zero\u200bwidth.example (An entry cannot contain control characters)"));
+}
+
+TEST(AddAppDialogTest, APastedListAddsOneAppPerLineAndRefusesControlCharacters) {
+    AddAppDialog dialog(kEnglish);
+    dialog.show();
+    dialog.field()->insert(QStringLiteral("chrome\nC:\\Program Files\\Docker\n\n"));
+    pressAdd(dialog);
+    ASSERT_TRUE(dialog.appIds());
+    ASSERT_EQ(dialog.appIds()->size(), 2);
+    EXPECT_EQ(dialog.appIds()->at(1).value(), "C:\\Program Files\\Docker");
+
+    AddAppDialog refusing(kEnglish);
+    refusing.show();
+    refusing.field()->insert(QStringLiteral("tab\there"));
+    pressAdd(refusing);
+    EXPECT_TRUE(refusing.isVisible());
+    EXPECT_EQ(refusing.message()->text(), QStringLiteral("An entry cannot contain spaces"));
 }
 
 TEST(AddAppDialogTest, ChineseTexts) {
