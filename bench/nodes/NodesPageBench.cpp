@@ -7,6 +7,7 @@
 #include "NodeFixtures.h"
 #include "NodeListRig.h"
 #include "PageWindow.h"
+#include "TablePaints.h"
 
 #include "NodeTable.h"
 #include "NodesPane.h"
@@ -103,19 +104,38 @@ void registerOpen(bench::NodeListRig& rig, const bench::PairSides& sides) {
         });
 }
 
+// The first and last node of a published order.
+struct Ends {
+    std::int64_t first = 0;
+    std::int64_t last = 0;
+    bool operator==(const Ends&) const = default;
+};
+
+Ends endsOf(const nodes::NodeListState& state) {
+    if (state.rows.isEmpty()) return {};
+    return {state.rows.front()->id(), state.rows.back()->id()};
+}
+
 // Each tap takes the Remark column one step on through its cycle; the list alone gets the same
-// sorts as events.
+// sorts as events. `painted` ends the span once the order that came is drawn.
 template <typename Step, typename Paint>
-void sortLoop(benchmark::State& state, nodes::NodeListController& controller, const Step& step, const Paint& paint) {
+void sortLoop(benchmark::State& state, nodes::NodeListController& controller, Ends& published, const Step& step,
+              const Paint& painted) {
     for (auto _ : state) {
         state.PauseTiming();
         engine::testing::processEventsFor(kQuiet);
         const std::optional<nodes::NodeSortSpec> next = nodes::nextNodeSort(controller.state().sort, settings::Col::remark);
+        published = {};
         state.ResumeTiming();
         const bool sorted = waitForPublished(
-            controller, [&](const nodes::NodeListState& s) { return s.sort == next && hasEveryNode(s); },
+            controller,
+            [&](const nodes::NodeListState& s) {
+                if (s.sort != next || !hasEveryNode(s)) return false;
+                published = endsOf(s);
+                return true;
+            },
             [&] { step(next); });
-        paint();
+        painted();
         if (!sorted) {
             state.SkipWithError("the sort was never published");
             break;
@@ -133,10 +153,19 @@ void registerSort(bench::NodeListRig& rig, const bench::PairSides& sides) {
             engine::testing::runTask(list->controller->run(nodes::LoadNodes{}));
             engine::testing::processEventsFor(kQuiet);
             window->paintTable();
+            Ends published;
+            const nodes::NodeTableModel& model = window->pane().model();
+            // A paint counts once the table holds the order published, as the one frame a display draws.
+            bench::TablePaints paints(*window->pane().table().viewport(), [&] {
+                const int rows = model.rowCount();
+                return published != Ends{} && rows > 0 &&
+                       Ends{model.rowAt(0)->id(), model.rowAt(rows - 1)->id()} == published;
+            });
             // The tap goes in, the new order comes back and is painted.
-            sortLoop(state, *list->controller, [&](const std::optional<nodes::NodeSortSpec>&) {
+            sortLoop(state, *list->controller, published, [&](const std::optional<nodes::NodeSortSpec>&) {
+                paints.reset();
                 window->tapTitle(settings::Col::remark);
-            }, [&] { window->paintTable(); });
+            }, [&] { paints.finish(); });
             window.reset();
             list.reset();
             engine::testing::drainEvents();
@@ -144,7 +173,8 @@ void registerSort(bench::NodeListRig& rig, const bench::PairSides& sides) {
         [&rig](benchmark::State& state) {
             std::unique_ptr<bench::NodeList> list = rig.makeNodeList();
             engine::testing::runTask(list->controller->run(nodes::LoadNodes{}));
-            sortLoop(state, *list->controller, [&](const std::optional<nodes::NodeSortSpec>& next) {
+            Ends published;
+            sortLoop(state, *list->controller, published, [&](const std::optional<nodes::NodeSortSpec>& next) {
                 list->controller->add(nodes::SortNodes{next});
             }, [] {});
             list.reset();

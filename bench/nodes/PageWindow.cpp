@@ -14,7 +14,8 @@
 
 namespace bench {
 
-PageWindow::PageWindow(nodes::NodeListController& controller, db::OutboundRepository& repository)
+PageWindow::PageWindow(nodes::NodeListController& controller, db::OutboundRepository& repository,
+                       std::function<QCoro::Task<QString>(std::vector<std::int64_t> ids)> deleteQuestion)
     : m_stack(ui::makeChild<QStackedWidget>(&m_window)) {
     auto layout = std::make_unique<QVBoxLayout>();
     layout->setContentsMargins(0, 0, 0, 0);
@@ -26,6 +27,7 @@ PageWindow::PageWindow(nodes::NodeListController& controller, db::OutboundReposi
                                           return nodes::EditorPlace{m_window, m_width, m_pages, m_snackBars,
                                                                     settings::AppLocalizations(settings::Language::en)};
                                       }};
+    services.deleteQuestion = std::move(deleteQuestion);
     m_page = ui::makeChild<nodes::OutboundPage>(m_stack, services, settings::AppLocalizations(settings::Language::en));
     m_stack->addWidget(m_page);
     m_window.resize(kWidth, 800);

@@ -10,8 +10,13 @@
 #include "Stream.h"
 #include "WindowWidthModel.h"
 
+#include <QCoroTask>
 #include <QStackedWidget>
 #include <QWidget>
+
+#include <cstdint>
+#include <functional>
+#include <vector>
 
 namespace nodes {
 class OutboundPage;
@@ -24,9 +29,13 @@ class PageWindow {
 public:
     static constexpr int kWidth = 1200;
 
-    PageWindow(nodes::NodeListController& controller, db::OutboundRepository& repository);
+    // `deleteQuestion` is what the program asks before a delete (empty: the nodes' own question).
+    PageWindow(nodes::NodeListController& controller, db::OutboundRepository& repository,
+               std::function<QCoro::Task<QString>(std::vector<std::int64_t> ids)> deleteQuestion = {});
 
     nodes::NodesPane& pane() const;
+    // The window, whose children include the editors and questions the page opens.
+    QWidget& window() { return m_window; }
     // Paints the table now, as the next frame would.
     void paintTable() const;
     void tapTitle(settings::Col column) const;

@@ -1,10 +1,12 @@
 // Multi-select over a large catalogue, on the nodes page offscreen: the header's check box
-// marking every row, then the bar's Delete, at 20,000 and 50,000 stored nodes. Each round times
-// the longest stall of the UI loop through each step, until the table is painted and, for
-// Delete, until the database holds no node; and how far the resident memory rose over its level
-// before while the marks were made. Goals: no stall over
-// 50 ms, and marks that cost memory by the id (at most 64 bytes a node). The program prints the
-// worst round against each goal and does not fail on it.
+// marking every row, then the bar's Delete and the question it asks answered Delete, as the
+// program asks it (naming the rules that use the nodes), at 20,000 and 50,000 stored nodes. Each
+// round times the longest stall of the UI loop through each step: the marks until the table is
+// painted, the question until it shows, the delete after the answer until the database holds no
+// node; and how far the resident memory rose over its level before while the marks were made.
+// Goals: no stall over 50 ms, and marks that cost memory by the id (at most 64 bytes a node).
+// The program prints the worst of the rounds that came through against each goal and does not
+// fail on it.
 
 #include "LoopLateness.h"
 #include "MemoryProbe.h"
@@ -17,10 +19,17 @@
 #include "NodeTableHeader.h"
 #include "NodeTableModel.h"
 
+#include "NodeReferences.h"
+
+#include "AppDatabase.h"
+#include "Connection.h"
 #include "RunTask.h"
 #include "TestSupport.h"
 
+#include <QAbstractButton>
 #include <QApplication>
+#include <QPushButton>
+#include <QTest>
 
 #include <benchmark/benchmark.h>
 
@@ -38,8 +47,11 @@ constexpr int kRounds = 3;
 constexpr auto kGiveUpAfter = 60s;
 constexpr double kMegabyte = 1024.0 * 1024.0;
 
+// Over the rounds that came through to the end.
 struct Worst {
+    int rounds = 0;
     double selectStallMs = 0;
+    double askStallMs = 0;
     double deleteStallMs = 0;
     double addedBytes = 0;
 };
@@ -54,6 +66,24 @@ qsizetype storedCount(bench::NodeListRig& rig) {
     return engine::testing::runTask(rig.repository().getHandlers(db::HandlerFilter{})).size();
 }
 
+void clearNodes(bench::NodeListRig& rig) {
+    engine::testing::runTask(rig.stack().database().run(
+        [](db::Connection& connection) { connection.exec(QStringLiteral("DELETE FROM outbound_handlers")); }));
+}
+
+
+// What the program asks before a delete: the rules that still send to the nodes, if any.
+QCoro::Task<QString> programsQuestion(db::AppDatabase& database, std::vector<std::int64_t> ids) {
+    const QList<routing::NodeReferrer> referrers = co_await routing::loadNodeReferrers(database, std::move(ids));
+    if (referrers.isEmpty()) co_return QString();
+    co_return routing::deleteUsedNodesQuestion(referrers, settings::AppLocalizations(settings::Language::en));
+}
+
+// The question's Delete button once it shows, as the user sees it.
+QAbstractButton* shownAgreement(QWidget& window) {
+    auto* agree = window.findChild<QAbstractButton*>(QStringLiteral("editorSave"));
+    return agree && agree->isVisible() ? agree : nullptr;
+}
 
 void selectAllAndDelete(benchmark::State& state, bench::NodeListRig& rig, Worst& worst) {
     const int count = static_cast<int>(state.range(0));
@@ -62,7 +92,9 @@ void selectAllAndDelete(benchmark::State& state, bench::NodeListRig& rig, Worst&
         storeNodes(rig, count);
         std::unique_ptr<bench::NodeList> list = rig.makeNodeList();
         nodes::NodeListController& controller = *list->controller;
-        auto window = std::make_unique<bench::PageWindow>(controller, rig.repository());
+        auto window = std::make_unique<bench::PageWindow>(
+            controller, rig.repository(),
+            [&rig](std::vector<std::int64_t> ids) { return programsQuestion(rig.stack().database(), std::move(ids)); });
         engine::testing::runTask(controller.run(nodes::LoadNodes{}));
         engine::testing::runTask(controller.run(nodes::SetMultiSelectMode{true}));
         engine::testing::processEventsFor(200ms);
@@ -83,16 +115,26 @@ void selectAllAndDelete(benchmark::State& state, bench::NodeListRig& rig, Worst&
         selecting.stop();
         const double added = static_cast<double>(bench::sampleMemory().peakRss) - before;
 
+        // The bar's Delete asks first; the user answers Delete as soon as the question shows.
+        bench::LoopLateness asking;
+        asking.start();
+        QTest::mouseClick(&window->pane().multiSelectBar().deleteButton(), Qt::LeftButton);
+        QAbstractButton* agree = nullptr;
+        const bool asked =
+            engine::testing::processEventsUntil([&] { return (agree = shownAgreement(window->window())) != nullptr; },
+                                                kGiveUpAfter);
+        asking.stop();
+
         bench::LoopLateness deleting;
         deleting.start();
-        emit window->pane().multiSelectBar().deleteChecked();
-        const bool emptied = engine::testing::processEventsUntil(
-            [&] { return window->pane().model().rowCount() == 0; }, kGiveUpAfter);
+        if (asked) QTest::mouseClick(agree, Qt::LeftButton);
+        const bool emptied = asked && engine::testing::processEventsUntil(
+                                          [&] { return window->pane().model().rowCount() == 0; }, kGiveUpAfter);
         window->paintTable();
         // Until the write is done; each read runs on a nested loop, so the probe goes on ticking.
         const auto giveUp = std::chrono::steady_clock::now() + kGiveUpAfter;
         bool stored = storedCount(rig) != 0;
-        while (stored && std::chrono::steady_clock::now() < giveUp) {
+        while (emptied && stored && std::chrono::steady_clock::now() < giveUp) {
             engine::testing::processEventsFor(10ms);
             stored = storedCount(rig) != 0;
         }
@@ -100,18 +142,27 @@ void selectAllAndDelete(benchmark::State& state, bench::NodeListRig& rig, Worst&
         deleting.stop();
 
         state.PauseTiming();
+        const bool through = marked && asked && emptied && !stored;
         state.counters["select_stall_ms"] = selecting.maxMs();
+        state.counters["ask_stall_ms"] = asking.maxMs();
         state.counters["delete_stall_ms"] = deleting.maxMs();
         state.counters["added_MB"] = added / kMegabyte;
-        worst.selectStallMs = std::max(worst.selectStallMs, selecting.maxMs());
-        worst.deleteStallMs = std::max(worst.deleteStallMs, deleting.maxMs());
-        worst.addedBytes = std::max(worst.addedBytes, added);
+        if (through) {
+            ++worst.rounds;
+            worst.selectStallMs = std::max(worst.selectStallMs, selecting.maxMs());
+            worst.askStallMs = std::max(worst.askStallMs, asking.maxMs());
+            worst.deleteStallMs = std::max(worst.deleteStallMs, deleting.maxMs());
+            worst.addedBytes = std::max(worst.addedBytes, added);
+        }
         window.reset();
         list.reset();
+        if (stored) clearNodes(rig);
         engine::testing::drainEvents();
         state.ResumeTiming();
-        if (!marked || !emptied || stored) {
-            state.SkipWithError("the marks or the delete never came through");
+        if (!through) {
+            state.SkipWithError(!marked  ? "the marks never came through"
+                                : !asked ? "Delete asked nothing"
+                                         : "the delete never came through");
             break;
         }
     }
@@ -135,13 +186,19 @@ int main(int argc, char** argv) {
             ->Iterations(kRounds);
     }
     benchmark::RunSpecifiedBenchmarks();
-    for (const auto& [count, w] : worst) {
+    for (const int count : {20000, 50000}) {
+        const Worst& w = worst[count];
+        if (w.rounds == 0) {
+            std::printf("%d nodes: no round came through select-all, the question and the delete\n", count);
+            continue;
+        }
         const double perNode = w.addedBytes / count;
-        std::printf("%d nodes, worst of %d: select-all stall %.1f ms, delete stall %.1f ms (goal <= %.0f ms) %s; "
-                    "marks added %.1f MB, %.0f bytes a node (goal <= %.0f) %s\n",
-                    count, kRounds, w.selectStallMs, w.deleteStallMs, kStallGoalMs,
-                    std::max(w.selectStallMs, w.deleteStallMs) <= kStallGoalMs ? "met" : "MISSED",
-                    w.addedBytes / kMegabyte, perNode, kBytesPerNodeGoal, perNode <= kBytesPerNodeGoal ? "met" : "MISSED");
+        const double longest = std::max({w.selectStallMs, w.askStallMs, w.deleteStallMs});
+        std::printf("%d nodes, worst of %d rounds: select-all stall %.1f ms, asking %.1f ms, delete after the answer "
+                    "%.1f ms (goal <= %.0f ms) %s; marks added %.1f MB, %.0f bytes a node (goal <= %.0f) %s\n",
+                    count, w.rounds, w.selectStallMs, w.askStallMs, w.deleteStallMs, kStallGoalMs,
+                    longest <= kStallGoalMs && w.rounds == kRounds ? "met" : "MISSED", w.addedBytes / kMegabyte,
+                    perNode, kBytesPerNodeGoal, perNode <= kBytesPerNodeGoal ? "met" : "MISSED");
     }
     benchmark::Shutdown();
     return 0;

@@ -1,6 +1,7 @@
 // One subscription of 20,000 share links (a Base64 body of about 6 MB from a loopback HTTP
 // server): updated through the development core into the app's file, then the node list's reload
-// and the country lookup of the new nodes, beside the core's decoder plus a raw SQLite insert of
+// and the country lookup of the new nodes, with the nodes page shown and painted, beside the
+// development core's decoder called in this process on the same body plus a raw SQLite insert of
 // the same rows, in one run. Goals: the rows shown within 2 times the baseline, the event loop's
 // longest stall under 50 ms while the update and its lookup run, and under 0.5 s of the UI
 // thread's CPU for the lookup.
@@ -10,7 +11,10 @@
 #include "IdleWait.h"
 #include "LoopLateness.h"
 #include "NodeListRig.h"
+#include "PageWindow.h"
 #include "ProbeListeners.h"
+
+#include "ShareLinkDecoder.h"
 
 #include "ResultWriter.h"
 #include "SubscriptionAutoUpdater.h"
@@ -23,9 +27,8 @@
 #include "RunTask.h"
 #include "Statement.h"
 #include "TestSupport.h"
-#include "XApiClient.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QElapsedTimer>
 #include <QJsonObject>
 
@@ -89,37 +92,39 @@ void clearNodes(bench::NodeListRig& rig) {
         [](db::Connection& connection) { connection.exec(QStringLiteral("DELETE FROM outbound_handlers")); }));
 }
 
-// The decoder's nodes, written as the core writes a subscription's rows, in one transaction.
-void insertRaw(db::Connection& connection, const x::api::DecodeResponse& decoded) {
-    connection.exec(QStringLiteral("BEGIN"));
-    db::Statement insert = connection.prepare(
-        QStringLiteral("INSERT INTO outbound_handlers (selected, country_code, sni, ok, server_ip, config, sub_id) "
-                       "VALUES (0, '', ?, 0, '', ?, ?)"));
-    x::HandlerConfig config;
-    std::string bytes;
-    for (const x::OutboundHandlerConfig& handler : decoded.handlers()) {
-        *config.mutable_outbound() = handler;
-        bytes = config.SerializeAsString();
-        insert.bindText(1, QString());
-        insert.bindBlob(2, std::string_view(bytes));
-        insert.bindInt(3, kSubscriptionId);
-        insert.run();
-        insert.reset();
-    }
-    connection.exec(QStringLiteral("COMMIT"));
-}
-
-bench::BenchBody decodeAndInsert(bench::NodeListRig& rig, const QString& body) {
+// The development core's decoder on the same body, in this process, each node written as it
+// comes as the core writes a new subscription's rows, in one transaction: what the update does
+// in the core without the fetch, the comparison with the stored rows and the call.
+bench::BenchBody decodeAndInsert(bench::NodeListRig& rig, const QByteArray& body) {
     return [&rig, &body](benchmark::State& state) {
         for (auto _ : state) {
-            const x::api::DecodeResponse decoded = engine::testing::runTask(rig.stack().apiClient().decode(body));
-            const auto write = [&decoded](db::Connection& connection) { insertRaw(connection, decoded); };
+            std::size_t inserted = 0;
+            const auto write = [&body, &inserted](db::Connection& connection) {
+                connection.exec(QStringLiteral("BEGIN"));
+                db::Statement insert = connection.prepare(QStringLiteral(
+                    "INSERT INTO outbound_handlers (selected, country_code, sni, ok, server_ip, config, sub_id) "
+                    "VALUES (0, '', '', 0, '', ?, ?)"));
+                x::HandlerConfig config;
+                std::string bytes;
+                devcore::sharelinks::ShareLinkDecoder::decode(
+                    std::string_view(body.constData(), static_cast<std::size_t>(body.size())),
+                    devcore::sharelinks::ShareLinkDecoder::kMaxReplyBytes, [](std::string_view) {},
+                    [&](x::OutboundHandlerConfig&& node) {
+                        *config.mutable_outbound() = std::move(node);
+                        bytes = config.SerializeAsString();
+                        insert.bindBlob(1, std::string_view(bytes));
+                        insert.bindInt(2, kSubscriptionId);
+                        insert.run();
+                        insert.reset();
+                        ++inserted;
+                    });
+                connection.exec(QStringLiteral("COMMIT"));
+            };
             engine::testing::runTask(rig.stack().database().run(write));
             state.PauseTiming();
-            const bool complete = decoded.handlers_size() == kLinks;
             clearNodes(rig);
             state.ResumeTiming();
-            if (!complete) {
+            if (inserted != kLinks) {
                 state.SkipWithError("the decoder lost links");
                 break;
             }
@@ -127,17 +132,27 @@ bench::BenchBody decodeAndInsert(bench::NodeListRig& rig, const QString& body) {
     };
 }
 
+// The nodes page over the list, shown and painted with the rows stored now, as the window shows
+// it while a subscription updates: the stall probes take in its model's work and its paints.
+std::unique_ptr<bench::PageWindow> shownPage(bench::NodeListRig& rig, bench::NodeList& list) {
+    auto window = std::make_unique<bench::PageWindow>(*list.controller, rig.repository());
+    engine::testing::runTask(list.controller->run(nodes::LoadNodes{}));
+    engine::testing::processEventsFor(std::chrono::milliseconds(100));
+    window->paintTable();
+    return window;
+}
+
 // Until the rows are shown and every place of the pool waits on a silent node; then the loop
 // is watched for a while, the list goes (its waiting rechecks cancelled) and the rows with it.
 void registerSilentPair(bench::NodeListRig& rig, nodes::SubscriptionAutoUpdater& updater, KeptResults& results,
-                        const QString& body, bench::LoopLateness& waiting, const bench::PairSides& sides) {
+                        const QByteArray& body, bench::LoopLateness& waiting, const bench::PairSides& sides) {
     bench::registerPair(
         sides, "SilentNodes20000", kRounds, kIterations,
         [&](benchmark::State& state) {
             for (auto _ : state) {
                 state.PauseTiming();
                 std::unique_ptr<bench::NodeList> list = rig.makeNodeList();
-                engine::testing::runTask(list->controller->run(nodes::LoadNodes{}));
+                auto window = shownPage(rig, *list);
                 engine::Subscription forward = updater.listen([&rig] { rig.stack().subscriptions.announceUpdate(); });
                 results.result.clear();
                 state.ResumeTiming();
@@ -158,6 +173,7 @@ void registerSilentPair(bench::NodeListRig& rig, nodes::SubscriptionAutoUpdater&
                 state.counters["waiting_stall_ms"] = waiting.maxMs(firstTick);
                 state.counters["still_waiting"] = static_cast<double>(list->pool->inFlight());
                 forward.reset();
+                window.reset();
                 list.reset();
                 clearNodes(rig);
                 engine::testing::drainEvents();
@@ -172,7 +188,7 @@ void registerSilentPair(bench::NodeListRig& rig, nodes::SubscriptionAutoUpdater&
 }
 
 void registerUpdatePair(bench::NodeListRig& rig, nodes::SubscriptionAutoUpdater& updater, KeptResults& results,
-                        const QString& body, bench::LoopLateness& lateness, const bench::PairSides& sides) {
+                        const QByteArray& body, bench::LoopLateness& lateness, const bench::PairSides& sides) {
     bench::registerPair(
         sides, "Subscription20000", kRounds, kIterations,
         [&](benchmark::State& state) {
@@ -180,6 +196,7 @@ void registerUpdatePair(bench::NodeListRig& rig, nodes::SubscriptionAutoUpdater&
                 state.PauseTiming();
                 std::unique_ptr<bench::NodeList> list = rig.makeNodeList();
                 engine::testing::runTask(list->controller->run(nodes::LoadNodes{}));
+                auto window = shownPage(rig, *list);
                 // The program's node list hears of the update through the updater.
                 engine::Subscription forward = updater.listen([&rig] { rig.stack().subscriptions.announceUpdate(); });
                 results.result.clear();
@@ -223,6 +240,7 @@ void registerUpdatePair(bench::NodeListRig& rig, nodes::SubscriptionAutoUpdater&
                 const bool complete = done && !results.result.isEmpty();
                 forward.reset();
                 engine::testing::processEventsFor(std::chrono::milliseconds(300));
+                window.reset();
                 list.reset();
                 clearNodes(rig);
                 engine::testing::drainEvents();
@@ -239,7 +257,8 @@ void registerUpdatePair(bench::NodeListRig& rig, nodes::SubscriptionAutoUpdater&
 } // namespace
 
 int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     bench::NodeListRig rig;
     engine::testing::LocalHttpServer server;
@@ -272,12 +291,9 @@ int main(int argc, char** argv) {
         rig.stack().apiClient(), rig.stack().database(), rig.repository(), rig.stack().settings(), clock, results});
     bench::LoopLateness lateness;
     const bench::PairSides sides{"update", "decode+insert"};
-    // Lives as long as the benchmarks that decode it.
-    const QString bodyText = QString::fromLatin1(body);
-    const QString silentText = QString::fromLatin1(silentBody);
-    registerUpdatePair(rig, updater, results, bodyText, lateness, sides);
+    registerUpdatePair(rig, updater, results, body, lateness, sides);
     bench::LoopLateness waiting;
-    registerSilentPair(rig, updater, results, silentText, waiting, sides);
+    registerSilentPair(rig, updater, results, silentBody, waiting, sides);
     // The floor: the same probe over an idle loop of this machine.
     bench::LoopLateness idle;
     idle.start();

@@ -3,7 +3,7 @@
 // SOCKS links, each fetched from a loopback server, decoded, written and answered, the result on
 // the root view's snack bars, under the allocator settings the client runs with. Prints the
 // resident size before, the peak during the update, and the resident size with the result shown
-// and once its snack bar went.
+// and once the user closed it.
 // Goal: the peak above the start stays within a small multiple of the body (kPeakGoal), and
 // what is left after the update is within one body size of the start.
 
@@ -65,8 +65,11 @@ void runCase(benchmark::State& state, bench::NodeListRig& rig, nodes::Subscripti
         engine::testing::processEventsFor(std::chrono::milliseconds(500));
         const bench::MemorySample after = bench::sampleMemory();
         const bool shown = snackBars.current().has_value();
-        // The snack bar goes when its time is up, and with it the failed lines its action would show.
+        // A result with failed lines stays until the user closes it, after its time; with it go
+        // the failed lines its action would show.
         engine::testing::processEventsFor(nodes::SubscriptionResults::kResultDuration + std::chrono::milliseconds(500));
+        snackBars.hideCurrent();
+        engine::testing::processEventsFor(std::chrono::milliseconds(500));
         const bench::MemorySample gone = bench::sampleMemory();
         const auto countRows = [id = c.subscriptionId](db::Connection& connection) {
             db::Statement count =
@@ -85,9 +88,9 @@ void runCase(benchmark::State& state, bench::NodeListRig& rig, nodes::Subscripti
         state.counters["rss_after_MB"] = megabytes(after.rss);
         state.counters["rss_bar_gone_MB"] = megabytes(gone.rss);
         std::printf("%s: body %.1f MB; resident %.0f MB before, peak %.0f MB (+%.0f MB, %.1f times the body, goal %.0f), "
-                    "%.0f MB with the result shown, %.0f MB once it went (+%.0f MB, goal within one body): %s\n",
+                    "%.0f MB with the result shown (+%.0f MB), %.0f MB once it was closed (+%.0f MB, goal within one body): %s\n",
                     c.name, body, megabytes(before.rss), megabytes(after.peakRss), peak, peak / body, kPeakGoal,
-                    megabytes(after.rss), megabytes(gone.rss), left,
+                    megabytes(after.rss), megabytes(after.rss) - megabytes(before.rss), megabytes(gone.rss), left,
                     (peak <= kPeakGoal * body && left <= body) ? "met" : "missed");
         if (stored != c.nodes || !shown) {
             state.SkipWithError("the update did not store the subscription's nodes");

@@ -1,7 +1,7 @@
 // The chain editor opened over 20,000 nodes in 40 views, with one view's existing-node list opened
-// (500 nodes: the searchable list), beside the repository's read of that view alone. The editor
-// reads a view only when its list opens, so the ratio is what the editor and the list add to
-// that one read.
+// (500 nodes: the searchable list), its menus drawn, beside the repository's read of that view
+// alone. The editor reads a view only when its list opens, so the ratio is what the editor, the
+// menus and the list add to that one read.
 
 #include "ChainNodeMenu.h"
 #include "ChainProxyEditor.h"
@@ -13,12 +13,16 @@
 #include "OutboundRepository.h"
 
 #include "RunTask.h"
+#include "TestSupport.h"
 
 #include <QApplication>
 #include <QCoroSignal>
+#include <QEvent>
 #include <QMenu>
 
 #include <benchmark/benchmark.h>
+
+#include <functional>
 
 namespace {
 
@@ -42,20 +46,56 @@ QList<nodes::NodeView> storeInViews(db::OutboundRepository& repository) {
     return views;
 }
 
-// Opens the editor, then does what its menus do as the user opens them (the add button's menu,
-// "Use Existing Node", the view's entry and its submenu), and waits until the view's list holds
-// its nodes. The menus are not drawn: what is measured is what opening them makes and reads.
+// Counts the paints a widget gets while `shows` holds (its children are painted in the same pass).
+class Paints final : public QObject {
+public:
+    explicit Paints(QWidget& widget, std::function<bool()> shows = [] { return true; }) : m_shows(std::move(shows)) {
+        widget.installEventFilter(this);
+    }
+    int count() const { return m_count; }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint && m_shows()) ++m_count;
+        return false;
+    }
+
+private:
+    std::function<bool()> m_shows;
+    int m_count = 0;
+};
+
+// Opens a menu as a user's tap does (its aboutToShow makes its entries), at the right of the one
+// it comes from; it is drawn when the loop next runs, as a window on a display is.
+void popUp(QMenu& menu, const QWidget* from) { menu.popup(from ? from->geometry().topRight() : QPoint(0, 0)); }
+
+// Opens the editor, then its menus as the user opens them (the add button's menu, "Use Existing
+// Node", the view's entry and its submenu), and waits until each menu is drawn and the view's
+// menu is drawn with its list holding the view's nodes.
 void openEditorAndList(nodes::ExistingNodeSources sources, const settings::AppLocalizations& texts,
                        benchmark::State& state) {
     nodes::ChainProxyEditor editor(std::nullopt, std::move(sources), texts);
     nodes::ChainNodeMenu& start = editor.insertionPoint(0);
-    start.menu();
-    start.listViews();
+    QMenu& add = start.menu();
+    QMenu& existing = start.existingMenu();
+    const Paints addPaints(add);
+    const Paints existingPaints(existing);
+    popUp(add, nullptr);
+    popUp(existing, &add);
+    // Reaching the view's entry makes its submenu.
     QMenu& view = start.viewMenu(kOpenedView);
-    start.openView(kOpenedView);
+    const auto listShown = [&view] {
+        const auto* list = view.findChild<nodes::ExistingNodeList*>();
+        return list != nullptr && list->isVisible() && list->shownCount() == bench::kNodeCount / kViewCount;
+    };
+    const Paints viewPaints(view, listShown);
+    popUp(view, &existing);
     QCoro::waitFor(qCoro(&editor.existingNodes(), &nodes::ExistingNodeCatalogue::loaded));
-    const auto* list = view.findChild<nodes::ExistingNodeList*>();
-    if (list == nullptr || list->shownCount() != bench::kNodeCount / kViewCount) state.SkipWithError("no list");
+    const bool drawn = engine::testing::processEventsUntil(
+        [&] { return addPaints.count() > 0 && existingPaints.count() > 0 && viewPaints.count() > 0; },
+        std::chrono::seconds(10));
+    if (!drawn) state.SkipWithError("no list drawn");
+    for (QMenu* menu : {&view, &existing, &add}) menu->close();
 }
 
 void readView(db::OutboundRepository& repository, const nodes::NodeView& view, benchmark::State& state) {

@@ -1,7 +1,7 @@
-// The program's start with 20,000 stored nodes beside the same start with an empty database:
-// exec to the first painted nodes page, offscreen, each start in a private home, the two sides
-// taking turns at going first. Both sides have the geo files, so neither fetches them (and runs
-// the fallback through its nodes): the nodes are the only difference. Prints the medians, the
+// The program's start with 20,000 and with 50,000 stored nodes beside the same start with an
+// empty database: exec to the first painted nodes page, offscreen, each start in a private home,
+// the three sides taking turns at going first. Every side has the geo files, so none fetches them
+// (and runs the fallback through its nodes): the nodes are the only difference. Prints the medians, the
 // spread and the goals; never fails on them.
 
 #include "NodeFixtures.h"
@@ -19,6 +19,7 @@
 namespace {
 
 constexpr int kRounds = 10;
+constexpr int kLargeCount = 50000;
 constexpr double kRatioGoal = 1.2;
 constexpr double kSecondsGoal = 0.5;
 
@@ -78,34 +79,33 @@ int main(int argc, char** argv) {
         }
         Side empty{"empty", 0, {}, {}};
         Side full{"20000", bench::kNodeCount, {}, {}};
-        bench::seedNodes(empty.seeded, 0);
-        bench::seedNodes(full.seeded, full.nodes);
-        for (const Side* side : {&empty, &full}) bench::placeGeoFiles(side->seeded);
-        for (int round = 0; round < kRounds; ++round) {
-            if (round % 2 == 0) {
-                runOnce(full);
-                runOnce(empty);
-            } else {
-                runOnce(empty);
-                runOnce(full);
+        Side large{"50000", kLargeCount, {}, {}};
+        const std::vector<Side*> sides{&empty, &full, &large};
+        for (Side* side : sides) {
+            bench::seedNodes(side->seeded, side->nodes);
+            bench::placeGeoFiles(side->seeded);
+        }
+        // Each round starts the sides in a turned order, so none always follows the same one.
+        for (int round = 0; round < kRounds; ++round)
+            for (std::size_t i = 0; i < sides.size(); ++i) runOnce(*sides[(i + static_cast<std::size_t>(round)) % sides.size()]);
+        for (const Side* side : sides)
+            if (side->starts.empty()) {
+                std::puts("too few starts were marked to compare");
+                return 1;
             }
+        for (const Side* side : sides) report(*side);
+        for (const Side* side : {&full, &large}) {
+            const double sideMedian = median(seconds(*side));
+            const double ratio = sideMedian / median(seconds(empty));
+            std::vector<double> roundRatios;
+            for (std::size_t i = 0; i < std::min(side->starts.size(), empty.starts.size()); ++i)
+                roundRatios.push_back(side->starts[i].seconds / empty.starts[i].seconds);
+            const auto [low, high] = std::minmax_element(roundRatios.begin(), roundRatios.end());
+            std::printf("ratio %s/empty %.2f (rounds %.2f .. %.2f), goal within %.1fx: %s\n", side->name, ratio, *low,
+                        *high, kRatioGoal, ratio <= kRatioGoal ? "met" : "not met");
+            std::printf("%s-node start %.3f s, goal under %.1f s: %s\n", side->name, sideMedian, kSecondsGoal,
+                        sideMedian < kSecondsGoal ? "met" : "not met");
         }
-        if (empty.starts.empty() || full.starts.empty()) {
-            std::puts("too few starts were marked to compare");
-            return 1;
-        }
-        report(empty);
-        report(full);
-        const double fullMedian = median(seconds(full));
-        const double ratio = fullMedian / median(seconds(empty));
-        std::vector<double> roundRatios;
-        for (std::size_t i = 0; i < std::min(full.starts.size(), empty.starts.size()); ++i)
-            roundRatios.push_back(full.starts[i].seconds / empty.starts[i].seconds);
-        const auto [low, high] = std::minmax_element(roundRatios.begin(), roundRatios.end());
-        std::printf("ratio 20000/empty %.2f (rounds %.2f .. %.2f), goal within %.1fx: %s\n", ratio, *low, *high,
-                    kRatioGoal, ratio <= kRatioGoal ? "met" : "not met");
-        std::printf("20000-node start %.3f s, goal under %.1f s: %s\n", fullMedian, kSecondsGoal,
-                    fullMedian < kSecondsGoal ? "met" : "not met");
     } catch (const std::exception& error) {
         std::fprintf(stderr, "%s\n", error.what());
         return 1;

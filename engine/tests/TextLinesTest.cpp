@@ -31,6 +31,20 @@ TEST(TextLines, ReadsBackEachLineInOrderWhateverItsLength) {
     EXPECT_EQ(lines.utf8At(4), nul);
 }
 
+// Lengths on both sides of each size step of the stored length, over more lines than one start
+// covers, read from the last back.
+TEST(TextLines, ManyLinesOfEveryLengthStepReadBackInAnyOrder) {
+    const std::vector<std::size_t> lengths = {0, 1, 127, 128, 129, 16383, 16384, 70000};
+    std::vector<std::string> written;
+    TextLines lines;
+    for (std::size_t i = 0; i < 300; ++i)
+        written.push_back(std::string(lengths[i % lengths.size()], static_cast<char>('a' + i % 26)));
+    for (const std::string& line : written) lines.append(line);
+    ASSERT_EQ(lines.size(), 300);
+    for (qsizetype i = lines.size() - 1; i >= 0; --i)
+        ASSERT_EQ(lines.utf8At(i), written[static_cast<std::size_t>(i)]) << "line " << i;
+}
+
 TEST(TextLines, BytesThatAreNotUtf8ReadAsReplacementCharactersAndKeepTheirNeighbours) {
     struct Case { const char* name; std::string bytes; };
     const std::vector<Case> cases = {{"stray continuation byte", "\x80"},
