@@ -1,6 +1,7 @@
 #include "FailureText.h"
 
 #include <QCoreApplication>
+#include <QRegularExpression>
 
 #include <array>
 
@@ -190,6 +191,17 @@ QString inLanguage(const AppLocalizations& texts, const char* zh, const char* en
     return texts.text(QString::fromUtf8(zh), QString::fromUtf8(en));
 }
 
+// A listener the system refused because its port is taken: the port, or an empty text where the
+// reason does not name it; nothing for other reasons.
+std::optional<QString> portInUse(const QString& lowerReason) {
+    if (!lowerReason.contains(QLatin1String("address already in use")) &&
+        !lowerReason.contains(QLatin1String("address in use")) && !lowerReason.contains(QLatin1String("eaddrinuse")))
+        return std::nullopt;
+    static const QRegularExpression port(QStringLiteral(":(\\d{1,5}):"));
+    const QRegularExpressionMatch match = port.match(lowerReason);
+    return match.hasMatch() ? match.captured(1) : QString();
+}
+
 } // namespace
 
 QString bareReason(const QString& reason) {
@@ -210,6 +222,18 @@ QString bareReason(const QString& reason) {
 FailureText explainFailure(const AppLocalizations& texts, const QString& reason, std::optional<int> rpcCode) {
     const QString bare = bareReason(reason);
     const QString lower = bare.toLower();
+    if (const std::optional<QString> port = portInUse(lower)) {
+        if (port->isEmpty())
+            return {inLanguage(texts, "所需的端口已被其他程序占用。请关闭该程序，或在代理共享中设置另一个端口，然后重新连接。",
+                               "A port the connection needs is used by another program. Close that program or set "
+                               "another port for proxy sharing, then connect again."),
+                    bare};
+        return {inLanguage(texts, "端口 %1 已被其他程序占用。请关闭该程序，或在代理共享中设置另一个端口，然后重新连接。",
+                           "Port %1 is used by another program. Close that program or set another port for proxy "
+                           "sharing, then connect again.")
+                    .arg(*port),
+                bare};
+    }
     for (const FailureClass& failure : kClasses) {
         for (const char* needle : failure.needles) {
             if (!needle || !lower.contains(QLatin1String(needle))) continue;
