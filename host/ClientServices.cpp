@@ -227,7 +227,13 @@ QCoro::Task<> ClientServices::initBackendClient() {
 engine::Clock& ClientServices::clock() { return *m_clock; }
 
 QCoro::Task<> ClientServices::initSettingsStore() {
-    m_settings = std::make_unique<settings::SettingsStore>(m_supportDirectory);
+    // A change that cannot be written holds only until the program ends: the user is told, in
+    // the window, and the log keeps it.
+    m_settings = std::make_unique<settings::SettingsStore>(m_supportDirectory, [this](const QString& what, const QString& why) {
+        engine::reportError(what, why);
+        engine::logError(what + QStringLiteral(": ") + why);
+        if (m_messages) m_messages->showFailure(QStringLiteral("设置未能保存"), QStringLiteral("The setting was not saved"), why);
+    });
     m_language = std::make_unique<settings::LanguageController>(*m_settings, m_systemLanguages);
     m_messages = std::make_unique<core::SnackBarMessageHost>(*m_snackBars, *m_language);
     m_signInNotices->setLanguage(m_language.get());
