@@ -371,6 +371,7 @@ QCoro::Task<> ClientServices::prepareCoreFiles() {
     m_geoData = std::make_unique<core::GeoDataService>(*m_downloader, *m_geoCalls, *m_coreFileSettings, *m_clock,
                                                        m_supportDirectory, m_geoSources, std::random_device{}());
     m_xApi->setGeoDataDownloader(m_geoData.get());
+    m_geoData->setBackgroundFailureReporter([this](const engine::AppError& error) { m_xApi->tellGeoDataFailure(error); });
     // The geo data is fetched once the stored nodes are loaded (loadNodesThenGeoData).
     co_return;
 }
@@ -456,7 +457,7 @@ QCoro::Task<> ClientServices::loadNodesThenGeoData() {
     co_await m_nodeList->run(nodes::LoadNodes{});
     co_await loadedRowsPublished(*m_nodeList, m_rowsPublished);
     m_nodesLoaded.setValue();
-    engine::detach(m_geoData->makeGeoDataAvailable(), QStringLiteral("makeGeoDataAvailable"));
+    engine::detach(m_geoData->downloadInBackground(m_geoData->makeGeoDataAvailable()), QStringLiteral("makeGeoDataAvailable"));
     m_geoData->scheduleGeoUpdates();
 }
 

@@ -112,6 +112,10 @@ constexpr FailureClass kClasses[] = {
     {{"invalid ssh setting", "invalid server address", "invalid server port"},
      "SSH 设置无效。请检查服务器的地址和端口。",
      "The SSH setting is invalid. Check the server's address and port."},
+    {{"not a geosite or geoip file"},
+     "下载到的不是 GeoSite 或 GeoIP 文件（可能是错误页面）。原有的文件仍在使用；请检查网络后重试。",
+     "What was downloaded is not a GeoSite or GeoIP file (perhaps an error page). The old files stay in use; check "
+     "the network and try again."},
     {{"download failed", "cannot download", "failed to download"},
      "下载失败。请检查网络连接后重试。",
      "The download failed. Check the network connection and try again."},
