@@ -256,6 +256,11 @@ FailureText explainFailure(const AppLocalizations& texts, const QString& reason,
             bare, false};
 }
 
+QString cannotOpenLinkText(const AppLocalizations& texts, const QString& address) {
+    return texts.text(QStringLiteral("无法打开 ") + address + QStringLiteral("：没有可以打开它的浏览器或邮件程序"),
+                      QStringLiteral("Cannot open ") + address + QStringLiteral(": no browser or mail program takes it"));
+}
+
 QString failureDetailLabel(const AppLocalizations& texts) {
     return texts.text(QStringLiteral("详情："), QStringLiteral("Details: "));
 }
