@@ -58,14 +58,9 @@ void checkGeoListFile(const QString& path) {
     // Mapped, not read: a GeoSite file is tens of megabytes.
     const qint64 size = file.size();
     const uchar* data = size > 0 ? file.map(0, size) : nullptr;
-    const QByteArrayView bytes = data ? QByteArrayView(data, size) : QByteArrayView();
-    if (size > 0 && !data) {
-        const QByteArray read = file.readAll();
-        if (isGeoListFile(read)) return;
-    } else if (isGeoListFile(bytes)) {
-        return;
-    }
-    throw engine::AppError(QStringLiteral("the download of %1 is not a GeoSite or GeoIP file").arg(path));
+    if (size > 0 && !data) throw engine::AppError(QStringLiteral("cannot read %1: %2").arg(path, file.errorString()));
+    if (!isGeoListFile(QByteArrayView(data, data ? size : 0)))
+        throw engine::AppError(QStringLiteral("the download of %1 is not a GeoSite or GeoIP file").arg(path));
 }
 
 } // namespace core
