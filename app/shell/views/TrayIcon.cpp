@@ -77,7 +77,7 @@ void TrayIcon::rebuildMenu() {
 void TrayIcon::showNotice(const QString& text) {
     m_notice = text;
     rebuildMenu();
-    m_icon.showMessage(QString::fromLatin1(kTrayToolTip), text, QSystemTrayIcon::Warning);
+    m_icon.showMessage(QString::fromLatin1(kTrayToolTip), text, QSystemTrayIcon::Information);
 }
 
 void TrayIcon::clearNotice() {
