@@ -227,7 +227,13 @@ QCoro::Task<> ClientServices::initBackendClient() {
 engine::Clock& ClientServices::clock() { return *m_clock; }
 
 QCoro::Task<> ClientServices::initSettingsStore() {
-    m_settings = std::make_unique<settings::SettingsStore>(m_supportDirectory);
+    // A change that cannot be written holds only until the program ends: the user is told, in
+    // the window, and the log keeps it.
+    m_settings = std::make_unique<settings::SettingsStore>(m_supportDirectory, [this](const QString& what, const QString& why) {
+        engine::reportError(what, why);
+        engine::logError(what + QStringLiteral(": ") + why);
+        if (m_messages) m_messages->showFailure(QStringLiteral("设置未能保存"), QStringLiteral("The setting was not saved"), why);
+    });
     m_language = std::make_unique<settings::LanguageController>(*m_settings, m_systemLanguages);
     m_messages = std::make_unique<core::SnackBarMessageHost>(*m_snackBars, *m_language);
     m_signInNotices->setLanguage(m_language.get());
@@ -365,6 +371,7 @@ QCoro::Task<> ClientServices::prepareCoreFiles() {
     m_geoData = std::make_unique<core::GeoDataService>(*m_downloader, *m_geoCalls, *m_coreFileSettings, *m_clock,
                                                        m_supportDirectory, m_geoSources, std::random_device{}());
     m_xApi->setGeoDataDownloader(m_geoData.get());
+    m_geoData->setBackgroundFailureReporter([this](const engine::AppError& error) { m_xApi->tellGeoDataFailure(error); });
     // The geo data is fetched once the stored nodes are loaded (loadNodesThenGeoData).
     co_return;
 }
@@ -450,7 +457,7 @@ QCoro::Task<> ClientServices::loadNodesThenGeoData() {
     co_await m_nodeList->run(nodes::LoadNodes{});
     co_await loadedRowsPublished(*m_nodeList, m_rowsPublished);
     m_nodesLoaded.setValue();
-    engine::detach(m_geoData->makeGeoDataAvailable(), QStringLiteral("makeGeoDataAvailable"));
+    engine::detach(m_geoData->downloadInBackground(m_geoData->makeGeoDataAvailable()), QStringLiteral("makeGeoDataAvailable"));
     m_geoData->scheduleGeoUpdates();
 }
 

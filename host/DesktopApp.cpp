@@ -264,6 +264,11 @@ void DesktopApp::createTray() {
         },
         [this] { bringToFront(); });
     QObject::connect(m_root, &shell::AppRoot::appearanceChanged, m_tray.get(), [this] { m_tray->rebuildMenu(); });
+    // A message for a window the user hid (a connect from the tray that failed) would wait there
+    // unseen: the tray says it too.
+    m_trayNotices = m_services.snackBars().shown().subscribe([this](const std::optional<settings::SnackBarMessage>& m) {
+        if (m && m_tray && m_window && *m_firstShown && !m_window->isVisible()) m_tray->showNotice(m->text);
+    });
     m_tray->show();
     engine::logDebug(QStringLiteral("tray manager initialized"));
 }
@@ -272,6 +277,7 @@ void DesktopApp::bringToFront() {
     if (!m_window) return;
     *m_firstShown = true;
     m_window->bringToFront();
+    if (m_tray) m_tray->clearNotice();
     engine::logInfo(QStringLiteral("window brought to front"));
 }
 

@@ -99,6 +99,7 @@ private:
     QPointer<nodes::AddNodesMenu> m_addNodesPlain;
     QPointer<nodes::AddNodesMenu> m_addNodesCompact;
     std::unique_ptr<shell::TrayIcon> m_tray;
+    engine::Subscription m_trayNotices;
     std::unique_ptr<shell::SubscriptionConfirmDialog> m_confirmation;
     std::unique_ptr<SubscriptionLinkAdder> m_subscriptions;
     std::unique_ptr<nodes::SubscriptionUpdateSettings> m_subscriptionSettings;

@@ -9,12 +9,15 @@
 #include "ProgramPlugins.h"
 #include "SessionEnd.h"
 #include "StartFailure.h"
+#include "StartPlace.h"
 #include "StartUp.h"
 #include "Utf8Args.h"
+#include "AppLocalizations.h"
 #include "linux/LocalSocketSingleInstance.h"
 #include "linux/LoginManagerShutdown.h"
 #include "linux/TerminationSignal.h"
 
+#include "AppError.h"
 #include "Clock.h"
 #include "Detach.h"
 #include "GrpcRuntime.h"
@@ -22,6 +25,7 @@
 #include "plugins/DesktopPluginRegistrar.h"
 
 #include <QApplication>
+#include <QLocale>
 #include <QMessageBox>
 #include <QSessionManager>
 #include <QStandardPaths>
@@ -62,10 +66,26 @@ QCoro::Task<> noticeThenRelease(host::SessionEnd& end, platform::linux::LoginMan
 }
 
 void showStartFailure(const shell::StartFailureBox& failure) {
+    // The program's own tests read the box instead of closing it.
+    if (testKnob("OMBRIX_TEST_KNOB_PRINT_START_FAILURE")) {
+        std::printf("start failure box: %s\n%s\n", qPrintable(failure.heading), qPrintable(failure.message));
+        std::fflush(stdout);
+        return;
+    }
     QMessageBox box(QMessageBox::Critical, QStringLiteral("Ombrix"), failure.heading);
     box.setTextFormat(Qt::PlainText);
     box.setInformativeText(failure.message);
     box.exec();
+}
+
+// A start that ends before there are settings: its reason on standard error and in a box, in
+// the system's language.
+int endStart(const QString& reason, std::optional<shell::StartAdvice> advice) {
+    std::fprintf(stderr, "%s\n", qPrintable(reason));
+    engine::logError(QStringLiteral("start refused: ") + reason);
+    const settings::AppLocalizations texts(settings::resolveLanguage(std::nullopt, QLocale::system().uiLanguages()));
+    showStartFailure(shell::startFailureBox(texts, shell::StartFailure{shell::StartStep::other, reason, std::move(advice)}));
+    return 1;
 }
 
 // The application's entry; a failed start ends the loop with its exit code.
@@ -102,8 +122,10 @@ int main(int argc, char** argv) {
 
     shell::DeepLinkSource links;
     std::unique_ptr<host::DesktopApp> desktop;
-    platform::linux::LocalSocketSingleInstance instance(
-        platform::linux::LocalSocketSingleInstance::defaultSocketPath(QStringLiteral("ombrix")));
+    const QString socketPath = platform::linux::LocalSocketSingleInstance::defaultSocketPath(QStringLiteral("ombrix"));
+    if (const auto unusable = host::unusableStartPlace(qgetenv("HOME"), socketPath))
+        return endStart(unusable->reason, unusable->advice);
+    platform::linux::LocalSocketSingleInstance instance(socketPath);
     shell::InstanceGate gate(
         instance, links,
         [&desktop] {
@@ -135,8 +157,7 @@ int main(int argc, char** argv) {
         case shell::InstanceStart::runAsFirst: break;
         }
     } catch (const std::exception& error) {
-        std::fprintf(stderr, "%s\n", error.what());
-        return 1;
+        return endStart(engine::errorText(error), std::nullopt);
     }
 
     // Outlives every channel and server of the run, and ends gRPC after them.

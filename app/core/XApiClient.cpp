@@ -189,7 +189,11 @@ QCoro::Task<> XApiClient::fetchMissingGeoData() {
     }
     // The lookup still goes on with whatever the core has.
     engine::logError(QStringLiteral("downloadAndProcessGeo error"), *failure);
-    if (m_notices && !std::exchange(m_geoFailureShown, true)) m_notices->geoDataDownloadFailed(*failure);
+    tellGeoDataFailure(*failure);
+}
+
+void XApiClient::tellGeoDataFailure(const engine::AppError& error) {
+    if (m_notices && !std::exchange(m_geoFailureShown, true)) m_notices->geoDataDownloadFailed(error);
 }
 
 } // namespace core

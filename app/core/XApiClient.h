@@ -25,6 +25,7 @@ class CallTracker;
 }
 
 namespace engine {
+class AppError;
 template <typename T>
 class ReplayStream;
 }
@@ -48,6 +49,8 @@ public:
 
     // The geo data service is made after this client; lookupGeoIp uses it once set.
     void setGeoDataDownloader(GeoDataDownloader* downloader);
+    // A geo download failed: said once until a download that a lookup makes works again.
+    void tellGeoDataFailure(const engine::AppError& error);
 
     // Set once by startXApiClient, with a channel made with calls().
     void open(std::shared_ptr<grpc::Channel> channel, quint16 port);

@@ -1,6 +1,7 @@
 #include "FailureText.h"
 
 #include <QCoreApplication>
+#include <QRegularExpression>
 
 #include <array>
 
@@ -111,6 +112,10 @@ constexpr FailureClass kClasses[] = {
     {{"invalid ssh setting", "invalid server address", "invalid server port"},
      "SSH 设置无效。请检查服务器的地址和端口。",
      "The SSH setting is invalid. Check the server's address and port."},
+    {{"not a geosite or geoip file"},
+     "下载到的不是 GeoSite 或 GeoIP 文件（可能是错误页面）。原有的文件仍在使用；请检查网络后重试。",
+     "What was downloaded is not a GeoSite or GeoIP file (perhaps an error page). The old files stay in use; check "
+     "the network and try again."},
     {{"download failed", "cannot download", "failed to download"},
      "下载失败。请检查网络连接后重试。",
      "The download failed. Check the network connection and try again."},
@@ -194,6 +199,17 @@ QString inLanguage(const AppLocalizations& texts, const char* zh, const char* en
     return texts.text(QString::fromUtf8(zh), QString::fromUtf8(en));
 }
 
+// A listener the system refused because its port is taken: the port, or an empty text where the
+// reason does not name it; nothing for other reasons.
+std::optional<QString> portInUse(const QString& lowerReason) {
+    if (!lowerReason.contains(QLatin1String("address already in use")) &&
+        !lowerReason.contains(QLatin1String("address in use")) && !lowerReason.contains(QLatin1String("eaddrinuse")))
+        return std::nullopt;
+    static const QRegularExpression port(QStringLiteral(":(\\d{1,5}):"));
+    const QRegularExpressionMatch match = port.match(lowerReason);
+    return match.hasMatch() ? match.captured(1) : QString();
+}
+
 } // namespace
 
 QString bareReason(const QString& reason) {
@@ -214,6 +230,18 @@ QString bareReason(const QString& reason) {
 FailureText explainFailure(const AppLocalizations& texts, const QString& reason, std::optional<int> rpcCode) {
     const QString bare = bareReason(reason);
     const QString lower = bare.toLower();
+    if (const std::optional<QString> port = portInUse(lower)) {
+        if (port->isEmpty())
+            return {inLanguage(texts, "所需的端口已被其他程序占用。请关闭该程序，或在代理共享中设置另一个端口，然后重新连接。",
+                               "A port the connection needs is used by another program. Close that program or set "
+                               "another port for proxy sharing, then connect again."),
+                    bare};
+        return {inLanguage(texts, "端口 %1 已被其他程序占用。请关闭该程序，或在代理共享中设置另一个端口，然后重新连接。",
+                           "Port %1 is used by another program. Close that program or set another port for proxy "
+                           "sharing, then connect again.")
+                    .arg(*port),
+                bare};
+    }
     for (const FailureClass& failure : kClasses) {
         for (const char* needle : failure.needles) {
             if (!needle || !lower.contains(QLatin1String(needle))) continue;
@@ -230,6 +258,11 @@ FailureText explainFailure(const AppLocalizations& texts, const QString& reason,
     return {inLanguage(texts, "出现了意外的错误。请重试；如果仍然失败，请查看日志。",
                        "Something went wrong. Try again; if it keeps failing, look at the logs."),
             bare, false};
+}
+
+QString cannotOpenLinkText(const AppLocalizations& texts, const QString& address) {
+    return texts.text(QStringLiteral("无法打开 ") + address + QStringLiteral("：没有可以打开它的浏览器或邮件程序"),
+                      QStringLiteral("Cannot open ") + address + QStringLiteral(": no browser or mail program takes it"));
 }
 
 QString failureDetailLabel(const AppLocalizations& texts) {

@@ -35,6 +35,9 @@ QString failureMessage(const AppLocalizations& texts, const QString& lead, const
 // The same for an explanation made by the caller (advice that names this program's path).
 QString failureMessage(const AppLocalizations& texts, const QString& lead, const FailureText& failure);
 
+// What a link no program on the desktop took says, with the address for the user to copy.
+QString cannotOpenLinkText(const AppLocalizations& texts, const QString& address);
+
 // The label of the detail line, so readers of a message can tell the reason from the text.
 QString failureDetailLabel(const AppLocalizations& texts);
 

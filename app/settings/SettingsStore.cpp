@@ -90,7 +90,8 @@ bool SettingsStore::persist() {
     m_settings->sync();
     const QSettings::Status status = m_settings->status();
     if (status == QSettings::NoError) return true;
-    m_reporter(QStringLiteral("settings write error"), m_settings->fileName() + QStringLiteral(": ") + statusText(status));
+    m_reporter(QStringLiteral("settings write error"),
+               QStringLiteral("Cannot write ") + m_settings->fileName() + QStringLiteral(": ") + statusText(status));
     return false;
 }
 

@@ -31,9 +31,15 @@ bool ordinaryWaits(const SnackBarQueue::State& state) {
                        [](const SnackBarMessage& m) { return m.noticeKey.isEmpty(); });
 }
 
-// The shown message steps back behind what waits, to come again after it.
+bool sameKind(const SnackBarMessage& a, const SnackBarMessage& b) { return !a.kind.isEmpty() && a.kind == b.kind; }
+
+// The shown message steps back behind what waits, to come again after it, unless a newer one
+// of its kind waits.
 void stepBack(const std::shared_ptr<SnackBarQueue::State>& state) {
-    enqueue(*state, *std::exchange(state->current, std::nullopt));
+    SnackBarMessage shown = *std::exchange(state->current, std::nullopt);
+    if (std::none_of(state->waiting.begin(), state->waiting.end(),
+                     [&shown](const SnackBarMessage& m) { return sameKind(m, shown); }))
+        enqueue(*state, std::move(shown));
     showNext(state);
 }
 
@@ -72,6 +78,7 @@ void enqueue(SnackBarQueue::State& state, SnackBarMessage message) {
 
 void add(const std::shared_ptr<SnackBarQueue::State>& state, SnackBarMessage message) {
     const bool ordinary = message.noticeKey.isEmpty();
+    std::erase_if(state->waiting, [&message](const SnackBarMessage& m) { return sameKind(m, message); });
     enqueue(*state, std::move(message));
     if (!state->current) {
         showNext(state);
@@ -115,9 +122,10 @@ void SnackBarQueue::showSnackBar(const QString& text, std::optional<std::chrono:
 }
 
 void SnackBarQueue::showSnackBar(const QString& text, std::optional<std::chrono::milliseconds> duration,
-                                 SnackBarAction action) {
+                                 SnackBarAction action, const QString& kind) {
     if (text.isEmpty() || !m_state->hasHost) return;
     SnackBarMessage message{++m_state->nextId, text, duration.value_or(kDefaultDuration)};
+    message.kind = kind;
     if (!action.label.isEmpty() && action.run) {
         message.action = std::move(action);
         message.staysUntilDismissed = true;

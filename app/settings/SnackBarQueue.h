@@ -39,6 +39,9 @@ struct SnackBarMessage {
     // After its duration it stays until the user acts on it or dismisses it; a newer message
     // still shows then, and this one comes back after it.
     bool staysUntilDismissed = false;
+    // Results of one kind of action ("nodesImport"): a newer one replaces an older one that has
+    // not been shown yet, and one shown earlier does not come back after it.
+    QString kind{};
     bool operator==(const SnackBarMessage&) const = default;
 };
 
@@ -63,8 +66,9 @@ public:
 
     void showSnackBar(const QString& text, std::optional<std::chrono::milliseconds> duration = std::nullopt);
     // The same with an action button, staying until used or dismissed; an action without a
-    // label is left out, and the message then goes after its duration.
-    void showSnackBar(const QString& text, std::optional<std::chrono::milliseconds> duration, SnackBarAction action);
+    // label is left out, and the message then goes after its duration. kind as in SnackBarMessage.
+    void showSnackBar(const QString& text, std::optional<std::chrono::milliseconds> duration, SnackBarAction action,
+                      const QString& kind = {});
     // A message with something to copy (advice with its command, an address that did not
     // open), staying until dismissed.
     void showCopyable(const QString& text, SnackBarCopy copy);

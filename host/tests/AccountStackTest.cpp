@@ -8,6 +8,7 @@
 #include "DesktopWindow.h"
 #include "FakeAuthServer.h"
 #include "InstanceGate.h"
+#include "SettingsStore.h"
 #include "SnackBarQueue.h"
 #include "StartUp.h"
 #include "fakes/FakeAdminRights.h"
@@ -21,6 +22,7 @@
 #include "RunTask.h"
 #include "TestSupport.h"
 
+#include <QDateTime>
 #include <QDirIterator>
 #include <QFile>
 #include <QJsonDocument>
@@ -80,6 +82,12 @@ protected:
         ASSERT_TRUE(home.isValid());
         root = QDir(home.path());
         ASSERT_TRUE(root.mkpath("support") && root.mkpath("assets/assets/geo"));
+        // Geo data in place and current: a download with no mirror would fail and say so.
+        for (const char* geo : {"support/geosite.dat", "support/geoip.dat"}) {
+            QFile file(root.filePath(geo));
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        }
+        settings::SettingsStore(root.filePath("support")).setLastGeoUpdate(QDateTime::currentDateTime());
         writeDeployment(root.filePath("deployment.json"), server.baseUrl());
         instance = std::make_unique<platform::linux::LocalSocketSingleInstance>(root.filePath("i.sock"));
         gate = std::make_unique<shell::InstanceGate>(*instance, links, [] {});

@@ -19,6 +19,7 @@
 #include "TestSupport.h"
 
 #include <QAction>
+#include <QDateTime>
 #include <QDialog>
 #include <QFile>
 #include <QMenu>
@@ -69,9 +70,12 @@ void* configureDevcore(const QByteArray& json) {
     return handle;
 }
 
-ClientPlatform platformBelow(const QDir& root, platform::fakes::RecordingSystemProxy** desktopProxy) {
+ClientPlatform platformBelow(const QDir& root, platform::fakes::RecordingSystemProxy** desktopProxy,
+                             platform::fakes::RecordingUrlLauncher** browser) {
     auto proxy = std::make_unique<platform::fakes::RecordingSystemProxy>();
     if (desktopProxy) *desktopProxy = proxy.get();
+    auto launcher = std::make_unique<platform::fakes::RecordingUrlLauncher>();
+    if (browser) *browser = launcher.get();
     auto rights = std::make_unique<platform::fakes::FakeAdminRights>();
     rights->elevated = false;
     return ClientPlatform{std::move(proxy),
@@ -82,7 +86,7 @@ ClientPlatform platformBelow(const QDir& root, platform::fakes::RecordingSystemP
                           std::make_unique<platform::linux::DesktopEntryUrlSchemeRegistrar>(
                               root.filePath("data"), root.filePath("config"), QStringLiteral("ombrix")),
                           std::make_unique<platform::fakes::MemorySecureStore>(),
-                          std::make_unique<platform::fakes::RecordingUrlLauncher>(),
+                          std::move(launcher),
                           root.filePath("deployment.json"),
                           nullptr,
                           false,
@@ -99,10 +103,17 @@ void ClientStackTest::SetUp() {
     touch(QDir(support).filePath("geoip.dat"));
     touch(root.filePath("assets/assets/geo/simplified_geosite.dat"));
     touch(root.filePath("assets/assets/geo/simplified_geoip.dat"));
-    settings::SettingsStore(support).setInboundMode(settings::InboundMode::systemProxy);
+    {
+        settings::SettingsStore stored(support);
+        stored.setInboundMode(settings::InboundMode::systemProxy);
+        // Current data: the weekly refresh would otherwise fetch (and fail) on a Friday.
+        stored.setLastGeoUpdate(QDateTime::currentDateTime());
+    }
     beforeStart(root);
 
-    services = std::make_unique<ClientServices>(support, platformBelow(root, &desktopProxy));
+    ClientPlatform platform = platformBelow(root, &desktopProxy, &browser);
+    if (geoMirrors) platform.geoSources = *geoMirrors;
+    services = std::make_unique<ClientServices>(support, std::move(platform));
     desktop = std::make_unique<DesktopApp>(*services, links, true);
     services->setInitWindow([this] { return desktop->initWindow(); });
     engine::testing::runTask(shell::startUp(*services, clock));

@@ -3,6 +3,7 @@
 #include "ClientServices.h"
 #include "DeepLinkSource.h"
 #include "DesktopApp.h"
+#include "GeoSources.h"
 #include "YxStatus.h"
 
 #include "CapturedLog.h"
@@ -16,11 +17,13 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 
 class QDialog;
 
 namespace platform::fakes {
 class RecordingSystemProxy;
+class RecordingUrlLauncher;
 }
 namespace shell {
 class ConnectButton;
@@ -39,7 +42,8 @@ void* configureDevcore(const QByteArray& json);
 // The machine's side for services on folders below root: a recording desktop proxy, an
 // unprivileged process, the development core, no geo mirrors, data and configuration homes
 // of root's own for the link-handler entry, and a system that prefers English.
-ClientPlatform platformBelow(const QDir& root, platform::fakes::RecordingSystemProxy** desktopProxy = nullptr);
+ClientPlatform platformBelow(const QDir& root, platform::fakes::RecordingSystemProxy** desktopProxy = nullptr,
+                             platform::fakes::RecordingUrlLauncher** browser = nullptr);
 
 // The program's window, root and tray over the real services and the development core, on
 // folders of its own (support, data and configuration homes).
@@ -62,6 +66,9 @@ protected:
     engine::SystemClock clock;
     shell::DeepLinkSource links;
     platform::fakes::RecordingSystemProxy* desktopProxy = nullptr;
+    platform::fakes::RecordingUrlLauncher* browser = nullptr;
+    // Where the geo data comes from; none by default (set in beforeStart).
+    std::optional<core::GeoSources> geoMirrors;
     std::unique_ptr<ClientServices> services;
     std::unique_ptr<DesktopApp> desktop;
     QStringList shownTexts;

@@ -269,8 +269,9 @@ TEST_P(OutcomeWalkTest, WhatCannotBeDoneSaysSoAndOffersTheLineToCopy) {
         return policy && policy->isVisible();
     }, 10s));
     policy->click();
-    ASSERT_TRUE(processEventsUntil([&] { return queue().current().has_value(); }, 20s))
-        << "a link with no browser shows nothing";
+    // The start's failed geo download is said too: the copyable message passes it.
+    ASSERT_TRUE(processEventsUntil([&] { return queue().current() && queue().current()->copy; }, 20s))
+        << "a link with no browser shows nothing: " << seenTexts().toStdString();
     const QString cannotOpen = current();
     ASSERT_TRUE(barShowsCurrent());
     ASSERT_TRUE(barOffers("snackBarCopy")) << "no way to copy the address: " << cannotOpen.toStdString();
@@ -281,13 +282,15 @@ TEST_P(OutcomeWalkTest, WhatCannotBeDoneSaysSoAndOffersTheLineToCopy) {
     EXPECT_EQ(barButton("snackBarCopy")->text(), texts().text(QStringLiteral("复制地址"), QStringLiteral("Copy address")));
     ASSERT_TRUE(barOffers("snackBarDismiss"));
     barButton("snackBarDismiss")->click();
-    EXPECT_FALSE(queue().current().has_value());
+    // Only the geo failure it passed may come back.
+    EXPECT_TRUE(!queue().current() || isGeoFailure(*queue().current())) << current().toStdString();
 
     services->connectionController().add(core::InboundModeChanged{settings::InboundMode::tun});
     desktop->root()->navigator().go(QStringLiteral("/node"));
     wait(200ms);
     services->connectionController().add(core::ConnectRequested{});
-    ASSERT_TRUE(processEventsUntil([&] { return queue().current().has_value(); }, 20s));
+    ASSERT_TRUE(processEventsUntil([&] { return queue().current() && queue().current()->copy; }, 20s))
+        << seenTexts().toStdString();
     const QString advice = current();
     ASSERT_TRUE(barShowsCurrent());
     ASSERT_TRUE(barOffers("snackBarCopy")) << "no way to copy the command: " << advice.toStdString();

@@ -217,9 +217,10 @@ QCoro::Task<> ConnectionController::onConnect() {
     } catch (const CoreConfigException& e) {
         failure = e.message();
     } catch (const std::exception& e) {
-        engine::logError(QStringLiteral("start error: ") + engine::errorText(e));
         failure = engine::errorText(e);
     }
+    // Every failure the user is shown is in the log too, the settings' own ones included.
+    engine::logError(QStringLiteral("start error: ") + failure);
     const auto texts = m_messages.localizations();
     if (!texts) co_return;
     settings::FailureText explained = settings::explainFailure(*texts, failure);

@@ -8,7 +8,7 @@ namespace core {
 
 void prepareCoreFiles(WintunInstaller& wintun, GeoDataService& geoData) {
     engine::detach(wintun.ensureWintun(), QStringLiteral("ensureWintun"));
-    engine::detach(geoData.makeGeoDataAvailable(), QStringLiteral("makeGeoDataAvailable"));
+    engine::detach(geoData.downloadInBackground(geoData.makeGeoDataAvailable()), QStringLiteral("makeGeoDataAvailable"));
     geoData.scheduleGeoUpdates();
 }
 

@@ -54,7 +54,15 @@ QCoro::Task<> FileDownloader::download(QUrl url, QString dest) {
         plainFailure = engine::errorText(e);
     }
     engine::logDebug(QStringLiteral("plain download failed: ") + plainFailure);
-    co_await downloadThroughNodes(std::move(url), std::move(dest));
+    QString nodeFailure;
+    try {
+        co_await downloadThroughNodes(std::move(url), std::move(dest));
+        co_return;
+    } catch (const std::exception& e) {
+        nodeFailure = engine::errorText(e);
+    }
+    // The plain one's reason (a 404, a cut transfer) is what the user can act on.
+    throw engine::AppError(plainFailure + QStringLiteral("; through the nodes: ") + nodeFailure);
 }
 
 QCoro::Task<> FileDownloader::readNodes() {
@@ -80,8 +88,8 @@ QCoro::Task<> FileDownloader::downloadThroughNodes(QUrl url, QString dest) {
 
 QCoro::Task<> FileDownloader::downloadFromMirrors(QList<QUrl> urls, QString dest) {
     const Run run(*this);
+    QString failure;
     for (const QUrl& url : urls) {
-        QString failure;
         try {
             co_await download(url, dest);
             co_return;
@@ -90,7 +98,9 @@ QCoro::Task<> FileDownloader::downloadFromMirrors(QList<QUrl> urls, QString dest
         }
         engine::logDebug(QStringLiteral("download failed: ") + failure);
     }
-    throw engine::AppError(QStringLiteral("all download failed"));
+    // The last mirror's reason, so that the user reads why, not only that.
+    throw engine::AppError(failure.isEmpty() ? QStringLiteral("all download failed")
+                                             : QStringLiteral("all download failed: ") + failure);
 }
 
 } // namespace core

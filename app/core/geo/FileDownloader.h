@@ -24,9 +24,9 @@ public:
     FileDownloader(const FileDownloader&) = delete;
     FileDownloader& operator=(const FileDownloader&) = delete;
 
-    // Completes when dest holds the file; the error of the fallback when both ways fail.
+    // Completes when dest holds the file; when both ways fail, the error names both reasons.
     QCoro::Task<> download(QUrl url, QString dest);
-    // Tries download() for each address in turn; fails with "all download failed".
+    // Tries download() for each address in turn; fails with "all download failed: " and the last one's reason.
     QCoro::Task<> downloadFromMirrors(QList<QUrl> urls, QString dest);
 
     // Whether the nodes of a fallback are still held; none once no download runs.

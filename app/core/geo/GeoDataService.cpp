@@ -7,6 +7,7 @@
 #include "FileDownloader.h"
 #include "GeoCoreCalls.h"
 #include "GeoFileBackup.h"
+#include "GeoListFile.h"
 #include "GeoPaths.h"
 #include "GeoUpdatePlan.h"
 #include "HeapRelease.h"
@@ -73,10 +74,28 @@ QCoro::Task<> GeoDataService::downloadAndProcess() {
         if (!firstFailure) firstFailure = std::current_exception();
     }
     if (firstFailure) std::rethrow_exception(firstFailure);
+    // An error page served with status 200 is no geo data; the backup puts the old pair back.
+    checkGeoListFile(geosite);
+    checkGeoListFile(geoIp);
 
     co_await m_core.processGeoFiles();
     backup.commit();
     co_await m_settings.setLastGeoUpdate(m_clock.now().toMSecsSinceEpoch());
+}
+
+void GeoDataService::setBackgroundFailureReporter(std::function<void(const engine::AppError&)> report) {
+    m_reportBackgroundFailure = std::move(report);
+}
+
+// A run nobody awaits: its failure is logged by downloadGeo and told through the reporter.
+QCoro::Task<> GeoDataService::downloadInBackground(QCoro::Task<> run) {
+    std::optional<engine::AppError> failure;
+    try {
+        co_await std::move(run);
+    } catch (const engine::AppError& e) {
+        failure = e;
+    }
+    if (failure && m_reportBackgroundFailure) m_reportBackgroundFailure(*failure);
 }
 
 QCoro::Task<> GeoDataService::makeGeoDataAvailable() {
@@ -91,7 +110,7 @@ void GeoDataService::scheduleGeoUpdates() {
     std::mt19937 random(m_randomSeed);
     const int offsetHours = std::uniform_int_distribution<int>(0, 11)(random);
     const GeoUpdatePlan plan = planGeoUpdates(m_clock.now(), m_settings.lastGeoUpdate(), offsetHours);
-    if (plan.downloadNow) engine::detach(downloadGeo(), QStringLiteral("downloadGeo"));
+    if (plan.downloadNow) engine::detach(downloadInBackground(downloadGeo()), QStringLiteral("downloadGeo"));
     engine::detach(runSchedule(plan.firstDelay), QStringLiteral("scheduleGeoUpdates"));
 }
 
@@ -100,7 +119,7 @@ QCoro::Task<> GeoDataService::runSchedule(std::chrono::milliseconds firstDelay) 
     engine::Clock& clock = m_clock;
     co_await clock.sleep(firstDelay);
     while (!alive.expired()) {
-        engine::detach(downloadGeo(), QStringLiteral("downloadGeo"));
+        engine::detach(downloadInBackground(downloadGeo()), QStringLiteral("downloadGeo"));
         co_await clock.sleep(kGeoUpdatePeriod);
     }
 }

@@ -9,9 +9,11 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 namespace engine {
+class AppError;
 class Clock;
 } // namespace engine
 
@@ -40,6 +42,10 @@ public:
     QCoro::Task<> downloadGeo() override;
     // Downloads only when either full file is missing.
     QCoro::Task<> makeGeoDataAvailable();
+    // Where the runs nobody awaits (the schedule's, the start's) tell their failure.
+    void setBackgroundFailureReporter(std::function<void(const engine::AppError&)> report);
+    // Runs a download for nobody waiting on it: a failure goes to the reporter.
+    QCoro::Task<> downloadInBackground(QCoro::Task<> run);
     // Arms the weekly Friday refresh (and catches up on a Friday with stale data). Call once.
     void scheduleGeoUpdates();
 
@@ -57,6 +63,7 @@ private:
     GeoSources m_sources;
     std::uint32_t m_randomSeed;
     engine::SingleFlight m_flight;
+    std::function<void(const engine::AppError&)> m_reportBackgroundFailure;
     // The sleeping schedule may outlive the service; it checks this before each tick.
     std::shared_ptr<int> m_alive = std::make_shared<int>(0);
 };

@@ -28,8 +28,10 @@ void RootImportFeedback::showResult(const QString& text, const QString& actionLa
     auto open = [window, &language, lines = std::move(failedLines)] {
         if (window) showFailedNodesDialog(*window, lines, language.localizations());
     };
+    // Imports in a row: only the latest result is worth reading.
     m_snackBars.showSnackBar(text, duration,
-                             settings::SnackBarAction{actionLabel, std::make_shared<const std::function<void()>>(open)});
+                             settings::SnackBarAction{actionLabel, std::make_shared<const std::function<void()>>(open)},
+                             QStringLiteral("nodeImportResult"));
 }
 
 namespace {

@@ -83,7 +83,10 @@ INSTANTIATE_TEST_SUITE_P(
         ReasonCase{"settings_unreadable", "Could not read the settings file /a/settings.ini: access error",
                    std::nullopt, "无法读取", "could not be read"},
         ReasonCase{"unknown_protocol", "unknown protocol: type.googleapis.com/x.proxy.WireguardClientConfig",
-                   std::nullopt, "协议", "protocol"}),
+                   std::nullopt, "协议", "protocol"},
+        ReasonCase{"port_taken", "listen tcp 0.0.0.0:18080: Address already in use", std::nullopt, "端口 18080",
+                   "Port 18080 is used by another program"},
+        ReasonCase{"port_taken_unnamed", "bind: EADDRINUSE", std::nullopt, "端口", "port"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(FailureText, UnknownReasonGetsTheGeneralTextAndStaysAsDetail) {

@@ -191,4 +191,32 @@ TEST(SnackBarQueue, AMessageToActOnStaysUntilDismissedAndLetsNewerOnesPass) {
     EXPECT_EQ(currentText(queue), QStringLiteral("grant it with the line below"));
 }
 
+// A burst of results of one kind: the newest replaces those not shown yet, and the one shown
+// first does not come back after it.
+TEST(SnackBarQueue, ANewerResultOfTheSameKindReplacesTheOlderOnes) {
+    FakeClock clock;
+    SnackBarQueue queue(clock);
+    queue.attachHost();
+    const auto run = std::make_shared<const std::function<void()>>([] {});
+    const QString kind = QStringLiteral("import");
+    for (int i = 1; i <= 100; ++i)
+        queue.showSnackBar(QStringLiteral("import %1").arg(i), 1500ms, SnackBarAction{QStringLiteral("Failed nodes"), run},
+                           kind);
+    queue.showSnackBar(QStringLiteral("saved"));
+    EXPECT_EQ(currentText(queue), QStringLiteral("import 1"));
+    EXPECT_EQ(queue.waitingCount(), 2u);
+    clock.advance(1500ms);
+    EXPECT_EQ(currentText(queue), QStringLiteral("import 100"));
+    queue.hideCurrent();
+    EXPECT_EQ(currentText(queue), QStringLiteral("saved"));
+    clock.advance(4s);
+    EXPECT_FALSE(queue.current().has_value()) << currentText(queue).toStdString();
+    // Messages of other kinds and of none all wait their turn.
+    queue.showSnackBar(QStringLiteral("a"), 4s, SnackBarAction{QStringLiteral("Open"), run}, QStringLiteral("one"));
+    queue.showSnackBar(QStringLiteral("b"), 4s, SnackBarAction{QStringLiteral("Open"), run}, QStringLiteral("two"));
+    queue.showSnackBar(QStringLiteral("c"));
+    queue.showSnackBar(QStringLiteral("d"));
+    EXPECT_EQ(queue.waitingCount(), 3u);
+}
+
 } // namespace

@@ -13,6 +13,9 @@ namespace account {
 
 // The code name of the error a sign-in throws when no secret service can keep its session.
 inline constexpr const char* kNoSecureStoreCode = "no-secure-store";
+// The code name of the error a sign-in through a provider throws when no program opened its
+// page; the error's text is the page's address.
+inline constexpr const char* kNoBrowserCode = "no-browser";
 
 // What the account pages do with the back end. Errors are engine::AppError with the back
 // end's text; the pages show them.

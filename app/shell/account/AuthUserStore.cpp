@@ -94,8 +94,11 @@ QCoro::Task<> AuthUserStore::signInWithProvider(AuthProvider provider) {
     AuthClient& backend = client();
     QString challenge;
     co_await startFlow(challenge);
-    const bool opened = co_await m_browser.openUrl(backend.authorizeUrl(provider, challenge));
-    if (!opened) throw engine::AppError(QStringLiteral("No browser could open the sign-in page"));
+    const QUrl page = backend.authorizeUrl(provider, challenge);
+    const bool opened = co_await m_browser.openUrl(page);
+    if (opened) co_return;
+    engine::logError(QStringLiteral("no program opened the sign-in page ") + page.toString());
+    throw engine::AppError(page.toString(), QString::fromLatin1(kNoBrowserCode));
 }
 
 void AuthUserStore::completeSignIn(const QString& callbackLink) {

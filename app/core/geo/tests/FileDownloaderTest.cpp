@@ -123,7 +123,8 @@ TEST_F(DownloadTest, MirrorsAreTriedInTurnEachWithItsNodeFallback) {
     const std::optional<QString> failure = failureOf(m_downloader.downloadFromMirrors(
         {m_server.url("/first/geoip.dat"), m_server.url("/second/geoip.dat")}, path("geoip.dat")));
 
-    EXPECT_EQ(failure, QStringLiteral("all download failed"));
+    // The last mirror's reasons, both ways.
+    EXPECT_EQ(failure, QStringLiteral("all download failed: download failed: 404; through the nodes: no route"));
     ASSERT_EQ(m_core.downloads.size(), 2u);
     EXPECT_EQ(m_core.downloads[0].url(), m_server.url("/first/geoip.dat").toString().toStdString());
     EXPECT_EQ(m_core.downloads[1].url(), m_server.url("/second/geoip.dat").toString().toStdString());

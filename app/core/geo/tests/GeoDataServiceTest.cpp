@@ -21,16 +21,16 @@ using namespace core::testing;
 
 namespace {
 
-// A geo file the fake core accepts; the core refuses anything else.
-const QByteArray kSite = "GEO site v2";
-const QByteArray kIp = "GEO ip v2";
+// Geo files the fake core accepts; it refuses those whose first country is not "GEO...".
+const QByteArray kSite = geoListNamed("GEO site v2");
+const QByteArray kIp = geoListNamed("GEO ip v2");
 
 class GeoDataServiceTest : public ::testing::Test {
 protected:
     GeoDataServiceTest() {
         m_core.process = [this] {
             for (const QString& file : {geositeFilePath(support()), geoIpFilePath(support())}) {
-                if (!fileBytes(file).startsWith("GEO")) throw engine::AppError(QStringLiteral("invalid geo file"));
+                if (!fileBytes(file).mid(4).startsWith("GEO")) throw engine::AppError(QStringLiteral("invalid geo file"));
             }
         };
     }
@@ -93,8 +93,9 @@ TEST_F(GeoDataServiceTest, ConcurrentCallersShareOneRunAndAllGetItsFailure) {
     QCoro::Task<> second = m_service.downloadGeo();
     EXPECT_TRUE(m_service.isDownloading());
 
-    EXPECT_EQ(failureOf(std::move(first)), QStringLiteral("all download failed"));
-    EXPECT_EQ(failureOf(std::move(second)), QStringLiteral("all download failed"));
+    const QString failure = QStringLiteral("all download failed: download failed: 404; through the nodes: no route");
+    EXPECT_EQ(failureOf(std::move(first)), failure);
+    EXPECT_EQ(failureOf(std::move(second)), failure);
 
     EXPECT_FALSE(m_service.isDownloading());
     EXPECT_EQ(m_server.requestCount("/a/geosite.dat"), 1);
@@ -112,10 +113,14 @@ TEST_F(GeoDataServiceTest, FailedRunKeepsTheFilesThatWorked) {
         const char* error;
     };
     const Case cases[] = {
-        // An error page with status 200 replaces geosite.dat; the core refuses it.
-        {"bad_body", {200, "<html>rate limited</html>", -1}, {200, kIp, -1}, "invalid geo file"},
+        // An error page with status 200 is no geo file: the core is not even asked.
+        {"error_page", {200, "<html>rate limited</html>", -1}, {200, kIp, -1}, "is not a GeoSite or GeoIP file"},
+        {"cut_in_an_entry", {200, kSite.left(kSite.size() - 3), -1}, {200, kIp, -1}, "is not a GeoSite or GeoIP file"},
+        {"empty", {200, "", -1}, {200, kIp, -1}, "is not a GeoSite or GeoIP file"},
+        // A geo file the core still refuses.
+        {"refused_by_the_core", {200, geoListNamed("XX"), -1}, {200, kIp, -1}, "invalid geo file"},
         // geosite.dat arrives, geoip.dat does not.
-        {"one_file_missing", {200, kSite, -1}, {404, "", -1}, "all download failed"},
+        {"one_file_missing", {200, kSite, -1}, {404, "", -1}, "all download failed: download failed: 404"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -125,7 +130,9 @@ TEST_F(GeoDataServiceTest, FailedRunKeepsTheFilesThatWorked) {
         m_server.serve("/a/geosite.dat", c.site);
         m_server.serve("/a/geoip.dat", c.ip);
 
-        EXPECT_EQ(failureOf(m_service.downloadGeo()), QString::fromLatin1(c.error));
+        const std::optional<QString> failure = failureOf(m_service.downloadGeo());
+        ASSERT_TRUE(failure.has_value());
+        EXPECT_TRUE(failure->contains(QLatin1String(c.error))) << failure->toStdString();
 
         EXPECT_EQ(fileBytes(geositeFilePath(support())), "GEO old site");
         EXPECT_EQ(fileBytes(geoIpFilePath(support())), "GEO old ip");
@@ -138,13 +145,30 @@ TEST_F(GeoDataServiceTest, RefusedFirstDownloadLeavesNoFileThatLooksUsable) {
     m_server.serve("/a/geosite.dat", {200, "<html>", -1});
     m_server.serve("/a/geoip.dat", {200, kIp, -1});
 
-    EXPECT_EQ(failureOf(m_service.makeGeoDataAvailable()), QStringLiteral("invalid geo file"));
+    EXPECT_EQ(failureOf(m_service.makeGeoDataAvailable()),
+              QStringLiteral("the download of %1 is not a GeoSite or GeoIP file").arg(geositeFilePath(support())));
     EXPECT_TRUE(supportFiles().isEmpty());
 
     // The next need tries again instead of taking the refused pair as present.
     serveGood();
     EXPECT_EQ(failureOf(m_service.makeGeoDataAvailable()), std::nullopt);
     EXPECT_EQ(fileBytes(geositeFilePath(support())), kSite);
+}
+
+// The start's download and the schedule's have nobody to show their failure: the reporter does.
+TEST_F(GeoDataServiceTest, ARunNobodyAwaitsTellsItsFailureToTheReporter) {
+    QStringList told;
+    m_service.setBackgroundFailureReporter([&told](const engine::AppError& e) { told << e.text(); });
+    m_server.serve("/a/geosite.dat", {200, "<!DOCTYPE html><html>captive portal</html>", -1});
+    m_server.serve("/a/geoip.dat", {200, kIp, -1});
+
+    EXPECT_EQ(failureOf(m_service.downloadInBackground(m_service.makeGeoDataAvailable())), std::nullopt);
+    ASSERT_EQ(told.size(), 1);
+    EXPECT_TRUE(told[0].contains(QLatin1String("is not a GeoSite or GeoIP file"))) << told[0].toStdString();
+
+    serveGood();
+    EXPECT_EQ(failureOf(m_service.downloadInBackground(m_service.makeGeoDataAvailable())), std::nullopt);
+    EXPECT_EQ(told.size(), 1);
 }
 
 TEST_F(GeoDataServiceTest, SuccessfulRefreshReplacesThePairAndDropsTheBackups) {

@@ -106,7 +106,10 @@ protected:
 };
 
 TEST_F(GeoDevcoreTest, EachMirrorFallsBackThroughTheNodesBeforeAllDownloadFailed) {
-    EXPECT_EQ(failureOf(m_service.downloadGeo()), QStringLiteral("all download failed"));
+    const std::optional<QString> failure = failureOf(m_service.downloadGeo());
+    ASSERT_TRUE(failure.has_value());
+    EXPECT_TRUE(failure->startsWith(QLatin1String("all download failed: download failed: 404; through the nodes: ")))
+        << failure->toStdString();
 
     // Per file: the CDN mirror, its fallback through the nodes, then the release download.
     std::map<std::string, std::vector<std::string>> urlsByDest;
@@ -124,14 +127,14 @@ TEST_F(GeoDevcoreTest, EachMirrorFallsBackThroughTheNodesBeforeAllDownloadFailed
 
 TEST_F(GeoDevcoreTest, FilesOnlyTheNodesReachAreProcessedByTheCore) {
     ASSERT_EQ(m_controls.configure({{"downloads",
-                                     {{url("/cdn/geosite.dat"), "GEO site via nodes"},
-                                      {url("/cdn/geoip.dat"), "GEO ip via nodes"}}}}),
+                                     {{url("/cdn/geosite.dat"), geoListNamed("GEO site via nodes").toStdString()},
+                                      {url("/cdn/geoip.dat"), geoListNamed("GEO ip via nodes").toStdString()}}}}),
               "");
 
     EXPECT_EQ(failureOf(m_service.makeGeoDataAvailable()), std::nullopt);
 
-    EXPECT_EQ(fileBytes(geositeFilePath(support())), "GEO site via nodes");
-    EXPECT_EQ(fileBytes(geoIpSimplifiedPath(support())), "GEO ip via nodes");
+    EXPECT_EQ(fileBytes(geositeFilePath(support())), geoListNamed("GEO site via nodes"));
+    EXPECT_EQ(fileBytes(geoIpSimplifiedPath(support())), geoListNamed("GEO ip via nodes"));
     const std::vector<json> processed = m_controls.calls("ProcessGeoFiles");
     ASSERT_EQ(processed.size(), 1u);
     EXPECT_EQ(processed[0].at("geositePath"), geositeFilePath(support()).toStdString());

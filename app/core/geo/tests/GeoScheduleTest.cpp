@@ -137,8 +137,8 @@ TEST(PlanGeoUpdatesAcrossDaylightSaving, CountsLocalMidnightsAndRealHours) {
 class GeoScheduleTest : public ::testing::Test {
 protected:
     GeoScheduleTest() {
-        m_server.serve("/geosite.dat", {200, "GEO site", -1});
-        m_server.serve("/geoip.dat", {200, "GEO ip", -1});
+        m_server.serve("/geosite.dat", {200, geoListNamed("GEO site"), -1});
+        m_server.serve("/geoip.dat", {200, geoListNamed("GEO ip"), -1});
     }
 
     // The services of a test are gone by now; their sleeping schedules wake, see that, and end.

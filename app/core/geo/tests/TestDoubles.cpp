@@ -39,4 +39,12 @@ x::HandlerConfig outboundNamed(const QString& tag) {
     return config;
 }
 
+QByteArray geoListNamed(const QByteArray& code) {
+    QByteArray entry;
+    entry.append('\x0a').append(char(code.size())).append(code);
+    QByteArray list;
+    list.append('\x0a').append(char(entry.size())).append(entry);
+    return list;
+}
+
 } // namespace core::testing

@@ -47,4 +47,7 @@ public:
 
 x::HandlerConfig outboundNamed(const QString& tag);
 
+// A geo data file of one entry, the country code being code (at most 125 bytes).
+QByteArray geoListNamed(const QByteArray& code);
+
 } // namespace core::testing

@@ -11,6 +11,7 @@
 #include "AuthService.h"
 #include "Card.h"
 #include "Detach.h"
+#include "FailureText.h"
 #include "MakeChild.h"
 #include "ShowEditor.h"
 #include "SnackBarQueue.h"
@@ -178,13 +179,19 @@ QCoro::Task<> LoginPage::runProvider(int provider) {
     m_busy = true;
     render();
     std::optional<QString> error;
+    QString unopened;
     try {
         co_await m_services.auth->signInWithProvider(provider == 0 ? account::AuthProvider::google
                                                                    : account::AuthProvider::microsoft);
     } catch (const engine::AppError& e) {
-        error = accountErrorText(e, m_texts);
+        if (e.codeName() == QLatin1String(account::kNoBrowserCode)) unopened = e.text();
+        else error = accountErrorText(e, m_texts);
     }
     if (life.expired()) co_return;
+    // As any link no program takes: the address is there to copy into a browser elsewhere.
+    if (!unopened.isEmpty() && m_snackBars)
+        m_snackBars->showCopyable(settings::cannotOpenLinkText(m_texts, unopened),
+                                  {unopened, settings::SnackBarCopy::Kind::address});
     if (error && m_snackBars) m_snackBars->showSnackBar(*error, kAccountMessageTime);
     m_busy = false;
     render();

@@ -6,6 +6,8 @@
 #include "UrlLauncher.h"
 
 #include "Detach.h"
+#include "FailureText.h"
+#include "Log.h"
 #include "SnackBarQueue.h"
 
 #include <QPointer>
@@ -35,10 +37,8 @@ QCoro::Task<> open(platform::UrlLauncher& urls, QUrl url, QPointer<const QWidget
     AppRoot* root = findAppRoot(from);
     if (!root) co_return;
     const QString address = url.toDisplayString();
-    root->showCopyable(root->texts().text(QStringLiteral("无法打开 ") + address + QStringLiteral("：没有可以打开它的浏览器或邮件程序"),
-                                          QStringLiteral("Cannot open ") + address +
-                                              QStringLiteral(": no browser or mail program takes it")),
-                       {address, settings::SnackBarCopy::Kind::address});
+    engine::logError(QStringLiteral("no program opened ") + address);
+    root->showCopyable(settings::cannotOpenLinkText(root->texts(), address), {address, settings::SnackBarCopy::Kind::address});
 }
 
 } // namespace
