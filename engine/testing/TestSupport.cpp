@@ -1,10 +1,17 @@
 #include "TestSupport.h"
 
 #include "AppError.h"
+#include "RunTask.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QEventLoop>
 #include <QThread>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <stdexcept>
 
 namespace engine::testing {
 
@@ -44,6 +51,32 @@ void drainEvents() {
         QCoreApplication::processEvents(QEventLoop::AllEvents);
     }
 }
+
+namespace detail {
+
+void TaskEndBase::finish() {
+    done = true;
+    if (loop) loop->quit();
+}
+
+void waitForTaskEnd(TaskEndBase& end, std::chrono::milliseconds deadline) {
+    if (!end.done) {
+        QEventLoop loop;
+        QTimer expiry;
+        expiry.setSingleShot(true);
+        QObject::connect(&expiry, &QTimer::timeout, &loop, &QEventLoop::quit);
+        expiry.start(deadline);
+        end.loop = &loop;
+        loop.exec();
+        end.loop = nullptr;
+    }
+    if (end.done) return;
+    const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(deadline).count();
+    ADD_FAILURE() << "the task did not end within " << seconds << " s";
+    throw std::runtime_error("runTask: the task did not end within " + std::to_string(seconds) + " s");
+}
+
+} // namespace detail
 
 QString errorTextOf(const std::function<void()>& call) {
     try {
