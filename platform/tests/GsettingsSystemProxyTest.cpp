@@ -1,3 +1,4 @@
+#include "QtPrinters.h"
 #include "RunTask.h"
 
 #include "channels/ChannelError.h"
@@ -13,6 +14,13 @@
 
 using namespace platform::linux;
 using engine::testing::runTask;
+
+namespace platform::linux {
+// Failure messages name the key and its value.
+void PrintTo(const GsettingsValue& value, std::ostream* out) {
+    *out << (value.schema + QLatin1Char(' ') + value.key + QStringLiteral(" = ") + value.value).toStdString();
+}
+} // namespace platform::linux
 
 namespace {
 
