@@ -4,6 +4,7 @@
 
 #include "ConnectionController.h"
 #include "DnsServers.h"
+#include "SetResults.h"
 #include "SettingsStore.h"
 
 #include "AppDatabase.h"
@@ -118,6 +119,33 @@ TEST_F(ModeAndSetActionsTest, AFailedSaveSendsNoNoticeAndTheStoredRowCanBeReload
     const auto stored = engine::testing::runTask(m_routeModes->reload(mode.id));
     ASSERT_TRUE(stored.has_value());
     EXPECT_EQ(stored->routerConfig.rules_size(), 11);
+}
+
+TEST_F(ModeAndSetActionsTest, AnEditedSmallDomainSetIsStoredWithTheBloomFilterWhateverItHadBefore) {
+    execSql(QStringLiteral("INSERT INTO atomic_domain_sets (name, use_bloom_filter) VALUES ('off', 0), ('on', 1), ('old', 0)"));
+    const auto storedNamed = [this](const QString& name) -> std::optional<db::AtomicDomainSet> {
+        for (const auto& set : engine::testing::runTask(m_sets->loadDomainSets()).small)
+            if (set.name == name) return set;
+        return std::nullopt;
+    };
+    // Kept under its name, and renamed: both write the row the editor built.
+    for (const auto& [name, savedAs] : {std::pair{"off", "off"}, std::pair{"on", "on"}, std::pair{"old", "new"}}) {
+        SCOPED_TRACE(std::string(name) + " -> " + savedAs);
+        const QString oldName = QString::fromLatin1(name);
+        AtomicDomainSetForm form = atomicDomainSetFormOf(storedNamed(oldName));
+        form.name = QString::fromLatin1(savedAs);
+        form.pendingCode = QStringLiteral("steam");
+        const auto edited = buildAtomicDomainSet(form);
+        ASSERT_TRUE(edited);
+        const auto lists = engine::testing::runTask(m_sets->loadDomainSets());
+        ASSERT_TRUE(engine::testing::runTask(m_sets->saveSmallDomainSet(lists, oldName, *edited)));
+        const auto saved = storedNamed(form.name);
+        ASSERT_TRUE(saved);
+        EXPECT_TRUE(saved->useBloomFilter);
+        ASSERT_TRUE(saved->geositeConfig);
+        EXPECT_EQ(saved->geositeConfig->codes_size(), 1);
+    }
+    EXPECT_TRUE(shown().isEmpty()) << shown().join(' ').toStdString();
 }
 
 TEST_F(ModeAndSetActionsTest, DnsServerChangesWaitForTheNextStartAndNamesStayUnique) {
