@@ -65,6 +65,18 @@ QString addLink(const QByteArray& url, const QString& query = {}) {
 
 const QString kSub = QStringLiteral("https://sub.example.com/s?token=abc");
 
+// An https address of exactly that many characters.
+QString longAddress(qsizetype length) {
+    const QString start = QStringLiteral("https://h.example/");
+    return start + QString(length - start.size(), QLatin1Char('a'));
+}
+
+// A sign-in return link of exactly that many characters.
+QString paddedLink(qsizetype length) {
+    const QString start = QStringLiteral("ombrix://login-callback/?code=");
+    return start + QString(length - start.size(), QLatin1Char('c'));
+}
+
 INSTANTIATE_TEST_SUITE_P(
     All, DeepLinks,
     ::testing::Values(
@@ -116,6 +128,19 @@ INSTANTIATE_TEST_SUITE_P(
         LinkCase{"install_config_address_too_long",
                  QStringLiteral("ombrix://install-config?url=https://h.example/") + QString(9000, QLatin1Char('a')),
                  IgnoredLink{QStringLiteral("subscription address too long")}},
+        // The limits themselves: exactly 8 KiB of address passes, one character more does not.
+        LinkCase{"add_address_of_exactly_8_kib", addLink(longAddress(kMaxSubscriptionUrlLength).toUtf8()),
+                 AddSubscriptionLink{QString(), longAddress(kMaxSubscriptionUrlLength)}},
+        LinkCase{"add_address_one_past_8_kib", addLink(longAddress(kMaxSubscriptionUrlLength + 1).toUtf8()),
+                 IgnoredLink{QStringLiteral("subscription address too long")}},
+        LinkCase{"install_config_address_of_exactly_8_kib",
+                 QStringLiteral("ombrix://install-config?url=") + longAddress(kMaxSubscriptionUrlLength),
+                 AddSubscriptionLink{QString(), longAddress(kMaxSubscriptionUrlLength)}},
+        LinkCase{"install_config_address_one_past_8_kib",
+                 QStringLiteral("ombrix://install-config?url=") + longAddress(kMaxSubscriptionUrlLength + 1),
+                 IgnoredLink{QStringLiteral("subscription address too long")}},
+        LinkCase{"whole_link_of_exactly_16_kib", paddedLink(kMaxLinkLength), LoginCallbackLink{paddedLink(kMaxLinkLength)}},
+        LinkCase{"whole_link_one_past_16_kib", paddedLink(kMaxLinkLength + 1), IgnoredLink{QStringLiteral("link too long")}},
         LinkCase{"login_callback", QStringLiteral("ombrix://login-callback/?code=SECRET"),
                  LoginCallbackLink{QStringLiteral("ombrix://login-callback/?code=SECRET")}},
         LinkCase{"other_host", QStringLiteral("ombrix://open?x=1"), IgnoredLink{QStringLiteral("unknown link host")}},
