@@ -161,13 +161,20 @@ TEST_F(EntryActionsTest, AThousandSingleDeletesLeaveTheCoreOnTheStoredRows) {
     }
     ASSERT_TRUE(engine::testing::runTask(m_entries->addCidrs(kCustomDirect, cidrs)));
     connect();
+    // The core's own count of geo changes it took in: the journal keeps only its latest calls.
+    const std::int64_t changesBefore = stack().devcore().geoChanges();
     for (const db::Cidr& row : cidrsOf(kCustomDirect))
         engine::detach(m_entries->deleteCidr(row.id), QStringLiteral("deleteCidr"));
-    ASSERT_TRUE(processEventsUntil([this] { return cidrsOf(kCustomDirect).isEmpty(); }, std::chrono::seconds(30)));
-    ASSERT_TRUE(processEventsUntil([this] { return coreGeoDigest() == freshGeoDigest(); }, std::chrono::seconds(30)));
-    EXPECT_TRUE(holdsFor([this] { return coreGeoDigest() == freshGeoDigest(); }, std::chrono::milliseconds(500)));
-    const int updates = count(QStringLiteral("UpdateGeo"));
-    std::printf("1000 single CIDR deletes while connected: %d UpdateGeo calls\n", updates);
+    ASSERT_TRUE(processEventsUntil([this] { return cidrsOf(kCustomDirect).isEmpty(); }));
+    // The burst is over for the core once it holds the stored rows and no change is on its way.
+    const auto settled = [this] {
+        return coreGeoDigest() == freshGeoDigest() &&
+               stack().devcore().state()[QStringLiteral("inFlight")][QStringLiteral("UpdateGeo")].toInt() == 0;
+    };
+    ASSERT_TRUE(processEventsUntil(settled));
+    EXPECT_TRUE(holdsFor(settled));
+    const std::int64_t updates = stack().devcore().geoChanges() - changesBefore;
+    std::printf("1000 single CIDR deletes while connected: %lld geo updates\n", static_cast<long long>(updates));
     EXPECT_GE(updates, 1);
     EXPECT_LT(updates, 1000);
     EXPECT_EQ(stack().devcore().state()[QStringLiteral("maxInFlight")][QStringLiteral("UpdateGeo")].toInt(), 1);
