@@ -21,8 +21,8 @@ namespace engine::testing {
 inline constexpr std::chrono::seconds kTaskDeadline{120};
 
 namespace detail {
-// Where a task run by runTask leaves its end. Shared with the coroutine, which may outlive the
-// wait when the deadline passes.
+// Where a task run by runTask leaves its end, and the loop to end when it does. Shared with the
+// coroutine.
 struct TaskEndBase {
     bool done = false;
     QEventLoop* loop = nullptr;  // the wait's, while it runs
@@ -49,9 +49,9 @@ QCoro::Task<> capture(QCoro::Task<T> task, std::shared_ptr<TaskEnd<T>> end) {
     end->finish();
 }
 
-// Runs the UI loop until the task has ended. At the deadline it fails the current test and throws
-// (not an AppError, which failureOf would take for the task's own), so the test stops at the wait
-// that never ended instead of hanging in it.
+// Runs the UI loop until the task has ended. At the deadline it fails the current test and ends
+// the test program: the suite stops at the wait that never ended instead of hanging in it, and
+// nothing unwinds under the task, which still runs on what the test made.
 void waitForTaskEnd(TaskEndBase& end, std::chrono::milliseconds deadline);
 } // namespace detail
 

@@ -11,7 +11,9 @@
 
 #include <gtest/gtest.h>
 
-#include <stdexcept>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
 
 namespace engine::testing {
 
@@ -71,9 +73,15 @@ void waitForTaskEnd(TaskEndBase& end, std::chrono::milliseconds deadline) {
         end.loop = nullptr;
     }
     if (end.done) return;
-    const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(deadline).count();
-    ADD_FAILURE() << "the task did not end within " << seconds << " s";
-    throw std::runtime_error("runTask: the task did not end within " + std::to_string(seconds) + " s");
+    // The task still runs on what the test made, so the test cannot go on or unwind safely.
+    const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
+    ADD_FAILURE() << (test ? std::string(test->test_suite_name()) + "." + test->name() + ": " : std::string())
+                  << "the task did not end within "
+                  << std::chrono::duration_cast<std::chrono::seconds>(deadline).count()
+                  << " s; the test program ends here";
+    std::fflush(stdout);
+    std::fflush(stderr);
+    std::_Exit(EXIT_FAILURE);
 }
 
 } // namespace detail
