@@ -45,6 +45,13 @@ INSTANTIATE_TEST_SUITE_P(
         GoodLink{"no_auth_ipv6_list", "hysteria2://[2001:db8::9]:443,8443?obfs=none",
                  hysteriaNode(R"(address: "2001:db8::9" ports { from: 443 to: 443 } ports { from: 8443 to: 8443 })",
                               "tlsConfig {}")},
+        // Link makers spell the obfuscation's name as they like.
+        GoodLink{"obfs_name_in_mixed_case", "hy2://x@h.example?obfs=Salamander&obfs-password=p",
+                 hysteriaNode(R"(address: "h.example" port: 443)",
+                              R"(auth: "x" tlsConfig {} obfs { salamander { password: "p" } })")},
+        GoodLink{"obfs_name_in_upper_case", "hy2://x@h.example?obfs=SALAMANDER&obfs-password=p",
+                 hysteriaNode(R"(address: "h.example" port: 443)",
+                              R"(auth: "x" tlsConfig {} obfs { salamander { password: "p" } })")},
         GoodLink{"pin_with_colons", "hy2://x@h.example?pinSHA256=" + pinWithColons(),
                  hysteriaNode(R"(address: "h.example" port: 443)",
                               std::string(R"(auth: "x" tlsConfig { pinnedPeerCertificateChainSha256: ")") +
@@ -56,6 +63,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         BadLink{"unknown_obfs", "hy2://x@h.example?obfs=gost", "obfuscation \"gost\""},
         BadLink{"salamander_without_password", "hy2://x@h.example?obfs=salamander", "without a password"},
+        BadLink{"mixed_case_salamander_without_password", "hy2://x@h.example?obfs=SalaMander", "without a password"},
         BadLink{"pin_not_hex", "hy2://x@h.example?pinSHA256=zz", "not a SHA-256 digest"},
         BadLink{"pin_too_short", "hy2://x@h.example?pinSHA256=a1b2c3", "not a SHA-256 digest"},
         BadLink{"port_in_list_too_big", "hy2://x@h.example:443,70000", "not 1-65535"},

@@ -1,3 +1,4 @@
+#include "NetworkAdminRight.h"
 #include "SocketAddress.h"
 #include "TunAdapter.h"
 #include "TunDnsRelay.h"
@@ -214,6 +215,8 @@ std::map<std::string, std::string> runLabProcess() {
 
 TEST(TunAdapter, MakesXtunWithTheConfigurationRelaysItsDnsAndVanishesAtStopAndOwnerDeath) {
     if (::geteuid() != 0) GTEST_SKIP() << "needs root to make a network namespace";
+    if (!engine::testing::hasNetworkAdminRight())
+        GTEST_SKIP() << engine::testing::noNetworkAdminRightReason("the xtun adapter");
     const auto seen = runLabProcess();
     if (seen.contains("skip")) GTEST_SKIP() << seen.at("skip");
     const std::map<std::string, std::string> expected{

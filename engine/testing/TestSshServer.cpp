@@ -46,7 +46,9 @@ std::optional<TestSshServer> TestSshServer::fromEnvironment() {
     return server;
 }
 
-const char* TestSshServer::absentReason() {
+std::string TestSshServer::absentReason() {
+    if (const char* why = std::getenv("OMBRIX_TEST_SSH_ABSENT"); why && *why)
+        return std::string("no test OpenSSH server: scripts/with-test-sshd could not start one: ") + why;
     return "no test OpenSSH server: run under scripts/with-test-sshd (scripts/test does)";
 }
 

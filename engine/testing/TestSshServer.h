@@ -8,10 +8,11 @@
 namespace engine::testing {
 
 // The throwaway OpenSSH servers that scripts/with-test-sshd starts for a test run, read from
-// the environment it exports. Tests that need them skip with absentReason() when run alone.
+// the environment it exports. Tests that need them skip with absentReason() when run alone, or
+// when scripts/with-test-sshd could not start them (it says why in OMBRIX_TEST_SSH_ABSENT).
 struct TestSshServer {
     static std::optional<TestSshServer> fromEnvironment();
-    static const char* absentReason();
+    static std::string absentReason();
 
     // One call of a recording shim (sudo, shutdown, reboot, systemctl) on the server.
     struct ShimCall {

@@ -4,6 +4,7 @@
 #include "SharedPromise.h"
 
 #include "TestSupport.h"
+#include "RunTask.h"
 
 #include <QStringList>
 #include <QTimer>
@@ -79,7 +80,7 @@ TEST(ExitCleanupTest, UndoesWhatIsInPlace) {
         recorded.tunnel = c.tunnel;
         recorded.failing = c.failing;
         ExitCleanup cleanup(recorded.steps(), 2s);
-        QCoro::waitFor(c.quit ? cleanup.beforeQuit() : cleanup.beforeHide());
+        engine::testing::runTask(c.quit ? cleanup.beforeQuit() : cleanup.beforeHide());
         engine::testing::drainEvents();
         EXPECT_EQ(recorded.calls, c.calls);
         EXPECT_EQ(recorded.proxySet, c.proxyStillSet);
@@ -93,7 +94,7 @@ TEST(ExitCleanupTest, QuitWaitsForEachSlowStepInTurn) {
     recorded.tunnel = true;
     recorded.slow = {QStringLiteral("remove proxy"), QStringLiteral("unblock dns"), QStringLiteral("stop tunnel")};
     ExitCleanup cleanup(recorded.steps(), 2s);
-    QCoro::waitFor(cleanup.beforeQuit());
+    engine::testing::runTask(cleanup.beforeQuit());
     EXPECT_EQ(recorded.calls, (QStringList{"remove proxy", "remove proxy done", "unblock dns", "unblock dns done",
                                            "stop tunnel", "stop tunnel done"}));
 }
@@ -104,7 +105,7 @@ TEST(ExitCleanupTest, AStuckTunnelStopDoesNotHoldTheQuit) {
     recorded.stopHangs = true;
     ExitCleanup cleanup(recorded.steps(), 100ms);
     EXPECT_EQ(cleanup.timeLeft(), 100ms);
-    QCoro::waitFor(cleanup.beforeQuit());
+    engine::testing::runTask(cleanup.beforeQuit());
     EXPECT_EQ(recorded.calls, (QStringList{"unblock dns", "stop tunnel"}));
     // The stuck step used the whole exit's time: the rest of the end gets none of it.
     EXPECT_EQ(cleanup.timeLeft(), 0ms);

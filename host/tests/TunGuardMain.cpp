@@ -1,3 +1,4 @@
+#include "NetworkAdminRight.h"
 #include "RunAllTests.h"
 
 #include <QApplication>
@@ -34,6 +35,8 @@ std::string cgroupOfThisRun() { return "/sys/fs/cgroup/ombrix-tun-guard-test-" +
 
 std::string makeLab() {
     if (::geteuid() != 0) return "needs root to make a network namespace and a cgroup";
+    if (!engine::testing::hasNetworkAdminRight())
+        return engine::testing::noNetworkAdminRightReason("the lab's links, the tunnel and the DNS guard");
     if (::unshare(CLONE_NEWNET | CLONE_NEWNS) != 0) return std::string("no namespaces: ") + std::strerror(errno);
     ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr);
     struct statfs cgroupFs {};

@@ -54,8 +54,10 @@ QStringList gnomeIgnoreHosts(const QString& bypass) {
     for (const QString& raw : bypass.split(QLatin1Char(';'))) {
         const QString pattern = raw.trimmed();
         if (pattern.isEmpty()) continue;
-        if (pattern == QLatin1String("<local>")) {
-            hosts << QStringLiteral("localhost");
+        // GNOME matches host names and addresses apart: the loopback name needs its IPv6
+        // address beside it, as the desktop's own default list has, or ::1 goes to the proxy.
+        if (pattern == QLatin1String("<local>") || pattern.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0) {
+            hosts << QStringLiteral("localhost") << QStringLiteral("::1");
             continue;
         }
         const auto match = numericPrefix.match(pattern);

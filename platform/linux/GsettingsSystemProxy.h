@@ -44,7 +44,7 @@ private:
 };
 
 // The ";"-separated bypass patterns as GNOME ignore-hosts: numeric prefixes such as "10.*"
-// become networks ("10.0.0.0/8"), "<local>" becomes the plain host names, others stay.
+// become networks ("10.0.0.0/8"), "localhost" and "<local>" become localhost and ::1, others stay.
 QStringList gnomeIgnoreHosts(const QString& bypass);
 
 // A text as a GVariant string literal.

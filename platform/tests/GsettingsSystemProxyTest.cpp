@@ -1,3 +1,4 @@
+#include "QtPrinters.h"
 #include "RunTask.h"
 
 #include "channels/ChannelError.h"
@@ -13,6 +14,13 @@
 
 using namespace platform::linux;
 using engine::testing::runTask;
+
+namespace platform::linux {
+// Failure messages name the key and its value.
+void PrintTo(const GsettingsValue& value, std::ostream* out) {
+    *out << (value.schema + QLatin1Char(' ') + value.key + QStringLiteral(" = ") + value.value).toStdString();
+}
+} // namespace platform::linux
 
 namespace {
 
@@ -51,7 +59,7 @@ TEST(GsettingsSystemProxy, SetsTheProxyAndPutsTheUsersOwnSettingBack) {
     EXPECT_EQ(gsettings.values.value("org.gnome.system.proxy.http host"), QStringLiteral("'127.0.0.1'"));
     EXPECT_EQ(gsettings.values.value("org.gnome.system.proxy.https port"), QStringLiteral("1080"));
     EXPECT_EQ(gsettings.values.value("org.gnome.system.proxy ignore-hosts"),
-              QStringLiteral("['localhost', '127.0.0.0/8', '10.0.0.0/8', '172.16.0.0/16', '192.168.0.0/16', '*.lan']"));
+              QStringLiteral("['localhost', '::1', '127.0.0.0/8', '10.0.0.0/8', '172.16.0.0/16', '192.168.0.0/16', '*.lan']"));
     EXPECT_EQ(gsettings.calls.last(), QStringLiteral("gsettings set org.gnome.system.proxy mode 'manual'"));
 
     // A second set keeps the first saved setting, not our own.
@@ -60,6 +68,27 @@ TEST(GsettingsSystemProxy, SetsTheProxyAndPutsTheUsersOwnSettingBack) {
     EXPECT_EQ(gsettings.values, before);
     const qsizetype restoreStart = gsettings.calls.size() - 6;
     EXPECT_EQ(gsettings.calls[restoreStart], QStringLiteral("gsettings set org.gnome.system.proxy mode 'manual'"));
+}
+
+TEST(GsettingsSystemProxy, BypassPatternsBecomeTheDesktopsNetworksAndNames) {
+    const std::pair<const char*, QStringList> cases[] = {
+        {"10.*", {"10.0.0.0/8"}},
+        {"172.16.*", {"172.16.0.0/16"}},
+        {"192.168.1.*", {"192.168.1.0/24"}},
+        {" 192.168.1.* ;;", {"192.168.1.0/24"}},
+        {"192.168.1.1", {"192.168.1.1"}},
+        {"192.168.1.2.*", {"192.168.1.2.*"}},  // no prefix of four octets
+        {"1234.*", {"1234.*"}},
+        {"*.lan", {"*.lan"}},
+        // The loopback name goes with its IPv6 address, as in the desktop's own default list.
+        {"localhost", {"localhost", "::1"}},
+        {"<local>", {"localhost", "::1"}},
+        {"localhost;<local>;::1", {"localhost", "::1"}},
+    };
+    for (const auto& [bypass, hosts] : cases) {
+        SCOPED_TRACE(bypass);
+        EXPECT_EQ(gnomeIgnoreHosts(QString::fromLatin1(bypass)), hosts);
+    }
 }
 
 TEST(GsettingsSystemProxy, RemoveWithoutSetChangesNothing) {

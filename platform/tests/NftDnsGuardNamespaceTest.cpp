@@ -1,3 +1,4 @@
+#include "NetworkAdminRight.h"
 #include "guard/DnsGuardEngine.h"
 #include "linux/DesktopUrlLauncher.h"
 #include "linux/NftFilterPlatform.h"
@@ -432,6 +433,8 @@ std::map<std::string, std::string> runLabProcess() {
 
 TEST(NftDnsGuard, InNamespacesBlocksEveryOtherSenderOutsideTunnelAndLoopbackAndVanishesOnUndoAndOwnerDeath) {
     if (::geteuid() != 0) GTEST_SKIP() << "needs root to make network namespaces and cgroups";
+    if (!engine::testing::hasNetworkAdminRight())
+        GTEST_SKIP() << engine::testing::noNetworkAdminRightReason("the nftables table and the lab's links");
     const std::map<std::string, std::string> seen = runLabProcess();
     if (seen.contains("skip")) GTEST_SKIP() << seen.at("skip");
     ASSERT_EQ(seen.at("wired"), "yes");

@@ -1,4 +1,5 @@
 #include "TaskRunner.h"
+#include "RunTask.h"
 
 namespace core::testing {
 
@@ -16,7 +17,7 @@ QCoro::Task<> capture(QCoro::Task<> task, QString& failure) {
 
 QString failureOf(QCoro::Task<> task) {
     QString failure;
-    QCoro::waitFor(capture(std::move(task), failure));
+    engine::testing::runTask(capture(std::move(task), failure));
     return failure;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "AppError.h"
+#include "RunTask.h"
 
 #include <QCoroTask>
 #include <QString>
@@ -10,7 +11,6 @@
 namespace core::testing {
 
 // Runs the task to its end on a nested UI loop; the error's text, or empty on success.
-// (QCoro::waitFor alone never returns when the task throws.)
 QString failureOf(QCoro::Task<> task);
 
 // The task's value, or nothing with failure set to the error's text.
@@ -25,7 +25,7 @@ std::optional<T> resultOf(QCoro::Task<T> task, QString& failure) {
         }
     };
     failure.clear();
-    QCoro::waitFor(capture(std::move(task), result, failure));
+    engine::testing::runTask(capture(std::move(task), result, failure));
     return result;
 }
 

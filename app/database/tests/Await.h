@@ -1,41 +1,15 @@
 #pragma once
 
-#include <QCoroTask>
+#include "RunTask.h"
 
-#include <exception>
-#include <optional>
-#include <type_traits>
+#include <QCoroTask>
 
 namespace db::testing {
 
-// QCoro::waitFor never returns when the task throws; this one rethrows the task's exception.
+// The task's result, its exception rethrown; a task that never ends fails the test.
 template <typename T>
 T awaitTask(QCoro::Task<T> task) {
-    std::exception_ptr error;
-    if constexpr (std::is_void_v<T>) {
-        auto wrapper = [&]() -> QCoro::Task<bool> {
-            try {
-                co_await std::move(task);
-            } catch (...) {
-                error = std::current_exception();
-            }
-            co_return true;
-        };
-        QCoro::waitFor(wrapper());
-        if (error) std::rethrow_exception(error);
-    } else {
-        auto wrapper = [&]() -> QCoro::Task<std::optional<T>> {
-            try {
-                co_return co_await std::move(task);
-            } catch (...) {
-                error = std::current_exception();
-            }
-            co_return std::nullopt;
-        };
-        auto result = QCoro::waitFor(wrapper());
-        if (error) std::rethrow_exception(error);
-        return std::move(*result);
-    }
+    return engine::testing::runTask(std::move(task));
 }
 
 } // namespace db::testing

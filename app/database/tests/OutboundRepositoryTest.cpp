@@ -286,6 +286,25 @@ TEST_F(Repository, TakenRowsOfALargeListAreTheListedRowsEachMadeOnce) {
     EXPECT_EQ(making, 1) << "only the row that failed was left unfinished";
 }
 
+TEST_F(Repository, ReadingByIdsReturnsEveryAskedRowOfAListLongerThanAChunk) {
+    // Past two chunks of the read, with the last one short: each chunk's first and last row count.
+    QList<OutboundHandler> rows;
+    for (int i = 0; i < 1001; ++i) rows.push_back(node("n" + std::to_string(i)));
+    auto r = repository();
+    wait(r.addHandlersToGroup(std::move(rows), "g"));
+    std::vector<std::int64_t> ids;
+    for (const auto& row : wait(r.getHandlers())) ids.push_back(row.id);
+    ASSERT_EQ(ids.size(), 1001u);
+    std::sort(ids.begin(), ids.end());
+    std::vector<std::int64_t> asked(ids.rbegin(), ids.rend());
+    asked.push_back(ids.back() + 1000);  // no such row
+    std::vector<std::int64_t> read;
+    for (const auto& row : wait(r.getHandlersByIds(asked))) read.push_back(row.id);
+    std::sort(read.begin(), read.end());
+    EXPECT_EQ(read, ids);
+    EXPECT_TRUE(wait(r.getHandlersByIds({})).isEmpty());
+}
+
 TEST_F(Repository, DeletingASubscriptionTakesItsNodesAndMemberships) {
     auto r = repository();
     const auto sub = addSubscription("https://a");

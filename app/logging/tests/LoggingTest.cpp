@@ -4,6 +4,7 @@
 #include "Log.h"
 #include "LogFileNames.h"
 #include "LoggingService.h"
+#include "RunTask.h"
 
 #include <QDir>
 #include <QFile>
@@ -70,7 +71,7 @@ TEST(LogFileNames, FollowTheirFormats) {
 
 TEST_F(LoggingServiceTest, FirstStartWithNoPreferencesLogsToFileAndUploadsOnce) {
     LoggingService service(deps());
-    QCoro::waitFor(service.configureLogging());
+    engine::testing::runTask(service.configureLogging());
     EXPECT_TRUE(service.isFileLoggingOn());
     EXPECT_TRUE(QDir(appLogs()).exists());
     EXPECT_TRUE(QDir(QDir(m_dir.path()).filePath("tunnel_logs")).exists());
@@ -84,7 +85,7 @@ TEST_F(LoggingServiceTest, FirstStartWithNoPreferencesLogsToFileAndUploadsOnce) 
 TEST_F(LoggingServiceTest, SharingOffCreatesNoFolderWritesNothingAndUploadsNothing) {
     m_prefs["shareLog"] = false;
     LoggingService service(deps());
-    QCoro::waitFor(service.configureLogging());
+    engine::testing::runTask(service.configureLogging());
     engine::reportError("start error", "boom");
     EXPECT_FALSE(QDir(appLogs()).exists());
     EXPECT_EQ(m_made, 0);
@@ -93,26 +94,26 @@ TEST_F(LoggingServiceTest, SharingOffCreatesNoFolderWritesNothingAndUploadsNothi
 
 TEST_F(LoggingServiceTest, OffAndOnAgainLeavesExactlyOneRunningUpload) {
     LoggingService service(deps());
-    QCoro::waitFor(service.initLogging());
-    QCoro::waitFor(service.initLogging());  // a repeated start replaces, never adds
+    engine::testing::runTask(service.initLogging());
+    engine::testing::runTask(service.initLogging());  // a repeated start replaces, never adds
     EXPECT_EQ(m_running, 1);
-    QCoro::waitFor(service.disableLogging());
+    engine::testing::runTask(service.disableLogging());
     EXPECT_EQ(m_running, 0);
     engine::reportError("after off", "x");
     EXPECT_FALSE(latest().contains("after off"));
-    QCoro::waitFor(service.initLogging());
+    engine::testing::runTask(service.initLogging());
     EXPECT_EQ(m_running, 1);
 }
 
 TEST_F(LoggingServiceTest, OnlyErrorsReachTheFileInTheBoxedLayout) {
     LoggingService service(deps());
-    QCoro::waitFor(service.initLogging());
+    engine::testing::runTask(service.initLogging());
     auto file = spdlog::get(engine::kFileLoggerName);
     ASSERT_TRUE(file);
     file->warn("a warning");
     file->info("some info");
     file->error("an error");
-    QCoro::waitFor(service.flushFileLogger());
+    engine::testing::runTask(service.flushFileLogger());
     const QByteArray text = latest();
     EXPECT_FALSE(text.contains("a warning"));
     EXPECT_FALSE(text.contains("some info"));
@@ -131,8 +132,8 @@ TEST_F(LoggingServiceTest, LogFoldersAndTheLogFileAreTheUsersAlone) {
     ASSERT_TRUE(setFileMode(appLogs(), 0755));
     m_prefs = {{"enableDebugLog", true}};
     LoggingService service(deps());
-    QCoro::waitFor(service.configureLogging());
-    QCoro::waitFor(service.buildCoreLoggerConfig());
+    engine::testing::runTask(service.configureLogging());
+    engine::testing::runTask(service.buildCoreLoggerConfig());
     for (const char* folder : {LogFolders::kAppLogs, LogFolders::kTunnelLogs, LogFolders::kDebugLogs}) {
         SCOPED_TRACE(folder);
         EXPECT_EQ(fileMode(QDir(m_dir.path()).filePath(folder)), 0700);
@@ -142,7 +143,7 @@ TEST_F(LoggingServiceTest, LogFoldersAndTheLogFileAreTheUsersAlone) {
 
 TEST_F(LoggingServiceTest, CoreLoggerConfigDefaultsAndDebugFile) {
     LoggingService service(deps());
-    CoreLoggerSettings config = QCoro::waitFor(service.buildCoreLoggerConfig());
+    CoreLoggerSettings config = engine::testing::runTask(service.buildCoreLoggerConfig());
     EXPECT_EQ(config.logLevel, CoreLoggerSettings::Level::Disabled);
     EXPECT_FALSE(config.filePath);
     EXPECT_FALSE(config.userLog);
@@ -154,7 +155,7 @@ TEST_F(LoggingServiceTest, CoreLoggerConfigDefaultsAndDebugFile) {
 
     m_prefs = {{"enableDebugLog", true}, {"enableLog", true}, {"showApp", true}, {"shareLog", false}};
     m_clock.setNow(QDateTime(QDate(2025, 3, 4), QTime(5, 6, 7, 89)));
-    config = QCoro::waitFor(service.buildCoreLoggerConfig());
+    config = engine::testing::runTask(service.buildCoreLoggerConfig());
     EXPECT_EQ(config.logLevel, CoreLoggerSettings::Level::Debug);
     EXPECT_EQ(config.filePath, QDir(m_dir.path()).filePath("debug_logs/2025-03-04 05_06_07.089.txt"));
     EXPECT_TRUE(config.userLog);

@@ -50,7 +50,7 @@ void LogStackTest::SetUp() {
     m_stack = std::make_unique<core::testing::DevcoreStack>(QStringLiteral(DEVCORE_LIBRARY_PATH), m_dir.path());
     m_stack->devcore().reset();
     m_stack->settings().setInboundMode(settings::InboundMode::systemProxy);
-    QCoro::waitFor(m_stack->start());
+    engine::testing::runTask(m_stack->start());
 }
 
 void LogStackTest::TearDown() {

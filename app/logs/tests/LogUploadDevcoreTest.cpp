@@ -50,7 +50,7 @@ protected:
         m_stack->settings().setInboundMode(settings::InboundMode::systemProxy);
         m_logging = std::make_unique<logging::LoggingService>(logging::LoggingService::Dependencies{
             m_dir.path(), [this](const QString& key) { return m_stack->settings().storedBool(key); }, {}, m_clock});
-        QCoro::waitFor(m_stack->start());
+        engine::testing::runTask(m_stack->start());
         m_stack->devcore().configure(QJsonObject{{QStringLiteral("uploadLogKey"), QString::fromLatin1(m_key)}});
     }
     void TearDown() override {

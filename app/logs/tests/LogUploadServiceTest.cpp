@@ -121,6 +121,8 @@ TEST_F(LogUploadServiceTest, FailedSendsKeepEveryFileForTheNextUpload) {
     LogUploadSender sender(target(), api, clock);
     auto service = makeService(sender);
     QCoro::Task<> upload = service->uploadLogs();
+    // The retry waits its 30 seconds on the clock; a wait that never ends fails in runTask.
+    ASSERT_TRUE(engine::testing::processEventsUntil([&] { return clock.sleeperCount() > 0; }));
     clock.advance(30s);
     engine::testing::runTask(std::move(upload));
     EXPECT_EQ(api.requests.size(), 2u);

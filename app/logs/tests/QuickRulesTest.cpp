@@ -125,7 +125,7 @@ TEST_F(QuickRulesTest, AnAddressThatIsNeitherADomainNorAnIpAddsNothing) {
 }
 
 TEST_F(QuickRulesTest, ADatabaseFailureIsLoggedAsAnErrorAndAddsNothing) {
-    QCoro::waitFor(m_stack->database().run([](db::Connection& c) { c.exec(QStringLiteral("DROP TABLE apps")); }));
+    engine::testing::runTask(m_stack->database().run([](db::Connection& c) { c.exec(QStringLiteral("DROP TABLE apps")); }));
     engine::testing::CapturedLog log;
     EXPECT_FALSE(runTask(rules().addAppKeywordRule(QStringLiteral("tool"), RuleSide::proxy)));
     EXPECT_TRUE(log.contains("error add app name error: ")) << log.text();

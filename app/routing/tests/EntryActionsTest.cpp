@@ -10,6 +10,7 @@
 #include "AppDatabase.h"
 #include "Detach.h"
 #include "TestSupport.h"
+#include "RunTask.h"
 
 #include <QCoroTask>
 #include <QJsonArray>
@@ -28,12 +29,12 @@ const QString kCustomDirect = QStringLiteral("自定义直连");
 class EntryActionsTest : public RoutingStackFixture {
 protected:
     QList<db::GeoDomain> domainsOf(const QString& set) {
-        return QCoro::waitFor(database().run([set](db::Connection& c) {
+        return engine::testing::runTask(database().run([set](db::Connection& c) {
             return db::selectWhere<db::GeoDomainsTable>(c, db::Condition::equals(QStringLiteral("domain_set_name"), set));
         }));
     }
     QList<db::Cidr> cidrsOf(const QString& set) {
-        return QCoro::waitFor(database().run([set](db::Connection& c) {
+        return engine::testing::runTask(database().run([set](db::Connection& c) {
             return db::selectWhere<db::CidrsTable>(c, db::Condition::equals(QStringLiteral("ip_set_name"), set));
         }));
     }
@@ -46,7 +47,7 @@ protected:
 
 TEST_F(EntryActionsTest, ADomainGoesToTheTableThenToTheConnectedCore) {
     connect();
-    const auto added = QCoro::waitFor(m_entries->addDomain(kCustomProxy, Domain::RootDomain, QStringLiteral("example.com")));
+    const auto added = engine::testing::runTask(m_entries->addDomain(kCustomProxy, Domain::RootDomain, QStringLiteral("example.com")));
     EXPECT_TRUE(added.stored);
     ASSERT_TRUE(reachesAndStays([this] { return count(QStringLiteral("AddGeoDomain")) == 1; }));
     const QJsonObject request = requests(QStringLiteral("AddGeoDomain")).front();
@@ -57,11 +58,11 @@ TEST_F(EntryActionsTest, ADomainGoesToTheTableThenToTheConnectedCore) {
     ASSERT_EQ(rows.size(), 1);
 
     // A duplicate is stored once and sent again; single domains are not geo updates.
-    EXPECT_TRUE(QCoro::waitFor(m_entries->addDomain(kCustomProxy, Domain::RootDomain, QStringLiteral("example.com"))).stored);
+    EXPECT_TRUE(engine::testing::runTask(m_entries->addDomain(kCustomProxy, Domain::RootDomain, QStringLiteral("example.com"))).stored);
     EXPECT_TRUE(reachesAndStays([this] { return count(QStringLiteral("AddGeoDomain")) == 2; }));
     EXPECT_EQ(domainsOf(kCustomProxy).size(), 1);
 
-    EXPECT_TRUE(QCoro::waitFor(m_entries->deleteDomain(rows.front())));
+    EXPECT_TRUE(engine::testing::runTask(m_entries->deleteDomain(rows.front())));
     EXPECT_TRUE(domainsOf(kCustomProxy).isEmpty());
     ASSERT_TRUE(reachesAndStays([this] { return count(QStringLiteral("RemoveGeoDomain")) == 1; }));
     EXPECT_EQ(requests(QStringLiteral("RemoveGeoDomain")).front()[QStringLiteral("domainSetName")].toString(), kCustomProxy);
@@ -71,11 +72,11 @@ TEST_F(EntryActionsTest, ADomainGoesToTheTableThenToTheConnectedCore) {
 }
 
 TEST_F(EntryActionsTest, WhileDisconnectedNothingIsSentAndTheNextStartCarriesTheRows) {
-    EXPECT_TRUE(QCoro::waitFor(m_entries->addDomain(kCustomProxy, Domain::RootDomain, QStringLiteral("example.com"))).stored);
+    EXPECT_TRUE(engine::testing::runTask(m_entries->addDomain(kCustomProxy, Domain::RootDomain, QStringLiteral("example.com"))).stored);
     const auto rows = domainsOf(kCustomProxy);
     ASSERT_EQ(rows.size(), 1);
-    EXPECT_TRUE(QCoro::waitFor(m_entries->addDomain(kCustomProxy, Domain::Full, QStringLiteral("kept.example"))).stored);
-    EXPECT_TRUE(QCoro::waitFor(m_entries->deleteDomain(rows.front())));
+    EXPECT_TRUE(engine::testing::runTask(m_entries->addDomain(kCustomProxy, Domain::Full, QStringLiteral("kept.example"))).stored);
+    EXPECT_TRUE(engine::testing::runTask(m_entries->deleteDomain(rows.front())));
     EXPECT_TRUE(holdsFor([this] { return coreChanges().isEmpty(); }));
 
     connect();
@@ -90,10 +91,10 @@ TEST_F(EntryActionsTest, WhileDisconnectedNothingIsSentAndTheNextStartCarriesThe
 
 TEST_F(EntryActionsTest, ADomainThatFailsItsCheckIsNeitherStoredNorSent) {
     connect();
-    const auto regex = QCoro::waitFor(m_entries->addDomain(kCustomProxy, Domain::Regex, QStringLiteral("(unclosed")));
+    const auto regex = engine::testing::runTask(m_entries->addDomain(kCustomProxy, Domain::Regex, QStringLiteral("(unclosed")));
     EXPECT_FALSE(regex.stored);
     EXPECT_EQ(regex.checkError, QStringLiteral("Invalid regular expression"));
-    const auto blank = QCoro::waitFor(m_entries->addDomain(kCustomProxy, Domain::Plain, QStringLiteral("   ")));
+    const auto blank = engine::testing::runTask(m_entries->addDomain(kCustomProxy, Domain::Plain, QStringLiteral("   ")));
     EXPECT_FALSE(blank.stored);
     EXPECT_FALSE(blank.checkError.has_value());
     EXPECT_TRUE(holdsFor([this] { return count(QStringLiteral("AddGeoDomain")) == 0; }));
@@ -103,10 +104,10 @@ TEST_F(EntryActionsTest, ADomainThatFailsItsCheckIsNeitherStoredNorSent) {
 
 // The core must not drop a domain that the table keeps.
 TEST_F(EntryActionsTest, AFailedDomainDeleteIsShownAndNotSent) {
-    EXPECT_TRUE(QCoro::waitFor(m_entries->addDomain(kCustomProxy, Domain::Full, QStringLiteral("a.example"))).stored);
+    EXPECT_TRUE(engine::testing::runTask(m_entries->addDomain(kCustomProxy, Domain::Full, QStringLiteral("a.example"))).stored);
     connect();
     failWrites(QStringLiteral("geo_domains"), QStringLiteral("DELETE"), QStringLiteral("disk is full"));
-    EXPECT_FALSE(QCoro::waitFor(m_entries->deleteDomain(domainsOf(kCustomProxy).front())));
+    EXPECT_FALSE(engine::testing::runTask(m_entries->deleteDomain(domainsOf(kCustomProxy).front())));
     EXPECT_TRUE(holdsFor([this] { return count(QStringLiteral("RemoveGeoDomain")) == 0; }));
     EXPECT_EQ(domainsOf(kCustomProxy).size(), 1);
     EXPECT_EQ(shown(), QStringList{QStringLiteral("The change was not saved: The disk is full. Free some space and try again.\nDetails: disk is full")});
@@ -116,7 +117,7 @@ TEST_F(EntryActionsTest, AnIpPasteIsOneTransactionAndOneGeoUpdate) {
     connect();
     const IpLines lines = parseIpLines(u"10.0.0.0/24\n\n2001:db8::/32\n192.168.1.1\n10.0.0.0/24");
     ASSERT_TRUE(lines.isValid());
-    EXPECT_TRUE(QCoro::waitFor(m_entries->addCidrs(kCustomDirect, toCidrs(lines.ranges))));
+    EXPECT_TRUE(engine::testing::runTask(m_entries->addCidrs(kCustomDirect, toCidrs(lines.ranges))));
     EXPECT_EQ(cidrsOf(kCustomDirect).size(), 3);
     EXPECT_TRUE(reachesAndStays([this] { return count(QStringLiteral("UpdateGeo")) == 1; }));
     const auto set = geoSetNamed(requests(QStringLiteral("UpdateGeo")).back()[QStringLiteral("geo")].toObject(),
@@ -132,7 +133,7 @@ TEST_F(EntryActionsTest, AFailedPasteStoresNoneOfItsLines) {
     execSql(QStringLiteral("CREATE TRIGGER fail_second BEFORE INSERT ON cidrs WHEN (SELECT count(*) FROM cidrs) >= 1 "
                            "BEGIN SELECT RAISE(ABORT, 'disk is full'); END"));
     const IpLines lines = parseIpLines(u"10.0.0.0/24\n10.1.0.0/16");
-    EXPECT_FALSE(QCoro::waitFor(m_entries->addCidrs(kCustomDirect, toCidrs(lines.ranges))));
+    EXPECT_FALSE(engine::testing::runTask(m_entries->addCidrs(kCustomDirect, toCidrs(lines.ranges))));
     EXPECT_TRUE(cidrsOf(kCustomDirect).isEmpty());
     EXPECT_EQ(shown(), QStringList{QStringLiteral("The change was not saved: The disk is full. Free some space and try again.\nDetails: disk is full")});
     EXPECT_TRUE(holdsFor([this] { return count(QStringLiteral("UpdateGeo")) == 0; }));
@@ -163,9 +164,9 @@ TEST_F(EntryActionsTest, APastedListOfDomainsStoresThePassingOnesAndNamesTheRest
 
 TEST_F(EntryActionsTest, AnAppEntryIsAGeoUpdateAndBlankTextAddsNothing) {
     connect();
-    EXPECT_FALSE(QCoro::waitFor(m_entries->addApp(QStringLiteral("代理"), x::AppId::Keyword, QStringLiteral("  "))));
+    EXPECT_FALSE(engine::testing::runTask(m_entries->addApp(QStringLiteral("代理"), x::AppId::Keyword, QStringLiteral("  "))));
     EXPECT_TRUE(holdsFor([this] { return count(QStringLiteral("UpdateGeo")) == 0; }));
-    EXPECT_TRUE(QCoro::waitFor(m_entries->addApp(QStringLiteral("代理"), x::AppId::Keyword, QStringLiteral("chrome"))));
+    EXPECT_TRUE(engine::testing::runTask(m_entries->addApp(QStringLiteral("代理"), x::AppId::Keyword, QStringLiteral("chrome"))));
     EXPECT_TRUE(reachesAndStays([this] { return count(QStringLiteral("UpdateGeo")) == 1; }));
     EXPECT_EQ(coreGeoDigest(), freshGeoDigest());
 }
@@ -181,15 +182,22 @@ TEST_F(EntryActionsTest, AThousandSingleDeletesLeaveTheCoreOnTheStoredRows) {
         cidr.set_prefix(24);
         cidrs << cidr;
     }
-    ASSERT_TRUE(QCoro::waitFor(m_entries->addCidrs(kCustomDirect, cidrs)));
+    ASSERT_TRUE(engine::testing::runTask(m_entries->addCidrs(kCustomDirect, cidrs)));
     connect();
+    // The core's own count of geo changes it took in: the journal keeps only its latest calls.
+    const std::int64_t changesBefore = stack().devcore().geoChanges();
     for (const db::Cidr& row : cidrsOf(kCustomDirect))
         engine::detach(m_entries->deleteCidr(row.id), QStringLiteral("deleteCidr"));
-    ASSERT_TRUE(processEventsUntil([this] { return cidrsOf(kCustomDirect).isEmpty(); }, std::chrono::seconds(30)));
-    ASSERT_TRUE(processEventsUntil([this] { return coreGeoDigest() == freshGeoDigest(); }, std::chrono::seconds(30)));
-    EXPECT_TRUE(holdsFor([this] { return coreGeoDigest() == freshGeoDigest(); }, std::chrono::milliseconds(500)));
-    const int updates = count(QStringLiteral("UpdateGeo"));
-    std::printf("1000 single CIDR deletes while connected: %d UpdateGeo calls\n", updates);
+    ASSERT_TRUE(processEventsUntil([this] { return cidrsOf(kCustomDirect).isEmpty(); }));
+    // The burst is over for the core once it holds the stored rows and no change is on its way.
+    const auto settled = [this] {
+        return coreGeoDigest() == freshGeoDigest() &&
+               stack().devcore().state()[QStringLiteral("inFlight")][QStringLiteral("UpdateGeo")].toInt() == 0;
+    };
+    ASSERT_TRUE(processEventsUntil(settled));
+    EXPECT_TRUE(holdsFor(settled));
+    const std::int64_t updates = stack().devcore().geoChanges() - changesBefore;
+    std::printf("1000 single CIDR deletes while connected: %lld geo updates\n", static_cast<long long>(updates));
     EXPECT_GE(updates, 1);
     EXPECT_LT(updates, 1000);
     EXPECT_EQ(stack().devcore().state()[QStringLiteral("maxInFlight")][QStringLiteral("UpdateGeo")].toInt(), 1);
@@ -208,7 +216,7 @@ TEST_F(EntryActionsTest, TheEditorsAndTheBuilderReadThroughTheSetNameIndexes) {
     };
     for (const QString& sql : reads) {
         SCOPED_TRACE(sql.toStdString());
-        const QString plan = QCoro::waitFor(database().run([sql](db::Connection& c) {
+        const QString plan = engine::testing::runTask(database().run([sql](db::Connection& c) {
             auto statement = c.prepare(QStringLiteral("EXPLAIN QUERY PLAN ") + sql);
             statement.bindText(1, QStringLiteral("x"));
             QString detail;

@@ -26,7 +26,7 @@ void RoutingStackFixture::SetUp() {
     m_stack = std::make_unique<core::testing::DevcoreStack>(QStringLiteral(DEVCORE_LIBRARY_PATH), m_dir.path());
     m_stack->devcore().reset();
     m_stack->devcore().configure(QStringLiteral(R"({"strictReferences": true})"));
-    QCoro::waitFor(m_stack->start());
+    engine::testing::runTask(m_stack->start());
     ASSERT_TRUE(processEventsUntil(
         [this] { return m_stack->connection().state().status == core::XStatus::disconnected; }));
     m_geo = std::make_unique<CoreGeoDomains>(m_stack->coreController());
@@ -77,7 +77,7 @@ void RoutingStackFixture::disconnect() {
 }
 
 void RoutingStackFixture::execSql(const QString& sql) {
-    QCoro::waitFor(database().run([sql](db::Connection& connection) { connection.exec(sql); }));
+    engine::testing::runTask(database().run([sql](db::Connection& connection) { connection.exec(sql); }));
 }
 
 namespace {
@@ -97,7 +97,7 @@ QString digestOf(const google::protobuf::Message& message) {
 } // namespace
 
 QString RoutingStackFixture::freshGeoDigest() {
-    const x::YxConfig config = QCoro::waitFor(m_stack->runConfigBuilder().buildRunConfig(std::nullopt));
+    const x::YxConfig config = engine::testing::runTask(m_stack->runConfigBuilder().buildRunConfig(std::nullopt));
     return digestOf(config.geo());
 }
 

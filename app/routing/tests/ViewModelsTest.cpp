@@ -9,6 +9,7 @@
 #include "AppDatabase.h"
 #include "Detach.h"
 #include "TestSupport.h"
+#include "RunTask.h"
 
 #include <QCoroTask>
 
@@ -37,11 +38,11 @@ TEST_F(ViewModelsTest, AnEditorFollowsItsSetAndDropsTheOneItLeft) {
     ASSERT_TRUE(processEventsUntil([&] { return model.state().isLoaded; }));
     EXPECT_TRUE(model.state().rows.isEmpty());
 
-    QCoro::waitFor(m_entries->addDomain(QStringLiteral("自定义代理"), Domain::Full, QStringLiteral("a.example")));
+    engine::testing::runTask(m_entries->addDomain(QStringLiteral("自定义代理"), Domain::Full, QStringLiteral("a.example")));
     ASSERT_TRUE(processEventsUntil([&] { return model.state().rows.size() == 1; }));
 
     model.showSet(QStringLiteral("自定义直连"));
-    QCoro::waitFor(m_entries->addDomain(QStringLiteral("自定义代理"), Domain::Full, QStringLiteral("b.example")));
+    engine::testing::runTask(m_entries->addDomain(QStringLiteral("自定义代理"), Domain::Full, QStringLiteral("b.example")));
     ASSERT_TRUE(processEventsUntil([&] { return model.state().isLoaded; }));
     engine::testing::processEventsFor();
     EXPECT_EQ(model.state().setName, QStringLiteral("自定义直连"));
@@ -89,44 +90,44 @@ TEST_F(ViewModelsTest, ALargeSetShowsItsFirstPageThenEveryRow) {
 
 TEST_F(ViewModelsTest, DeletingTheSelectedSetSelectsTheFirstRemainingOrNone) {
     SetPageModel page(SetPage::app, *m_sets);
-    QCoro::waitFor(page.load());
+    engine::testing::runTask(page.load());
     EXPECT_EQ(page.state().selected, QStringLiteral("代理"));
-    ASSERT_TRUE(QCoro::waitFor(page.saveAppSet(std::nullopt, QStringLiteral("游戏"))));
+    ASSERT_TRUE(engine::testing::runTask(page.saveAppSet(std::nullopt, QStringLiteral("游戏"))));
     page.select(QStringLiteral("游戏"));
-    ASSERT_TRUE(QCoro::waitFor(page.deleteSet(SetKind::app, QStringLiteral("游戏"))));
+    ASSERT_TRUE(engine::testing::runTask(page.deleteSet(SetKind::app, QStringLiteral("游戏"))));
     EXPECT_EQ(page.state().selected, QStringLiteral("代理"));
 
     execSql(QStringLiteral("DELETE FROM app_sets"));
-    QCoro::waitFor(page.load());
+    engine::testing::runTask(page.load());
     EXPECT_FALSE(page.state().selected.has_value());
-    ASSERT_TRUE(QCoro::waitFor(page.saveAppSet(std::nullopt, QStringLiteral("只有"))));
+    ASSERT_TRUE(engine::testing::runTask(page.saveAppSet(std::nullopt, QStringLiteral("只有"))));
     page.select(QStringLiteral("只有"));
-    ASSERT_TRUE(QCoro::waitFor(page.deleteSet(SetKind::app, QStringLiteral("只有"))));
+    ASSERT_TRUE(engine::testing::runTask(page.deleteSet(SetKind::app, QStringLiteral("只有"))));
     EXPECT_FALSE(page.state().selected.has_value());
     EXPECT_TRUE(page.state().appSets.isEmpty());
 }
 
 TEST_F(ViewModelsTest, AFailedWriteLeavesThePageAsItWasAndShowsWhy) {
     SetPageModel page(SetPage::domain, *m_sets);
-    QCoro::waitFor(page.load());
-    ASSERT_TRUE(QCoro::waitFor(page.saveSmallDomainSet(std::nullopt, db::AtomicDomainSet{"mine", {}, true})));
+    engine::testing::runTask(page.load());
+    ASSERT_TRUE(engine::testing::runTask(page.saveSmallDomainSet(std::nullopt, db::AtomicDomainSet{"mine", {}, true})));
     page.select(QStringLiteral("mine"));
     const SetPageState before = page.state();
     execSql(QStringLiteral("CREATE TRIGGER no_delete BEFORE DELETE ON atomic_domain_sets BEGIN "
                            "SELECT RAISE(ABORT, 'disk I/O error'); END"));
-    EXPECT_FALSE(QCoro::waitFor(page.deleteSet(SetKind::smallDomain, QStringLiteral("mine"))));
+    EXPECT_FALSE(engine::testing::runTask(page.deleteSet(SetKind::smallDomain, QStringLiteral("mine"))));
     EXPECT_EQ(page.state(), before);
     EXPECT_EQ(shown(), QStringList{QStringLiteral("The change was not saved: The disk could not be read or written. Check the disk and "
                                                    "try again.\nDetails: disk I/O error")});
     // A name the table already holds, which the page's lists did not know: the same-name text.
     execSql(QStringLiteral("INSERT INTO atomic_domain_sets (name) VALUES ('elsewhere')"));
-    EXPECT_FALSE(QCoro::waitFor(page.saveSmallDomainSet(std::nullopt, db::AtomicDomainSet{"elsewhere", {}, true})));
+    EXPECT_FALSE(engine::testing::runTask(page.saveSmallDomainSet(std::nullopt, db::AtomicDomainSet{"elsewhere", {}, true})));
     EXPECT_EQ(page.state(), before);
     EXPECT_EQ(shown().back(), QStringLiteral("Set name cannot be duplicated"));
 }
 
 TEST_F(ViewModelsTest, ASupersededLoadOfTheRouteModesIsDropped) {
-    ASSERT_TRUE(QCoro::waitFor(m_routeModes->add(NewRouteModeChoice{QStringLiteral("A"), std::nullopt})).has_value());
+    ASSERT_TRUE(engine::testing::runTask(m_routeModes->add(NewRouteModeChoice{QStringLiteral("A"), std::nullopt})).has_value());
     RouteModeListModel list(*m_routeModes);
     std::vector<int> sizesShown;
     auto subscription = list.states().subscribe([&](const RouteModeListState& state) {
@@ -137,7 +138,7 @@ TEST_F(ViewModelsTest, ASupersededLoadOfTheRouteModesIsDropped) {
     engine::detach(database().run([](db::Connection& c) {
         c.exec(QStringLiteral("INSERT INTO custom_route_modes (name, router_config) VALUES ('B', x'')"));
     }), QStringLiteral("insert"));
-    QCoro::waitFor(list.load());
+    engine::testing::runTask(list.load());
     engine::testing::processEventsFor();
     EXPECT_EQ(list.state().customModes.size(), 2);
     EXPECT_EQ(sizesShown, std::vector<int>{2});
@@ -145,8 +146,8 @@ TEST_F(ViewModelsTest, ASupersededLoadOfTheRouteModesIsDropped) {
 
 TEST_F(ViewModelsTest, AFailedRouteModeSaveShowsTheStoredRules) {
     RouteModeListModel list(*m_routeModes);
-    QCoro::waitFor(list.load());
-    QCoro::waitFor(list.add(NewRouteModeChoice{QStringLiteral("模式"), settings::DefaultRouteMode::white}));
+    engine::testing::runTask(list.load());
+    engine::testing::runTask(list.add(NewRouteModeChoice{QStringLiteral("模式"), settings::DefaultRouteMode::white}));
     ASSERT_EQ(list.state().customModes.size(), 1);
     EXPECT_EQ(list.state().chosen, ChosenRouteMode(settings::DefaultRouteMode::black));
     db::CustomRouteMode edited = list.state().customModes.front();
@@ -154,23 +155,23 @@ TEST_F(ViewModelsTest, AFailedRouteModeSaveShowsTheStoredRules) {
     edited.routerConfig.mutable_rules()->RemoveLast();
     execSql(QStringLiteral("CREATE TRIGGER no_update BEFORE UPDATE ON custom_route_modes BEGIN "
                            "SELECT RAISE(ABORT, 'database is locked'); END"));
-    QCoro::waitFor(list.save(edited));
+    engine::testing::runTask(list.save(edited));
     EXPECT_EQ(list.state().customModes.front().routerConfig.rules_size(), storedRules);
     EXPECT_EQ(shown(), QStringList{QStringLiteral("The change was not saved: The database is in use. Try again in a moment; if it keeps "
                                                    "failing, restart Ombrix.\nDetails: database is locked")});
 
     execSql(QStringLiteral("DROP TRIGGER no_update"));
-    QCoro::waitFor(list.save(edited));
+    engine::testing::runTask(list.save(edited));
     EXPECT_EQ(list.state().customModes.front().routerConfig.rules_size(), storedRules - 1);
     list.choose(edited.id);
-    QCoro::waitFor(list.remove(edited.id));
+    engine::testing::runTask(list.remove(edited.id));
     EXPECT_TRUE(list.state().customModes.isEmpty());
     EXPECT_EQ(list.state().chosen, ChosenRouteMode(settings::DefaultRouteMode::black));
 }
 
 TEST_F(ViewModelsTest, ModelsDestroyedWhileTheirCallsWaitAreLeftAloneAndTheWritesStand) {
     const auto added = [&](const char* name, std::optional<settings::DefaultRouteMode> from) {
-        return *QCoro::waitFor(m_routeModes->add(NewRouteModeChoice{QString::fromUtf8(name), from}));
+        return *engine::testing::runTask(m_routeModes->add(NewRouteModeChoice{QString::fromUtf8(name), from}));
     };
     db::CustomRouteMode edited = added("A", settings::DefaultRouteMode::white);
     const db::CustomRouteMode deleted = added("B", std::nullopt);
@@ -179,9 +180,9 @@ TEST_F(ViewModelsTest, ModelsDestroyedWhileTheirCallsWaitAreLeftAloneAndTheWrite
     edited.routerConfig.mutable_rules()->RemoveLast();
     auto modes = std::make_unique<RouteModeListModel>(*m_routeModes);
     auto sets = std::make_unique<SetPageModel>(SetPage::domain, *m_sets);
-    QCoro::waitFor(modes->load());
-    QCoro::waitFor(sets->load());
-    ASSERT_TRUE(QCoro::waitFor(sets->saveSmallDomainSet(std::nullopt, db::AtomicDomainSet{"old", {}, true})));
+    engine::testing::runTask(modes->load());
+    engine::testing::runTask(sets->load());
+    ASSERT_TRUE(engine::testing::runTask(sets->saveSmallDomainSet(std::nullopt, db::AtomicDomainSet{"old", {}, true})));
 
     // Every call is waiting on the database when its model goes, as when its page closes.
     int ended = 0;
@@ -201,14 +202,14 @@ TEST_F(ViewModelsTest, ModelsDestroyedWhileTheirCallsWaitAreLeftAloneAndTheWrite
 
     QStringList modeNames;
     int editedRules = -1;
-    for (const db::CustomRouteMode& row : QCoro::waitFor(m_routeModes->loadAll())) {
+    for (const db::CustomRouteMode& row : engine::testing::runTask(m_routeModes->loadAll())) {
         modeNames << row.name;
         if (row.id == edited.id) editedRules = row.routerConfig.rules_size();
     }
     EXPECT_EQ(modeNames, (QStringList{"A", "C"}));
     EXPECT_EQ(editedRules, storedRules - 1);
     QStringList setNames;
-    for (const db::AtomicDomainSet& row : QCoro::waitFor(m_sets->loadDomainSets()).small) setNames << row.name;
+    for (const db::AtomicDomainSet& row : engine::testing::runTask(m_sets->loadDomainSets()).small) setNames << row.name;
     EXPECT_TRUE(setNames.contains(QStringLiteral("new"))) << setNames.join(u',').toStdString();
     EXPECT_FALSE(setNames.contains(QStringLiteral("old")));
 }

@@ -65,6 +65,18 @@ QString addLink(const QByteArray& url, const QString& query = {}) {
 
 const QString kSub = QStringLiteral("https://sub.example.com/s?token=abc");
 
+// An https address of exactly that many characters.
+QString longAddress(qsizetype length) {
+    const QString start = QStringLiteral("https://h.example/");
+    return start + QString(length - start.size(), QLatin1Char('a'));
+}
+
+// A sign-in return link of exactly that many characters.
+QString paddedLink(qsizetype length) {
+    const QString start = QStringLiteral("ombrix://login-callback/?code=");
+    return start + QString(length - start.size(), QLatin1Char('c'));
+}
+
 INSTANTIATE_TEST_SUITE_P(
     All, DeepLinks,
     ::testing::Values(
@@ -116,6 +128,19 @@ INSTANTIATE_TEST_SUITE_P(
         LinkCase{"install_config_address_too_long",
                  QStringLiteral("ombrix://install-config?url=https://h.example/") + QString(9000, QLatin1Char('a')),
                  IgnoredLink{QStringLiteral("subscription address too long")}},
+        // The limits themselves: exactly 8 KiB of address passes, one character more does not.
+        LinkCase{"add_address_of_exactly_8_kib", addLink(longAddress(kMaxSubscriptionUrlLength).toUtf8()),
+                 AddSubscriptionLink{QString(), longAddress(kMaxSubscriptionUrlLength)}},
+        LinkCase{"add_address_one_past_8_kib", addLink(longAddress(kMaxSubscriptionUrlLength + 1).toUtf8()),
+                 IgnoredLink{QStringLiteral("subscription address too long")}},
+        LinkCase{"install_config_address_of_exactly_8_kib",
+                 QStringLiteral("ombrix://install-config?url=") + longAddress(kMaxSubscriptionUrlLength),
+                 AddSubscriptionLink{QString(), longAddress(kMaxSubscriptionUrlLength)}},
+        LinkCase{"install_config_address_one_past_8_kib",
+                 QStringLiteral("ombrix://install-config?url=") + longAddress(kMaxSubscriptionUrlLength + 1),
+                 IgnoredLink{QStringLiteral("subscription address too long")}},
+        LinkCase{"whole_link_of_exactly_16_kib", paddedLink(kMaxLinkLength), LoginCallbackLink{paddedLink(kMaxLinkLength)}},
+        LinkCase{"whole_link_one_past_16_kib", paddedLink(kMaxLinkLength + 1), IgnoredLink{QStringLiteral("link too long")}},
         LinkCase{"login_callback", QStringLiteral("ombrix://login-callback/?code=SECRET"),
                  LoginCallbackLink{QStringLiteral("ombrix://login-callback/?code=SECRET")}},
         LinkCase{"other_host", QStringLiteral("ombrix://open?x=1"), IgnoredLink{QStringLiteral("unknown link host")}},
@@ -258,67 +283,17 @@ TEST(DeepLinkSource, AConfirmationLeftOpenHoldsBackTheNextLink) {
     EXPECT_EQ(shell.added.size(), 2);
 }
 
-TEST(UrlScheme, DesktopEntryHandlesTheSchemeAndBecomesTheDefault) {
+// The desktop entry's own text is the platform module's to test; here, who registers.
+TEST(UrlScheme, OnlyANonAdministratorRunRegistersTheScheme) {
     QTemporaryDir dir;
-    const QString data = dir.filePath(QStringLiteral("data"));
-    const QString config = dir.filePath(QStringLiteral("config"));
-    QDir().mkpath(config);
-    {
-        QFile existing(config + QStringLiteral("/mimeapps.list"));
-        ASSERT_TRUE(existing.open(QIODevice::WriteOnly));
-        existing.write("[Default Applications]\ntext/html=firefox.desktop\nx-scheme-handler/ombrix=old.desktop\n"
-                       "\n[Added Associations]\nimage/png=viewer.desktop;\n");
-    }
-    platform::linux::DesktopEntryUrlSchemeRegistrar registrar(data, config, QStringLiteral("Ombrix"));
+    platform::linux::DesktopEntryUrlSchemeRegistrar registrar(dir.filePath(QStringLiteral("data")),
+                                                              dir.filePath(QStringLiteral("config")),
+                                                              QStringLiteral("Ombrix"));
     EXPECT_FALSE(registerUrlScheme(registrar, QStringLiteral("/opt/ombrix/ombrix"), true));
     EXPECT_FALSE(QFile::exists(registrar.desktopFilePath(QStringLiteral("ombrix"))));
-    EXPECT_TRUE(registerUrlScheme(registrar, QStringLiteral("/opt/my apps/ombrix"), false));
-
-    QFile entry(registrar.desktopFilePath(QStringLiteral("ombrix")));
-    ASSERT_TRUE(entry.open(QIODevice::ReadOnly));
-    const QByteArray text = entry.readAll();
-    EXPECT_TRUE(text.contains("Exec=\"/opt/my apps/ombrix\" %u\n")) << text.toStdString();
-    EXPECT_TRUE(text.contains("MimeType=x-scheme-handler/ombrix;\n"));
-    EXPECT_TRUE(text.contains("NoDisplay=true\n"));
-    EXPECT_TRUE(text.contains("Actions=quit;\n\n[Desktop Action quit]\nName=Quit\nName[zh_CN]=退出\n"
-                              "Exec=\"/opt/my apps/ombrix\" --quit\n"))
-        << text.toStdString();
-
-    QFile mime(registrar.mimeAppsPath());
-    ASSERT_TRUE(mime.open(QIODevice::ReadOnly));
-    EXPECT_EQ(mime.readAll(), QByteArray("[Default Applications]\ntext/html=firefox.desktop\n"
-                                         "x-scheme-handler/ombrix=ombrix-url-handler.desktop\n\n"
-                                         "[Added Associations]\nimage/png=viewer.desktop;\n"));
-}
-
-TEST(UrlScheme, ExecArgumentsEscapeWhatTheFormatReserves) {
-    using platform::linux::desktopExecArgument;
-    // Written as the file holds them: the quoted form's escapes are escaped once more.
-    const std::pair<const char*, const char*> cases[] = {
-        {"/usr/bin/ombrix", "/usr/bin/ombrix"},
-        {"/home/u/.local/opt/Ombrix-2.1_x86+64@a=b,c/ombrix", "/home/u/.local/opt/Ombrix-2.1_x86+64@a=b,c/ombrix"},
-        {"/100%", "/100%%"},
-        {"/opt/my apps/ombrix", R"("/opt/my apps/ombrix")"},
-        {"/a\tb", "\"/a\tb\""},
-        {"/a\"b`c$d", R"("/a\\"b\\`c\\$d")"},
-        {"/back\\slash", R"("/back\\\\slash")"},
-        {"/it's", R"("/it's")"},
-        {"~/o", R"("~/o")"},
-        {"/a<b>c|d&e;f", R"("/a<b>c|d&e;f")"},
-        {"/a*b?c#d(e)", R"x("/a*b?c#d(e)")x"},
-        {"/50% off", R"("/50%% off")"},
-        {"", R"("")"},
-    };
-    for (const auto& [argument, written] : cases) {
-        SCOPED_TRACE(argument);
-        EXPECT_EQ(desktopExecArgument(QString::fromUtf8(argument)), QString::fromUtf8(written));
-    }
-    EXPECT_THROW(desktopExecArgument(QStringLiteral("/a\nb")), engine::AppError);
-    using platform::linux::withDefaultApplication;
-    EXPECT_EQ(withDefaultApplication(QString(), QStringLiteral("k"), QStringLiteral("v")),
-              QStringLiteral("[Default Applications]\nk=v\n"));
-    EXPECT_EQ(withDefaultApplication(QStringLiteral("[Other]\na=b\n"), QStringLiteral("k"), QStringLiteral("v")),
-              QStringLiteral("[Other]\na=b\n\n[Default Applications]\nk=v\n"));
+    EXPECT_TRUE(registerUrlScheme(registrar, QStringLiteral("/opt/ombrix/ombrix"), false));
+    EXPECT_TRUE(QFile::exists(registrar.desktopFilePath(QStringLiteral("ombrix"))));
+    EXPECT_TRUE(QFile::exists(registrar.mimeAppsPath()));
 }
 
 } // namespace

@@ -65,7 +65,7 @@ protected:
         x::RouterConfig router;
         router.add_rules()->set_selectortag(toProxySelector ? "代理" : "my-selector");
         const QByteArray bytes = QByteArray::fromStdString(router.SerializeAsString());
-        const auto id = QCoro::waitFor(m_database->run([bytes, name](db::Connection& connection) {
+        const auto id = engine::testing::runTask(m_database->run([bytes, name](db::Connection& connection) {
             auto insert = connection.prepare(
                 QStringLiteral("INSERT INTO custom_route_modes (name, router_config) VALUES (?, ?)"));
             insert.bindText(1, name);

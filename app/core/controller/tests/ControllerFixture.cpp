@@ -3,6 +3,7 @@
 #include "AppDatabase.h"
 #include "SettingsStore.h"
 #include "TestSupport.h"
+#include "RunTask.h"
 
 #include <QCoroTask>
 
@@ -20,7 +21,7 @@ void ControllerFixture::SetUp() {
     m_stack = std::make_unique<DevcoreStack>(QStringLiteral(DEVCORE_LIBRARY_PATH), m_dir.path(), std::move(options));
     m_stack->devcore().reset();
     // Opened (with its default rows) before anything watches it, as at the application's start.
-    QCoro::waitFor(m_stack->openDatabase());
+    engine::testing::runTask(m_stack->openDatabase());
     m_settings = &m_stack->settings();
     m_database = &m_stack->database();
     m_tunnel = &m_stack->tunnel();
@@ -70,11 +71,11 @@ QCoro::Task<QString> captureFailure(QCoro::Task<> task) {
 } // namespace
 
 QString ControllerFixture::failureOf(QCoro::Task<> task) {
-    return QCoro::waitFor(captureFailure(std::move(task)));
+    return engine::testing::runTask(captureFailure(std::move(task)));
 }
 
 void ControllerFixture::execSql(const QString& sql, const QString& changedTable) {
-    QCoro::waitFor(m_database->run([sql, changedTable](db::Connection& connection) {
+    engine::testing::runTask(m_database->run([sql, changedTable](db::Connection& connection) {
         connection.exec(sql);
         if (!changedTable.isEmpty()) connection.noteChange(changedTable, db::UpdateKind::Insert);
     }));

@@ -3,6 +3,7 @@
 #include "AppDatabase.h"
 
 #include "TestSupport.h"
+#include "RunTask.h"
 
 #include <QJsonArray>
 
@@ -33,7 +34,7 @@ protected:
     // Every live-query rerun the changes so far caused has been delivered: the worker takes
     // jobs in order and hands their results back in order.
     void databaseCaughtUp() {
-        QCoro::waitFor(m_database->run([](db::Connection&) {}));
+        engine::testing::runTask(m_database->run([](db::Connection&) {}));
         engine::testing::drainEvents();
     }
     // The geo snapshot that the last UpdateGeo carried.
@@ -143,7 +144,7 @@ TEST_F(CoreControllerStreamsTest, GeoUpdatesAreOneAtATimeAndTheNewestLandsLast) 
     // Both go out in the one request after the first; a request of their own each would come
     // one delay later.
     EXPECT_TRUE(reachesAndStays([&] { return updates() == 2; }, kUpdateGeoDelay + engine::testing::kQuietWindow));
-    EXPECT_EQ(lastGeoSnapshot(), QString::fromStdString(QCoro::waitFor(m_builder->snapshotName())));
+    EXPECT_EQ(lastGeoSnapshot(), QString::fromStdString(engine::testing::runTask(m_builder->snapshotName())));
     EXPECT_EQ(updates(), 2);
     EXPECT_EQ(m_stack->devcore().state()[QStringLiteral("maxInFlight")][QStringLiteral("UpdateGeo")].toInt(), 1);
 }
@@ -160,7 +161,7 @@ TEST_F(CoreControllerStreamsTest, AChangeMadeWhileConnectingReachesTheCoreOnce) 
     const auto updates = [this] { return m_stack->devcore().count(QStringLiteral("UpdateGeo")); };
     EXPECT_TRUE(reachesAndStays([&] { return updates() == 1; }));
     EXPECT_EQ(updates(), 1);
-    EXPECT_EQ(lastGeoSnapshot(), QString::fromStdString(QCoro::waitFor(m_builder->snapshotName())));
+    EXPECT_EQ(lastGeoSnapshot(), QString::fromStdString(engine::testing::runTask(m_builder->snapshotName())));
 }
 
 TEST_F(CoreControllerStreamsTest, AnUnchangedStartSendsNoGeoUpdate) {

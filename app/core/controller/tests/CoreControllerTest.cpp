@@ -4,6 +4,7 @@
 #include "ClientServiceClient.h"
 #include "SettingsStore.h"
 #include "TestSupport.h"
+#include "RunTask.h"
 
 #include <QDir>
 #include <QHostAddress>
@@ -331,15 +332,15 @@ TEST_F(CoreControllerTest, ClientNeedsACertificateFromAStart) {
     EXPECT_EQ(failureOf([this]() -> QCoro::Task<> { co_await m_controller->getXClient(); }()),
               QStringLiteral("certificate not found"));
     connect(settings::InboundMode::systemProxy);
-    auto first = QCoro::waitFor(m_controller->getXClient());
-    auto second = QCoro::waitFor(m_controller->getXClient());
+    auto first = engine::testing::runTask(m_controller->getXClient());
+    auto second = engine::testing::runTask(m_controller->getXClient());
     EXPECT_EQ(first.get(), second.get());
     EXPECT_EQ(failureOf(m_controller->notifyHandlerChange()), QString());
 }
 
 TEST_F(CoreControllerTest, SelfExitRemovesTheProxyUndoesTheBlockAndAReconnectWorks) {
     connect(settings::InboundMode::systemProxy);
-    const auto oldClient = QCoro::waitFor(m_controller->getXClient());
+    const auto oldClient = engine::testing::runTask(m_controller->getXClient());
 
     m_stack->devcore().triggerExit(QStringLiteral("core crashed"));
     ASSERT_TRUE(waitForStatus(YxStatus::disconnected));
@@ -350,7 +351,7 @@ TEST_F(CoreControllerTest, SelfExitRemovesTheProxyUndoesTheBlockAndAReconnectWor
     EXPECT_FALSE(m_controller->systemProxySet());
 
     connect(settings::InboundMode::systemProxy);
-    EXPECT_NE(QCoro::waitFor(m_controller->getXClient()), oldClient);
+    EXPECT_NE(engine::testing::runTask(m_controller->getXClient()), oldClient);
     EXPECT_EQ(failureOf(m_controller->notifyHandlerChange()), QString());
     EXPECT_EQ(m_stack->devcore().count(QStringLiteral("NotifyHandlerChange")), 1);
 }

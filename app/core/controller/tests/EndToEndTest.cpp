@@ -53,7 +53,7 @@ protected:
     }
     void start(bool runningAsAdmin = true) {
         m_stack->adminRights.elevated = runningAsAdmin;
-        QCoro::waitFor(m_stack->start());
+        engine::testing::runTask(m_stack->start());
         // A node, as a user who connects has: without one the connect says traffic goes direct.
         x::HandlerConfig node;
         node.mutable_outbound()->set_tag("n");
@@ -97,7 +97,7 @@ protected:
         rule->set_outboundtag("direct");
         rule->add_srccidrs("10.0.0.0/8");
         const QByteArray bytes = QByteArray::fromStdString(router.SerializeAsString());
-        const auto id = QCoro::waitFor(m_stack->database().run([bytes](db::Connection& connection) {
+        const auto id = engine::testing::runTask(m_stack->database().run([bytes](db::Connection& connection) {
             auto insert = connection.prepare(
                 QStringLiteral("INSERT INTO custom_route_modes (name, router_config) VALUES ('lan direct', ?)"));
             insert.bindBlob(1, bytes);
@@ -162,7 +162,7 @@ TEST_F(EndToEndTest, AnIpRangeRowSendsOneGeoUpdate) {
     cidr.set_ip(std::string("\x0a\x00\x00\x00", 4));
     cidr.set_prefix(8);
     const QByteArray bytes = QByteArray::fromStdString(cidr.SerializeAsString());
-    QCoro::waitFor(m_stack->database().run([bytes](db::Connection& connection) {
+    engine::testing::runTask(m_stack->database().run([bytes](db::Connection& connection) {
         auto insert = connection.prepare(QStringLiteral(
             "INSERT INTO cidrs (ip_set_name, cidr) SELECT name, ? FROM atomic_ip_sets ORDER BY name LIMIT 1"));
         insert.bindBlob(1, bytes);

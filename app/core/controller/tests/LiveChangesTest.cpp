@@ -3,6 +3,7 @@
 #include "AppDatabase.h"
 #include "SettingsStore.h"
 #include "TestSupport.h"
+#include "RunTask.h"
 
 #include <QJsonArray>
 
@@ -45,7 +46,7 @@ protected:
         x::RouterConfig router;
         router.add_rules()->set_selectortag("my-selector");
         const QByteArray bytes = QByteArray::fromStdString(router.SerializeAsString());
-        QCoro::waitFor(m_database->run([bytes](db::Connection& connection) {
+        engine::testing::runTask(m_database->run([bytes](db::Connection& connection) {
             auto insert = connection.prepare(
                 QStringLiteral("INSERT INTO custom_route_modes (name, router_config) VALUES ('mine', ?)"));
             insert.bindBlob(1, bytes);

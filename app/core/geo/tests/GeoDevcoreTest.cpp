@@ -15,6 +15,7 @@ using engine::testing::LocalHttpServer;
 
 #include "FakeClock.h"
 #include "Stream.h"
+#include "RunTask.h"
 
 #include <QTemporaryDir>
 
@@ -78,7 +79,7 @@ class GeoDevcoreTest : public ::testing::Test {
 protected:
     GeoDevcoreTest() : m_library(m_loader.load()), m_controls(*m_library) {
         m_controls.reset();
-        QCoro::waitFor(startXApiClient(m_client, {m_loader, m_ports, m_dir.filePath("app.db"), m_status}));
+        engine::testing::runTask(startXApiClient(m_client, {m_loader, m_ports, m_dir.filePath("app.db"), m_status}));
         // Nodes as the repository hands them out: fastest first.
         m_nodes.nodes = {outboundNamed("9"), outboundNamed("4"), outboundNamed("1")};
     }

@@ -1,6 +1,7 @@
 #include "TaskFailure.h"
 
 #include "AppError.h"
+#include "RunTask.h"
 
 namespace core::testing {
 
@@ -15,6 +16,6 @@ QCoro::Task<std::optional<QString>> catchFailure(QCoro::Task<> task) {
 }
 } // namespace
 
-std::optional<QString> failureOf(QCoro::Task<> task) { return QCoro::waitFor(catchFailure(std::move(task))); }
+std::optional<QString> failureOf(QCoro::Task<> task) { return engine::testing::runTask(catchFailure(std::move(task))); }
 
 } // namespace core::testing

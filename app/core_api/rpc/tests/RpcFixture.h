@@ -5,6 +5,7 @@
 #include "ClientServiceClient.h"
 #include "FakeCore.h"
 #include "TestCertificate.h"
+#include "RunTask.h"
 
 #include <gtest/gtest.h>
 
@@ -44,10 +45,10 @@ QCoro::Task<std::optional<engine::AppError>> failureOf(QCoro::Task<T> call) {
     co_return failure;
 }
 
-// The error a call fails with. QCoro::waitFor() alone never returns from a task that throws.
+// The error a call fails with, or none.
 template <typename T>
 std::optional<engine::AppError> errorOf(QCoro::Task<T> call) {
-    return QCoro::waitFor(failureOf(std::move(call)));
+    return engine::testing::runTask(failureOf(std::move(call)));
 }
 
 // A fake core and both clients on one channel made by the channel factory, all with one

@@ -1,6 +1,7 @@
 #include "MessageFiller.h"
 #include "RpcFixture.h"
 #include "TestSupport.h"
+#include "RunTask.h"
 
 #include <google/protobuf/unknown_field_set.h>
 
@@ -51,7 +52,7 @@ public:
             test.core().script(path, {{reply.SerializeAsString()}, grpc::Status::OK});
 
             const Reply received =
-                QCoro::waitFor((test.template client<Client>().*operation)(request));
+                engine::testing::runTask((test.template client<Client>().*operation)(request));
             EXPECT_TRUE(sameMessage(received, reply));
             test.expectSent(path, request);
         };
@@ -67,7 +68,7 @@ public:
             ASSERT_EQ(reply.failednodes_size(), 2);
             test.core().script(path, {{reply.SerializeAsString()}, grpc::Status::OK});
 
-            const UpdateSubscriptionReply received = QCoro::waitFor(test.api().updateSubscription(request));
+            const UpdateSubscriptionReply received = engine::testing::runTask(test.api().updateSubscription(request));
             EXPECT_EQ(received.failedNodes, (engine::TextLines{reply.failednodes(0), reply.failednodes(1)}));
             reply.clear_failednodes();
             EXPECT_TRUE(sameMessage(received.summary, reply));

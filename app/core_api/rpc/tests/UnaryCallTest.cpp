@@ -2,6 +2,7 @@
 #include "TestSupport.h"
 
 #include "Executor.h"
+#include "RunTask.h"
 
 #include <google/protobuf/unknown_field_set.h>
 
@@ -51,7 +52,7 @@ TEST_F(RpcFixture, UnaryCallResumesOnTheUiThread) {
     reply.set_hasglobalv6(true);
     core().script("/x.api.Api/DefaultNICHasGlobalV6", {{reply.SerializeAsString()}});
 
-    EXPECT_TRUE(QCoro::waitFor(resumedOnUiThread(api())));
+    EXPECT_TRUE(engine::testing::runTask(resumedOnUiThread(api())));
     // An empty request travels as an empty payload.
     ASSERT_EQ(core().calls().size(), 1u);
     EXPECT_TRUE(core().calls()[0].request.empty());
@@ -61,7 +62,7 @@ TEST_F(RpcFixture, ReplyWithUnknownFieldsKeepsThem) {
     // ping = 7, then field 9 (varint 1), which HandlerUsableResponse does not declare.
     core().script(kHandlerUsable, {{std::string("\x08\x07\x48\x01", 4)}});
 
-    const auto reply = QCoro::waitFor(api().handlerUsable({}));
+    const auto reply = engine::testing::runTask(api().handlerUsable({}));
     EXPECT_EQ(reply.ping(), 7);
     const auto& unknown = reply.GetReflection()->GetUnknownFields(reply);
     ASSERT_EQ(unknown.field_count(), 1);
@@ -83,7 +84,7 @@ TEST_F(RpcFixture, ReplyAboveGrpcsDefaultLimitArrives) {
     reply.set_data(std::string(20 * 1024 * 1024, 'd'));
     core().script("/x.api.Api/Download", {{reply.SerializeAsString()}});
 
-    const auto received = QCoro::waitFor(api().download({}));
+    const auto received = engine::testing::runTask(api().download({}));
     EXPECT_EQ(received.data().size(), reply.data().size());
 }
 
@@ -95,7 +96,7 @@ TEST_F(RpcFixture, UpdateReplyOfManyFailedLinesArrivesWholeOverTheChannel) {
     for (int i = 0; i < 200'000; ++i) reply.add_failednodes(i % 3 == 0 ? "节点 " + std::to_string(i) : std::to_string(i));
     core().script("/x.api.Api/UpdateSubscription", {{reply.SerializeAsString()}});
 
-    const auto received = QCoro::waitFor(api().updateSubscription({}));
+    const auto received = engine::testing::runTask(api().updateSubscription({}));
     ASSERT_EQ(received.failedNodes.size(), 200'000);
     for (int i : {0, 1, 99'999, 199'999})
         EXPECT_EQ(received.failedNodes.at(i), QString::fromStdString(reply.failednodes(i)));

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "QtPrinters.h"
+
 #include "FieldErrors.h"
 
 #include "AppLocalizations.h"
@@ -11,9 +13,6 @@
 
 #include <ostream>
 #include <string>
-
-// Failure messages show texts as text.
-inline void PrintTo(const QString& text, std::ostream* out) { *out << '"' << text.toStdString() << '"'; }
 
 namespace google::protobuf {
 class Message;

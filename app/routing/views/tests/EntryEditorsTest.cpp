@@ -11,6 +11,7 @@
 #include "BuiltInNames.h"
 #include "TableOps.h"
 #include "TestSupport.h"
+#include "RunTask.h"
 
 #include <QAbstractItemModel>
 #include <QComboBox>
@@ -84,8 +85,8 @@ TEST_F(EntryEditorsTest, EachEditorsHeaderFollowsItsOptions) {
 
 TEST_F(EntryEditorsTest, GroupsByTypeAndDoubleClickDeletesAnEntryButNotALabel) {
     using x::common::geo::Domain;
-    ASSERT_TRUE(QCoro::waitFor(m_entries->addDomain(set, Domain::Full, QStringLiteral("exact.example"))).stored);
-    ASSERT_TRUE(QCoro::waitFor(m_entries->addDomain(set, Domain::Plain, QStringLiteral("keyword"))).stored);
+    ASSERT_TRUE(engine::testing::runTask(m_entries->addDomain(set, Domain::Full, QStringLiteral("exact.example"))).stored);
+    ASSERT_TRUE(engine::testing::runTask(m_entries->addDomain(set, Domain::Plain, QStringLiteral("keyword"))).stored);
     auto editor = open();
     ASSERT_TRUE(processEventsUntil([&] { return chipCount(*editor) == 6; }));
     const QStringList expected{QStringLiteral("Keyword"), QStringLiteral("keyword"), QStringLiteral("Root Domain"),
@@ -143,7 +144,7 @@ TEST_F(EntryEditorsTest, IpEditorShowsRangesInRowOrderAndDoubleClickDeletes) {
     loopback[15] = '\x01';
     v6.set_ip(loopback);
     v6.set_prefix(128);
-    ASSERT_TRUE(QCoro::waitFor(m_entries->addCidrs(set, {v4, v6})));
+    ASSERT_TRUE(engine::testing::runTask(m_entries->addCidrs(set, {v4, v6})));
     IpListEditor editor(database(), *m_entries, set, EntryEditorOptions{true, false}, settings::AppLocalizations(settings::Language::en));
     editor.resize(600, 300);
     editor.show();
@@ -212,8 +213,8 @@ protected:
 };
 
 TEST_F(AppListEditorTest, WideShowsGroupedChipsAndNarrowALineList) {
-    ASSERT_TRUE(QCoro::waitFor(m_entries->addApp(appSet, x::AppId::Exact, QStringLiteral("C:\\a.exe"))));
-    ASSERT_TRUE(QCoro::waitFor(m_entries->addApp(appSet, x::AppId::Keyword, QStringLiteral("chrome"))));
+    ASSERT_TRUE(engine::testing::runTask(m_entries->addApp(appSet, x::AppId::Exact, QStringLiteral("C:\\a.exe"))));
+    ASSERT_TRUE(engine::testing::runTask(m_entries->addApp(appSet, x::AppId::Keyword, QStringLiteral("chrome"))));
     auto editor = openApps({true, false}, 600);
     const auto chipTexts = [&] {
         QStringList texts;

@@ -21,6 +21,7 @@
 #include "TestSupport.h"
 #include "Theme.h"
 #include "WindowWidthModel.h"
+#include "RunTask.h"
 
 #include <QComboBox>
 #include <QDialog>
@@ -136,7 +137,7 @@ TEST_F(RuleFormsTest, AnAddedModeJoinsLastUnchosenAndItsMenuDeletesIt) {
     agree->click();
     ASSERT_TRUE(processEventsUntil([&] { return view.chips()->keys().size() == 3; }));
     EXPECT_EQ(view.shownRules(), view.defaultRules());
-    EXPECT_TRUE(QCoro::waitFor(m_routeModes->loadAll()).isEmpty());
+    EXPECT_TRUE(engine::testing::runTask(m_routeModes->loadAll()).isEmpty());
 }
 
 TEST_F(RuleFormsTest, ALanguageChangeRetextsTheOpenTabs) {
@@ -227,13 +228,13 @@ TEST_F(RuleFormsTest, AddedServerGetsACardAndTheBuiltInCardsCannotBeEditedOrDele
     QTest::mouseClick(window.findChild<QPushButton*>(QStringLiteral("editorSave")), Qt::LeftButton);
     ASSERT_TRUE(processEventsUntil([&] { return view.cards().size() == 4; }));
     EXPECT_EQ(view.entries().last().name, QStringLiteral("Mine"));
-    EXPECT_EQ(QCoro::waitFor(m_dnsServers->loadStored()).size(), 1);
+    EXPECT_EQ(engine::testing::runTask(m_dnsServers->loadStored()).size(), 1);
 
     QToolButton* remove = view.cards().back()->findChild<QToolButton*>(QStringLiteral("deleteDnsServer"));
     ASSERT_NE(remove, nullptr);
     QTest::mouseClick(remove, Qt::LeftButton);
     ASSERT_TRUE(processEventsUntil([&] { return view.cards().size() == 3; }));
-    EXPECT_TRUE(QCoro::waitFor(m_dnsServers->loadStored()).isEmpty());
+    EXPECT_TRUE(engine::testing::runTask(m_dnsServers->loadStored()).isEmpty());
 }
 
 TEST_F(RuleFormsTest, BuiltInRulesExplainMatchingOpenToTheirLinesAndFollowTheLanguage) {
@@ -282,7 +283,7 @@ TEST_F(RuleFormsTest, TheServerChipMovesUnderTheTitleBelowSixHundred) {
 TEST_F(RuleFormsTest, TargetChipsFollowTheirNodeAndAnEditedRuleChoosesIt) {
     db::OutboundHandler node;
     node.config.mutable_outbound()->set_tag("Tokyo 01");
-    const db::OutboundHandler stored = QCoro::waitFor(db::OutboundRepository(database()).addHandlerToDefaultGroup(node));
+    const db::OutboundHandler stored = engine::testing::runTask(db::OutboundRepository(database()).addHandlerToDefaultGroup(node));
     const auto rule = [](std::string outbound, std::string selector) {
         x::RuleConfig r;
         r.set_outboundtag(outbound);
@@ -310,17 +311,17 @@ TEST_F(RuleFormsTest, TargetChipsFollowTheirNodeAndAnEditedRuleChoosesIt) {
     db::OutboundRepository repository(database());
     RuleTargetChip chip(database(), rule(std::to_string(stored.id), ""), en);
     ASSERT_TRUE(processEventsUntil([&] { return chip.text() == QStringLiteral("Tokyo 01"); }));
-    const db::OutboundHandler other = QCoro::waitFor(repository.addHandlerToDefaultGroup(node));
-    QCoro::waitFor(repository.deleteHandlers({other.id}));
+    const db::OutboundHandler other = engine::testing::runTask(repository.addHandlerToDefaultGroup(node));
+    engine::testing::runTask(repository.deleteHandlers({other.id}));
     EXPECT_TRUE(engine::testing::holdsFor([&] { return chip.text() == QStringLiteral("Tokyo 01"); }))
         << "another node's deletion leaves it";
-    QCoro::waitFor(repository.deleteHandlers({stored.id}));
+    engine::testing::runTask(repository.deleteHandlers({stored.id}));
     ASSERT_TRUE(processEventsUntil([&] { return chip.showsDeletedNode(); }));
     EXPECT_EQ(chip.text(), QStringLiteral("Deleted Node"));
     chip.retranslate(zh);
     EXPECT_EQ(chip.text(), QStringLiteral("已删除的节点"));
 
-    const db::OutboundHandler again = QCoro::waitFor(repository.addHandlerToDefaultGroup(node));
+    const db::OutboundHandler again = engine::testing::runTask(repository.addHandlerToDefaultGroup(node));
     RouterRuleFormView form(database(), rule(std::to_string(again.id), ""), en);
     ASSERT_TRUE(processEventsUntil([&] { return form.nodeChoice()->currentText() == QStringLiteral("Tokyo 01"); }));
     QTest::keyClicks(form.nameInput(), QStringLiteral("n"));

@@ -16,6 +16,7 @@
 #include "MakeChild.h"
 #include "TestSupport.h"
 #include "WindowWidthModel.h"
+#include "RunTask.h"
 
 #include <QDialog>
 #include <QLabel>
@@ -133,11 +134,11 @@ TEST_F(RuleViewsTest, NarrowOrUnknownWidthEditsRulesOnAPageAndSaveAddsOnTop) {
 TEST_F(RuleViewsTest, DraggingTheFirstOfThreeRulesBelowTheLastStoresItLast) {
     width.setWidth(800);
     NewRouteModeChoice choice{QStringLiteral("mine"), std::nullopt};
-    const std::optional<db::CustomRouteMode> added = QCoro::waitFor(m_routeModes->add(choice));
+    const std::optional<db::CustomRouteMode> added = engine::testing::runTask(m_routeModes->add(choice));
     ASSERT_TRUE(added);
     db::CustomRouteMode row = *added;
     for (const char* name : {"a", "b", "c"}) *row.routerConfig.add_rules() = namedRule(name);
-    ASSERT_TRUE(QCoro::waitFor(m_routeModes->save(row)));
+    ASSERT_TRUE(engine::testing::runTask(m_routeModes->save(row)));
 
     RouteModesView view(database(), *m_routeModes, place(), en, &window);
     view.resize(800, 600);
@@ -158,7 +159,7 @@ TEST_F(RuleViewsTest, DraggingTheFirstOfThreeRulesBelowTheLastStoresItLast) {
 
     const QStringList expected{QStringLiteral("b"), QStringLiteral("c"), QStringLiteral("a")};
     EXPECT_TRUE(processEventsUntil([&] {
-        const std::optional<db::CustomRouteMode> stored = QCoro::waitFor(m_routeModes->reload(row.id));
+        const std::optional<db::CustomRouteMode> stored = engine::testing::runTask(m_routeModes->reload(row.id));
         return stored && ruleNames(stored->routerConfig) == expected;
     }));
     EXPECT_EQ(ruleNames(view.customRules()->row().routerConfig), expected);
@@ -168,7 +169,7 @@ TEST_F(RuleViewsTest, DraggingTheFirstOfThreeRulesBelowTheLastStoresItLast) {
 // asks first, and only the dialog's Delete deletes.
 TEST_F(RuleViewsTest, DeletingACustomModeAsksFirstAndCancelKeepsIt) {
     NewRouteModeChoice choice{QStringLiteral("mine"), std::nullopt};
-    const std::optional<db::CustomRouteMode> added = QCoro::waitFor(m_routeModes->add(choice));
+    const std::optional<db::CustomRouteMode> added = engine::testing::runTask(m_routeModes->add(choice));
     ASSERT_TRUE(added);
     RouteModesView view(database(), *m_routeModes, place(), en, &window);
     view.resize(800, 600);
@@ -189,12 +190,12 @@ TEST_F(RuleViewsTest, DeletingACustomModeAsksFirstAndCancelKeepsIt) {
         engine::testing::processEventsFor();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         if (QString::fromLatin1(answer) == QLatin1String("confirmCancel")) {
-            EXPECT_TRUE(QCoro::waitFor(m_routeModes->reload(added->id)).has_value());
+            EXPECT_TRUE(engine::testing::runTask(m_routeModes->reload(added->id)).has_value());
             EXPECT_EQ(view.chips()->keys().size(), 4);
         }
     }
     EXPECT_TRUE(processEventsUntil([&] { return view.chips()->keys().size() == 3; }));
-    EXPECT_FALSE(QCoro::waitFor(m_routeModes->reload(added->id)).has_value());
+    EXPECT_FALSE(engine::testing::runTask(m_routeModes->reload(added->id)).has_value());
 }
 
 // The modes that cannot be read say so in the language, with the database's reason below.
@@ -242,7 +243,7 @@ protected:
             x::DnsServerConfig config;
             config.set_name(QStringLiteral("server %1").arg(i).toStdString());
             config.mutable_plaindnsserver()->add_addresses("9.9.9.9:53");
-            ASSERT_TRUE(QCoro::waitFor(m_dnsServers->add(config, defaultDnsServers())));
+            ASSERT_TRUE(engine::testing::runTask(m_dnsServers->add(config, defaultDnsServers())));
         }
     }
 };

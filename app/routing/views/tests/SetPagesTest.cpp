@@ -19,6 +19,7 @@
 #include "EditorPageHost.h"
 #include "TestSupport.h"
 #include "WindowWidthModel.h"
+#include "RunTask.h"
 
 #include <QCoroTask>
 #include <QDialog>
@@ -113,7 +114,7 @@ TEST_F(SetPagesTest, NewSmallDomainSetNeedsANameAndKeepsTheCodeLeftInItsField) {
     // The view follows the page's state through its stream: wait for what it shows.
     ASSERT_TRUE(processEventsUntil([&] { return chipTexts(*page->smallChips()).size() == before + 1; }));
     EXPECT_EQ(chipTexts(*page->smallChips()).back(), QStringLiteral("games"));
-    const DomainSetLists stored = QCoro::waitFor(m_sets->loadDomainSets());
+    const DomainSetLists stored = engine::testing::runTask(m_sets->loadDomainSets());
     const db::AtomicDomainSet& saved = stored.small.back();
     EXPECT_EQ(saved.name, QStringLiteral("games"));
     ASSERT_TRUE(saved.geositeConfig);
@@ -139,7 +140,7 @@ TEST_F(SetPagesTest, ABuiltInSmallSetOpensWithoutSaveAndATakenNameIsRefused) {
     click(dialog, "editorSave");
     ASSERT_TRUE(processEventsUntil([&] { return shown().contains(QStringLiteral("Set name cannot be duplicated")); }));
     EXPECT_EQ(page->model().state().ipSets, before);
-    EXPECT_EQ(QCoro::waitFor(m_sets->loadIpSets()), before);
+    EXPECT_EQ(engine::testing::runTask(m_sets->loadIpSets()), before);
 }
 
 TEST_F(SetPagesTest, AUserLargeSetOpensOnATapAndItsDeleteButtonRemovesIt) {
@@ -148,7 +149,7 @@ TEST_F(SetPagesTest, AUserLargeSetOpensOnATapAndItsDeleteButtonRemovesIt) {
     x::GreatIPSetConfig config;
     config.set_name("office");
     config.add_innames("CN");
-    ASSERT_TRUE(QCoro::waitFor(page->model().saveLargeIpSet(std::nullopt, config)));
+    ASSERT_TRUE(engine::testing::runTask(page->model().saveLargeIpSet(std::nullopt, config)));
     ASSERT_TRUE(processEventsUntil([&] { return page->largeRows().size() == 4; }));
     LargeSetRow* office = page->largeRows().back();
     EXPECT_EQ(office->title(), QStringLiteral("office"));
@@ -164,7 +165,7 @@ TEST_F(SetPagesTest, AUserLargeSetOpensOnATapAndItsDeleteButtonRemovesIt) {
     ASSERT_TRUE(office->deleteButton()->isEnabled());
     QTest::mouseClick(office->deleteButton(), Qt::LeftButton);
     ASSERT_TRUE(processEventsUntil([&] { return page->largeRows().size() == 3; }));
-    EXPECT_EQ(QCoro::waitFor(m_sets->loadIpSets()).large.size(), 3);
+    EXPECT_EQ(engine::testing::runTask(m_sets->loadIpSets()).large.size(), 3);
 }
 
 TEST_F(SetPagesTest, AppSetsAddWithAUniqueNameAndShowTheirEditor) {
@@ -186,7 +187,7 @@ TEST_F(SetPagesTest, AppSetsAddWithAUniqueNameAndShowTheirEditor) {
     QTest::mouseClick(page->addButton(), Qt::LeftButton);
     ASSERT_TRUE(processEventsUntil([&] { return shown().contains(QStringLiteral("Set name cannot be duplicated")); }));
     EXPECT_EQ(page->model().state().appSets.size(), 3);
-    EXPECT_EQ(QCoro::waitFor(m_sets->loadAppSets()).size(), 3);
+    EXPECT_EQ(engine::testing::runTask(m_sets->loadAppSets()).size(), 3);
 }
 
 TEST_F(SetPagesTest, SetsTabSwitchesPagesAndReloadsThemWhenShownAgain) {

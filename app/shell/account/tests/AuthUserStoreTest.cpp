@@ -1,5 +1,8 @@
 #include "AuthStoreFixture.h"
 
+#include "CapturedLog.h"
+#include "CapturedQtMessages.h"
+
 #include <QUrlQuery>
 
 using namespace account;
@@ -187,4 +190,62 @@ TEST_F(AuthUserStoreTest, ProviderCallbackSignsInOnlyThroughTheMatchingExchange)
     EXPECT_EQ(m_notices.shown, QStringList{"Login Success"});
     EXPECT_EQ(m_store->currentUser()->email, "azure-user@example.com");
     EXPECT_FALSE(m_store->isSignInPending());
+}
+
+// Every road a secret takes, with the log at its most verbose: the codes, the verifiers and
+// the tokens of each session reach neither the application log nor Qt's messages.
+TEST_F(AuthUserStoreTest, NoSignInRefreshOrRestoreLogsItsSecrets) {
+    engine::testing::CapturedLog log;
+    engine::testing::CapturedQtMessages qtMessages;
+    QStringList secrets;
+    const auto keep = [&] {
+        for (const QString& key : {AuthUserStore::sessionKey(), AuthUserStore::verifierKey()}) {
+            const QString stored = m_secrets.entries.value(key);
+            if (stored.isEmpty()) continue;
+            const auto session = AuthSession::fromJson(stored.toUtf8(), 0);
+            if (session)
+                secrets << session->accessToken << session->refreshToken;
+            else
+                secrets << stored;
+        }
+    };
+
+    runTask(m_store->sendLoginCode(kAnn));
+    keep();
+    const QString code = *m_server.codeFor(kAnn);
+    secrets << code;
+    runTask(m_store->verifyLoginCode(kAnn, code));
+    keep();
+    // A refresh on time, then one the back end refuses after a restart.
+    const QString first = storedAccessToken();
+    m_clock.advance(3600s);
+    ASSERT_TRUE(processEventsUntil([&] { return storedAccessToken() != first; }));
+    keep();
+    m_store.reset();
+    auto restored = makeStore();
+    runTask(restored->restore());
+    ASSERT_TRUE(restored->currentUser().has_value());
+    m_store = std::move(restored);
+    m_server.script("/auth/v1/token", status(400, R"({"msg":"Invalid Refresh Token"})"));
+    m_clock.advance(3600s);
+    ASSERT_TRUE(processEventsUntil([&] { return !m_store->currentUser().has_value(); }));
+
+    // The provider's flow through its return link, then sign-out.
+    runTask(m_store->signInWithProvider(AuthProvider::google));
+    keep();
+    const QString link = followAuthorize(m_browser.opened.last());
+    secrets << QUrlQuery(QUrl(link).query()).queryItemValue(QStringLiteral("code"));
+    m_notices.shown.clear();
+    m_store->completeSignIn(link);
+    ASSERT_TRUE(processEventsUntil([&] { return !m_notices.shown.isEmpty(); }));
+    ASSERT_EQ(m_notices.shown, QStringList{"Login Success"});
+    keep();
+    runTask(m_store->logout());
+
+    secrets.removeAll(QString());
+    secrets.removeDuplicates();
+    ASSERT_GE(secrets.size(), 9) << "two verifiers, two codes and the tokens of three sessions";
+    ASSERT_TRUE(log.contains("authStateChange")) << "the debug lines were written";
+    const QString logged = QString::fromStdString(log.text()) + qtMessages.lines().join(QLatin1Char('\n'));
+    for (const QString& secret : secrets) EXPECT_FALSE(logged.contains(secret)) << secret.toStdString();
 }
