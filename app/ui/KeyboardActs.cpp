@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QContextMenuEvent>
+#include <QFocusEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -94,7 +95,9 @@ bool KeyboardActs::eventFilter(QObject* watched, QEvent* event) {
         if (isTappable(*widget) && !(widget->focusPolicy() & Qt::TabFocus)) widget->setFocusPolicy(Qt::StrongFocus);
         break;
     case QEvent::MouseButtonPress:
-        if (event->spontaneous() && qobject_cast<QAbstractButton*>(widget)) m_pressed = widget;
+        if (!event->spontaneous()) break;
+        m_restoring = false;  // the user moves the focus now
+        if (qobject_cast<QAbstractButton*>(widget)) m_pressed = widget;
         break;
     case QEvent::KeyPress:
         if (widget == QApplication::focusWidget()) return keyPress(*widget, *static_cast<QKeyEvent*>(event));
@@ -102,7 +105,11 @@ bool KeyboardActs::eventFilter(QObject* watched, QEvent* event) {
     case QEvent::KeyRelease:
         if (widget == QApplication::focusWidget()) return keyRelease(*widget, *static_cast<QKeyEvent*>(event));
         break;
+    case QEvent::FocusIn:
+        focusIn(*widget, static_cast<QFocusEvent*>(event)->reason());
+        break;
     case QEvent::FocusOut:
+        if (widget == m_focused.widget && !widget->isVisible()) findReplacement();
         // Qt hands the focus on as the focused widget is disabled; the act it started is running.
         if (!widget->isEnabled() && widget == m_pressed) {
             m_disabled = widget;
@@ -126,8 +133,47 @@ bool KeyboardActs::eventFilter(QObject* watched, QEvent* event) {
     return false;
 }
 
+void KeyboardActs::focusIn(QWidget& widget, Qt::FocusReason reason) {
+    if (widget.isWindow() || widget.window()->windowType() == Qt::Popup) return;
+    // The program put the focus somewhere on purpose: that stands.
+    if (m_restoring && reason != Qt::TabFocusReason && reason != Qt::BacktabFocusReason &&
+        reason != Qt::PopupFocusReason && reason != Qt::ActiveWindowFocusReason)
+        m_restoring = false;
+    // A popup that closes gives the focus back to its window: the widget it had may have gone.
+    if ((reason == Qt::PopupFocusReason || reason == Qt::ActiveWindowFocusReason) && m_focused.window == widget.window() &&
+        (!m_focused.widget || !m_focused.widget->isVisible()) && &widget != m_focused.widget)
+        findReplacement();
+    if (m_restoring) return;
+    m_focused = {&widget, widget.objectName(), widget.metaObject()->className(), widget.window()};
+}
+
+void KeyboardActs::findReplacement() {
+    if (m_focused.name.isEmpty() || !m_focused.window || m_restoring) return;
+    m_lost = m_focused;
+    m_restoring = true;
+    // Once the slot that rebuilt has returned and the new widgets are shown.
+    QTimer::singleShot(0, this, [this] { restore(3); });
+}
+
+void KeyboardActs::restore(int triesLeft) {
+    if (!m_restoring || !m_lost.window) {
+        m_restoring = false;
+        return;
+    }
+    for (QWidget* candidate : m_lost.window->findChildren<QWidget*>(m_lost.name)) {
+        if (candidate == m_lost.widget || candidate->metaObject()->className() != m_lost.kind) continue;
+        if (!candidate->isVisible() || !candidate->isEnabled() || !(candidate->focusPolicy() & Qt::TabFocus)) continue;
+        m_restoring = false;
+        if (QApplication::focusWidget() != candidate) candidate->setFocus(Qt::OtherFocusReason);
+        return;
+    }
+    if (triesLeft > 0) QTimer::singleShot(0, this, [this, triesLeft] { restore(triesLeft - 1); });
+    else m_restoring = false;
+}
+
 bool KeyboardActs::keyPress(QWidget& widget, const QKeyEvent& key) {
     if (key.key() == Qt::Key_Tab || key.key() == Qt::Key_Backtab) {
+        m_restoring = false;
         if (key.modifiers() & (Qt::ControlModifier | Qt::AltModifier)) return false;
         const bool next = key.key() == Qt::Key_Tab && !(key.modifiers() & Qt::ShiftModifier);
         return focusNextInReadingOrder(widget, next);

@@ -32,6 +32,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <limits>
 #include <optional>
 
 namespace host {
@@ -119,12 +120,30 @@ QList<Actable> inventory(QWidget& root) {
     return found;
 }
 
-// Where a widget stands in its window.
-QRect placeOf(const QWidget* w) { return QRect(w->mapTo(w->window(), QPoint(0, 0)), w->size()); }
+// Where a widget stands in its window, with what scrolls at its start: Tab scrolls as it goes.
+QRect placeOf(const QWidget* w) {
+    QPoint at = w->mapTo(w->window(), QPoint(0, 0));
+    for (const QWidget* up = w->parentWidget(); up; up = up->parentWidget())
+        if (auto* area = qobject_cast<const QAbstractScrollArea*>(up->parentWidget()); area && area->viewport() == up)
+            at += QPoint(area->horizontalScrollBar()->value(), area->verticalScrollBar()->value());
+    return QRect(at, w->size());
+}
+
+// The scroll area whose content holds the widget, if any: what it scrolls and what stands around it
+// are ordered each by itself.
+const QAbstractScrollArea* scrolledBy(const QWidget* w) {
+    for (const QWidget* up = w->parentWidget(); up; up = up->parentWidget())
+        if (auto* area = qobject_cast<const QAbstractScrollArea*>(up->parentWidget()); area && area->viewport() == up)
+            return area;
+    return nullptr;
+}
+
+// Where the focus mark rings a widget now.
+QRect shownPlaceOf(const QWidget* w) { return QRect(w->mapTo(w->window(), QPoint(0, 0)), w->size()); }
 
 bool ringShown(QWidget& stop) {
     auto* ring = stop.window()->findChild<QWidget*>(QStringLiteral("focusMark"), Qt::FindDirectChildrenOnly);
-    return ring && ring->isVisible() && ring->geometry().intersects(placeOf(&stop));
+    return ring && ring->isVisible() && ring->geometry().intersects(shownPlaceOf(&stop));
 }
 
 // Records the pointer's and the menu's events a key makes on a widget, and swallows them, so the
@@ -240,16 +259,16 @@ QList<Place> programPlaces() {
                        openCustomMode(p);
                        return true;
                    }});
-    places.append({QStringLiteral("servers, keys"), [](ProgramWindow& p) {
-                       go(p, QStringLiteral("/server"));
-                       return click(p, QStringLiteral("chip_keys"));
-                   }});
     for (const EditorOpener& opener : programEditorOpeners())
         places.append({opener.name, [opener](ProgramWindow& p) {
                            opener.open(p);
                            return true;
                        },
                        !opener.isPage});
+    places.append({QStringLiteral("servers, keys"), [](ProgramWindow& p) {
+                       go(p, QStringLiteral("/server"));
+                       return click(p, QStringLiteral("chip_keys"));
+                   }});
     places.append({QStringLiteral("dashboard drawer"), [](ProgramWindow& p) {
                        go(p, QStringLiteral("/"));
                        shell::HomeShell* shell = homeShell(p);
@@ -317,13 +336,16 @@ protected:
 
     // Tab goes top-down, and within a row from left to right.
     void checkOrder(const QList<QWidget*>& order, const QString& place) {
-        // Tab goes round: from the last stop to the first, at the top.
-        QWidget* first = nullptr;
-        for (QWidget* w : order)
-            if (!first || std::pair(placeOf(w).top(), placeOf(w).left()) < std::pair(placeOf(first).top(), placeOf(first).left()))
-                first = w;
+        // Tab goes round: from the last stop to one in the top row.
+        int topRow = std::numeric_limits<int>::max();
+        for (QWidget* w : order) topRow = std::min(topRow, placeOf(w).bottom());
+        bool wrapped = false;
         for (qsizetype i = 1; i < order.size(); ++i) {
-            if (order[i] == first) continue;
+            if (!wrapped && placeOf(order[i]).top() < topRow) {
+                wrapped = true;
+                continue;
+            }
+            if (scrolledBy(order[i - 1]) != scrolledBy(order[i])) continue;
             const QRect from = placeOf(order[i - 1]);
             const QRect to = placeOf(order[i]);
             const bool sameColumn = from.left() < to.right() && to.left() < from.right();

@@ -7,6 +7,7 @@
 #include "TestSupport.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QDialog>
 #include <QImage>
@@ -45,10 +46,14 @@ QWidget* shownFocus() {
     return focus;
 }
 
-// What a stop's focus mark rings: the stop, or a tab bar's current tab.
+// What a stop's focus mark rings: the stop, a tab bar's current tab, or a list's current item.
 QRect markedPart(QWidget& stop) {
     if (auto* tabs = qobject_cast<QTabBar*>(&stop); tabs && tabs->currentIndex() >= 0)
         return tabs->tabRect(tabs->currentIndex());
+    if (auto* view = qobject_cast<QAbstractItemView*>(&stop); view && view->currentIndex().isValid()) {
+        const QRect item = view->visualRect(view->currentIndex()) & view->viewport()->rect();
+        if (!item.isEmpty()) return item.translated(view->viewport()->mapTo(&stop, QPoint(0, 0)));
+    }
     return stop.rect();
 }
 
