@@ -364,6 +364,17 @@ protected:
         for (QWidget* sibling : group->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
             if (tabbed.contains(sibling)) start = sibling;
         if (!start) return false;
+        // An exclusive group's arrows click what they reach: held, so the place stays as it is.
+        QList<QPointer<QObject>> held;
+        for (QAbstractButton* button : group->findChildren<QAbstractButton*>(Qt::FindDirectChildrenOnly)) {
+            held << button;
+            if (button->group()) held << button->group();
+        }
+        for (const QPointer<QObject>& object : held) object->blockSignals(true);
+        const std::unique_ptr<void, std::function<void(void*)>> release(group, [&](void*) {
+            for (const QPointer<QObject>& object : held)
+                if (object) object->blockSignals(false);
+        });
         for (const Qt::Key key : {Qt::Key_Right, Qt::Key_Left, Qt::Key_Down, Qt::Key_Up}) {
             start->setFocus(Qt::TabFocusReason);
             settle();
