@@ -20,6 +20,9 @@ QList<QWidget*> focusStopsInVisualOrder(QWidget& root, const QScrollArea* scroll
 // below stops at it.
 inline constexpr char kOwnTabOrderProperty[] = "ownTabOrder";
 
+// Set on a list whose rows move by drag: they move by Alt+Up and Alt+Down too.
+inline constexpr char kReorderableProperty[] = "reorderable";
+
 // The shown Tab stops of `scope` in reading order, by the widget tree: a widget's children in rows
 // from the top, each row from the left, every child's own stops where it stands. So a side panel
 // is read before the page beside it, and what is made late stands among its neighbours.

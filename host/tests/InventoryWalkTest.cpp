@@ -2,11 +2,17 @@
 #include "ProgramWindow.h"
 #include "ProgramClicks.h"
 
+#include "AppDatabase.h"
 #include "AppRoot.h"
+#include "ClientServices.h"
+#include "Companions.h"
+#include "FocusOrder.h"
+#include "Manager.h"
 #include "HomeShell.h"
 #include "Navigator.h"
 #include "SettingItem.h"
 
+#include "RunTask.h"
 #include "TestSupport.h"
 
 #include <QAbstractButton>
@@ -229,6 +235,23 @@ bool hasPointerMenu(QWidget& w) {
     return closer.seen || menuOpen();
 }
 
+const QString kModeWithRules = QStringLiteral("Rules");
+
+// A custom route mode of two rules, so its rows are walked.
+void seedRules(ProgramWindow& program) {
+    x::RouterConfig router;
+    for (const char* name : {"Work", "Games"}) {
+        x::RuleConfig* rule = router.add_rules();
+        rule->set_rulename(name);
+        rule->set_outboundtag("direct");
+        rule->add_domaintags("example");
+    }
+    db::AppDatabaseManagers managers(program.services().database());
+    engine::testing::runTask(
+        managers.customRouteModes().managerCreate(db::CustomRouteModesCompanion::insert(kModeWithRules, router)));
+    processEventsFor(100ms);
+}
+
 struct Place {
     Place(QString n, std::function<bool(ProgramWindow&)> o, bool e = false, QString w = {})
         : name(std::move(n)), open(std::move(o)), editor(e), within(std::move(w)) {}
@@ -259,6 +282,10 @@ QList<Place> programPlaces() {
                        openCustomMode(p);
                        return true;
                    }});
+    places.append({QStringLiteral("routing, custom mode with rules"), [](ProgramWindow& p) {
+                       openCustomMode(p, kModeWithRules);
+                       return true;
+                   }});
     for (const EditorOpener& opener : programEditorOpeners())
         places.append({opener.name, [opener](ProgramWindow& p) {
                            opener.open(p);
@@ -287,6 +314,7 @@ protected:
         program.chooseLanguage(GetParam().language);
         program.resize(GetParam().window);
         seedEditorRecords(program);
+        seedRules(program);
     }
 
     // The window or dialog the place shows, made the active one.
@@ -451,6 +479,32 @@ protected:
         }
     }
 
+    // A row of a reorderable list moves down by Alt+Down and back by Alt+Up, the focus with it.
+    void checkMoveKeys(QWidget& row, const QString& place) {
+        QWidget* list = row.parentWidget();
+        const QString name = nameOf(&row);
+        const int top = placeOf(&row).top();
+        row.setFocus(Qt::TabFocusReason);
+        settle();
+        QTest::keyClick(&row, Qt::Key_Down, Qt::AltModifier);
+        engine::testing::processEventsUntil([&] {
+            QWidget* focus = QApplication::focusWidget();
+            return focus && focus->parentWidget() == list && placeOf(focus).top() > top;
+        }, 2s);
+        QWidget* moved = QApplication::focusWidget();
+        if (!moved || moved->parentWidget() != list || placeOf(moved).top() <= top) {
+            faults << QStringLiteral("%1: %2 does not move down on Alt+Down").arg(place, name);
+            return;
+        }
+        QTest::keyClick(moved, Qt::Key_Up, Qt::AltModifier);
+        engine::testing::processEventsUntil([&] {
+            QWidget* focus = QApplication::focusWidget();
+            return focus && focus->parentWidget() == list && placeOf(focus).top() == top;
+        }, 2s);
+        if (!QApplication::focusWidget() || placeOf(QApplication::focusWidget()).top() != top)
+            faults << QStringLiteral("%1: %2 does not move back on Alt+Up, with the focus").arg(place, name);
+    }
+
     void walk(const Place& place) {
         QWidget& root = *shownRoot(place.editor, place.within);
         const QList<Actable> actables = inventory(root);
@@ -464,6 +518,7 @@ protected:
             qInfo().noquote() << place.name << "TAB:" << names.join(", ") << "\nALL:" << all.join(", ");
         }
         const QSet<QWidget*> tabbed(order.begin(), order.end());
+        bool movedOne = false;
         QList<QPointer<QWidget>> alive;
         for (const Actable& actable : actables) alive.append(actable.widget);
         for (qsizetype i = 0; i < actables.size(); ++i) {
@@ -477,8 +532,14 @@ protected:
             }
             switch (actable.kind) {
             case Kind::button: checkButtonKeys(static_cast<QAbstractButton&>(w), place.name); break;
-            case Kind::view:
-            case Kind::tap: checkTapKeys(w, place.name); break;
+            case Kind::view: checkTapKeys(w, place.name); break;
+            case Kind::tap:
+                checkTapKeys(w, place.name);
+                if (alive[i] && w.parentWidget()->property(ui::kReorderableProperty).toBool() && !movedOne) {
+                    movedOne = true;  // one row tells for the list
+                    checkMoveKeys(w, place.name);
+                }
+                break;
             default: break;
             }
         }

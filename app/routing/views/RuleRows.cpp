@@ -1,6 +1,7 @@
 #include "RuleRows.h"
 
 #include "Card.h"
+#include "FocusOrder.h"
 #include "MakeChild.h"
 
 #include <QApplication>
@@ -99,6 +100,7 @@ void addRuleRow(QFrame& box, QWidget* row) {
 
 ReorderableRuleList::ReorderableRuleList(QWidget* parent) : QFrame(parent) {
     setObjectName(QStringLiteral("reorderableRules"));
+    setProperty(ui::kReorderableProperty, true);
     setProperty("card", true);
     auto column = std::make_unique<QVBoxLayout>();
     column->setContentsMargins(4, 4, 4, 4);
