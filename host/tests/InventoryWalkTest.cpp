@@ -579,6 +579,10 @@ INSTANTIATE_TEST_SUITE_P(En800, InventoryWalk,
 INSTANTIATE_TEST_SUITE_P(Zh800, InventoryWalk,
                          ::testing::Values(InventoryCase{"zh", {800, 600}, settings::Language::zh}),
                          [](const auto& info) { return std::string(info.param.name); });
+// Wide, where the dashboard stands open beside the page and forms lay fields side by side.
+INSTANTIATE_TEST_SUITE_P(En1600, InventoryWalk,
+                         ::testing::Values(InventoryCase{"en", {1600, 900}, settings::Language::en}),
+                         [](const auto& info) { return std::string(info.param.name); });
 INSTANTIATE_TEST_SUITE_P(En500, InventoryWalk,
                          ::testing::Values(InventoryCase{"en", {500, 800}, settings::Language::en}),
                          [](const auto& info) { return std::string(info.param.name); });
