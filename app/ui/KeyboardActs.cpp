@@ -172,6 +172,8 @@ void KeyboardActs::restore(int triesLeft) {
 }
 
 bool KeyboardActs::keyPress(QWidget& widget, const QKeyEvent& key) {
+    // A menu or a drop-down's list has keys of its own.
+    if (widget.window()->windowType() == Qt::Popup) return false;
     if (key.key() == Qt::Key_Tab || key.key() == Qt::Key_Backtab) {
         m_restoring = false;
         if (key.modifiers() & (Qt::ControlModifier | Qt::AltModifier)) return false;

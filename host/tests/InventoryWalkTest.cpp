@@ -61,15 +61,6 @@ QString nameOf(const QWidget* w) {
 
 void settle() { QCoreApplication::processEvents(); QCoreApplication::processEvents(); }
 
-// The widget a user sees as focused: the spin box or drop-down rather than its line.
-QWidget* shownFocus() {
-    QWidget* focus = QApplication::focusWidget();
-    while (focus && !qobject_cast<QTabBar*>(focus) && !focus->isWindow() && focus->parentWidget() &&
-           focus->parentWidget()->focusProxy() == focus)
-        focus = focus->parentWidget();
-    return focus;
-}
-
 // A widget the pointer acts on by a tap of its own (a row, a tile, a card): the kit gives those
 // the pointing hand.
 bool tappable(const QWidget& w) {

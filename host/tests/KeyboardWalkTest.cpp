@@ -1,3 +1,4 @@
+#include "ProgramClicks.h"
 #include "ProgramEditors.h"
 #include "ProgramWindow.h"
 
@@ -35,15 +36,6 @@ struct KeyboardCase {
 
 QString nameOf(const QWidget& w) {
     return QStringLiteral("%1 \"%2\"").arg(QString::fromLatin1(w.metaObject()->className()), w.objectName());
-}
-
-// The widget a user sees as focused: the spin box or drop-down rather than its line.
-QWidget* shownFocus() {
-    QWidget* focus = QApplication::focusWidget();
-    while (focus && !qobject_cast<QTabBar*>(focus) && !focus->isWindow() && focus->parentWidget() &&
-           focus->parentWidget()->focusProxy() == focus)
-        focus = focus->parentWidget();
-    return focus;
 }
 
 // What a stop's focus mark rings: the stop, a tab bar's current tab, or a list's current item.
