@@ -3,6 +3,7 @@
 #include "FlowLayout.h"
 
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QPushButton>
 
 namespace ui {
@@ -36,6 +37,7 @@ void ChoiceChips::setChip(const QString& key, const QString& text, const QString
         place(static_cast<int>(m_order.size()), button);
         m_chips.emplace(key, button);
         m_order.append(key);
+        button->installEventFilter(this);
         connect(button, &QPushButton::clicked, this, [this, key] {
             applySelection();
             emit chipClicked(key);
@@ -88,6 +90,20 @@ QPushButton* ChoiceChips::chip(const QString& key) const {
 }
 
 QStringList ChoiceChips::keys() const { return m_order; }
+
+bool ChoiceChips::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() != QEvent::KeyPress) return QWidget::eventFilter(watched, event);
+    const int key = static_cast<QKeyEvent*>(event)->key();
+    const bool back = key == Qt::Key_Left || key == Qt::Key_Up;
+    if (!back && key != Qt::Key_Right && key != Qt::Key_Down) return false;
+    QList<QPushButton*> shown;
+    for (const QString& k : m_order)
+        if (QPushButton* chip = m_chips.at(k); chip->isVisible() && chip->isEnabled()) shown.append(chip);
+    const qsizetype at = shown.indexOf(static_cast<QPushButton*>(watched));
+    if (at < 0 || shown.size() < 2) return false;
+    shown.at((at + (back ? shown.size() - 1 : 1)) % shown.size())->setFocus(back ? Qt::BacktabFocusReason : Qt::TabFocusReason);
+    return true;
+}
 
 void ChoiceChips::applySelection() {
     for (const auto& [key, button] : m_chips) button->setChecked(key == m_selected);

@@ -33,6 +33,10 @@ public:
 signals:
     void chipClicked(const QString& key);
 
+protected:
+    // The arrows move the focus along the chips, in their order.
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void applySelection();
     void place(int index, QPushButton* button);

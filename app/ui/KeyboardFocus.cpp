@@ -2,6 +2,7 @@
 
 #include "MakeChild.h"
 
+#include <QAbstractItemView>
 #include <QAbstractScrollArea>
 #include <QAbstractSpinBox>
 #include <QComboBox>
@@ -37,6 +38,11 @@ QRect markedRect(QWidget& target, QWidget& window) {
     QRect rect = target.rect();
     if (auto* tabs = qobject_cast<QTabBar*>(&target); tabs && tabs->currentIndex() >= 0)
         rect = tabs->tabRect(tabs->currentIndex());
+    // In a list or table, the item the keys act on.
+    if (auto* view = qobject_cast<QAbstractItemView*>(&target); view && view->currentIndex().isValid()) {
+        const QRect item = view->visualRect(view->currentIndex()) & view->viewport()->rect();
+        if (!item.isEmpty()) return item.translated(view->viewport()->mapTo(&window, QPoint(0, 0)));
+    }
     return rect.translated(target.mapTo(&window, QPoint(0, 0)));
 }
 
@@ -128,6 +134,8 @@ bool KeyboardFocus::eventFilter(QObject* watched, QEvent* event) {
         break;
     }
     case QEvent::MouseButtonPress:
+        // A tap the keyboard made (KeyboardActs) is the keyboard's.
+        if (!event->spontaneous()) break;
         m_pointerInput = true;
         if (auto* widget = qobject_cast<QWidget*>(watched)) m_pressedWindow = widget->window();
         break;

@@ -41,6 +41,7 @@ public:
                 const settings::AppLocalizations& texts, QWidget* parent = nullptr)
         : QWidget(parent), m_onSave(options.onSave), m_asPage(asPage) {
         setObjectName(QStringLiteral("editorFrame"));
+        setProperty(kOwnTabOrderProperty, true);
         auto column = std::make_unique<QVBoxLayout>();
         auto scroll = std::make_unique<QScrollArea>();
         m_scroll = scroll.get();

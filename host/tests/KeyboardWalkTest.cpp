@@ -1,3 +1,4 @@
+#include "ProgramClicks.h"
 #include "ProgramEditors.h"
 #include "ProgramWindow.h"
 
@@ -7,6 +8,7 @@
 #include "TestSupport.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QDialog>
 #include <QImage>
@@ -36,19 +38,14 @@ QString nameOf(const QWidget& w) {
     return QStringLiteral("%1 \"%2\"").arg(QString::fromLatin1(w.metaObject()->className()), w.objectName());
 }
 
-// The widget a user sees as focused: the spin box or drop-down rather than its line.
-QWidget* shownFocus() {
-    QWidget* focus = QApplication::focusWidget();
-    while (focus && !qobject_cast<QTabBar*>(focus) && !focus->isWindow() && focus->parentWidget() &&
-           focus->parentWidget()->focusProxy() == focus)
-        focus = focus->parentWidget();
-    return focus;
-}
-
-// What a stop's focus mark rings: the stop, or a tab bar's current tab.
+// What a stop's focus mark rings: the stop, a tab bar's current tab, or a list's current item.
 QRect markedPart(QWidget& stop) {
     if (auto* tabs = qobject_cast<QTabBar*>(&stop); tabs && tabs->currentIndex() >= 0)
         return tabs->tabRect(tabs->currentIndex());
+    if (auto* view = qobject_cast<QAbstractItemView*>(&stop); view && view->currentIndex().isValid()) {
+        const QRect item = view->visualRect(view->currentIndex()) & view->viewport()->rect();
+        if (!item.isEmpty()) return item.translated(view->viewport()->mapTo(&stop, QPoint(0, 0)));
+    }
     return stop.rect();
 }
 

@@ -11,6 +11,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QMenu>
+#include <QTabBar>
 
 #include <gtest/gtest.h>
 
@@ -19,6 +20,14 @@ namespace host {
 using namespace std::chrono_literals;
 using engine::testing::processEventsFor;
 using engine::testing::processEventsUntil;
+
+QWidget* shownFocus() {
+    QWidget* focus = QApplication::focusWidget();
+    while (focus && !qobject_cast<QTabBar*>(focus) && !focus->isWindow() && focus->parentWidget() &&
+           focus->parentWidget()->focusProxy() == focus)
+        focus = focus->parentWidget();
+    return focus;
+}
 
 void go(ProgramWindow& program, const QString& location) {
     if (!program.root().navigator().go(location)) ADD_FAILURE() << "no page at " << location.toStdString();

@@ -15,6 +15,9 @@ T* visibleNamed(QWidget& under, const QString& name) {
     return nullptr;
 }
 
+// The widget a user sees as focused: the spin box or drop-down rather than its line.
+QWidget* shownFocus();
+
 // The steps a user takes, each failing the test when it finds nothing to act on: a place of the
 // navigation, a click on a visible button, a menu item's choice (which closes the open menus).
 void go(ProgramWindow& program, const QString& location);

@@ -30,7 +30,10 @@ NodeTable::NodeTable(NodeTableModel& model, QWidget* parent)
     setWordWrap(false);
     setSelectionMode(QAbstractItemView::NoSelection);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
-    setFocusPolicy(Qt::NoFocus);
+    // Arrows move over the cells, Space or Enter taps the current one (ui::KeyboardActs); Tab
+    // leaves the table.
+    setFocusPolicy(Qt::StrongFocus);
+    setTabKeyNavigation(false);
     setFrameShape(QFrame::NoFrame);
     setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

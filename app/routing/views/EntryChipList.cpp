@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QContextMenuEvent>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QStyleHints>
@@ -122,9 +123,23 @@ void EntryChipList::mouseDoubleClickEvent(QMouseEvent* event) {
     QListView::mouseDoubleClickEvent(event);
 }
 
+void EntryChipList::keyPressEvent(QKeyEvent* event) {
+    const bool remove = event->key() == Qt::Key_Delete || event->key() == Qt::Key_Backspace;
+    if (remove && currentIndex().isValid() && m_model->chipAt(currentIndex().row()).deletable) {
+        emit deleteRequested(currentIndex().row());
+        event->accept();
+        return;
+    }
+    QListView::keyPressEvent(event);
+}
+
 void EntryChipList::contextMenuEvent(QContextMenuEvent* event) {
-    const int row = deletableRowAt(viewport()->mapFromGlobal(event->globalPos()));
-    if (row >= 0) openMenu(row, event->globalPos());
+    // From the keyboard, the menu is the current chip's.
+    const QPoint at = event->reason() == QContextMenuEvent::Keyboard && currentIndex().isValid()
+                          ? visualRect(currentIndex()).center()
+                          : viewport()->mapFromGlobal(event->globalPos());
+    const int row = deletableRowAt(at);
+    if (row >= 0) openMenu(row, viewport()->mapToGlobal(at));
     event->accept();
 }
 

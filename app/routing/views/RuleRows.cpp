@@ -1,10 +1,12 @@
 #include "RuleRows.h"
 
 #include "Card.h"
+#include "FocusOrder.h"
 #include "MakeChild.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QStyle>
 #include <QToolButton>
@@ -98,6 +100,7 @@ void addRuleRow(QFrame& box, QWidget* row) {
 
 ReorderableRuleList::ReorderableRuleList(QWidget* parent) : QFrame(parent) {
     setObjectName(QStringLiteral("reorderableRules"));
+    setProperty(ui::kReorderableProperty, true);
     setProperty("card", true);
     auto column = std::make_unique<QVBoxLayout>();
     column->setContentsMargins(4, 4, 4, 4);
@@ -124,6 +127,7 @@ void ReorderableRuleList::setRows(const std::vector<QWidget*>& headings, const Q
     m_deletes.clear();
     m_pressedRow = -1;
     m_isDragging = false;
+    const int focusRow = std::exchange(m_focusAfterMove, -1);
     for (std::size_t i = 0; i < headings.size(); ++i) {
         if (i > 0) m_column->addWidget(makeDivider(this));
         auto* row = ui::makeChild<QFrame>(this);
@@ -150,6 +154,7 @@ void ReorderableRuleList::setRows(const std::vector<QWidget*>& headings, const Q
         m_rows.push_back(row);
         m_deletes.push_back(remove);
     }
+    if (focusRow >= 0 && focusRow < rowCount()) m_rows[static_cast<std::size_t>(focusRow)]->setFocus(Qt::OtherFocusReason);
 }
 
 int ReorderableRuleList::rowOf(QObject* watched) const {
@@ -170,6 +175,17 @@ bool ReorderableRuleList::eventFilter(QObject* watched, QEvent* event) {
     if (row < 0) return QFrame::eventFilter(watched, event);
     auto* widget = static_cast<QWidget*>(watched);
     switch (event->type()) {
+    case QEvent::KeyPress: {
+        auto* key = static_cast<QKeyEvent*>(event);
+        const bool up = key->key() == Qt::Key_Up;
+        if (key->modifiers() != Qt::AltModifier || (!up && key->key() != Qt::Key_Down)) break;
+        const int to = up ? row - 1 : row + 1;
+        if (to >= 0 && to < rowCount()) {
+            m_focusAfterMove = to;
+            emit moved(row, up ? to : row + 2);
+        }
+        return true;
+    }
     case QEvent::MouseButtonPress: {
         auto* press = static_cast<QMouseEvent*>(event);
         if (press->button() != Qt::LeftButton) break;

@@ -32,8 +32,9 @@ private:
 QFrame* makeRuleBox(QWidget* parent);
 void addRuleRow(QFrame& box, QWidget* row);
 
-// The rows of a custom rule list: a tap opens the rule, the end button deletes it, and a drag
-// moves it. The drop position counts the rows before the dragged one is taken out.
+// The rows of a custom rule list: a tap (Space, Enter on the focused row) opens the rule, the end
+// button deletes it, and a drag or Alt+Up / Alt+Down moves it. The drop position counts the rows
+// before the dragged one is taken out. A row moved by key keeps the focus once the rows come back.
 class ReorderableRuleList final : public QFrame {
     Q_OBJECT
 public:
@@ -64,6 +65,7 @@ private:
     int m_pressedRow = -1;
     QPoint m_pressPos;
     bool m_isDragging = false;
+    int m_focusAfterMove = -1;
 };
 
 } // namespace routing

@@ -24,7 +24,7 @@ AppRoot::AppRoot(settings::SettingsStore& settings, settings::LanguageController
       m_texts(language.localizations()),
       m_themeMode(settings.themeMode()),
       m_applicationPalette(QApplication::palette()), m_wheelGuard(std::make_unique<ui::WheelGuard>()),
-      m_keyboardFocus(std::make_unique<ui::KeyboardFocus>()) {
+      m_keyboardFocus(std::make_unique<ui::KeyboardFocus>()), m_keyboardActs(std::make_unique<ui::KeyboardActs>()) {
     setObjectName(QStringLiteral("appRoot"));
     // The home shell first; the pages that cover the whole window go above it.
     m_window = ui::makeChild<QStackedWidget>(this);

@@ -2,6 +2,7 @@
 
 #include "AppLocalizations.h"
 #include "EditorPageHost.h"
+#include "KeyboardActs.h"
 #include "KeyboardFocus.h"
 #include "HomeServices.h"
 #include "Navigator.h"
@@ -92,6 +93,7 @@ private:
     // The input rules of every view: the wheel turns no unfocused value, the focus shows.
     std::unique_ptr<ui::WheelGuard> m_wheelGuard;
     std::unique_ptr<ui::KeyboardFocus> m_keyboardFocus;
+    std::unique_ptr<ui::KeyboardActs> m_keyboardActs;
     engine::Subscription m_languageSubscription;
 };
 

@@ -1,5 +1,6 @@
 #include "SideDrawer.h"
 
+#include "FocusOrder.h"
 #include "MakeChild.h"
 
 #include <QApplication>
@@ -14,6 +15,7 @@ namespace shell {
 SideDrawer::SideDrawer(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("drawerScrim"));
     setFocusPolicy(Qt::StrongFocus);
+    setProperty(ui::kOwnTabOrderProperty, true);
     m_panel = ui::makeChild<QWidget>(this);
     m_panel->setObjectName(QStringLiteral("sideDrawer"));
     m_panel->setAttribute(Qt::WA_StyledBackground);
@@ -50,13 +52,7 @@ void SideDrawer::close() {
 }
 
 QList<QWidget*> SideDrawer::stops() const {
-    QList<QWidget*> found;
-    for (QWidget* at = m_panel->nextInFocusChain(); at != m_panel; at = at->nextInFocusChain()) {
-        if (!m_panel->isAncestorOf(at)) continue;
-        if ((at->focusPolicy() & Qt::TabFocus) && at->isVisible() && at->isEnabled() && !at->focusProxy())
-            found << at;
-    }
-    return found;
+    return ui::tabStopsInReadingOrder(*m_panel);
 }
 
 // Tab and Shift+Tab go round the panel's stops, never to the page it covers.

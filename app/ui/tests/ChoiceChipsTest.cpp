@@ -4,6 +4,7 @@
 #include "TestSupport.h"
 
 #include <QPushButton>
+#include <QTest>
 #include <QVBoxLayout>
 
 #include <gtest/gtest.h>
@@ -74,6 +75,28 @@ TEST(ChoiceChips, WrappingChipsStayInsideANarrowWidth) {
     for (const QPushButton* button : buttons) order << button->text();
     EXPECT_EQ(order, names);
     EXPECT_GT(buttons.back()->y(), buttons.front()->y()) << "on more than one row";
+}
+
+// The arrows move the focus along the chips in their order, a chip made late among them, and
+// round at the ends.
+TEST(ChoiceChips, ArrowsMoveAlongTheChipsInTheirOrder) {
+    ChoiceChips chips;
+    chips.resize(600, 40);
+    chips.setChip(QStringLiteral("a"), QStringLiteral("A"));
+    chips.setChip(QStringLiteral("c"), QStringLiteral("C"));
+    chips.show();
+    chips.setChip(QStringLiteral("b"), QStringLiteral("B"));
+    chips.removeChipsExcept({QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")});
+    engine::testing::drainEvents();
+    chips.chip(QStringLiteral("a"))->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(chips.chip(QStringLiteral("a")), Qt::Key_Right);
+    EXPECT_TRUE(chips.chip(QStringLiteral("b"))->hasFocus());
+    QTest::keyClick(chips.chip(QStringLiteral("b")), Qt::Key_Right);
+    EXPECT_TRUE(chips.chip(QStringLiteral("c"))->hasFocus());
+    QTest::keyClick(chips.chip(QStringLiteral("c")), Qt::Key_Right);
+    EXPECT_TRUE(chips.chip(QStringLiteral("a"))->hasFocus());
+    QTest::keyClick(chips.chip(QStringLiteral("a")), Qt::Key_Left);
+    EXPECT_TRUE(chips.chip(QStringLiteral("c"))->hasFocus());
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 // menus raise, shown through the states that come back.
 
 #include "NodesPageFixture.h"
+#include "KeyboardActs.h"
 
 #include "FittedText.h"
 #include "MultiSelectBar.h"
@@ -189,6 +190,34 @@ TEST_F(NodesPageTest, ARowTapSelectsByHandChecksInMultiSelectAndOtherwiseDoesNot
         EXPECT_EQ(shownChecked(shown),
                   c.checks ? std::set<std::int64_t>{rows[0].id} : std::set<std::int64_t>{});
     }
+}
+
+// The table takes the keyboard: arrows reach a cell, Space ticks its box in multi-select and Enter
+// picks the node otherwise, as the taps do.
+TEST_F(NodesPageTest, TheKeysTickAndPickARowAsTheTapsDo) {
+    ui::KeyboardActs keys;
+    showNodes({"a", "b"});
+    openPage(1200);
+    NodeTable& table = pane().table();
+    ASSERT_TRUE(table.focusPolicy() & Qt::TabFocus);
+    ASSERT_TRUE(run(SetMultiSelectMode{true}));
+    ASSERT_TRUE(waitForShown([](const NodeListState& s) { return s.multiSelect; }));
+    const int select = static_cast<int>(pane().model().columns().indexOf(Col::select));
+    ASSERT_GE(select, 0);
+    table.setFocus(Qt::TabFocusReason);
+    table.setCurrentIndex(pane().model().index(0, select));
+    QTest::keyClick(&table, Qt::Key_Down);
+    QTest::keyClick(&table, Qt::Key_Space);
+    EXPECT_TRUE(waitForShown([](const NodeListState& s) { return s.checked.contains(s.rows[1]->id()); }));
+
+    ASSERT_TRUE(run(SetMultiSelectMode{false}));
+    setConnection(connectionWith(ProxySelectorMode::manual, true));
+    ASSERT_TRUE(waitForShown([](const NodeListState& s) { return !s.multiSelect; }));
+    const int remark = static_cast<int>(pane().model().columns().indexOf(Col::remark));
+    ASSERT_GE(remark, 0);
+    table.setCurrentIndex(pane().model().index(0, remark));
+    QTest::keyClick(&table, Qt::Key_Return);
+    EXPECT_TRUE(waitForShown([](const NodeListState& s) { return s.rows[0]->handler.selected; }));
 }
 
 // A double-click on a row, as the window system delivers it (press, release, press, double-click,

@@ -134,5 +134,34 @@ TEST_F(EntryChipListTest, AHundredThousandEntriesAreOneViewAndScroll) {
     EXPECT_TRUE(list.indexAt(list.viewport()->rect().center()).isValid());
 }
 
+// From the keyboard: Delete asks to delete the current chip, a label chip not; the menu key's
+// menu is the current chip's, wherever the pointer is.
+TEST_F(EntryChipListTest, DeleteAndTheMenuKeyActOnTheCurrentChip) {
+    auto shown = chips(3);
+    shown[1].deletable = false;
+    show(shown);
+    QSignalSpy deletes(&list, &EntryChipList::deleteRequested);
+    list.setFocus(Qt::TabFocusReason);
+    list.setCurrentIndex(list.model()->index(2, 0));
+    QTest::keyClick(&list, Qt::Key_Delete);
+    ASSERT_EQ(deletes.size(), 1);
+    EXPECT_EQ(deletes.takeFirst().at(0).toInt(), 2);
+    list.setCurrentIndex(list.model()->index(1, 0));
+    QTest::keyClick(&list, Qt::Key_Delete);
+    EXPECT_TRUE(deletes.isEmpty());
+
+    list.setCurrentIndex(list.model()->index(0, 0));
+    QSignalSpy menus(&list, &EntryChipList::menuShown);
+    QContextMenuEvent event(QContextMenuEvent::Keyboard, list.rect().center(), QPoint(-1000, -1000));
+    QApplication::sendEvent(list.viewport(), &event);
+    ASSERT_EQ(menus.size(), 1);
+    auto* menu = list.findChild<QMenu*>();
+    ASSERT_NE(menu, nullptr);
+    menu->actions().front()->trigger();
+    ASSERT_EQ(deletes.size(), 1);
+    EXPECT_EQ(deletes.takeFirst().at(0).toInt(), 0);
+    menu->close();
+}
+
 } // namespace
 } // namespace routing

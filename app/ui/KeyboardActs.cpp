@@ -1,0 +1,221 @@
+#include "KeyboardActs.h"
+
+#include "FocusOrder.h"
+
+#include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QAbstractSlider>
+#include <QApplication>
+#include <QComboBox>
+#include <QContextMenuEvent>
+#include <QFocusEvent>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QTabBar>
+#include <QTimer>
+
+namespace ui {
+
+namespace {
+
+bool isEnter(int key) { return key == Qt::Key_Return || key == Qt::Key_Enter; }
+
+bool isMenuKey(const QKeyEvent& key) {
+    return key.key() == Qt::Key_Menu || (key.key() == Qt::Key_F10 && key.modifiers() == Qt::ShiftModifier);
+}
+
+// An item view of a window of its own (a drop-down's list, a completer's) keeps its keys.
+QAbstractItemView* tappableView(QWidget& widget) {
+    auto* view = qobject_cast<QAbstractItemView*>(&widget);
+    if (!view || widget.window()->windowType() == Qt::Popup || !view->currentIndex().isValid()) return nullptr;
+    return view;
+}
+
+// Where a tap by key lands: an item view's current item, else the widget's middle; in the
+// coordinates of the widget that takes the pointer's events.
+QPoint tapPoint(QWidget& widget, QWidget*& target) {
+    if (auto* view = tappableView(widget)) {
+        target = view->viewport();
+        return view->visualRect(view->currentIndex()).center();
+    }
+    target = &widget;
+    return widget.rect().center();
+}
+
+void sendClick(QWidget& target, QPoint at, Qt::MouseButton button) {
+    const QPointF global = target.mapToGlobal(QPointF(at));
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(at), global, button, button, Qt::NoModifier);
+    QApplication::sendEvent(&target, &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, QPointF(at), global, button, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(&target, &release);
+}
+
+// The menu a secondary click on the widget opens: asked for as the menu key asks, else by the
+// click itself (rows that open theirs on the press).
+void openMenu(QWidget& widget) {
+    QWidget* target = nullptr;
+    const QPoint at = tapPoint(widget, target);
+    QContextMenuEvent menu(QContextMenuEvent::Keyboard, at, target->mapToGlobal(at));
+    QApplication::sendEvent(target, &menu);
+    if (!menu.isAccepted() && (tappableView(widget) || isTappable(widget))) sendClick(*target, at, Qt::RightButton);
+}
+
+// A push button a dialog presses on Enter itself.
+bool takesEnterItself(QWidget& widget) {
+    auto* push = qobject_cast<QPushButton*>(&widget);
+    return push && (push->autoDefault() || push->isDefault());
+}
+
+void sendKey(QWidget& widget, QEvent::Type type) {
+    QKeyEvent key(type, Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "));
+    QApplication::sendEvent(&widget, &key);
+}
+
+} // namespace
+
+bool isTappable(const QWidget& widget) {
+    if (!widget.testAttribute(Qt::WA_SetCursor) || widget.cursor().shape() != Qt::PointingHandCursor) return false;
+    return !qobject_cast<const QAbstractButton*>(&widget) && !qobject_cast<const QAbstractItemView*>(&widget) &&
+           !qobject_cast<const QLineEdit*>(&widget) && !qobject_cast<const QComboBox*>(&widget) &&
+           !qobject_cast<const QTabBar*>(&widget) && !qobject_cast<const QAbstractSlider*>(&widget);
+}
+
+KeyboardActs::KeyboardActs() { QApplication::instance()->installEventFilter(this); }
+
+KeyboardActs::~KeyboardActs() { QApplication::instance()->removeEventFilter(this); }
+
+bool KeyboardActs::eventFilter(QObject* watched, QEvent* event) {
+    if (!watched->isWidgetType()) return false;
+    auto* widget = static_cast<QWidget*>(watched);
+    switch (event->type()) {
+    case QEvent::Polish:
+    case QEvent::CursorChange:
+        if (isTappable(*widget) && !(widget->focusPolicy() & Qt::TabFocus)) widget->setFocusPolicy(Qt::StrongFocus);
+        break;
+    case QEvent::MouseButtonPress:
+        if (!event->spontaneous()) break;
+        m_restoring = false;  // the user moves the focus now
+        if (qobject_cast<QAbstractButton*>(widget)) m_pressed = widget;
+        break;
+    case QEvent::KeyPress:
+        if (widget == QApplication::focusWidget()) return keyPress(*widget, *static_cast<QKeyEvent*>(event));
+        break;
+    case QEvent::KeyRelease:
+        if (widget == QApplication::focusWidget()) return keyRelease(*widget, *static_cast<QKeyEvent*>(event));
+        break;
+    case QEvent::FocusIn:
+        focusIn(*widget, static_cast<QFocusEvent*>(event)->reason());
+        break;
+    case QEvent::FocusOut:
+        if (widget == m_focused.widget && !widget->isVisible()) findReplacement();
+        // Qt hands the focus on as the focused widget is disabled; the act it started is running.
+        if (!widget->isEnabled() && widget == m_pressed) {
+            m_disabled = widget;
+            QTimer::singleShot(0, this, [this] {
+                QWidget* now = QApplication::focusWidget();
+                if (!m_disabled || m_disabled->isEnabled() || !now || now->window() != m_disabled->window()) return;
+                m_handedTo = now;
+                m_disabled->window()->setFocus(Qt::OtherFocusReason);
+            });
+        }
+        break;
+    case QEvent::EnabledChange:
+        if (widget == m_disabled && widget->isEnabled()) {
+            QWidget* now = QApplication::focusWidget();
+            if (!now || now == widget->window() || now == m_handedTo) widget->setFocus(Qt::OtherFocusReason);
+            m_disabled = nullptr;
+        }
+        break;
+    default: break;
+    }
+    return false;
+}
+
+void KeyboardActs::focusIn(QWidget& widget, Qt::FocusReason reason) {
+    if (widget.isWindow() || widget.window()->windowType() == Qt::Popup) return;
+    // The program put the focus somewhere on purpose: that stands.
+    if (m_restoring && reason != Qt::TabFocusReason && reason != Qt::BacktabFocusReason &&
+        reason != Qt::PopupFocusReason && reason != Qt::ActiveWindowFocusReason)
+        m_restoring = false;
+    // A popup that closes gives the focus back to its window: the widget it had may have gone.
+    if ((reason == Qt::PopupFocusReason || reason == Qt::ActiveWindowFocusReason) && m_focused.window == widget.window() &&
+        (!m_focused.widget || !m_focused.widget->isVisible()) && &widget != m_focused.widget)
+        findReplacement();
+    if (m_restoring) return;
+    m_focused = {&widget, widget.objectName(), widget.metaObject()->className(), widget.window()};
+}
+
+void KeyboardActs::findReplacement() {
+    if (m_focused.name.isEmpty() || !m_focused.window || m_restoring) return;
+    m_lost = m_focused;
+    m_restoring = true;
+    // Once the slot that rebuilt has returned and the new widgets are shown.
+    QTimer::singleShot(0, this, [this] { restore(3); });
+}
+
+void KeyboardActs::restore(int triesLeft) {
+    if (!m_restoring || !m_lost.window) {
+        m_restoring = false;
+        return;
+    }
+    for (QWidget* candidate : m_lost.window->findChildren<QWidget*>(m_lost.name)) {
+        if (candidate == m_lost.widget || candidate->metaObject()->className() != m_lost.kind) continue;
+        if (!candidate->isVisible() || !candidate->isEnabled() || !(candidate->focusPolicy() & Qt::TabFocus)) continue;
+        m_restoring = false;
+        if (QApplication::focusWidget() != candidate) candidate->setFocus(Qt::OtherFocusReason);
+        return;
+    }
+    if (triesLeft > 0) QTimer::singleShot(0, this, [this, triesLeft] { restore(triesLeft - 1); });
+    else m_restoring = false;
+}
+
+bool KeyboardActs::keyPress(QWidget& widget, const QKeyEvent& key) {
+    // A menu or a drop-down's list has keys of its own.
+    if (widget.window()->windowType() == Qt::Popup) return false;
+    if (key.key() == Qt::Key_Tab || key.key() == Qt::Key_Backtab) {
+        m_restoring = false;
+        if (key.modifiers() & (Qt::ControlModifier | Qt::AltModifier)) return false;
+        const bool next = key.key() == Qt::Key_Tab && !(key.modifiers() & Qt::ShiftModifier);
+        return focusNextInReadingOrder(widget, next);
+    }
+    if (isMenuKey(key)) {
+        if (key.isAutoRepeat()) return true;
+        openMenu(widget);
+        return true;
+    }
+    const bool space = key.key() == Qt::Key_Space && key.modifiers() == Qt::NoModifier;
+    if (!space && !(isEnter(key.key()) && (key.modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier)) return false;
+    if (qobject_cast<QAbstractButton*>(&widget)) {
+        m_pressed = &widget;
+        if (space || takesEnterItself(widget)) return false;
+        // Enter presses it as Space does: down now, clicked when the key comes up.
+        if (!key.isAutoRepeat()) {
+            m_tapping = &widget;
+            sendKey(widget, QEvent::KeyPress);
+        }
+        return true;
+    }
+    if (!tappableView(widget) && !isTappable(widget)) return false;
+    if (!key.isAutoRepeat()) m_tapping = &widget;
+    return true;
+}
+
+bool KeyboardActs::keyRelease(QWidget& widget, const QKeyEvent& key) {
+    if (&widget != m_tapping || key.isAutoRepeat()) return false;
+    if (!isEnter(key.key()) && key.key() != Qt::Key_Space) return false;
+    m_tapping = nullptr;
+    if (qobject_cast<QAbstractButton*>(&widget)) {
+        if (key.key() == Qt::Key_Space) return false;
+        sendKey(widget, QEvent::KeyRelease);
+        return true;
+    }
+    m_pressed = &widget;
+    QWidget* target = nullptr;
+    const QPoint at = tapPoint(widget, target);
+    sendClick(*target, at, Qt::LeftButton);
+    return true;
+}
+
+} // namespace ui

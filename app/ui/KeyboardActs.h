@@ -1,0 +1,61 @@
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+
+class QWidget;
+
+namespace ui {
+
+// Gives the keyboard every act of the pointer, in every view, for as long as it lives:
+// - a widget that a tap acts on (the kit gives those the pointing hand: rows, tiles, cards) takes
+//   the focus, and Space or Enter taps it in its middle;
+// - in an item view, Space or Enter taps the current item where it stands;
+// - Enter presses a focused button as Space does (outside dialogs Qt leaves Enter to them);
+// - the Menu key and Shift+F10 open the focused widget's menu, as a secondary click on it (an
+//   item view's current item) does;
+// - Tab and Shift+Tab go in reading order (FocusOrder), whatever order the widgets were made in;
+// - a focused control that disables itself while its act runs (connect) takes the focus back
+//   once it is enabled again; meanwhile the focus rests on its window, so no further key lands
+//   on the stop Qt handed it to;
+// - when the focused widget goes with a rebuild of its form (a protocol changed, a menu's
+//   choice), the focus goes to the widget of the same name and kind that replaced it, not where Qt
+//   handed it (a tab bar, the window's first stop), unless the user or the program moved it since.
+class KeyboardActs final : public QObject {
+public:
+    KeyboardActs();
+    ~KeyboardActs() override;
+    KeyboardActs(const KeyboardActs&) = delete;
+    KeyboardActs& operator=(const KeyboardActs&) = delete;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    // The focused widget as it can be found again once remade.
+    struct Focused {
+        QPointer<QWidget> widget;
+        QString name;
+        QByteArray kind;
+        QPointer<QWidget> window;
+    };
+
+    bool keyPress(QWidget& widget, const QKeyEvent& key);
+    void focusIn(QWidget& widget, Qt::FocusReason reason);
+    void findReplacement();
+    void restore(int triesLeft);
+    bool keyRelease(QWidget& widget, const QKeyEvent& key);
+
+    QPointer<QWidget> m_pressed;    // the control last pressed by a key or a tap key
+    QPointer<QWidget> m_tapping;    // the widget whose tap key is down
+    QPointer<QWidget> m_disabled;   // the focused control that disabled itself
+    QPointer<QWidget> m_handedTo;   // where Qt handed its focus
+    Focused m_focused;
+    Focused m_lost;                 // the focused widget that went, while its replacement is awaited
+    bool m_restoring = false;
+};
+
+// Whether the pointer acts on the widget by a tap of its own (the kit's sign: the pointing hand).
+bool isTappable(const QWidget& widget);
+
+} // namespace ui

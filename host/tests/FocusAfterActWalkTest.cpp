@@ -1,0 +1,152 @@
+#include "ProgramClicks.h"
+#include "ProgramEditors.h"
+#include "ProgramWindow.h"
+
+#include "AppRoot.h"
+#include "ConnectButton.h"
+#include "Navigator.h"
+
+#include "TestSupport.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QComboBox>
+#include <QMenu>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+namespace host {
+namespace {
+namespace focusafter {
+
+using namespace std::chrono_literals;
+using engine::testing::processEventsFor;
+using engine::testing::processEventsUntil;
+
+QString focusName() {
+    const QWidget* focus = QApplication::focusWidget();
+    return focus ? QStringLiteral("%1 \"%2\"").arg(QString::fromLatin1(focus->metaObject()->className()), focus->objectName())
+                 : QStringLiteral("nothing");
+}
+
+bool focusIs(const char* kind, const QString& name) {
+    const QWidget* focus = QApplication::focusWidget();
+    return focus && focus->inherits(kind) && focus->objectName() == name && focus->isVisible();
+}
+
+// The first item of the menu that opens, chosen by keys as a user does.
+void chooseFirstItemOfTheNextMenu() {
+    auto timer = std::make_shared<QTimer>();
+    timer->setInterval(20);
+    QObject::connect(timer.get(), &QTimer::timeout, [timer] {
+        for (QWidget* top : QApplication::topLevelWidgets()) {
+            auto* menu = qobject_cast<QMenu*>(top);
+            if (!menu || !menu->isVisible()) continue;
+            QMenu* at = menu;
+            // Into submenus, to the first item that does something.
+            for (int depth = 0; depth < 3; ++depth) {
+                QAction* first = nullptr;
+                for (QAction* action : at->actions())
+                    if (!first && action->isEnabled() && !action->isSeparator()) first = action;
+                if (!first) return;
+                if (!first->menu()) {
+                    at->setActiveAction(first);
+                    QTest::keyClick(at, Qt::Key_Return);
+                    timer->stop();
+                    return;
+                }
+                at = first->menu();
+            }
+        }
+    });
+    timer->start();
+}
+
+class FocusAfterActWalk : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(program.isRunning());
+        program.chooseLanguage(settings::Language::en);
+        program.resize({800, 600});
+        seedEditorRecords(program);
+        program.root().window()->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(program.root().window()));
+    }
+
+    void open(const QString& name) {
+        for (const EditorOpener& opener : programEditorOpeners())
+            if (opener.name == name) opener.open(program);
+        processEventsFor(200ms);
+    }
+
+    ProgramWindow program;
+};
+
+// A new protocol remakes the node form: the keyboard stays on the protocol's drop-down.
+TEST_F(FocusAfterActWalk, TheProtocolKeepsTheFocusWhenTheFormIsRemade) {
+    open(QStringLiteral("edit node"));
+    QWidget* editor = shownEditor(program, false);
+    ASSERT_NE(editor, nullptr);
+    auto* protocol = visibleNamed<QComboBox>(*editor, QStringLiteral("protocol"));
+    ASSERT_NE(protocol, nullptr);
+    protocol->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(protocol, Qt::Key_Down);
+    processEventsFor(100ms);
+    EXPECT_TRUE(focusIs("QComboBox", QStringLiteral("protocol"))) << focusName().toStdString();
+    closeShownEditors(program);
+}
+
+// A set chosen from the rule form's add menu: the keyboard is back on the add button.
+TEST_F(FocusAfterActWalk, AMenuChoiceInTheRuleFormLeavesTheFocusOnItsButton) {
+    open(QStringLiteral("add router rule, every condition open"));
+    QWidget* editor = shownEditor(program, false);
+    ASSERT_NE(editor, nullptr);
+    auto* add = visibleNamed<QToolButton>(*editor, QStringLiteral("setAdd"));
+    ASSERT_NE(add, nullptr);
+    add->setFocus(Qt::TabFocusReason);
+    chooseFirstItemOfTheNextMenu();
+    QTest::keyClick(add, Qt::Key_Space);
+    processEventsFor(150ms);
+    EXPECT_TRUE(focusIs("QToolButton", QStringLiteral("setAdd"))) << focusName().toStdString();
+    closeShownEditors(program);
+}
+
+// Connect and disconnect by Space: the button keeps the keyboard while it waits, so the next
+// Space disconnects again rather than acting on the stop after it.
+TEST_F(FocusAfterActWalk, TheConnectButtonKeepsTheFocusThroughItsChange) {
+    go(program, QStringLiteral("/"));
+    auto* connect = visibleNamed<shell::ConnectButton>(program.root(), QStringLiteral("connectButton"));
+    ASSERT_NE(connect, nullptr);
+    const QString before = connect->label();
+    connect->setFocus(Qt::TabFocusReason);
+    for (int round = 0; round < 2; ++round) {
+        const QString was = connect->label();
+        QTest::keyClick(connect, Qt::Key_Space);
+        const bool changed = processEventsUntil(
+            [&] { return connect->isEnabled() && !connect->isBusy() && connect->label() != was; }, 20s);
+        ASSERT_TRUE(changed) << "the button never showed the change";
+        processEventsFor(100ms);
+        EXPECT_EQ(QApplication::focusWidget(), connect) << "round " << round << ": " << focusName().toStdString();
+    }
+    EXPECT_EQ(connect->label(), before);
+}
+
+// At 1,600 wide an entry opened by key keeps the keyboard in the settings, on the entry.
+TEST_F(FocusAfterActWalk, ASettingsEntryOpenedByKeyKeepsTheFocusThere) {
+    program.resize({1600, 900});
+    go(program, QStringLiteral("/setting/account"));
+    auto* tile = visibleNamed<QWidget>(program.root(), QStringLiteral("settingTile_general"));
+    ASSERT_NE(tile, nullptr);
+    tile->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(tile, Qt::Key_Return);
+    processEventsFor(200ms);
+    EXPECT_EQ(program.root().navigator().location(), QStringLiteral("/setting/general"));
+    EXPECT_TRUE(focusIs("QAbstractButton", QStringLiteral("settingTile_general"))) << focusName().toStdString();
+}
+
+} // namespace focusafter
+} // namespace
+} // namespace host
