@@ -172,6 +172,14 @@ TEST_F(ServerPageViewsTest, StatusCardTellsAChangedHostKeyWithBothFingerprints) 
     operations.streams[1].messages.fail(engine::AppError("cannot connect to the server: refused", 14));
     ASSERT_TRUE(processEventsUntil([&] { return card.shown() == ServerStatusCard::Shown::failed; }));
     EXPECT_EQ(card.failedText(), "连接失败");
+
+    // The login worked but the status could not be read: the connection did not fail.
+    card.retryButton()->click();
+    ASSERT_TRUE(processEventsUntil([&] { return operations.streams.size() == 3; }));
+    ASSERT_TRUE(processEventsUntil([&] { return card.shown() == ServerStatusCard::Shown::connecting; }));
+    operations.streams[2].messages.fail(engine::AppError("cannot read the server's memory", 13));
+    ASSERT_TRUE(processEventsUntil([&] { return card.shown() == ServerStatusCard::Shown::failed; }));
+    EXPECT_EQ(card.failedText(), "无法读取服务器状态");
     controller.close();
 }
 
