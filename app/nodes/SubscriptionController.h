@@ -55,7 +55,8 @@ public:
 private:
     QCoro::Task<> add(AddSubscription event);
     QCoro::Task<> edit(EditSubscription event);
-    QCoro::Task<> storeThenUpdate(QCoro::Task<db::Subscription> write);
+    enum class WriteKind { add, edit };
+    QCoro::Task<> storeThenUpdate(QCoro::Task<db::Subscription> write, WriteKind kind);
     void showInvalidLink();
     QCoro::Task<> refresh(std::int64_t id);
     QCoro::Task<> refreshAll();
@@ -63,6 +64,7 @@ private:
     void setUpdating(std::int64_t id, bool updating);
     void setUpdatingAll(bool updating);
     void showFailure(const QString& error);
+    void showWriteFailure(WriteKind kind, const QString& error);
     void showDuplicate();
 
     db::OutboundRepository& m_repository;
