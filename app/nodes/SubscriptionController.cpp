@@ -15,7 +15,15 @@ namespace nodes {
 SubscriptionController::SubscriptionController(db::OutboundRepository& repository,
                                                SubscriptionUpdater& updater,
                                                core::MessageHost& messages)
-    : m_repository(repository), m_updater(updater), m_messages(messages) {}
+    : m_repository(repository), m_updater(updater), m_messages(messages) {
+    m_updatesOfAll = m_updater.updatesOfAllRunning().subscribe([this](int running) {
+        SubscriptionControllerState next = m_state;
+        next.isAnyUpdatingAll = running > 0;
+        if (next == m_state) return;
+        m_state = next;
+        m_states.push(std::move(next));
+    });
+}
 
 void SubscriptionController::handle(SubscriptionEvent event) {
     engine::detach(run(std::move(event)), QStringLiteral("SubscriptionEvent"));

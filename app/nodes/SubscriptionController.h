@@ -2,6 +2,7 @@
 
 #include "NodeSource.h"
 #include "Stream.h"
+#include "Subscription.h"
 
 #include <QCoroTask>
 #include <QSet>
@@ -25,6 +26,7 @@ class SubscriptionUpdater;
 struct SubscriptionControllerState {
     bool isUpdatingAll = false;               // a RefreshAllSubscriptions of ours runs
     QSet<std::int64_t> updatingIds;           // single updates of ours that have not ended
+    bool isAnyUpdatingAll = false;            // an update of all runs, ours or the timer's
     bool operator==(const SubscriptionControllerState&) const = default;
 };
 
@@ -72,6 +74,7 @@ private:
     core::MessageHost& m_messages;
     SubscriptionControllerState m_state;
     engine::ReplayStream<SubscriptionControllerState> m_states{SubscriptionControllerState{}};
+    engine::Subscription m_updatesOfAll;
 };
 
 } // namespace nodes
