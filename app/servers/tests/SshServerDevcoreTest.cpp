@@ -2,6 +2,7 @@
 #include "AppError.h"
 #include "AppLocalizations.h"
 #include "CapturedLog.h"
+#include "Detach.h"
 #include "DevcoreControls.h"
 #include "FailureText.h"
 #include "HostKeyMismatch.h"
@@ -428,6 +429,43 @@ TEST_F(SshServerDevcoreTest, FailuresAfterTheLoginSayWhatFailedOnTheServer) {
         EXPECT_EQ(en.detail, c.text);
     }
     EXPECT_TRUE(isServerReachedFailure(status.error)) << "the status card does not say the connection failed";
+}
+
+} // namespace
+
+namespace {
+
+// A server whose SFTP never answers holds the deployment until the user stops it, and no longer.
+TEST_F(SshServerDevcoreTest, ADeploymentToAServerThatNeverAnswersEndsWhenStopped) {
+    auto secrets = record();
+    secrets.port = m_sshd->misbehavingPort;
+    secrets.user = text(m_sshd->otherHomeUser);
+    secrets.password = text(m_sshd->password);
+    store(secrets);
+    m_server.authMethod = db::AuthMethod::password;
+    x::api::DeployRequest request;
+    *request.mutable_sshconfig() = build();
+    request.set_xrayconfig("{}");
+    request.set_hysteriaconfig("{}");
+
+    std::stop_source stop;
+    std::optional<std::optional<engine::AppError>> ended;
+    const auto deploy = [&]() -> QCoro::Task<> {
+        std::optional<engine::AppError> failure;
+        try {
+            co_await m_client.deploy(request, stop.get_token());
+        } catch (const engine::AppError& error) {
+            failure = error;
+        }
+        ended = failure;
+    };
+    engine::detach(deploy(), QStringLiteral("deploy"));
+    EXPECT_FALSE(engine::testing::processEventsUntil([&] { return ended.has_value(); }, std::chrono::seconds(2)))
+        << "the server never answers";
+    stop.request_stop();
+    ASSERT_TRUE(engine::testing::processEventsUntil([&] { return ended.has_value(); }, std::chrono::seconds(10)));
+    ASSERT_TRUE(*ended);
+    EXPECT_EQ((*ended)->code(), 1) << (*ended)->text().toStdString();
 }
 
 } // namespace
