@@ -270,15 +270,22 @@ TEST(DeepLinkSource, LinksWaitForTheListenerAndAreHandledOneAtATime) {
     EXPECT_EQ(source.pendingCount(), 1u);
 }
 
-// A page that sends one link many times asks once: a link the same as one that waits or is being
-// handled is dropped; a link that comes after it was handled counts again.
-TEST(DeepLinkSource, TheSameLinkWhileItWaitsOrIsHandledCountsOnce) {
+// Links handled by a shell whose confirmation stays open until the test answers.
+class GatedDeepLinks : public ::testing::Test {
+protected:
+    GatedDeepLinks() { shell.gate = &answer; }
+
     FakeShell shell;
     engine::SharedPromise<bool> answer;
-    shell.gate = &answer;
-    DeepLinkHandler handler(shell, shell, shell, shell);
+    DeepLinkHandler handler{shell, shell, shell, shell};
     DeepLinkSource source;
-    auto sub = source.listen([&](QString link) { return handler.handleDeepLink(std::move(link)); });
+    engine::Subscription sub =
+        source.listen([this](QString link) { return handler.handleDeepLink(std::move(link)); });
+};
+
+// A page that sends one link many times asks once: a link the same as one that waits or is being
+// handled is dropped; a link that comes after it was handled counts again.
+TEST_F(GatedDeepLinks, TheSameLinkWhileItWaitsOrIsHandledCountsOnce) {
     const QString link = addLink("https://one.example/");
     for (int i = 0; i < 200; ++i) source.push(link);
     source.push(addLink("https://two.example/"));
@@ -292,13 +299,7 @@ TEST(DeepLinkSource, TheSameLinkWhileItWaitsOrIsHandledCountsOnce) {
     EXPECT_TRUE(engine::testing::processEventsUntil([&] { return shell.asked.size() == 3; }));
 }
 
-TEST(DeepLinkSource, AConfirmationLeftOpenHoldsBackTheNextLink) {
-    FakeShell shell;
-    engine::SharedPromise<bool> answer;
-    shell.gate = &answer;
-    DeepLinkHandler handler(shell, shell, shell, shell);
-    DeepLinkSource source;
-    auto sub = source.listen([&](QString link) { return handler.handleDeepLink(std::move(link)); });
+TEST_F(GatedDeepLinks, AConfirmationLeftOpenHoldsBackTheNextLink) {
     source.push(addLink("https://one.example/"));
     source.push(addLink("https://two.example/"));
     EXPECT_EQ(shell.asked.size(), 1);
