@@ -37,6 +37,7 @@
 #include "Detach.h"
 #include "Log.h"
 #include "LogPages.h"
+#include "LinkRefusalNotices.h"
 #include "SubscriptionConfirmDialog.h"
 #include "SubscriptionController.h"
 #include "SubscriptionAutoUpdater.h"
@@ -240,7 +241,9 @@ void DesktopApp::runRoot() {
     m_confirmation = std::make_unique<shell::SubscriptionConfirmDialog>(*m_root, m_services.language());
     m_services.subscriptionResults().setWindow(*m_root);
     m_subscriptions = std::make_unique<SubscriptionLinkAdder>(m_services.subscriptionController());
-    m_linkHandler = std::make_unique<shell::DeepLinkHandler>(*m_confirmation, *m_subscriptions, m_services.auth());
+    m_linkNotices = std::make_unique<shell::LinkRefusalNotices>(m_services.snackBars(), m_services.language());
+    m_linkHandler =
+        std::make_unique<shell::DeepLinkHandler>(*m_confirmation, *m_subscriptions, m_services.auth(), *m_linkNotices);
     m_linkSubscription = m_links.listen([this](QString link) { return m_linkHandler->handleDeepLink(std::move(link)); });
 
     // The first paint shows the stored nodes: a window shown before they reach the table would

@@ -27,6 +27,7 @@ class AppRoot;
 struct SettingsPageServices;
 class DeepLinkSource;
 class DesktopWindow;
+class LinkRefusalNotices;
 class SubscriptionConfirmDialog;
 class TrayIcon;
 } // namespace shell
@@ -104,6 +105,7 @@ private:
     std::unique_ptr<SubscriptionLinkAdder> m_subscriptions;
     std::unique_ptr<nodes::SubscriptionUpdateSettings> m_subscriptionSettings;
     std::unique_ptr<routing::ConnectionRouteModeNotices> m_routeModeNotices;
+    std::unique_ptr<shell::LinkRefusalNotices> m_linkNotices;
     std::unique_ptr<shell::DeepLinkHandler> m_linkHandler;
     engine::Subscription m_linkSubscription;
 };

@@ -165,9 +165,9 @@ QCoro::Task<x::api::GenerateCertResponse> XApiClient::generateCert(QString domai
     co_return co_await existingApi().generateCert(request);
 }
 
-QCoro::Task<> XApiClient::deploy(x::api::DeployRequest request) {
+QCoro::Task<> XApiClient::deploy(x::api::DeployRequest request, std::stop_token stop) {
     co_await m_ready.wait();
-    co_await existingApi().deploy(request);
+    co_await existingApi().deploy(request, std::move(stop));
 }
 
 // Each lookup without the file tries the download (lookups at the same time share one), but a

@@ -12,6 +12,7 @@
 #include <QCoroTask>
 
 #include <memory>
+#include <stop_token>
 #include <string>
 #include <vector>
 
@@ -90,8 +91,9 @@ public:
     QCoro::Task<> serverAction(x::api::ServerActionRequest request);
     // A self-signed certificate and key for the domain, with the hash clients pin it under.
     QCoro::Task<x::api::GenerateCertResponse> generateCert(QString domain);
-    // Places files and the two server configurations on a server; waits for the client.
-    QCoro::Task<> deploy(x::api::DeployRequest request);
+    // Places files and the two server configurations on a server; waits for the client. A stop
+    // request cancels the call.
+    QCoro::Task<> deploy(x::api::DeployRequest request, std::stop_token stop = {});
 
     // The end of the run, in this order: cancelCalls() cancels every call and stream, and every
     // one made later; once hasOpenCalls() is false gRPC has let go of all of them, and

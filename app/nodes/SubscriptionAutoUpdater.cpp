@@ -158,6 +158,8 @@ QCoro::Task<> SubscriptionAutoUpdater::updateOneSubscription(std::int64_t id) {
 }
 
 QCoro::Task<> SubscriptionAutoUpdater::runSubscriptionUpdate(bool all, std::int64_t id) {
+    std::optional<UpdateOfAllRunning> running;
+    if (all) running.emplace(*this);
     co_await m_requests.run(all, id);
 }
 

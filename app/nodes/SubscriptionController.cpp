@@ -15,7 +15,15 @@ namespace nodes {
 SubscriptionController::SubscriptionController(db::OutboundRepository& repository,
                                                SubscriptionUpdater& updater,
                                                core::MessageHost& messages)
-    : m_repository(repository), m_updater(updater), m_messages(messages) {}
+    : m_repository(repository), m_updater(updater), m_messages(messages) {
+    m_updatesOfAll = m_updater.updatesOfAllRunning().subscribe([this](int running) {
+        SubscriptionControllerState next = m_state;
+        next.isAnyUpdatingAll = running > 0;
+        if (next == m_state) return;
+        m_state = next;
+        m_states.push(std::move(next));
+    });
+}
 
 void SubscriptionController::handle(SubscriptionEvent event) {
     engine::detach(run(std::move(event)), QStringLiteral("SubscriptionEvent"));
@@ -39,7 +47,7 @@ QCoro::Task<> SubscriptionController::add(AddSubscription event) {
     db::SubscriptionsCompanion row = db::SubscriptionsCompanion::insert(event.name, *link, 0, 0);
     row.website = QString();
     row.description = QString();
-    co_await storeThenUpdate(m_repository.insertSubscription(std::move(row)));
+    co_await storeThenUpdate(m_repository.insertSubscription(std::move(row)), WriteKind::add);
 }
 
 QCoro::Task<> SubscriptionController::edit(EditSubscription event) {
@@ -48,11 +56,11 @@ QCoro::Task<> SubscriptionController::edit(EditSubscription event) {
         showInvalidLink();
         co_return;
     }
-    co_await storeThenUpdate(m_repository.editSubscription(event.id, *link, event.name));
+    co_await storeThenUpdate(m_repository.editSubscription(event.id, *link, event.name), WriteKind::edit);
 }
 
 // The write decides: a stored row is updated at once, a failed one says why and is not fetched.
-QCoro::Task<> SubscriptionController::storeThenUpdate(QCoro::Task<db::Subscription> write) {
+QCoro::Task<> SubscriptionController::storeThenUpdate(QCoro::Task<db::Subscription> write, WriteKind kind) {
     std::optional<std::int64_t> id;
     QString error;
     bool duplicate = false;
@@ -64,7 +72,7 @@ QCoro::Task<> SubscriptionController::storeThenUpdate(QCoro::Task<db::Subscripti
     }
     if (!id) {
         if (duplicate) showDuplicate();
-        else showFailure(error);
+        else showWriteFailure(kind, error);
         co_return;
     }
     co_await updateMarked(*id);
@@ -118,6 +126,14 @@ void SubscriptionController::setUpdatingAll(bool updating) {
 void SubscriptionController::showFailure(const QString& error) {
     engine::reportError(QStringLiteral("Failed to update subscription"), error);
     m_messages.showFailure(QStringLiteral("订阅更新失败"), QStringLiteral("Failed to update subscription"), error);
+}
+
+// Nothing was fetched: the lead names the write that failed.
+void SubscriptionController::showWriteFailure(WriteKind kind, const QString& error) {
+    const bool add = kind == WriteKind::add;
+    const QString en = add ? QStringLiteral("Failed to add subscription") : QStringLiteral("Failed to save subscription");
+    engine::reportError(en, error);
+    m_messages.showFailure(add ? QStringLiteral("添加订阅失败") : QStringLiteral("保存订阅失败"), en, error);
 }
 
 void SubscriptionController::showDuplicate() {

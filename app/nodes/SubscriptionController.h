@@ -2,6 +2,7 @@
 
 #include "NodeSource.h"
 #include "Stream.h"
+#include "Subscription.h"
 
 #include <QCoroTask>
 #include <QSet>
@@ -25,6 +26,7 @@ class SubscriptionUpdater;
 struct SubscriptionControllerState {
     bool isUpdatingAll = false;               // a RefreshAllSubscriptions of ours runs
     QSet<std::int64_t> updatingIds;           // single updates of ours that have not ended
+    bool isAnyUpdatingAll = false;            // an update of all runs, ours or the timer's
     bool operator==(const SubscriptionControllerState&) const = default;
 };
 
@@ -55,7 +57,8 @@ public:
 private:
     QCoro::Task<> add(AddSubscription event);
     QCoro::Task<> edit(EditSubscription event);
-    QCoro::Task<> storeThenUpdate(QCoro::Task<db::Subscription> write);
+    enum class WriteKind { add, edit };
+    QCoro::Task<> storeThenUpdate(QCoro::Task<db::Subscription> write, WriteKind kind);
     void showInvalidLink();
     QCoro::Task<> refresh(std::int64_t id);
     QCoro::Task<> refreshAll();
@@ -63,6 +66,7 @@ private:
     void setUpdating(std::int64_t id, bool updating);
     void setUpdatingAll(bool updating);
     void showFailure(const QString& error);
+    void showWriteFailure(WriteKind kind, const QString& error);
     void showDuplicate();
 
     db::OutboundRepository& m_repository;
@@ -70,6 +74,7 @@ private:
     core::MessageHost& m_messages;
     SubscriptionControllerState m_state;
     engine::ReplayStream<SubscriptionControllerState> m_states{SubscriptionControllerState{}};
+    engine::Subscription m_updatesOfAll;
 };
 
 } // namespace nodes

@@ -17,4 +17,10 @@ namespace nodes {
 QString subscriptionUpdatedText(std::int64_t lastSuccessUpdate, const settings::AppLocalizations& texts,
                                 const QTimeZone& zone = QTimeZone::systemTimeZone());
 
+// A try after the last good update that failed: "Last attempt failed: Saturday, 08:30", or
+// empty when the last try worked (or none was made).
+QString subscriptionFailedAttemptText(std::int64_t lastUpdate, std::int64_t lastSuccessUpdate,
+                                      const settings::AppLocalizations& texts,
+                                      const QTimeZone& zone = QTimeZone::systemTimeZone());
+
 } // namespace nodes

@@ -1,9 +1,10 @@
 #pragma once
 
 #include <QObject>
-#include <QSet>
+#include <QHash>
 
 #include <cstdint>
+#include <stop_token>
 
 namespace servers {
 
@@ -17,12 +18,17 @@ public:
     bool contains(std::int64_t serverId) const { return m_running.contains(serverId); }
     void add(std::int64_t serverId);
     void remove(std::int64_t serverId);
+    // Asks the running deployment of the server to stop; nothing when none runs.
+    void cancel(std::int64_t serverId);
+    // Stopped by cancel() while the deployment runs; a token that never stops when none does.
+    std::stop_token stopToken(std::int64_t serverId) const;
+    bool isCancelled(std::int64_t serverId) const { return stopToken(serverId).stop_requested(); }
 
 signals:
     void changed();
 
 private:
-    QSet<std::int64_t> m_running;
+    QHash<std::int64_t, std::stop_source> m_running;
 };
 
 } // namespace servers

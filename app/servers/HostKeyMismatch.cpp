@@ -35,6 +35,13 @@ settings::FailureText serverFailure(const QString& coreText, const settings::App
             QString()};
 }
 
+bool isServerReachedFailure(const QString& coreText) {
+    const QString bare = settings::bareReason(coreText);
+    return bare.startsWith(QLatin1String("cannot read the server's")) ||
+           bare.startsWith(QLatin1String("reading the server's load failed")) ||
+           bare.contains(QLatin1String("SFTP"));
+}
+
 QString serverErrorText(const QString& coreText, const settings::AppLocalizations& texts) {
     return settings::failureMessage(texts, QString(), serverFailure(coreText, texts));
 }
@@ -44,3 +51,4 @@ QString serverFailureText(const settings::AppLocalizations& texts, const QString
 }
 
 } // namespace servers
+

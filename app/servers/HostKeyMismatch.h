@@ -34,6 +34,9 @@ std::optional<HostKeyMismatch> hostKeyMismatchOf(const QString& coreText);
 // language, with the core's text as the detail.
 settings::FailureText serverFailure(const QString& coreText, const settings::AppLocalizations& texts,
                                     std::optional<int> rpcCode = std::nullopt);
+// True for a failure the server gave after the login (its status reading or its SFTP), where
+// "failed to connect" would be wrong.
+bool isServerReachedFailure(const QString& coreText);
 // The same as one text, the detail on a line of its own.
 QString serverErrorText(const QString& coreText, const settings::AppLocalizations& texts);
 // A snack bar's text for a failed server call: the lead, the meaning and the core's text below.

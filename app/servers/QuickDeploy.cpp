@@ -44,16 +44,17 @@ QCoro::Task<x::api::GenerateCertResponse> XApiDeployCore::generateCert(QString d
 }
 
 QCoro::Task<> XApiDeployCore::deployToServer(DeployFiles files, QByteArray hysteriaConfig, db::SshServer server,
-                                             QByteArray xrayConfig) {
+                                             QByteArray xrayConfig, std::stop_token stop) {
     x::api::DeployRequest request;
     *request.mutable_sshconfig() = co_await m_sshConfigs.build(std::move(server));
     request.set_hysteriaconfig(hysteriaConfig.toStdString());
     request.set_xrayconfig(xrayConfig.toStdString());
     for (const auto& [path, content] : files) (*request.mutable_files())[path.toStdString()] = content.toStdString();
-    co_await m_api.deploy(std::move(request));
+    co_await m_api.deploy(std::move(request), std::move(stop));
 }
 
-QCoro::Task<QList<db::OutboundHandler>> quickDeploy(db::SshServer server, QuickDeployServices services) {
+QCoro::Task<QList<db::OutboundHandler>> quickDeploy(db::SshServer server, QuickDeployServices services,
+                                                    std::stop_token stop) {
     QRandomGenerator& random = services.random ? *services.random : *QRandomGenerator::global();
     const auto load = services.loadTemplate ? services.loadTemplate : builtInTemplate;
 
@@ -75,7 +76,7 @@ QCoro::Task<QList<db::OutboundHandler>> quickDeploy(db::SshServer server, QuickD
     const DeployFiles files{
         {deployedCertificatePath(), QByteArray::fromStdString(certificate.cert())},
         {deployedKeyPath(), QByteArray::fromStdString(certificate.key())}};
-    co_await services.core.deployToServer(files, hysteria.toUtf8(), server, xray.toUtf8());
+    co_await services.core.deployToServer(files, hysteria.toUtf8(), server, xray.toUtf8(), stop);
 
     co_return deployedNodes(server.name, server.address,
                             DeployedInbounds{values.vmessPorts, values.shadowsocksPorts, values.uuid, domain,
@@ -89,8 +90,16 @@ QCoro::Task<QList<db::OutboundHandler>> deployPreset(DeploymentTracker& tracker,
     try {
         if (preset.id != kDualCoreFourProtocolsPreset)
             throw engine::AppError(QStringLiteral("Unknown deployment preset: ") + QString::number(preset.id));
-        co_return co_await quickDeploy(std::move(server), std::move(services));
+        const std::stop_token stop = tracker.stopToken(server.id);
+        QList<db::OutboundHandler> nodes = co_await quickDeploy(std::move(server), std::move(services), stop);
+        // Cancelled after the files were placed: the user asked for no nodes.
+        if (stop.stop_requested()) throw std::runtime_error("cancelled");
+        co_return nodes;
     } catch (const std::exception& error) {
+        if (tracker.isCancelled(server.id)) {
+            engine::logInfo(QStringLiteral("Deployment cancelled: ") + QString::fromUtf8(error.what()));
+            throw engine::AppError(QStringLiteral("Deployment cancelled"), QString::fromLatin1(kDeploymentCancelledCode));
+        }
         engine::logError(QStringLiteral("Failed to deploy"), error);
         throw;
     }

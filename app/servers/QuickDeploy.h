@@ -11,6 +11,7 @@
 #include <QString>
 
 #include <functional>
+#include <stop_token>
 #include <utility>
 
 class QRandomGenerator;
@@ -29,6 +30,9 @@ class SshConfigBuilder;
 // in the user's language.
 inline constexpr char kInvalidSshUserCode[] = "invalid-ssh-user";
 
+// The error code of a deployment the user cancelled.
+inline constexpr char kDeploymentCancelledCode[] = "deployment-cancelled";
+
 using DeployFiles = QList<std::pair<QString, QByteArray>>;  // absolute path on the server, content
 
 // What a deployment asks of the core.
@@ -36,8 +40,9 @@ class DeployCore {
 public:
     virtual ~DeployCore() = default;
     virtual QCoro::Task<x::api::GenerateCertResponse> generateCert(QString domain) = 0;
+    // A stop request ends the call.
     virtual QCoro::Task<> deployToServer(DeployFiles files, QByteArray hysteriaConfig, db::SshServer server,
-                                         QByteArray xrayConfig) = 0;
+                                         QByteArray xrayConfig, std::stop_token stop) = 0;
 };
 
 // The program's: the API client, with the SSH settings built for the server at each call.
@@ -46,7 +51,7 @@ public:
     XApiDeployCore(core::XApiClient& api, SshConfigBuilder& sshConfigs) : m_api(api), m_sshConfigs(sshConfigs) {}
     QCoro::Task<x::api::GenerateCertResponse> generateCert(QString domain) override;
     QCoro::Task<> deployToServer(DeployFiles files, QByteArray hysteriaConfig, db::SshServer server,
-                                 QByteArray xrayConfig) override;
+                                 QByteArray xrayConfig, std::stop_token stop) override;
 
 private:
     core::XApiClient& m_api;
@@ -62,11 +67,14 @@ struct QuickDeployServices {
     QRandomGenerator* random = nullptr;
 };
 
-// Puts the preset's servers on the server and gives the four nodes that reach them.
-QCoro::Task<QList<db::OutboundHandler>> quickDeploy(db::SshServer server, QuickDeployServices services);
+// Puts the preset's servers on the server and gives the four nodes that reach them; a stop
+// request ends the placing of the files.
+QCoro::Task<QList<db::OutboundHandler>> quickDeploy(db::SshServer server, QuickDeployServices services,
+                                                    std::stop_token stop = {});
 
 // One deployment per server at a time, held in the tracker while it runs. Fails with "Server is
-// under deployment" while one runs; a failure is logged once as "Failed to deploy".
+// under deployment" while one runs; a failure is logged once as "Failed to deploy". The
+// tracker's cancel() stops it: it then fails with kDeploymentCancelledCode.
 QCoro::Task<QList<db::OutboundHandler>> deployPreset(DeploymentTracker& tracker, db::SshServer server,
                                                      QuickDeployPreset preset, QuickDeployServices services);
 

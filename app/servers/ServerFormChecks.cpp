@@ -25,8 +25,9 @@ QString serverPortMessage(const QString& port, const settings::AppLocalizations&
     return core::isValidPort(port) ? QString() : t.text(QStringLiteral("端口有误"), QStringLiteral("Invalid Port"));
 }
 
-QString serverPasswordMessage(bool passwordLogin, const QString& password) {
-    return passwordLogin && password.isEmpty() ? QStringLiteral("若无SSH密钥，此项为必填项") : QString();
+QString serverPasswordMessage(bool passwordLogin, const QString& password, const settings::AppLocalizations& t) {
+    if (!passwordLogin || !password.isEmpty()) return {};
+    return t.text(QStringLiteral("若无SSH密钥，此项为必填项"), QStringLiteral("Required if there is no SSH key"));
 }
 
 QString serverPublicKeyMessage(const QString& typed, const settings::AppLocalizations& t) {

@@ -14,8 +14,8 @@ namespace servers {
 QString requiredFieldMessage(const QString& text, const settings::AppLocalizations& texts);
 QString serverAddressMessage(const QString& address, const settings::AppLocalizations& texts);
 QString serverPortMessage(const QString& port, const settings::AppLocalizations& texts);
-// Only password login needs one; the message is Chinese in both languages.
-QString serverPasswordMessage(bool passwordLogin, const QString& password);
+// Only password login needs one.
+QString serverPasswordMessage(bool passwordLogin, const QString& password, const settings::AppLocalizations& texts);
 QString serverPublicKeyMessage(const QString& typed, const settings::AppLocalizations& texts);
 QString commonKeyContentMessage(const QString& keyText, const QString& keyPath, const settings::AppLocalizations& texts);
 

@@ -119,6 +119,15 @@ constexpr FailureClass kClasses[] = {
     {{"download failed", "cannot download", "failed to download"},
      "下载失败。请检查网络连接后重试。",
      "The download failed. Check the network connection and try again."},
+    // Failures the server gave after the login: the core and the connection are fine.
+    {{"cannot read the server's", "reading the server's load failed"},
+     "无法读取服务器的状态：它的回答不是 Ombrix 能读懂的格式。请确认服务器运行的是 Linux，并且该用户可以读取 /proc 和运行 df。",
+     "The server's status could not be read: its answer is not in a form Ombrix can read. Check that the server "
+     "runs Linux and that the user can read /proc and run df."},
+    {{"sftp"},
+     "服务器上的文件传输（SFTP）失败。请确认服务器启用了 SFTP，该用户可以写入自己的主文件夹，并且磁盘还有空间。",
+     "The file transfer (SFTP) on the server failed. Check that the server has SFTP enabled, that the user can "
+     "write to their home folder and that its disk has room."},
     {{"no program to open", "xdg-open", "cannot open the link", "no handler"},
      "无法打开链接。请复制地址并在浏览器中打开。",
      "The link could not be opened. Copy the address and open it in a browser."},

@@ -117,27 +117,27 @@ QString cleanedName(const QString& name) {
 
 DeepLinkAction subscription(const QString& name, const QString& rawUrl) {
     const QString url = rawUrl.trimmed();
-    if (url.size() > kMaxSubscriptionUrlLength) return IgnoredLink{QStringLiteral("subscription address too long")};
+    if (url.size() > kMaxSubscriptionUrlLength) return IgnoredLink{QStringLiteral("subscription address too long"), LinkRefusal::addressTooLong};
     if (url.isEmpty() || hasControlOrSpace(url))
-        return IgnoredLink{QStringLiteral("subscription address is not a single address")};
+        return IgnoredLink{QStringLiteral("subscription address is not a single address"), LinkRefusal::addressNotSingle};
     const QUrl parsed(url, QUrl::TolerantMode);
     const QString scheme = parsed.scheme().toLower();
     if (!parsed.isValid() || (scheme != QLatin1String("http") && scheme != QLatin1String("https")) ||
         parsed.host().isEmpty())
-        return IgnoredLink{QStringLiteral("subscription address is not http or https")};
+        return IgnoredLink{QStringLiteral("subscription address is not http or https"), LinkRefusal::addressNotWeb};
     return AddSubscriptionLink{cleanedName(name), url};
 }
 
 } // namespace
 
 DeepLinkAction parseDeepLink(const QString& link) {
-    if (link.size() > kMaxLinkLength) return IgnoredLink{QStringLiteral("link too long")};
+    if (link.size() > kMaxLinkLength) return IgnoredLink{QStringLiteral("link too long"), LinkRefusal::linkTooLong};
     const auto parts = splitLink(link);
     if (!parts || parts->scheme != QLatin1String(kUrlScheme)) return IgnoredLink{QStringLiteral("not an ombrix link")};
 
     if (parts->host == QLatin1String("add")) {
         static const QString prefix = QStringLiteral("/sub://");
-        if (!parts->path.startsWith(prefix)) return IgnoredLink{QStringLiteral("add link without /sub://")};
+        if (!parts->path.startsWith(prefix)) return IgnoredLink{QStringLiteral("add link without /sub://"), LinkRefusal::unknownRequest};
         const QString url = decodeBase64UrlPadded(parts->path.mid(prefix.size()));
         const auto query = queryParameters(parts->query);
         const auto remarks = query.find(QStringLiteral("remarks"));
@@ -146,14 +146,14 @@ DeepLinkAction parseDeepLink(const QString& link) {
     if (parts->host == QLatin1String("install-config")) {
         const auto query = queryParameters(parts->query);
         const auto url = query.find(QStringLiteral("url"));
-        if (url == query.end()) return IgnoredLink{QStringLiteral("install-config link without url")};
+        if (url == query.end()) return IgnoredLink{QStringLiteral("install-config link without url"), LinkRefusal::unknownRequest};
         const auto name = query.find(QStringLiteral("name"));
         // Pages encode these twice, so they are decoded once more.
         return subscription(name == query.end() ? QString() : percentDecode(name->second, false),
                             percentDecode(url->second, false));
     }
     if (parts->host == QLatin1String("login-callback")) return LoginCallbackLink{link};
-    return IgnoredLink{QStringLiteral("unknown link host")};
+    return IgnoredLink{QStringLiteral("unknown link host"), LinkRefusal::unknownRequest};
 }
 
 QString describeLinkForLog(const QString& link) {

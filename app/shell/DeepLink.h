@@ -19,9 +19,22 @@ struct LoginCallbackLink {
     bool operator==(const LoginCallbackLink&) const = default;
 };
 
-// A link that asks for nothing this program does, with why.
+// Why a link was not used, as the user is told it; a link that is not ours says nothing.
+enum class LinkRefusal {
+    silent,
+    unknownRequest,    // an ombrix link that asks for nothing this version does
+    addressNotSingle,  // the address holds a control character, a line break or a space
+    addressNotWeb,     // not http or https with a host (file://, javascript:, ...)
+    addressTooLong,
+    linkTooLong,
+    undecodable,       // a broken escape, Base64 or text that is not UTF-8
+};
+
+// A link that asks for nothing this program does, with why (for the log) and what the user is
+// told.
 struct IgnoredLink {
     QString reason;
+    LinkRefusal refusal = LinkRefusal::silent;
     bool operator==(const IgnoredLink&) const = default;
 };
 

@@ -8,8 +8,8 @@
 namespace shell {
 
 DeepLinkHandler::DeepLinkHandler(SubscriptionLinkConfirmation& confirmation, SubscriptionLinkTarget& subscriptions,
-                                 SignInCallbackTarget& signIn)
-    : m_confirmation(confirmation), m_subscriptions(subscriptions), m_signIn(signIn) {}
+                                 SignInCallbackTarget& signIn, DeepLinkNotices& notices)
+    : m_confirmation(confirmation), m_subscriptions(subscriptions), m_signIn(signIn), m_notices(notices) {}
 
 QCoro::Task<> DeepLinkHandler::handleDeepLink(QString link) {
     const QString forLog = describeLinkForLog(link);
@@ -19,10 +19,17 @@ QCoro::Task<> DeepLinkHandler::handleDeepLink(QString link) {
         action = parseDeepLink(link);
     } catch (const std::exception& e) {
         engine::logError(QStringLiteral("handleDeepLink error ") + forLog, e);
+        m_notices.linkRefused(LinkRefusal::undecodable);
         co_return;
     }
     if (const auto* ignored = std::get_if<IgnoredLink>(&action)) {
-        engine::logDebug(QStringLiteral("handleDeepLink ignored ") + forLog + QStringLiteral(": ") + ignored->reason);
+        const QString line = QStringLiteral("handleDeepLink ignored ") + forLog + QStringLiteral(": ") + ignored->reason;
+        if (ignored->refusal == LinkRefusal::silent) {
+            engine::logDebug(line);
+        } else {
+            engine::logInfo(line);
+            m_notices.linkRefused(ignored->refusal);
+        }
         co_return;
     }
     if (const auto* callback = std::get_if<LoginCallbackLink>(&action)) {

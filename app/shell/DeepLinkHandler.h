@@ -1,5 +1,7 @@
 #pragma once
 
+#include "DeepLink.h"
+
 #include <QCoroTask>
 #include <QString>
 
@@ -20,6 +22,13 @@ public:
     virtual QCoro::Task<bool> confirmAddSubscription(const QString& name, const QString& url) = 0;
 };
 
+// Tells the user that a link was not used, and why.
+class DeepLinkNotices {
+public:
+    virtual ~DeepLinkNotices() = default;
+    virtual void linkRefused(LinkRefusal why) = 0;
+};
+
 // The sign-in that a login-callback link completes.
 class SignInCallbackTarget {
 public:
@@ -30,12 +39,13 @@ public:
 };
 
 // Acts on one ombrix link. A subscription is added only after the user confirmed it; a
-// login-callback is passed on only while a sign-in waits for it. A link that fails to decode
-// is logged and dropped; nothing of its query is logged.
+// login-callback is passed on only while a sign-in waits for it. A link refused for what it
+// holds, or that fails to decode, is logged and the user told why; nothing of its query is
+// logged.
 class DeepLinkHandler {
 public:
     DeepLinkHandler(SubscriptionLinkConfirmation& confirmation, SubscriptionLinkTarget& subscriptions,
-                    SignInCallbackTarget& signIn);
+                    SignInCallbackTarget& signIn, DeepLinkNotices& notices);
 
     // Never throws.
     QCoro::Task<> handleDeepLink(QString link);
@@ -44,6 +54,7 @@ private:
     SubscriptionLinkConfirmation& m_confirmation;
     SubscriptionLinkTarget& m_subscriptions;
     SignInCallbackTarget& m_signIn;
+    DeepLinkNotices& m_notices;
 };
 
 } // namespace shell

@@ -3,12 +3,15 @@
 #include "Detach.h"
 #include "Log.h"
 
+#include <algorithm>
 #include <deque>
+#include <optional>
 
 namespace shell {
 
 struct DeepLinkSource::State {
     std::deque<QString> pending;
+    std::optional<QString> handling;
     std::shared_ptr<Listener> listener;
     quint64 listenerId = 0;
     bool draining = false;
@@ -21,6 +24,7 @@ QCoro::Task<> drain(std::shared_ptr<DeepLinkSource::State> state) {
     while (state->listener && !state->pending.empty()) {
         const QString link = state->pending.front();
         state->pending.pop_front();
+        state->handling = link;
         // The copy keeps the listener alive while it works, even if it stops listening.
         const auto listener = state->listener;
         try {
@@ -28,6 +32,7 @@ QCoro::Task<> drain(std::shared_ptr<DeepLinkSource::State> state) {
         } catch (const std::exception& e) {
             engine::logError(QStringLiteral("deep link listener error"), e);
         }
+        state->handling.reset();
     }
     state->draining = false;
 }
@@ -47,6 +52,12 @@ DeepLinkSource::~DeepLinkSource() {
 }
 
 void DeepLinkSource::push(QString link) {
+    // A page that sends one link many times gets one answer, not one dialog after another.
+    if (m_state->handling == link || std::find(m_state->pending.begin(), m_state->pending.end(), link) !=
+                                         m_state->pending.end()) {
+        engine::logDebug(QStringLiteral("deep link dropped: the same link waits already"));
+        return;
+    }
     m_state->pending.push_back(std::move(link));
     startDraining(m_state);
 }

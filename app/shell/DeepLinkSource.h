@@ -12,7 +12,8 @@ namespace shell {
 
 // The links that reach the running program: from its own command line and from later starts.
 // Links wait until someone listens, then go to the listener one at a time, in arrival order,
-// each after the previous one was handled.
+// each after the previous one was handled. A link the same as one that waits or is being handled
+// is dropped.
 class DeepLinkSource {
 public:
     using Listener = std::function<QCoro::Task<>(QString link)>;

@@ -30,6 +30,7 @@ std::optional<TestSshServer> TestSshServer::fromEnvironment() {
     TestSshServer server;
     server.port = static_cast<std::uint16_t>(std::stoi(variable("OMBRIX_TEST_SSH_PORT")));
     server.swappedPort = static_cast<std::uint16_t>(std::stoi(variable("OMBRIX_TEST_SSH_SWAPPED_PORT")));
+    server.misbehavingPort = static_cast<std::uint16_t>(std::stoi(variable("OMBRIX_TEST_SSH_MISBEHAVING_PORT")));
     server.user = variable("OMBRIX_TEST_SSH_USER");
     server.password = variable("OMBRIX_TEST_SSH_PASSWORD");
     server.otherHomeUser = variable("OMBRIX_TEST_SSH_OTHER_HOME_USER");

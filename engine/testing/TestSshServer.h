@@ -26,6 +26,9 @@ struct TestSshServer {
 
     std::uint16_t port = 0;
     std::uint16_t swappedPort = 0;  // same user and keys, other host keys
+    // Same users; after the login, user's SFTP fails and commands print nonsense, while
+    // otherHomeUser's SFTP never answers.
+    std::uint16_t misbehavingPort = 0;
     std::string user;
     std::string password;
     // A second user with the same password whose home is not under /home, and that home.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -33,6 +34,12 @@ struct ProxyShareFieldErrors {
     bool operator==(const ProxyShareFieldErrors&) const = default;
 };
 
+// What another machine enters to use the shared proxy, "host:port" for each address it can use:
+// a wildcard listen address (0.0.0.0, ::) stands for each of machineAddresses that another
+// machine can reach (not loopback, not IPv6 link-local; IPv6 only for "::"). None while the
+// port is not one to share.
+QStringList proxyShareEndpoints(const ProxyShareForm& form, const QStringList& machineAddresses);
+
 // The stored values, defaults filled in.
 ProxyShareForm loadProxyShareForm(const settings::SettingsStore& settings);
 
@@ -46,7 +53,7 @@ std::optional<ProxyShareFieldErrors> saveProxyShareSettings(const ProxyShareForm
                                                             CoreController& coreController,
                                                             const settings::AppLocalizations& texts);
 
-// The text reads as an integer from 0 to 65535.
+// The text reads as an integer from 0 to 65535 (sharing also refuses 0).
 bool isValidPort(const QString& text);
 
 } // namespace core

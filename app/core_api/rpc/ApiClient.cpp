@@ -115,9 +115,11 @@ QCoro::Task<ServerActionResponse> ApiClient::serverAction(const ServerActionRequ
                                                    detail::encodeRequest(request), kNoDeadline);
 }
 
-QCoro::Task<DeployResponse> ApiClient::deploy(const DeployRequest& request) {
-    return detail::callUnary<DeployResponse>(m_channel, "/x.api.Api/Deploy",
-                                             detail::encodeRequest(request), kNoDeadline);
+QCoro::Task<DeployResponse> ApiClient::deploy(const DeployRequest& request) { return deploy(request, {}); }
+
+QCoro::Task<DeployResponse> ApiClient::deploy(const DeployRequest& request, std::stop_token stop) {
+    return detail::callUnary<DeployResponse>(m_channel, "/x.api.Api/Deploy", detail::encodeRequest(request),
+                                             m_deadlines.deploy, std::move(stop));
 }
 
 QCoro::Task<GenerateCertResponse> ApiClient::generateCert(const GenerateCertRequest& request) {

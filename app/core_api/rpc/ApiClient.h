@@ -26,6 +26,8 @@ struct ApiDeadlines {
     std::chrono::milliseconds geoIp = std::chrono::seconds(60);
     std::chrono::milliseconds decode = std::chrono::seconds(60);
     std::chrono::milliseconds updateSubscription = std::chrono::minutes(10);
+    // Placing a few small files: a server whose SSH or SFTP stops answering would spin for good.
+    std::chrono::milliseconds deploy = std::chrono::minutes(2);
 };
 
 // Client of the core's API server, x.api.Api: one operation per RPC. Calls start at once and
@@ -65,6 +67,8 @@ public:
     QCoro::Task<x::api::ServerActionResponse> serverAction(
         const x::api::ServerActionRequest& request);
     QCoro::Task<x::api::DeployResponse> deploy(const x::api::DeployRequest& request);
+    // The same; a stop request cancels the call.
+    QCoro::Task<x::api::DeployResponse> deploy(const x::api::DeployRequest& request, std::stop_token stop);
     QCoro::Task<x::api::GenerateCertResponse> generateCert(
         const x::api::GenerateCertRequest& request);
     ServerStream<x::api::SpeedTestResponse> speedTest(const x::api::SpeedTestRequest& request);

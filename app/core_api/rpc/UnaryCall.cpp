@@ -9,6 +9,7 @@
 #include <grpcpp/support/status.h>
 
 #include <condition_variable>
+#include <functional>
 #include <mutex>
 #include <string>
 
@@ -23,11 +24,16 @@ struct UnaryCall::State {
     grpc::ByteBuffer reply;
     grpc::Status status;
     std::coroutine_handle<> waiter;
+    std::stop_token stop;
+    // Set once the call runs; TryCancel is safe from any thread and after the end.
+    std::optional<std::stop_callback<std::function<void()>>> cancel;
 };
 
 UnaryCall::UnaryCall(std::shared_ptr<grpc::Channel> channel, const char* path,
-                     grpc::ByteBuffer request, std::optional<std::chrono::milliseconds> timeout)
+                     grpc::ByteBuffer request, std::optional<std::chrono::milliseconds> timeout,
+                     std::stop_token stop)
     : m_state(std::make_shared<State>()) {
+    m_state->stop = std::move(stop);
     m_state->channel = std::move(channel);
     m_state->path = path;
     m_state->request = std::move(request);
@@ -44,6 +50,10 @@ void UnaryCall::await_suspend(std::coroutine_handle<> waiter) {
                        // reference gRPC's own callback thread must never drop.
                        engine::postToUi([state = std::move(state)] { state->waiter.resume(); });
                    });
+    if (m_state->stop.stop_possible()) {
+        grpc::ClientContext* context = &m_state->context;
+        m_state->cancel.emplace(m_state->stop, std::function<void()>([context] { context->TryCancel(); }));
+    }
 }
 
 grpc::ByteBuffer UnaryCall::await_resume() {

@@ -21,14 +21,15 @@ class Channel;
 namespace core_api::detail {
 
 // One unary call as raw bytes, awaitable once. It starts when awaited, resumes the awaiting
-// coroutine on the UI thread and then gives the reply bytes or throws rpcError().
+// coroutine on the UI thread and then gives the reply bytes or throws rpcError(). A stop request
+// cancels it (it then fails as cancelled).
 //
 // Calls go through gRPC's generic stub so that decoding stays ours: the generated callback
 // stubs report a reply that fails to decode as success with a half-filled message.
 class UnaryCall {
 public:
     UnaryCall(std::shared_ptr<grpc::Channel> channel, const char* path, grpc::ByteBuffer request,
-              std::optional<std::chrono::milliseconds> timeout);
+              std::optional<std::chrono::milliseconds> timeout, std::stop_token stop = {});
 
     bool await_ready() const noexcept { return false; }
     void await_suspend(std::coroutine_handle<> waiter);
@@ -49,9 +50,9 @@ grpc::ByteBuffer callUnaryBlocking(std::shared_ptr<grpc::Channel> channel, const
 template <typename Reply>
 QCoro::Task<Reply> callUnary(std::shared_ptr<grpc::Channel> channel, const char* path,
                              grpc::ByteBuffer request,
-                             std::optional<std::chrono::milliseconds> timeout) {
+                             std::optional<std::chrono::milliseconds> timeout, std::stop_token stop = {}) {
     const grpc::ByteBuffer bytes =
-        co_await UnaryCall(std::move(channel), path, std::move(request), timeout);
+        co_await UnaryCall(std::move(channel), path, std::move(request), timeout, std::move(stop));
     Reply reply;
     decodeReply(bytes, reply);
     co_return reply;

@@ -8,6 +8,7 @@
 #include "RecordingSubscriptionResults.h"
 #include "RunTask.h"
 #include "SettingsStore.h"
+#include "SubscriptionTexts.h"
 #include "TestSupport.h"
 
 namespace nodes::testing {
@@ -274,6 +275,26 @@ TEST_F(SubscriptionAutoUpdaterTest, AFailedUpdateOfAllIsShownInBothLanguagesAndT
         EXPECT_TRUE(m_results.results.empty());
         EXPECT_EQ(m_updater->timer(), Timer::periodic);
     }
+}
+
+// A server that holds the connection open: the update shows as running until the core gives up,
+// and the row keeps its last good time beside the failed attempt's.
+TEST_F(SubscriptionAutoUpdaterTest, AnUpdateOfAllThatHangsShowsWhileItRunsAndKeepsTheLastGoodTime) {
+    engine::testing::LocalHttpServer server;
+    engine::testing::LocalHttpServer::Reply hang;
+    hang.hang = true;
+    server.serve(QStringLiteral("/held"), hang);
+    storeSubscription(4, 0, server.url(QStringLiteral("/held")).toString());
+    execSql(QStringLiteral("UPDATE subscriptions SET last_success_update = 1704328200 WHERE id = 4"));
+    m_stack->devcore().configure(QStringLiteral(R"({"subscriptionTimeoutMs": 300})"));
+
+    engine::detach(m_updater->updateAllSubscriptions(), QStringLiteral("update all"));
+    ASSERT_TRUE(processEventsUntil([&] { return m_updater->updatesOfAllRunning().latest() == 1; }));
+    ASSERT_TRUE(processEventsUntil([&] { return m_updater->updatesOfAllRunning().latest() == 0; }));
+    EXPECT_EQ(queryInt(QStringLiteral("SELECT last_success_update FROM subscriptions WHERE id = 4")), 1704328200);
+    const auto lastUpdate = queryInt(QStringLiteral("SELECT last_update FROM subscriptions WHERE id = 4"));
+    EXPECT_FALSE(subscriptionFailedAttemptText(lastUpdate, 1704328200, settings::AppLocalizations(settings::Language::en))
+                     .isEmpty());
 }
 
 TEST_F(SubscriptionAutoUpdaterTest, FailedSubscriptionsAloneOfferTheFailureDetail) {

@@ -2,6 +2,7 @@
 
 #include "AppDatabase.h"
 #include "AppError.h"
+#include "Connection.h"
 #include "DatabaseEnvironment.h"
 #include "OutboundRepository.h"
 #include "RecordingSinks.h"
@@ -131,6 +132,37 @@ TEST_F(SubscriptionControllerTest, AFailedUpdateIsShownInBothLanguages) {
     EXPECT_TRUE(m_messages.shown[0].startsWith(QStringLiteral("订阅更新失败：")));
     EXPECT_TRUE(m_messages.shown[0].endsWith(QStringLiteral("\n详情：core unavailable")));
     EXPECT_TRUE(m_controller.state().updatingIds.isEmpty());
+}
+
+// A profile that cannot be written refuses the add or the edit: the message says that the
+// subscription could not be stored, not that an update failed, and nothing is fetched.
+TEST_F(SubscriptionControllerTest, AWriteThatFailsSaysTheSubscriptionWasNotStored) {
+    run(AddSubscription{QStringLiteral("a"), QStringLiteral("https://sub.example/a")});
+    const db::Subscription stored = this->stored(QStringLiteral("a")).at(0);
+    m_updater.calls.clear();
+    engine::testing::runTask(m_database.run([](db::Connection& c) { c.exec(QStringLiteral("PRAGMA query_only = ON")); }));
+    const struct {
+        const char* name;
+        SubscriptionEvent event;
+        settings::Language language;
+        QString lead;
+    } cases[] = {
+        {"add", AddSubscription{QStringLiteral("b"), QStringLiteral("https://sub.example/b")}, settings::Language::en,
+         "Failed to add subscription: That place is read-only."},
+        {"add in Chinese", AddSubscription{QStringLiteral("b"), QStringLiteral("https://sub.example/b")},
+         settings::Language::zh, "添加订阅失败：该位置是只读的。"},
+        {"edit", EditSubscription{stored.id, QStringLiteral("c"), QStringLiteral("https://sub.example/c")},
+         settings::Language::en, "Failed to save subscription: That place is read-only."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_messages.shown.clear();
+        m_messages.language = c.language;
+        run(c.event);
+        ASSERT_EQ(m_messages.shown.size(), 1);
+        EXPECT_TRUE(m_messages.shown[0].startsWith(c.lead)) << m_messages.shown[0].toStdString();
+    }
+    EXPECT_TRUE(m_updater.calls.isEmpty());
 }
 
 TEST_F(SubscriptionControllerTest, EditWritesTheRowAndUpdatesIt) {

@@ -67,6 +67,22 @@ TEST(SubscriptionUpdatedText, ShowsTheWeekdayAndTheTimeInTheZone) {
               QStringLiteral("Updated at Wednesday, 23:30"));
 }
 
+// A failed attempt after the last good update is told apart from it; none when the last try
+// worked.
+TEST(SubscriptionUpdatedText, AFailedAttemptAfterTheLastGoodUpdateIsToldApart) {
+    const std::int64_t good = 1704328200;        // Thursday 08:30 at UTC+8
+    const std::int64_t failed = good + 2 * 86400;  // Saturday
+    const QTimeZone utc8(8 * 3600);
+    EXPECT_EQ(subscriptionFailedAttemptText(failed, good, AppLocalizations(Language::en), utc8),
+              QStringLiteral("Last attempt failed: Saturday, 08:30"));
+    EXPECT_EQ(subscriptionFailedAttemptText(failed, good, AppLocalizations(Language::zh), utc8),
+              QStringLiteral("上次尝试失败：星期六, 08:30"));
+    EXPECT_EQ(subscriptionFailedAttemptText(failed, 0, AppLocalizations(Language::en), utc8),
+              QStringLiteral("Last attempt failed: Saturday, 08:30"));
+    EXPECT_EQ(subscriptionFailedAttemptText(good, good, AppLocalizations(Language::en), utc8), QString());
+    EXPECT_EQ(subscriptionFailedAttemptText(0, 0, AppLocalizations(Language::en), utc8), QString());
+}
+
 TEST(EditEventFor, OnlyAChangedNameOrLinkRaisesAnEdit) {
     db::SubscriptionInfo stored;
     stored.id = 4;

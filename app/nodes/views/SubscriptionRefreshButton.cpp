@@ -38,7 +38,7 @@ bool SubscriptionRefreshButton::isShowingProgress() const { return !m_progress->
 
 void SubscriptionRefreshButton::applyState(const SubscriptionControllerState& state) {
     const bool ownUpdate = state.updatingIds.contains(m_subscription.id);
-    setEnabled(!state.isUpdatingAll && !ownUpdate);
+    setEnabled(!state.isUpdatingAll && !state.isAnyUpdatingAll && !ownUpdate);
     m_progress->setVisible(ownUpdate);
     applyIcon();
 }

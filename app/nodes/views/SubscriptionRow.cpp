@@ -29,6 +29,7 @@ SubscriptionRow::SubscriptionRow(db::SubscriptionInfo subscription, Subscription
       m_name(ui::makePlainLabel(this, QStringLiteral("subscriptionName"))),
       m_description(ui::makePlainLabel(this, QStringLiteral("subscriptionDescription"))),
       m_updated(ui::makePlainLabel(this, QStringLiteral("subscriptionUpdated"))),
+      m_failedAttempt(ui::makePlainLabel(this, QStringLiteral("subscriptionFailedAttempt"))),
       m_refresh(ui::makeChild<SubscriptionRefreshButton>(this, m_subscription, controller)),
       m_delete(ui::makeChild<QToolButton>(this)) {
     setObjectName(QStringLiteral("subscriptionRow"));
@@ -46,7 +47,13 @@ SubscriptionRow::SubscriptionRow(db::SubscriptionInfo subscription, Subscription
     small.setPointSizeF(small.pointSizeF() * 0.85);
     m_description->setFont(small);
     m_updated->setText(subscriptionUpdatedText(m_subscription.lastSuccessUpdate, texts));
-    for (QLabel* label : {m_name, m_description, m_updated}) {
+    // The core marks every try; one that failed after the last good update says so on its own line.
+    m_failedAttempt->setText(
+        subscriptionFailedAttemptText(m_subscription.lastUpdate, m_subscription.lastSuccessUpdate, texts));
+    m_failedAttempt->setVisible(!m_failedAttempt->text().isEmpty());
+    m_failedAttempt->setFont(small);
+    m_failedAttempt->setStyleSheet(QStringLiteral("color: #d83b3b;"));
+    for (QLabel* label : {m_name, m_description, m_updated, m_failedAttempt}) {
         label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
         label->setMinimumWidth(0);
     }
@@ -63,6 +70,7 @@ SubscriptionRow::SubscriptionRow(db::SubscriptionInfo subscription, Subscription
     textColumn->addWidget(m_name);
     textColumn->addWidget(m_description);
     textColumn->addWidget(m_updated);
+    textColumn->addWidget(m_failedAttempt);
     auto* actions = ui::makeChild<QWidget>(this);
     actions->setObjectName(QStringLiteral("subscriptionActions"));
     actions->setFixedWidth(kRowActionsWidth);

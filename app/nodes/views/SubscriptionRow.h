@@ -52,6 +52,7 @@ private:
     QLabel* m_name;
     QLabel* m_description;
     QLabel* m_updated;
+    QLabel* m_failedAttempt;
     SubscriptionRefreshButton* m_refresh;
     QToolButton* m_delete;
     QPointer<QMenu> m_menu;

@@ -55,9 +55,10 @@ bool SubscriptionUpdateAllButton::isShowingProgress() const { return !m_progress
 QString SubscriptionUpdateAllButton::label() const { return m_label->text(); }
 
 void SubscriptionUpdateAllButton::applyState(const SubscriptionControllerState& state) {
-    setEnabled(!state.isUpdatingAll);
-    m_progress->setVisible(state.isUpdatingAll);
-    m_icon->setVisible(!state.isUpdatingAll);
+    const bool running = state.isUpdatingAll || state.isAnyUpdatingAll;
+    setEnabled(!running);
+    m_progress->setVisible(running);
+    m_icon->setVisible(!running);
 }
 
 // The picture takes the palette's ink, so a new palette brings a new icon in the same place.

@@ -9,6 +9,7 @@
 #include "WindowWidthModel.h"
 
 #include <QHBoxLayout>
+#include <QPushButton>
 #include <QLabel>
 #include <QVBoxLayout>
 
@@ -16,7 +17,7 @@
 
 namespace servers {
 
-QuickDeploySection::QuickDeploySection(std::int64_t serverId, const DeploymentTracker& tracker,
+QuickDeploySection::QuickDeploySection(std::int64_t serverId, DeploymentTracker& tracker,
                                        const ui::WindowWidthModel& width,
                                        std::function<void(const QuickDeployPreset&)> onTap,
                                        const settings::AppLocalizations& texts, QWidget* parent)
@@ -33,6 +34,12 @@ QuickDeploySection::QuickDeploySection(std::int64_t serverId, const DeploymentTr
     m_spinner = ui::makeChild<ui::BusyIndicator>(this, 12, ui::BusyIndicator::Look{2, QPalette::Highlight, false});
     m_spinner->setObjectName(QStringLiteral("deploySpinner"));
     header->addWidget(m_spinner);
+    m_cancel = ui::makeChild<QPushButton>(this);
+    m_cancel->setObjectName(QStringLiteral("deployCancel"));
+    m_cancel->setFlat(true);
+    m_cancel->setCursor(Qt::PointingHandCursor);
+    connect(m_cancel, &QPushButton::clicked, this, [this] { m_tracker.cancel(m_serverId); });
+    header->addWidget(m_cancel);
     header->addStretch(1);
     column->addLayout(header.release());
     m_grid = ui::makeChild<QWidget>(this);
@@ -55,6 +62,7 @@ QuickDeploySection::QuickDeploySection(std::int64_t serverId, const DeploymentTr
 
 void QuickDeploySection::retranslate(const settings::AppLocalizations& texts) {
     m_title->setText(texts.text(QStringLiteral("快捷部署"), QStringLiteral("Quick Deploy")));
+    m_cancel->setText(texts.text(QStringLiteral("取消"), QStringLiteral("Cancel")));
     for (QuickDeployTile* tile : m_tiles) tile->retranslate(texts);
 }
 
@@ -69,6 +77,8 @@ void QuickDeploySection::resizeEvent(QResizeEvent* event) {
 
 void QuickDeploySection::followTracker() {
     m_spinner->setVisible(m_tracker.contains(m_serverId));
+    // Once asked, the call ends on its own; a second tap would do nothing.
+    m_cancel->setVisible(m_tracker.contains(m_serverId) && !m_tracker.isCancelled(m_serverId));
 }
 
 void QuickDeploySection::placeTiles() {

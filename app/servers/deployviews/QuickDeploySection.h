@@ -11,6 +11,7 @@
 #include <functional>
 
 class QLabel;
+class QPushButton;
 
 namespace ui {
 class WindowWidthModel;
@@ -25,12 +26,12 @@ namespace servers {
 class DeploymentTracker;
 class QuickDeployTile;
 
-// The bottom of a server's page: the title, a spinner while the server is being deployed to,
-// and a tile per preset; a tap on a tile calls onTap with its preset.
+// The bottom of a server's page: the title, a spinner and Cancel while the server is being
+// deployed to, and a tile per preset; a tap on a tile calls onTap with its preset.
 class QuickDeploySection final : public QWidget {
     Q_OBJECT
 public:
-    QuickDeploySection(std::int64_t serverId, const DeploymentTracker& tracker, const ui::WindowWidthModel& width,
+    QuickDeploySection(std::int64_t serverId, DeploymentTracker& tracker, const ui::WindowWidthModel& width,
                        std::function<void(const QuickDeployPreset&)> onTap, const settings::AppLocalizations& texts,
                        QWidget* parent = nullptr);
 
@@ -46,10 +47,11 @@ private:
     void placeTiles();
 
     std::int64_t m_serverId;
-    const DeploymentTracker& m_tracker;
+    DeploymentTracker& m_tracker;
     const ui::WindowWidthModel& m_width;
     QLabel* m_title;
     ui::BusyIndicator* m_spinner;
+    QPushButton* m_cancel;
     QWidget* m_grid;
     QList<QuickDeployTile*> m_tiles;
 };

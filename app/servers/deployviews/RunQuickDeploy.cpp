@@ -41,9 +41,12 @@ QString deploySucceededText(const settings::AppLocalizations& texts, const QStri
                              : title + QStringLiteral(" on Server-") + serverName + QStringLiteral(" succeeded");
 }
 
-QString deployFailedText(const settings::AppLocalizations& texts, const std::exception& error) {
+QString deployFailedText(const settings::AppLocalizations& texts, const QString& serverName, const std::exception& error) {
     const QString lead = texts.text(QStringLiteral("部署失败"), QStringLiteral("Failed to deploy"));
     const auto* appError = dynamic_cast<const engine::AppError*>(&error);
+    if (appError && appError->codeName() == QLatin1String(kDeploymentCancelledCode))
+        return texts.text(QStringLiteral("已取消到服务器%1的部署"), QStringLiteral("The deployment to Server-%1 was cancelled"))
+            .arg(serverName);
     if (appError && appError->codeName() == QLatin1String(kInvalidSshUserCode))
         return lead + texts.text(QStringLiteral("：SSH用户名无效"), QStringLiteral(": Invalid SSH user name"));
     if (appError) return serverFailureText(texts, lead, *appError);
@@ -59,7 +62,7 @@ QCoro::Task<> runQuickDeploy(QuickDeployContext context, db::SshServer server, Q
         QList<db::OutboundHandler> nodes = co_await deployPreset(context.tracker, server, preset, context.services);
         if (context.addNodes) context.addNodes(std::move(nodes), kDefaultGroup);
     } catch (const std::exception& error) {
-        failure = deployFailedText(context.language.localizations(), error);
+        failure = deployFailedText(context.language.localizations(), server.name, error);
     }
     // The language of the moment the deployment ended, which may be minutes later.
     const settings::AppLocalizations texts = context.language.localizations();

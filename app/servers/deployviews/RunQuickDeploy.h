@@ -51,7 +51,7 @@ struct QuickDeployHooks {
 
 QString deploySucceededText(const settings::AppLocalizations& texts, const QString& serverName,
                             const QuickDeployPreset& preset);
-QString deployFailedText(const settings::AppLocalizations& texts, const std::exception& error);
+QString deployFailedText(const settings::AppLocalizations& texts, const QString& serverName, const std::exception& error);
 
 // The tap on a preset tile: asks once, deploys, and adds the four nodes to "default".
 QCoro::Task<> runQuickDeploy(QuickDeployContext context, db::SshServer server, QuickDeployPreset preset);

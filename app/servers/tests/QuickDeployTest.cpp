@@ -29,7 +29,7 @@ public:
         co_return response;
     }
     QCoro::Task<> deployToServer(DeployFiles files, QByteArray hysteriaConfig, db::SshServer server,
-                                 QByteArray xrayConfig) override {
+                                 QByteArray xrayConfig, std::stop_token) override {
         deployed.append({files, hysteriaConfig, xrayConfig, server.id});
         if (failWith) throw engine::AppError(*failWith);
         co_return;

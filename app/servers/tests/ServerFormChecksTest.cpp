@@ -35,10 +35,11 @@ TEST(ServerFormChecks, AddressAndPortTables) {
     EXPECT_EQ(serverPortMessage("x", kChinese), "端口有误");
 }
 
-TEST(ServerFormChecks, PasswordIsNeededOnlyForPasswordLoginInChineseAlways) {
-    EXPECT_EQ(serverPasswordMessage(true, ""), "若无SSH密钥，此项为必填项");
-    EXPECT_EQ(serverPasswordMessage(true, "pw"), "");
-    EXPECT_EQ(serverPasswordMessage(false, ""), "") << "key login keeps an empty password";
+TEST(ServerFormChecks, PasswordIsNeededOnlyForPasswordLoginInEitherLanguage) {
+    EXPECT_EQ(serverPasswordMessage(true, "", kChinese), "若无SSH密钥，此项为必填项");
+    EXPECT_EQ(serverPasswordMessage(true, "", kEnglish), "Required if there is no SSH key");
+    EXPECT_EQ(serverPasswordMessage(true, "pw", kEnglish), "");
+    EXPECT_EQ(serverPasswordMessage(false, "", kEnglish), "") << "key login keeps an empty password";
 }
 
 TEST(ServerFormChecks, TypedPublicKeyMustBeAKeyBlobOrAnOpenSshLine) {

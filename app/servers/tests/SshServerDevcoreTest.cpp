@@ -2,7 +2,9 @@
 #include "AppError.h"
 #include "AppLocalizations.h"
 #include "CapturedLog.h"
+#include "Detach.h"
 #include "DevcoreControls.h"
+#include "FailureText.h"
 #include "HostKeyMismatch.h"
 #include "NativeCoreLibrary.h"
 #include "PortFinder.h"
@@ -49,6 +51,7 @@ QString text(const std::string& bytes) { return QString::fromStdString(bytes); }
 struct FirstSample {
     std::optional<x::api::MonitorServerResponse> sample;
     QString error;
+    std::optional<int> code;
 };
 
 // The SSH settings as the program builds them, and the calls the core makes with them, against
@@ -126,6 +129,7 @@ protected:
             },
             [&](const engine::AppError& error) {
                 first.error = error.text();
+                first.code = error.code();
                 ended = true;
             },
             [&] { ended = true; });
@@ -380,6 +384,88 @@ TEST_F(SshServerDevcoreTest, AQuickDeploymentPlacesItsFilesAndGivesNodesPinnedTo
                                  "/ombrix/hysteria.yaml"})
             QFile::remove(home + file);
     }
+}
+
+} // namespace
+
+namespace {
+
+// A server that takes the login and then fails reads as what failed there, in either language,
+// never as the core being out of reach nor as a failed connection.
+TEST_F(SshServerDevcoreTest, FailuresAfterTheLoginSayWhatFailedOnTheServer) {
+    storePasswordLogin();
+    auto secrets = stored();
+    secrets.port = m_sshd->misbehavingPort;
+    store(secrets);
+    const auto config = build();
+
+    const auto status = firstSample(config);
+    ASSERT_FALSE(status.sample);
+    x::api::DeployRequest request;
+    *request.mutable_sshconfig() = config;
+    request.set_xrayconfig("{}");
+    request.set_hysteriaconfig("{}");
+    const auto deployed = failureOf(m_client.deploy(request));
+    ASSERT_TRUE(deployed);
+
+    const struct {
+        const char* name;
+        QString text;
+        std::optional<int> code;
+        const char* en;
+        const char* zh;
+    } cases[] = {
+        {"unreadable status", status.error, status.code, "status could not be read", "无法读取服务器的状态"},
+        {"SFTP fails", deployed->text(), deployed->code(), "SFTP", "SFTP"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto en = serverFailure(c.text, settings::AppLocalizations(settings::Language::en), c.code);
+        const auto zh = serverFailure(c.text, settings::AppLocalizations(settings::Language::zh), c.code);
+        EXPECT_THAT(en.message.toStdString(), HasSubstr(c.en)) << c.text.toStdString();
+        EXPECT_THAT(zh.message.toStdString(), HasSubstr(c.zh)) << c.text.toStdString();
+        for (const char* wrong : {"core", "Cannot connect", "could not be read. Check that it exists"})
+            EXPECT_THAT(en.message.toStdString(), Not(HasSubstr(wrong)));
+        EXPECT_EQ(en.detail, c.text);
+    }
+    EXPECT_TRUE(isServerReachedFailure(status.error)) << "the status card does not say the connection failed";
+}
+
+} // namespace
+
+namespace {
+
+// A server whose SFTP never answers holds the deployment until the user stops it, and no longer.
+TEST_F(SshServerDevcoreTest, ADeploymentToAServerThatNeverAnswersEndsWhenStopped) {
+    auto secrets = record();
+    secrets.port = m_sshd->misbehavingPort;
+    secrets.user = text(m_sshd->otherHomeUser);
+    secrets.password = text(m_sshd->password);
+    store(secrets);
+    m_server.authMethod = db::AuthMethod::password;
+    x::api::DeployRequest request;
+    *request.mutable_sshconfig() = build();
+    request.set_xrayconfig("{}");
+    request.set_hysteriaconfig("{}");
+
+    std::stop_source stop;
+    std::optional<std::optional<engine::AppError>> ended;
+    const auto deploy = [&]() -> QCoro::Task<> {
+        std::optional<engine::AppError> failure;
+        try {
+            co_await m_client.deploy(request, stop.get_token());
+        } catch (const engine::AppError& error) {
+            failure = error;
+        }
+        ended = failure;
+    };
+    engine::detach(deploy(), QStringLiteral("deploy"));
+    EXPECT_FALSE(engine::testing::processEventsUntil([&] { return ended.has_value(); }, std::chrono::seconds(2)))
+        << "the server never answers";
+    stop.request_stop();
+    ASSERT_TRUE(engine::testing::processEventsUntil([&] { return ended.has_value(); }, std::chrono::seconds(10)));
+    ASSERT_TRUE(*ended);
+    EXPECT_EQ((*ended)->code(), 1) << (*ended)->text().toStdString();
 }
 
 } // namespace

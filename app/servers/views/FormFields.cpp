@@ -5,6 +5,7 @@
 #include "MakeChild.h"
 
 #include <QLabel>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QVBoxLayout>
 
@@ -24,6 +25,16 @@ FieldBox makeFieldBox(QWidget* parent, QWidget* input) {
     column->addWidget(caption);
     column->addWidget(input);
     column->addWidget(message);
+    // A message speaks of the text it was made for: once the user changes that text it goes,
+    // and the next Save checks again.
+    const auto clear = [message, input] {
+        if (message->isHidden()) return;
+        message->hide();
+        ui::markFieldInvalid(*input, false);
+    };
+    if (auto* line = qobject_cast<QLineEdit*>(input)) QObject::connect(line, &QLineEdit::textChanged, message, clear);
+    if (auto* text = qobject_cast<QPlainTextEdit*>(input))
+        QObject::connect(text, &QPlainTextEdit::textChanged, message, clear);
     return {box, caption, message, input};
 }
 

@@ -10,7 +10,8 @@ class QWidget;
 
 namespace servers {
 
-// A field's caption, its input and its message below (hidden while empty).
+// A field's caption, its input and its message below (hidden while empty, and again once the
+// user edits the input).
 struct FieldBox {
     QWidget* box;
     QLabel* caption;

@@ -222,7 +222,7 @@ bool SshServerForm::validate() {
     const QString address = serverAddressMessage(m_address->text(), m_texts);
     const QString port = serverPortMessage(m_port->text(), m_texts);
     const QString user = requiredFieldMessage(m_user->text(), m_texts);
-    const QString password = serverPasswordMessage(passwordLogin, m_password->text());
+    const QString password = serverPasswordMessage(passwordLogin, m_password->text(), m_texts);
     const QString publicKey = serverPublicKeyMessage(m_publicKey->toPlainText(), m_texts);
     showFieldMessage(*m_boxes[kAddress], address);
     showFieldMessage(*m_boxes[kPort], port);

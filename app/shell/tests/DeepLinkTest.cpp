@@ -3,9 +3,12 @@
 #include "DeepLink.h"
 #include "DeepLinkHandler.h"
 #include "DeepLinkSource.h"
+#include "DeepLinkTexts.h"
+#include "FetchedAddress.h"
 #include "UrlSchemeRegistration.h"
 
 #include "AppError.h"
+#include "AppLocalizations.h"
 #include "RunTask.h"
 #include "SharedPromise.h"
 #include "TestSupport.h"
@@ -88,13 +91,15 @@ INSTANTIATE_TEST_SUITE_P(
         LinkCase{"add_last_remarks_wins", addLink(kSub.toUtf8(), QStringLiteral("?remarks=a&remarks=b")),
                  AddSubscriptionLink{QStringLiteral("b"), kSub}},
         LinkCase{"add_without_sub_prefix", QStringLiteral("ombrix://add/") + base64Url(kSub.toUtf8()),
-                 IgnoredLink{QStringLiteral("add link without /sub://")}},
+                 IgnoredLink{QStringLiteral("add link without /sub://"), LinkRefusal::unknownRequest}},
         LinkCase{"add_file_address", addLink("file:///etc/passwd"),
-                 IgnoredLink{QStringLiteral("subscription address is not http or https")}},
+                 IgnoredLink{QStringLiteral("subscription address is not http or https"), LinkRefusal::addressNotWeb}},
         LinkCase{"add_two_lines", addLink("https://a.example/x\nhttps://b.example/y"),
-                 IgnoredLink{QStringLiteral("subscription address is not a single address")}},
+                 IgnoredLink{QStringLiteral("subscription address is not a single address"), LinkRefusal::addressNotSingle}},
+        LinkCase{"add_nul_after_decoding", addLink(QByteArray("https://a.example/x\0y", 22)),
+                 IgnoredLink{QStringLiteral("subscription address is not a single address"), LinkRefusal::addressNotSingle}},
         LinkCase{"add_without_host", addLink("https:///path"),
-                 IgnoredLink{QStringLiteral("subscription address is not http or https")}},
+                 IgnoredLink{QStringLiteral("subscription address is not http or https"), LinkRefusal::addressNotWeb}},
         LinkCase{"add_name_without_controls",
                  addLink(kSub.toUtf8(), QStringLiteral("?remarks=%1B%5B31mRed%07%0A")),
                  AddSubscriptionLink{QStringLiteral("[31mRed"), kSub}},
@@ -110,7 +115,7 @@ INSTANTIATE_TEST_SUITE_P(
                                             QStringLiteral("%F0%9F%98%80")),
                  AddSubscriptionLink{QString(255, QLatin1Char('a')), kSub}},
         LinkCase{"add_address_with_bidi_override", addLink("https://h.example/\xe2\x80\xaetxt.exe"),
-                 IgnoredLink{QStringLiteral("subscription address is not a single address")}},
+                 IgnoredLink{QStringLiteral("subscription address is not a single address"), LinkRefusal::addressNotSingle}},
         LinkCase{"install_config", QStringLiteral("ombrix://install-config?url=http%3A%2F%2Fh.example%2Fs&name=N"),
                  AddSubscriptionLink{QStringLiteral("N"), QStringLiteral("http://h.example/s")}},
         LinkCase{"install_config_encoded_twice",
@@ -119,36 +124,36 @@ INSTANTIATE_TEST_SUITE_P(
                  AddSubscriptionLink{QStringLiteral("一"), QStringLiteral("https://h.example/s?k=1")}},
         LinkCase{"install_config_address_with_bidi_isolate",
                  QStringLiteral("ombrix://install-config?url=https%3A%2F%2Fh.example%2F%E2%81%A7s"),
-                 IgnoredLink{QStringLiteral("subscription address is not a single address")}},
+                 IgnoredLink{QStringLiteral("subscription address is not a single address"), LinkRefusal::addressNotSingle}},
         LinkCase{"install_config_without_url", QStringLiteral("ombrix://install-config?name=N"),
-                 IgnoredLink{QStringLiteral("install-config link without url")}},
+                 IgnoredLink{QStringLiteral("install-config link without url"), LinkRefusal::unknownRequest}},
         LinkCase{"install_config_javascript",
                  QStringLiteral("ombrix://install-config?url=javascript%3Aalert(1)"),
-                 IgnoredLink{QStringLiteral("subscription address is not http or https")}},
+                 IgnoredLink{QStringLiteral("subscription address is not http or https"), LinkRefusal::addressNotWeb}},
         LinkCase{"install_config_address_too_long",
                  QStringLiteral("ombrix://install-config?url=https://h.example/") + QString(9000, QLatin1Char('a')),
-                 IgnoredLink{QStringLiteral("subscription address too long")}},
+                 IgnoredLink{QStringLiteral("subscription address too long"), LinkRefusal::addressTooLong}},
         // The limits themselves: exactly 8 KiB of address passes, one character more does not.
         LinkCase{"add_address_of_exactly_8_kib", addLink(longAddress(kMaxSubscriptionUrlLength).toUtf8()),
                  AddSubscriptionLink{QString(), longAddress(kMaxSubscriptionUrlLength)}},
         LinkCase{"add_address_one_past_8_kib", addLink(longAddress(kMaxSubscriptionUrlLength + 1).toUtf8()),
-                 IgnoredLink{QStringLiteral("subscription address too long")}},
+                 IgnoredLink{QStringLiteral("subscription address too long"), LinkRefusal::addressTooLong}},
         LinkCase{"install_config_address_of_exactly_8_kib",
                  QStringLiteral("ombrix://install-config?url=") + longAddress(kMaxSubscriptionUrlLength),
                  AddSubscriptionLink{QString(), longAddress(kMaxSubscriptionUrlLength)}},
         LinkCase{"install_config_address_one_past_8_kib",
                  QStringLiteral("ombrix://install-config?url=") + longAddress(kMaxSubscriptionUrlLength + 1),
-                 IgnoredLink{QStringLiteral("subscription address too long")}},
+                 IgnoredLink{QStringLiteral("subscription address too long"), LinkRefusal::addressTooLong}},
         LinkCase{"whole_link_of_exactly_16_kib", paddedLink(kMaxLinkLength), LoginCallbackLink{paddedLink(kMaxLinkLength)}},
-        LinkCase{"whole_link_one_past_16_kib", paddedLink(kMaxLinkLength + 1), IgnoredLink{QStringLiteral("link too long")}},
+        LinkCase{"whole_link_one_past_16_kib", paddedLink(kMaxLinkLength + 1), IgnoredLink{QStringLiteral("link too long"), LinkRefusal::linkTooLong}},
         LinkCase{"login_callback", QStringLiteral("ombrix://login-callback/?code=SECRET"),
                  LoginCallbackLink{QStringLiteral("ombrix://login-callback/?code=SECRET")}},
-        LinkCase{"other_host", QStringLiteral("ombrix://open?x=1"), IgnoredLink{QStringLiteral("unknown link host")}},
+        LinkCase{"other_host", QStringLiteral("ombrix://open?x=1"), IgnoredLink{QStringLiteral("unknown link host"), LinkRefusal::unknownRequest}},
         LinkCase{"other_scheme", QStringLiteral("https://add/sub://aGk"), IgnoredLink{QStringLiteral("not an ombrix link")}},
         LinkCase{"scheme_with_a_query", QStringLiteral("ombrix:add?x=1&y=ombrix://add/sub://aGk"),
                  IgnoredLink{QStringLiteral("not an ombrix link")}},
         LinkCase{"whole_link_too_long", QStringLiteral("ombrix://add/sub://") + QString(20000, QLatin1Char('A')),
-                 IgnoredLink{QStringLiteral("link too long")}}),
+                 IgnoredLink{QStringLiteral("link too long"), LinkRefusal::linkTooLong}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(DeepLink, TheSchemeAndHostAreReadWithoutRegardToCase) {
@@ -190,7 +195,9 @@ TEST(DeepLink, LogFormKeepsOnlySchemeAndHost) {
     EXPECT_EQ(describeLinkForLog(QStringLiteral("ombrix:/x#code=SECRET://")), QStringLiteral("(not a link)"));
 }
 
-struct FakeShell final : SubscriptionLinkTarget, SubscriptionLinkConfirmation, SignInCallbackTarget {
+struct FakeShell final : SubscriptionLinkTarget, SubscriptionLinkConfirmation, SignInCallbackTarget, DeepLinkNotices {
+    void linkRefused(LinkRefusal why) override { refusals.push_back(why); }
+    std::vector<LinkRefusal> refusals;
     void addSubscription(const QString& name, const QString& url) override { added << name + QLatin1Char('|') + url; }
     QCoro::Task<bool> confirmAddSubscription(const QString& name, const QString& url) override {
         asked << name + QLatin1Char('|') + url;
@@ -209,7 +216,7 @@ struct FakeShell final : SubscriptionLinkTarget, SubscriptionLinkConfirmation, S
 class DeepLinkHandlerTest : public ::testing::Test {
 protected:
     FakeShell shell;
-    DeepLinkHandler handler{shell, shell, shell};
+    DeepLinkHandler handler{shell, shell, shell, shell};
 };
 
 TEST_F(DeepLinkHandlerTest, ASubscriptionIsAddedOnlyAfterConfirmation) {
@@ -223,12 +230,32 @@ TEST_F(DeepLinkHandlerTest, ASubscriptionIsAddedOnlyAfterConfirmation) {
     EXPECT_EQ(shell.added.size(), 1);
 }
 
-TEST_F(DeepLinkHandlerTest, RefusedAndBrokenLinksAskNothing) {
+TEST_F(DeepLinkHandlerTest, RefusedAndBrokenLinksAskNothingAndSayWhy) {
     runTask(handler.handleDeepLink(addLink("ftp://files.example/sub")));
     runTask(handler.handleDeepLink(QStringLiteral("ombrix://add/sub://aGVsbG8xA")));
     runTask(handler.handleDeepLink(QStringLiteral("ombrix://add/other")));
+    runTask(handler.handleDeepLink(addLink("file:///etc/passwd")));
+    runTask(handler.handleDeepLink(QStringLiteral("ombrix://install-config?url=https%3A%2F%2Fh.example%2F%0Ax")));
+    runTask(handler.handleDeepLink(QStringLiteral("https://not.ours.example/")));
     EXPECT_TRUE(shell.asked.isEmpty());
     EXPECT_TRUE(shell.added.isEmpty());
+    EXPECT_EQ(shell.refusals, (std::vector<LinkRefusal>{LinkRefusal::addressNotWeb, LinkRefusal::undecodable,
+                                                         LinkRefusal::unknownRequest, LinkRefusal::addressNotWeb,
+                                                         LinkRefusal::addressNotSingle}))
+        << "a link that is not ours says nothing";
+}
+
+TEST(DeepLinkTexts, EachRefusalSaysWhyInBothLanguages) {
+    const settings::AppLocalizations en(settings::Language::en), zh(settings::Language::zh);
+    QStringList seen;
+    for (const auto why : {LinkRefusal::unknownRequest, LinkRefusal::addressNotSingle, LinkRefusal::addressNotWeb,
+                           LinkRefusal::addressTooLong, LinkRefusal::linkTooLong, LinkRefusal::undecodable}) {
+        const QString english = linkRefusedText(why, en), chinese = linkRefusedText(why, zh);
+        EXPECT_FALSE(seen.contains(english)) << english.toStdString();
+        EXPECT_TRUE(english.startsWith("The link was not used")) << english.toStdString();
+        EXPECT_TRUE(chinese.startsWith("未使用此链接")) << chinese.toStdString();
+        seen << english;
+    }
 }
 
 TEST_F(DeepLinkHandlerTest, LoginCallbackCountsOnlyWhileASignInIsPendingAndItsCodeIsNeverLogged) {
@@ -268,13 +295,36 @@ TEST(DeepLinkSource, LinksWaitForTheListenerAndAreHandledOneAtATime) {
     EXPECT_EQ(source.pendingCount(), 1u);
 }
 
-TEST(DeepLinkSource, AConfirmationLeftOpenHoldsBackTheNextLink) {
+// Links handled by a shell whose confirmation stays open until the test answers.
+class GatedDeepLinks : public ::testing::Test {
+protected:
+    GatedDeepLinks() { shell.gate = &answer; }
+
     FakeShell shell;
     engine::SharedPromise<bool> answer;
-    shell.gate = &answer;
-    DeepLinkHandler handler(shell, shell, shell);
+    DeepLinkHandler handler{shell, shell, shell, shell};
     DeepLinkSource source;
-    auto sub = source.listen([&](QString link) { return handler.handleDeepLink(std::move(link)); });
+    engine::Subscription sub =
+        source.listen([this](QString link) { return handler.handleDeepLink(std::move(link)); });
+};
+
+// A page that sends one link many times asks once: a link the same as one that waits or is being
+// handled is dropped; a link that comes after it was handled counts again.
+TEST_F(GatedDeepLinks, TheSameLinkWhileItWaitsOrIsHandledCountsOnce) {
+    const QString link = addLink("https://one.example/");
+    for (int i = 0; i < 200; ++i) source.push(link);
+    source.push(addLink("https://two.example/"));
+    source.push(link);
+    EXPECT_EQ(source.pendingCount(), 1u);
+    answer.setValue(true);
+    EXPECT_TRUE(engine::testing::processEventsUntil([&] { return shell.asked.size() == 2; }));
+    engine::testing::drainEvents();
+    EXPECT_EQ(shell.asked, (QStringList{"|https://one.example/", "|https://two.example/"}));
+    source.push(link);
+    EXPECT_TRUE(engine::testing::processEventsUntil([&] { return shell.asked.size() == 3; }));
+}
+
+TEST_F(GatedDeepLinks, AConfirmationLeftOpenHoldsBackTheNextLink) {
     source.push(addLink("https://one.example/"));
     source.push(addLink("https://two.example/"));
     EXPECT_EQ(shell.asked.size(), 1);
@@ -294,6 +344,31 @@ TEST(UrlScheme, OnlyANonAdministratorRunRegistersTheScheme) {
     EXPECT_TRUE(registerUrlScheme(registrar, QStringLiteral("/opt/ombrix/ombrix"), false));
     EXPECT_TRUE(QFile::exists(registrar.desktopFilePath(QStringLiteral("ombrix"))));
     EXPECT_TRUE(QFile::exists(registrar.mimeAppsPath()));
+}
+
+} // namespace
+
+namespace {
+
+TEST(FetchedAddress, SetsTheHostApartInBothFormsAndWhatStandsBeforeTheAt) {
+    const struct {
+        const char* name;
+        QString url;
+        shell::FetchedAddress expected;
+    } cases[] = {
+        {"plain", "https://sub.example.com/s?token=abc", {"sub.example.com", "sub.example.com", ""}},
+        {"cyrillic look-alike", QString::fromUtf8("http://\xd1\x80\xd0\xb0\xd1\x83\xd1\x80\xd0\xb0l.example/sub"),
+         {QString::fromUtf8("\xd1\x80\xd0\xb0\xd1\x83\xd1\x80\xd0\xb0l.example"), "xn--l-7sba6dbr.example", ""}},
+        {"chinese", "https://例子.com/订阅", {"例子.com", "xn--fsqu00a.com", ""}},
+        {"user info like an address", "http://127.0.0.1:18381@evil.example/sub", {"evil.example", "evil.example", "127.0.0.1:18381"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto got = shell::fetchedAddressOf(c.url);
+        EXPECT_EQ(got.host, c.expected.host) << got.host.toStdString();
+        EXPECT_EQ(got.asciiHost, c.expected.asciiHost) << got.asciiHost.toStdString();
+        EXPECT_EQ(got.userInfo, c.expected.userInfo) << got.userInfo.toStdString();
+    }
 }
 
 } // namespace

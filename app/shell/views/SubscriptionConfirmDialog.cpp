@@ -1,5 +1,6 @@
 #include "SubscriptionConfirmDialog.h"
 
+#include "FetchedAddress.h"
 #include "LanguageController.h"
 
 #include "DialogFrame.h"
@@ -53,6 +54,17 @@ void openDialog(QWidget& parent, const settings::AppLocalizations& texts, const 
                  plainLabel(name, QStringLiteral("subscriptionName")).release());
     form->addRow(texts.text(QStringLiteral("地址"), QStringLiteral("Address")),
                  plainLabel(url, QStringLiteral("subscriptionUrl")).release());
+    // Letters of another script can pass for a known name, and "known.example@other.example"
+    // fetches from other.example: the host as it is looked up, and the rest set apart.
+    const FetchedAddress fetched = fetchedAddressOf(url);
+    const QString server = fetched.asciiHost == fetched.host
+                               ? fetched.host
+                               : fetched.host + QStringLiteral(" (") + fetched.asciiHost + QLatin1Char(')');
+    form->addRow(texts.text(QStringLiteral("服务器"), QStringLiteral("Server")),
+                 plainLabel(server, QStringLiteral("subscriptionServer")).release());
+    if (!fetched.userInfo.isEmpty())
+        form->addRow(texts.text(QStringLiteral("“@”之前（不是服务器）"), QStringLiteral("Before \"@\" (not the server)")),
+                     plainLabel(fetched.userInfo, QStringLiteral("subscriptionUserInfo")).release());
     column->addLayout(form.release());
 
     auto buttons = std::make_unique<QHBoxLayout>();

@@ -2,6 +2,7 @@
 #include "ProxyShareForm.h"
 
 #include "AppLocalizations.h"
+#include "PortFinder.h"
 #include "SettingsStore.h"
 #include "TestSupport.h"
 
@@ -48,6 +49,8 @@ INSTANTIATE_TEST_SUITE_P(
         FormCase{"empty_address", {true, "", "1080", ""}, {QStringLiteral("Invalid Address"), {}, {}}},
         FormCase{"port_too_big", {true, "0.0.0.0", "70000", ""}, {{}, kInvalidPort, {}}},
         FormCase{"empty_port", {true, "0.0.0.0", "", ""}, {{}, kInvalidPort, {}}},
+        FormCase{"port_zero", {true, "0.0.0.0", "0", ""},
+                 {{}, QStringLiteral("Port 0 cannot be shared: the other machine would not know the port"), {}}},
         FormCase{"letters_for_udp", {true, "0.0.0.0", "1080", "abc"}, {{}, {}, kInvalidIp}},
         FormCase{"switch_off_checks_nothing", {false, "", "abc", "abc"}, {}}),
     [](const auto& info) { return std::string(info.param.name); });
@@ -56,6 +59,26 @@ TEST(ProxyShareValidation, MessagesFollowTheLanguage) {
     const auto errors = validateProxyShareForm({true, "", "x", "y"}, settings::AppLocalizations(settings::Language::zh));
     EXPECT_EQ(errors, (ProxyShareFieldErrors{QStringLiteral("地址有误"), QStringLiteral("端口有误"),
                                              QStringLiteral("无效的IP")}));
+}
+
+// What the other machine enters: this machine's addresses (not the wildcard) with the port.
+TEST(ProxyShareEndpoints, NameThisMachinesAddressesForAWildcard) {
+    const QStringList machine{"127.0.0.1", "192.168.1.5", "::1", "fe80::1", "10.0.0.2", "2001:db8::5"};
+    const struct {
+        const char* name;
+        QString address;
+        QStringList expected;
+    } cases[] = {
+        {"any v4", "0.0.0.0", {"192.168.1.5:1080", "10.0.0.2:1080"}},
+        {"any v6", "::", {"192.168.1.5:1080", "10.0.0.2:1080", "[2001:db8::5]:1080"}},
+        {"one address", "192.168.1.5", {"192.168.1.5:1080"}},
+        {"one v6 address", "2001:db8::5", {"[2001:db8::5]:1080"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(proxyShareEndpoints({true, c.address, "1080", ""}, machine), c.expected);
+    }
+    EXPECT_TRUE(proxyShareEndpoints({true, "0.0.0.0", "0", ""}, machine).isEmpty()) << "no port to name";
 }
 
 class ProxyShareSaveTest : public ControllerFixture {};
@@ -86,9 +109,10 @@ TEST_F(ProxyShareSaveTest, SwitchOffWithAPortThatIsNoNumberKeepsTheStoredPort) {
 
 TEST_F(ProxyShareSaveTest, SavingOnARunningCoreAddsThenRemovesTheSharedInbound) {
     connect(settings::InboundMode::systemProxy);
-    ASSERT_EQ(saveProxyShareSettings({true, "127.0.0.1", "0", ""}, *m_settings, *m_controller, kEnglish), std::nullopt);
+    const QString port = QString::number(SystemPortFinder().findFreePorts(1).at(0));
+    ASSERT_EQ(saveProxyShareSettings({true, "127.0.0.1", port, ""}, *m_settings, *m_controller, kEnglish), std::nullopt);
     ASSERT_TRUE(processEventsUntil([this] { return m_stack->devcore().count(QStringLiteral("AddInbound")) == 1; }));
-    ASSERT_EQ(saveProxyShareSettings({false, "127.0.0.1", "0", ""}, *m_settings, *m_controller, kEnglish), std::nullopt);
+    ASSERT_EQ(saveProxyShareSettings({false, "127.0.0.1", port, ""}, *m_settings, *m_controller, kEnglish), std::nullopt);
     ASSERT_TRUE(processEventsUntil([this] { return m_stack->devcore().count(QStringLiteral("RemoveInbound")) == 1; }));
     EXPECT_EQ(m_stack->devcore().tunnelCalls(), QStringList{"Start"});
 }

@@ -119,7 +119,7 @@ INSTANTIATE_TEST_SUITE_P(
         RpcCase{"/x.api.Api/MonitorServer", EveryRpc::stream(&A::monitorServer)},
         RpcCase{"/x.api.Api/GetServerPublicKey", EveryRpc::unary(&A::getServerPublicKey)},
         RpcCase{"/x.api.Api/ServerAction", EveryRpc::unary(&A::serverAction)},
-        RpcCase{"/x.api.Api/Deploy", EveryRpc::unary(&A::deploy)},
+        RpcCase{"/x.api.Api/Deploy", EveryRpc::unary(static_cast<QCoro::Task<x::api::DeployResponse> (A::*)(const x::api::DeployRequest&)>(&A::deploy))},
         RpcCase{"/x.api.Api/GenerateCert", EveryRpc::unary(&A::generateCert)},
         RpcCase{"/x.api.Api/SpeedTest", EveryRpc::stream(&A::speedTest)},
         RpcCase{"/x.api.Api/Decode", EveryRpc::unary(&A::decode)},

@@ -1,6 +1,7 @@
 #include "RpcFixture.h"
 #include "TestSupport.h"
 
+#include "Detach.h"
 #include "Executor.h"
 #include "RunTask.h"
 
@@ -156,10 +157,39 @@ protected:
     static ApiDeadlines shortened() {
         ApiDeadlines deadlines;
         deadlines.handlerUsable = 300ms;
+        deadlines.deploy = 300ms;
         return deadlines;
     }
     ShortDeadlines() : RpcFixture(shortened()) {}
 };
+
+// A deployment that never answers ends at its deadline, or at once when the user stops it.
+TEST_F(RpcFixture, ADeploymentStopsAtItsDeadlineOrWhenStopped) {
+    const std::string deploy = "/x.api.Api/Deploy";
+    core().script(deploy, {{}, grpc::Status::OK, true});
+    std::stop_source stop;
+    std::optional<engine::AppError> error;
+    bool done = false;
+    const auto wait = [&]() -> QCoro::Task<> {
+        error = co_await failureOf(api().deploy({}, stop.get_token()));
+        done = true;
+    };
+    engine::detach(wait(), QStringLiteral("deploy"));
+    ASSERT_TRUE(engine::testing::processEventsUntil([&] { return core().heldCalls() == 1; }));
+    EXPECT_FALSE(done);
+    stop.request_stop();
+    ASSERT_TRUE(engine::testing::processEventsUntil([&] { return done; }));
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->code(), static_cast<int>(grpc::StatusCode::CANCELLED));
+    EXPECT_TRUE(engine::testing::processEventsUntil([&] { return core().heldCalls() == 0; }));
+}
+
+TEST_F(ShortDeadlines, ADeploymentThatNeverAnswersEndsAtItsDeadline) {
+    core().script("/x.api.Api/Deploy", {{}, grpc::Status::OK, true});
+    const auto error = errorOf(api().deploy({}));
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->code(), static_cast<int>(grpc::StatusCode::DEADLINE_EXCEEDED));
+}
 
 TEST_F(ShortDeadlines, CallPastItsDeadlineFailsAndIsCancelled) {
     core().script(kHandlerUsable, {{}, grpc::Status::OK, true});

@@ -14,6 +14,8 @@
 #include "SubscriptionController.h"
 #include "SubscriptionUpdateSettings.h"
 #include "SubscriptionUpdater.h"
+#include "Detach.h"
+#include "SubscriptionTexts.h"
 
 #include "Companions.h"
 #include "OutboundRepository.h"
@@ -50,6 +52,13 @@ public:
     }
     QCoro::Task<> updateAllSubscriptions() override {
         calls << QStringLiteral("all");
+        const std::shared_ptr<engine::SharedPromise<>> gate = m_gate;
+        co_await gate->wait();
+    }
+    // An update of all that the timer started, not the controller.
+    QCoro::Task<> updateAllOnTheTimer() {
+        calls << QStringLiteral("timer");
+        const UpdateOfAllRunning running(*this);
         const std::shared_ptr<engine::SharedPromise<>> gate = m_gate;
         co_await gate->wait();
     }
@@ -204,6 +213,29 @@ TEST_F(SubscriptionsPageTest, RefreshButtonsFollowTheUpdatesThatRun) {
     ASSERT_TRUE(processEventsUntil([&] { return shown().updateAllButton().isEnabled(); }));
     EXPECT_FALSE(shown().updateAllButton().isShowingProgress());
     EXPECT_TRUE(row(1).refreshButton().isEnabled());
+}
+
+// An update the timer runs shows as the controller's own update of all does, and a failed
+// attempt after the last good update is told apart from it.
+TEST_F(SubscriptionsPageTest, AnUpdateOnTheTimerShowsAndAFailedAttemptKeepsTheLastGoodTime) {
+    store(QStringLiteral("a"), QStringLiteral("https://a.example/s"), {}, 1704328200);
+    execSql(QStringLiteral("UPDATE subscriptions SET last_update = %1").arg(1704328200 + 86400));
+    openSubscriptions(900);
+    ASSERT_TRUE(waitForRows(1));
+    EXPECT_TRUE(row(0).updatedLabel().text().startsWith(QStringLiteral("Updated at ")));
+    const QString good = subscriptionUpdatedText(1704328200, settings::AppLocalizations(settings::Language::en));
+    EXPECT_EQ(row(0).updatedLabel().text(), good);
+    auto* failed = row(0).findChild<QLabel*>(QStringLiteral("subscriptionFailedAttempt"));
+    ASSERT_NE(failed, nullptr);
+    EXPECT_TRUE(failed->isVisibleTo(&row(0)));
+    EXPECT_TRUE(failed->text().startsWith(QStringLiteral("Last attempt failed: "))) << failed->text().toStdString();
+
+    engine::detach(m_updater.updateAllOnTheTimer(), QStringLiteral("timer update"));
+    ASSERT_TRUE(processEventsUntil([&] { return shown().updateAllButton().isShowingProgress(); }));
+    EXPECT_FALSE(row(0).refreshButton().isEnabled());
+    m_updater.release();
+    ASSERT_TRUE(processEventsUntil([&] { return !shown().updateAllButton().isShowingProgress(); }));
+    EXPECT_TRUE(row(0).refreshButton().isEnabled());
 }
 
 // Saving unchanged asks for nothing; a new name is stored and the subscription updated.

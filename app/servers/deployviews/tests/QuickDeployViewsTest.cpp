@@ -17,6 +17,7 @@
 #include "WindowWidthModel.h"
 #include "fakes/MemorySecureStore.h"
 
+#include <QCoroTimer>
 #include <QDialog>
 #include <QPushButton>
 #include <QRandomGenerator>
@@ -55,11 +56,15 @@ public:
         response.set_certhash(std::string(32, '\x01'));
         co_return response;
     }
-    QCoro::Task<> deployToServer(DeployFiles, QByteArray, db::SshServer, QByteArray) override {
+    QCoro::Task<> deployToServer(DeployFiles, QByteArray, db::SshServer, QByteArray, std::stop_token stop) override {
         ++deployments;
-        co_return;
+        if (!hang) co_return;
+        // A server that never answers: only a stop ends the call, as the core's does.
+        while (!stop.stop_requested()) co_await QCoro::sleepFor(std::chrono::milliseconds(5));
+        throw engine::AppError(QStringLiteral("Cancelled"), 1);
     }
     int deployments = 0;
+    bool hang = false;
 };
 
 class QuickDeployViewsTest : public ::testing::Test {
@@ -168,6 +173,31 @@ TEST_F(QuickDeployViewsTest, TextsInChineseAndTheUserNameMessage) {
     press(dialog(), "editorSave");
     EXPECT_EQ(shownText(), QStringLiteral("部署失败：SSH用户名无效"));
     EXPECT_EQ(core.deployments, 1) << "the refused user reached no core call";
+}
+
+// A deployment to a server that never answers can be cancelled from its section: the spinner
+// stops, the user is told, and no nodes are added.
+TEST_F(QuickDeployViewsTest, ADeploymentThatHangsIsCancelledFromTheSection) {
+    core.hang = true;
+    widthModel.setWidth(800);
+    QuickDeploySection section(server.id, tracker, widthModel, {}, settings::AppLocalizations(settings::Language::en));
+    section.resize(600, 300);
+    section.show();
+    auto* cancel = section.findChild<QPushButton*>(QStringLiteral("deployCancel"));
+    ASSERT_NE(cancel, nullptr);
+    EXPECT_FALSE(cancel->isVisible());
+    run(800);
+    press(dialog(), "editorSave");
+    ASSERT_TRUE(engine::testing::processEventsUntil([&] { return core.deployments == 1; }));
+    EXPECT_TRUE(section.isShowingSpinner());
+    ASSERT_TRUE(cancel->isVisible());
+    EXPECT_EQ(cancel->text(), QStringLiteral("Cancel"));
+    QTest::mouseClick(cancel, Qt::LeftButton);
+    ASSERT_TRUE(engine::testing::processEventsUntil([&] { return !tracker.contains(server.id); }));
+    EXPECT_FALSE(section.isShowingSpinner());
+    EXPECT_FALSE(cancel->isVisible());
+    EXPECT_TRUE(added.isEmpty());
+    EXPECT_EQ(shownText(), QStringLiteral("The deployment to Server-edge was cancelled"));
 }
 
 TEST_F(QuickDeployViewsTest, TheSectionShowsTheSpinnerWhileItsServerIsTrackedAndPassesTaps) {

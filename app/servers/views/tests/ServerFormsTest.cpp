@@ -66,7 +66,13 @@ TEST_F(ServerFormsTest, EmptyFieldsShowTheirMessagesAndWriteNothing) {
         SshServerForm& f = form();
         f.startSave();
         const QString required = lang == settings::Language::en ? "Field Required" : "此项不能为空";
-        EXPECT_EQ(f.fieldMessages(), (QStringList{"", required, required, required, "若无SSH密钥，此项为必填项", ""}));
+        const QString passwordNote =
+            lang == settings::Language::en ? "Required if there is no SSH key" : "若无SSH密钥，此项为必填项";
+        EXPECT_EQ(f.fieldMessages(), (QStringList{"", required, required, required, passwordNote, ""}));
+        // A field the user fills loses its message at once, not at the next Save.
+        f.userInput()->setText("ops");
+        f.passwordInput()->setText("pw");
+        EXPECT_EQ(f.fieldMessages(), (QStringList{"", required, required, "", "", ""}));
         f.publicKeyInput()->setPlainText("not a key");
         f.startSave();
         EXPECT_EQ(f.fieldMessages().last(), lang == settings::Language::en ? "Invalid public key" : "公钥格式有误");

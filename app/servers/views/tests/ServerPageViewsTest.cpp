@@ -166,12 +166,22 @@ TEST_F(ServerPageViewsTest, StatusCardTellsAChangedHostKeyWithBothFingerprints) 
     card.retranslate(settings::AppLocalizations(settings::Language::zh));
     EXPECT_TRUE(card.failedText().startsWith("服务器的主机密钥与固定的公钥不同（服务器：" + kServerPrint)) << card.failedText().toStdString();
 
-    card.retryButton()->click();
-    ASSERT_TRUE(processEventsUntil([&] { return operations.streams.size() == 2; }));
-    ASSERT_TRUE(processEventsUntil([&] { return card.shown() == ServerStatusCard::Shown::connecting; }));
-    operations.streams[1].messages.fail(engine::AppError("cannot connect to the server: refused", 14));
-    ASSERT_TRUE(processEventsUntil([&] { return card.shown() == ServerStatusCard::Shown::failed; }));
-    EXPECT_EQ(card.failedText(), "连接失败");
+    // A refused connection keeps the short line; a server that took the login but whose status
+    // could not be read was reached.
+    const std::pair<engine::AppError, QString> retries[] = {
+        {engine::AppError("cannot connect to the server: refused", 14), "连接失败"},
+        {engine::AppError("cannot read the server's memory", 13), "无法读取服务器状态"},
+    };
+    for (const auto& [failure, line] : retries) {
+        SCOPED_TRACE(failure.text().toStdString());
+        const auto streams = operations.streams.size();
+        card.retryButton()->click();
+        ASSERT_TRUE(processEventsUntil([&] { return operations.streams.size() == streams + 1; }));
+        ASSERT_TRUE(processEventsUntil([&] { return card.shown() == ServerStatusCard::Shown::connecting; }));
+        operations.streams[streams].messages.fail(failure);
+        ASSERT_TRUE(processEventsUntil([&] { return card.shown() == ServerStatusCard::Shown::failed; }));
+        EXPECT_EQ(card.failedText(), line);
+    }
     controller.close();
 }
 

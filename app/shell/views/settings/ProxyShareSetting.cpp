@@ -9,6 +9,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QNetworkInterface>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -44,8 +45,15 @@ ProxyShareSetting::ProxyShareSetting(bool showAppBar, const SettingsPageServices
     m_port.edit->setPlaceholderText(QStringLiteral("1080"));
     m_udp = makeField(m_fields, QStringLiteral("proxyShareUdp"), stored.udpAssociateAddress);
     m_udp.label->setText(QStringLiteral("Socks UDP Associate BND.ADDR"));
+    m_reach = ui::makePlainLabel(m_fields, QStringLiteral("proxyShareReach"));
+    m_reach->setProperty("hint", true);
+    m_reach->setWordWrap(true);
+    m_reach->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    m_fields->layout()->addWidget(m_reach);
     content()->addWidget(m_fields);
     m_fields->setHidden(!stored.share);
+    for (const Field* field : {&m_address, &m_port})
+        connect(field->edit, &QLineEdit::textChanged, this, [this] { showReach(); });
     // Only the page's own state changes; Save stores it.
     connect(m_switch, &ui::ToggleSwitch::toggledByUser, this, [this](bool on) {
         m_switch->setOn(on);
@@ -99,8 +107,36 @@ void ProxyShareSetting::retranslateContent(const settings::AppLocalizations& tex
     m_address.label->setText(texts.text(QStringLiteral("地址"), QStringLiteral("Address")));
     m_port.label->setText(texts.text(QStringLiteral("端口"), QStringLiteral("Port")));
     m_save->setText(texts.text(QStringLiteral("保存"), QStringLiteral("Save")));
+    showReach();
     // Messages already shown follow the language too.
     if (m_errorsShown) showErrors(core::validateProxyShareForm(form(), texts));
+}
+
+namespace {
+
+// This machine's addresses as another machine would type them (no IPv6 scope).
+QStringList machineAddresses() {
+    QStringList addresses;
+    for (const QHostAddress& address : QNetworkInterface::allAddresses())
+        addresses << address.toString().section(QLatin1Char('%'), 0, 0);
+    return addresses;
+}
+
+} // namespace
+
+void ProxyShareSetting::showReach() {
+    const QStringList endpoints = core::proxyShareEndpoints(form(), machineAddresses());
+    const QString where =
+        endpoints.isEmpty()
+            ? m_texts.text(QStringLiteral("在另一台设备上，将本机的地址和上面的端口填为 HTTP 或 SOCKS 代理。"),
+                           QStringLiteral("On the other machine, enter this machine's address and the port above as "
+                                          "its HTTP or SOCKS proxy."))
+            : m_texts.text(QStringLiteral("在另一台设备上，将以下地址之一填为 HTTP 或 SOCKS 代理：%1。"),
+                           QStringLiteral("On the other machine, enter one of these as its HTTP or SOCKS proxy: %1."))
+                  .arg(endpoints.join(QStringLiteral(", ")));
+    m_reach->setText(where + QLatin1Char(' ') +
+                     m_texts.text(QStringLiteral("任何能访问该地址的人都可以使用此代理。"),
+                                  QStringLiteral("Anyone who can reach that address can use this proxy.")));
 }
 
 core::ProxyShareForm ProxyShareSetting::form() const {

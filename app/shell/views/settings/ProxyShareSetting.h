@@ -40,6 +40,8 @@ private:
     };
     Field makeField(QWidget* parent, const QString& name, const QString& text);
     void showErrors(const core::ProxyShareFieldErrors& errors);
+    // What the other machine enters, from the fields as typed.
+    void showReach();
 
     SettingsPageServices m_services;
     settings::AppLocalizations m_texts;
@@ -50,6 +52,7 @@ private:
     Field m_address;
     Field m_port;
     Field m_udp;
+    QLabel* m_reach;
     QPushButton* m_save;
     bool m_errorsShown = false;
 };

@@ -6,6 +6,7 @@
 #include "TestSupport.h"
 
 #include <QDialog>
+#include <QFormLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -82,6 +83,43 @@ TEST_F(SubscriptionConfirmDialogTest, ShowsNameAndAddressAsPlainTextInTheLanguag
     EXPECT_EQ(shown->findChild<QPushButton*>("addButton")->text(), QStringLiteral("添加"));
     EXPECT_EQ(shown->findChild<QPushButton*>("cancelButton")->text(), QStringLiteral("取消"));
     EXPECT_FALSE(answered());
+}
+
+// The host the program will fetch is set apart: a look-alike in other letters shows its ASCII
+// form beside it, and what stands before an "@" is named as no server.
+TEST_F(SubscriptionConfirmDialogTest, SetsTheFetchedHostApartFromLookAlikes) {
+    const QString cyrillic = QString::fromUtf8("\xd1\x80\xd0\xb0\xd1\x83\xd1\x80\xd0\xb0l.example");
+    const struct {
+        const char* name;
+        QString url;
+        QString server;
+        QString userInfo;  // the row's text, empty when it is not shown
+    } cases[] = {
+        {"look-alike", "http://" + cyrillic + "/sub", cyrillic + " (xn--l-7sba6dbr.example)", ""},
+        {"user info", "http://127.0.0.1:18381@evil.example/sub", "evil.example", "127.0.0.1:18381"},
+        {"plain", "https://example.com/sub", "example.com", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        outcome = Outcome();
+        QCoro::Task<> running = ask(QStringLiteral("Sub"), c.url);
+        QDialog* shown = dialog();
+        ASSERT_NE(shown, nullptr);
+        auto* server = shown->findChild<QLabel*>("subscriptionServer");
+        ASSERT_NE(server, nullptr);
+        EXPECT_EQ(server->text(), c.server);
+        auto* userInfo = shown->findChild<QLabel*>("subscriptionUserInfo");
+        EXPECT_EQ(userInfo ? userInfo->text() : QString(), c.userInfo);
+        if (userInfo) {
+            const auto* form = shown->findChild<QFormLayout*>();
+            ASSERT_NE(form, nullptr);
+            auto* caption = qobject_cast<QLabel*>(form->labelForField(userInfo));
+            ASSERT_NE(caption, nullptr);
+            EXPECT_EQ(caption->text(), "Before \"@\" (not the server)");
+        }
+        shown->findChild<QPushButton*>("cancelButton")->click();
+        ASSERT_TRUE(processEventsUntil([&] { return answered() && dialog() == nullptr; }));
+    }
 }
 
 TEST_F(SubscriptionConfirmDialogTest, OnlyAddSaysYes) {

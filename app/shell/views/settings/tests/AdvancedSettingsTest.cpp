@@ -103,6 +103,25 @@ TEST_F(AdvancedSettingsTest, ProxyShareIsItsOwnRouteWhenNarrowWithASaveAction) {
     EXPECT_EQ(root->navigator().location(), "/setting/advanced");
 }
 
+// The page says what to enter on the other machine, never the wildcard, and who can use the proxy.
+TEST_F(AdvancedSettingsTest, ProxyShareSaysWhatTheOtherMachineEntersAndWhoCanUseIt) {
+    showRoot(1000, "/setting/advanced");
+    openProxyShare();
+    click(shown<ui::ToggleSwitch>("proxyShareSwitch"));
+    auto* reach = shown<QLabel>("proxyShareReach");
+    ASSERT_NE(reach, nullptr);
+    EXPECT_FALSE(reach->text().contains("0.0.0.0")) << reach->text().toStdString();
+    EXPECT_TRUE(reach->text().contains("Anyone who can reach")) << reach->text().toStdString();
+    type("proxyShareAddress", QStringLiteral("192.168.1.20"));
+    type("proxySharePort", QStringLiteral("1081"));
+    EXPECT_TRUE(reach->text().contains("192.168.1.20:1081")) << reach->text().toStdString();
+
+    type("proxySharePort", QStringLiteral("0"));
+    click(shown<QPushButton>("proxyShareSaveAction"));
+    EXPECT_TRUE(core.saved.isEmpty()) << "port 0 is refused";
+    EXPECT_EQ(errorOf("proxySharePort"), "Port 0 cannot be shared: the other machine would not know the port");
+}
+
 // The page stays open when the window widens past the narrow layout, and when it opens wide.
 TEST_F(AdvancedSettingsTest, AtTheProxyShareLocationTheWideShareIsOnTopOfThePane) {
     for (const int width : {500, 1000}) {
