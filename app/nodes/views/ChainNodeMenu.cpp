@@ -2,6 +2,7 @@
 
 #include "ExistingNodeCatalogue.h"
 #include "ExistingNodeList.h"
+#include "MenuText.h"
 #include "NodeViewIcons.h"
 #include "SelectorNames.h"
 #include "SubmenuArrowStyle.h"
@@ -19,9 +20,6 @@
 
 namespace nodes {
 namespace {
-
-// A menu reads "&" as a shortcut mark: doubled, an outside name shows as written.
-QString menuText(const QString& text) { return QString(text).replace(QLatin1Char('&'), QStringLiteral("&&")); }
 
 void addNote(QMenu& menu, const QString& text) { menu.addAction(menuText(text))->setEnabled(false); }
 
