@@ -47,7 +47,8 @@ QWidget* hostWindow(const QMenu& menu) {
 
 QRect globalRect(const QWidget& widget) { return QRect(widget.mapToGlobal(QPoint(0, 0)), widget.size()); }
 
-// A menu is never wider than its window, nor than its screen; a narrow window still leaves it this.
+// A menu is never wider than the part of its window on the screen, nor than the screen; a narrow
+// window still leaves it this.
 constexpr int kLeastMenuWidth = 320;
 
 // An entry's text as the menu shows it ("&&" one "&", a lone "&" marks a shortcut), and back.
@@ -75,7 +76,11 @@ QString fullTextOf(const QAction& action) {
 // itself on to the submenus it opens.
 class MenuKeeper final : public QObject {
 public:
-    explicit MenuKeeper(QMenu* menu) : QObject(menu), m_menu(*menu) { menu->installEventFilter(this); }
+    explicit MenuKeeper(QMenu* menu) : QObject(menu), m_menu(*menu) {
+        menu->installEventFilter(this);
+        // Before Qt sizes and places the menu; what its owner adds as it shows is fitted on the show.
+        connect(menu, &QMenu::aboutToShow, this, &MenuKeeper::fitTexts);
+    }
 
     void setAnchor(QWidget* button) { m_button = button; }
     void setPoint(std::optional<QPoint> point) { m_point = point; }
@@ -88,6 +93,11 @@ protected:
         // An entry added or renamed while the menu shows, such as a view's nodes once read.
         if ((type == QEvent::ActionAdded || type == QEvent::ActionChanged) && m_menu.isVisible() && !m_fitting)
             QTimer::singleShot(0, this, &MenuKeeper::fitTexts);
+        // The window system may frame the menu once it shows: its frame counts from then on.
+        if (type == QEvent::Move && m_menu.isVisible()) {
+            if (frameExtra() != m_frameExtra) fitTexts();
+            place();
+        }
         if (type == QEvent::Show || (type == QEvent::Resize && m_menu.isVisible())) {
             place();
             keepSubmenus();
@@ -108,7 +118,8 @@ private:
     void place() {
         QWidget* window = hostWindow(m_menu);
         if (!window || !window->screen()) return;
-        const QRect wanted = m_menu.geometry();
+        // A move places the frame, so the frame is what must fit.
+        const QRect wanted = m_menu.frameGeometry();
         const QRect placed = placeMenu(wanted, anchor(), globalRect(*window), window->screen()->availableGeometry());
         if (placed.topLeft() != wanted.topLeft()) m_menu.move(placed.topLeft());
     }
@@ -121,8 +132,10 @@ private:
         QWidget* window = hostWindow(m_menu);
         QScreen* screen = window && window->screen() ? window->screen() : m_menu.screen();
         if (!screen) return;
-        const int screenWidth = screen->availableGeometry().width();
-        const int room = std::min(screenWidth, window ? std::max(window->width(), kLeastMenuWidth) : screenWidth);
+        const QRect onScreen = screen->availableGeometry();
+        const int shown = window ? (globalRect(*window) & onScreen).width() : onScreen.width();
+        m_frameExtra = frameExtra();
+        const int room = std::min(onScreen.width(), std::max(shown, kLeastMenuWidth)) - m_frameExtra;
         const QFontMetrics metrics(m_menu.font());
         const QList<QAction*> actions = m_menu.actions();
         int widest = 0;
@@ -133,6 +146,7 @@ private:
         const int textRoom = std::max(metrics.averageCharWidth() * 8, room - besides);
         m_fitting = true;
         bool cutAny = false;
+        bool changed = false;
         for (QAction* action : actions) {
             if (action->isSeparator()) continue;
             const QString full = fullTextOf(*action);
@@ -141,23 +155,31 @@ private:
                 if (action->text() != full) {
                     action->setText(full);
                     action->setToolTip(QString());
+                    changed = true;
                 }
                 action->setProperty(kCutText, QVariant());
                 continue;
             }
             const QString cut = menuTextOf(metrics.elidedText(whole, Qt::ElideRight, textRoom));
+            cutAny = true;
+            if (action->text() == cut) continue;
             action->setProperty(kFullText, full);
             action->setProperty(kCutText, cut);
             action->setText(cut);
             action->setToolTip(whole);
-            cutAny = true;
+            changed = true;
         }
         if (cutAny) m_menu.setToolTipsVisible(true);
         m_fitting = false;
+        // Cut while shown, the menu takes its new width later: placed once more then.
+        if (changed && m_menu.isVisible()) QTimer::singleShot(0, this, [this] { place(); });
     }
+
+    int frameExtra() const { return m_menu.frameGeometry().width() - m_menu.width(); }
 
     QMenu& m_menu;
     bool m_fitting = false;
+    int m_frameExtra = 0;
     QPointer<QWidget> m_button;
     std::optional<QPoint> m_point;
 };

@@ -373,6 +373,20 @@ protected:
                             .arg(screen.height());
     }
 
+    // Every shown widget of a page or a dialog that no scroll area holds lies inside the screen.
+    void checkWidgets(QWidget& top, const QString& where) {
+        const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+        for (QWidget* widget : top.findChildren<QWidget*>()) {
+            if (!widget->isVisible() || widget->window() != top.window() || widget->size().isEmpty()) continue;
+            bool scrolls = false;
+            for (QWidget* up = widget->parentWidget(); up && !scrolls; up = up->parentWidget())
+                scrolls = qobject_cast<QAbstractScrollArea*>(up) != nullptr;
+            if (scrolls) continue;
+            const QRect shown(widget->mapToGlobal(QPoint(0, 0)), widget->size());
+            if (!screen.contains(shown)) checkOnScreen(*widget, where);
+        }
+    }
+
     // A dialog inside the screen, with its close button and the buttons it keeps in view.
     void checkDialog(QWidget& box, const QString& where) {
         if (!box.isWindow()) return;
@@ -401,10 +415,15 @@ TEST_P(LongNameWalk, LongNamesKeepEverythingInsideTheScreen) {
     if (auto* buttons = window.findChild<QWidget*>(QStringLiteral("windowButtons")))
         for (QAbstractButton* button : buttons->findChildren<QAbstractButton*>())
             if (button->isVisible()) checkOnScreen(*button, QStringLiteral("the window's"));
-    for (const char* location : {"/node", "/route"}) {
+    for (const char* location : {"/", "/node", "/log", "/route", "/server", "/setting"}) {
         ASSERT_TRUE(root.navigator().go(QString::fromLatin1(location)));
         processEventsFor(200ms);
+        checkWidgets(window, QString::fromLatin1(location));
         walkButtons(root, QString::fromLatin1(location));
+    }
+    for (const int tab : {0, 1, 2, 3}) {
+        openAdvancedRoutingTab(m_program, tab);
+        checkWidgets(window, QStringLiteral("routing tab %1").arg(tab));
     }
     for (const EditorOpener& opener : programEditorOpeners()) {
         opener.open(m_program);
@@ -412,6 +431,7 @@ TEST_P(LongNameWalk, LongNamesKeepEverythingInsideTheScreen) {
         QWidget* box = shownEditor(m_program, opener.isPage);
         if (box) {
             checkDialog(*box, opener.name);
+            checkWidgets(*box, opener.name);
             walkButtons(*box, opener.name);
         }
         closeShownEditors(m_program);

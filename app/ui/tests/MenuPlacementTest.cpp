@@ -135,7 +135,8 @@ TEST(MenuPlacement, ANameTooLongForTheWindowIsCutAndWholeInTheTooltip) {
     popupMenuAt(*menu, window.mapToGlobal(QPoint(20, 20)));
     engine::testing::drainEvents();
     ASSERT_TRUE(menu->isVisible());
-    EXPECT_LE(menu->width(), window.width());
+    const QRect inside(window.mapToGlobal(QPoint(0, 0)), window.size());
+    EXPECT_TRUE(inside.contains(menu->geometry())) << menu->x() << "," << menu->y() << " " << menu->width();
     EXPECT_EQ(shortEntry->text(), QStringLiteral("Edit"));
     EXPECT_TRUE(longEntry->text().startsWith(QStringLiteral("R&&D nnn"))) << longEntry->text().left(20).toStdString();
     EXPECT_TRUE(longEntry->text().endsWith(QStringLiteral("…")));
@@ -145,7 +146,7 @@ TEST(MenuPlacement, ANameTooLongForTheWindowIsCutAndWholeInTheTooltip) {
     more->popup(menu->mapToGlobal(menu->actionGeometry(more->menuAction()).topRight()));
     engine::testing::drainEvents();
     ASSERT_TRUE(more->isVisible());
-    EXPECT_LE(more->width(), window.width());
+    EXPECT_TRUE(inside.contains(more->geometry())) << more->x() << "," << more->y() << " " << more->width();
     EXPECT_EQ(more->actions().value(0)->toolTip(), longName);
     more->close();
     menu->close();
