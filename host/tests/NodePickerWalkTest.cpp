@@ -424,6 +424,7 @@ TEST_P(LongNameWalk, LongNamesKeepEverythingInsideTheScreen) {
     for (const int tab : {0, 1, 2, 3}) {
         openAdvancedRoutingTab(m_program, tab);
         checkWidgets(window, QStringLiteral("routing tab %1").arg(tab));
+        walkButtons(root, QStringLiteral("routing tab %1").arg(tab));
     }
     for (const EditorOpener& opener : programEditorOpeners()) {
         opener.open(m_program);
