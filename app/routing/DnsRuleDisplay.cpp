@@ -2,12 +2,13 @@
 
 #include "AppLocalizations.h"
 #include "BuiltInNameTexts.h"
+#include "SetNames.h"
 
 
 namespace routing {
 
 QString localizedDnsRuleName(const x::DnsRuleConfig& rule, const settings::AppLocalizations& texts) {
-    return core::displayNameOfBuiltIn(QString::fromStdString(rule.rulename()), texts);
+    return core::displayNameOfBuiltIn(core::BuiltInName::rule, QString::fromStdString(rule.rulename()), texts);
 }
 
 QList<SummaryLine> dnsRuleSummary(const x::DnsRuleConfig& rule, const settings::AppLocalizations& texts) {
@@ -16,7 +17,7 @@ QList<SummaryLine> dnsRuleSummary(const x::DnsRuleConfig& rule, const settings::
         lines.append({texts.text(QStringLiteral("匹配所有"), QStringLiteral("Match All")), {}});
     if (rule.domaintags_size() > 0) {
         QStringList sets;
-        for (const std::string& tag : rule.domaintags()) sets << core::displayNameOfBuiltIn(QString::fromStdString(tag), texts);
+        for (const std::string& tag : rule.domaintags()) sets << displayNameOfSet(QString::fromStdString(tag), texts);
         lines.append({texts.text(QStringLiteral("域名集合"), QStringLiteral("Domain Set")) + u':', sets});
     }
     if (rule.includedtypes_size() > 0) {

@@ -2,6 +2,7 @@
 
 #include "AppLocalizations.h"
 #include "BuiltInNameTexts.h"
+#include "SetNames.h"
 #include "BuiltInNames.h"
 #include "EntryLabels.h"
 
@@ -24,7 +25,7 @@ QStringList setNames(const google::protobuf::RepeatedPtrField<std::string>& valu
                      const settings::AppLocalizations& texts) {
     QStringList out;
     out.reserve(values.size());
-    for (const std::string& value : values) out << core::displayNameOfBuiltIn(QString::fromStdString(value), texts);
+    for (const std::string& value : values) out << displayNameOfSet(QString::fromStdString(value), texts);
     return out;
 }
 
@@ -102,7 +103,7 @@ QList<SummaryLine> routerRuleSummary(const x::RuleConfig& rule, const settings::
 }
 
 QString localizedRuleName(const x::RuleConfig& rule, const settings::AppLocalizations& texts) {
-    return core::displayNameOfBuiltIn(QString::fromStdString(rule.rulename()), texts);
+    return core::displayNameOfBuiltIn(core::BuiltInName::rule, QString::fromStdString(rule.rulename()), texts);
 }
 
 } // namespace routing

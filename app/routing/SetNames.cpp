@@ -32,7 +32,7 @@ bool isBuiltInSet(SetKind kind, const QString& name) {
 }
 
 QString displayNameOfSet(const QString& name, const settings::AppLocalizations& texts) {
-    return core::displayNameOfBuiltIn(name, texts);
+    return core::displayNameOfBuiltIn(core::BuiltInName::set, name, texts);
 }
 
 } // namespace routing

@@ -10,14 +10,25 @@
 namespace shell {
 namespace {
 
+const platform::ScreenArea* screenAt(const QList<platform::ScreenArea>& screens, QPoint point) {
+    for (const auto& screen : screens)
+        if (screen.available.contains(point)) return &screen;
+    return nullptr;
+}
+
 const platform::ScreenArea* screenForCentring(const QList<platform::ScreenArea>& screens, std::optional<QPoint> cursor) {
-    if (cursor) {
-        for (const auto& screen : screens)
-            if (screen.available.contains(*cursor)) return &screen;
-    }
+    if (cursor)
+        if (const platform::ScreenArea* under = screenAt(screens, *cursor)) return under;
     for (const auto& screen : screens)
         if (screen.primary) return &screen;
     return screens.isEmpty() ? nullptr : &screens.front();
+}
+
+// Every corner of `rect` on a screen: a title bar across two screens side by side counts.
+bool isOnScreens(const QRect& rect, const QList<platform::ScreenArea>& screens) {
+    for (const QPoint corner : {rect.topLeft(), rect.topRight(), rect.bottomLeft(), rect.bottomRight()})
+        if (!screenAt(screens, corner)) return false;
+    return true;
 }
 
 // Numbers beyond the settings' window limits would overflow QRect's int arithmetic: such a
@@ -37,16 +48,23 @@ int extent(double value) {
 
 QRect initialWindowGeometry(std::optional<double> x, std::optional<double> y, double width, double height,
                             const QList<platform::ScreenArea>& screens, std::optional<QPoint> cursor) {
-    const QSize size(extent(width), extent(height));
+    const QSize stored(extent(width), extent(height));
+    const auto fittedTo = [&](const platform::ScreenArea& screen) {
+        return stored.boundedTo(screen.available.size().expandedTo(QSize(1, 1)));
+    };
     const std::optional<int> left = position(x);
     const std::optional<int> top = position(y);
     if (left && top) {
-        const QRect stored(QPoint(*left, *top), size);
-        for (const auto& screen : screens)
-            if (screen.available.intersects(stored)) return stored;
+        const QPoint corner(*left, *top);
+        if (const platform::ScreenArea* screen = screenAt(screens, corner)) {
+            const QSize size = fittedTo(*screen);
+            const QRect titleBar(corner, QSize(size.width(), std::min(size.height(), kWindowTitleBarHeight)));
+            if (isOnScreens(titleBar, screens)) return QRect(corner, size);
+        }
     }
     const platform::ScreenArea* screen = screenForCentring(screens, cursor);
-    if (!screen) return QRect(QPoint(0, 0), size);
+    if (!screen) return QRect(QPoint(0, 0), stored);
+    const QSize size = fittedTo(*screen);
     const QRect& area = screen->available;
     const QPoint topLeft(static_cast<int>(std::lround(area.x() + area.width() / 2.0 - size.width() / 2.0)),
                          static_cast<int>(std::lround(area.y() + area.height() / 2.0 - size.height() / 2.0)));

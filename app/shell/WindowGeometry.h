@@ -14,13 +14,18 @@ class SettingsStore;
 
 namespace shell {
 
-
 enum class WindowState { normal, minimized, maximized, fullScreen };
 
-// Where the window opens: at its stored size and position, or centred when no position is
-// stored or the stored rectangle lies on none of the screens now attached. It is centred on
-// the screen with the pointer, else on the primary screen. A position beyond the settings'
-// window limits counts as none, and a size is kept within them.
+// The height of the window's own title bar, along its top edge, with the window's buttons at its
+// ends: the window has no frame of the window manager's.
+inline constexpr int kWindowTitleBarHeight = 44;
+
+// Where the window opens: at its stored position, or centred when no position is stored or the
+// stored one would leave a part of the title bar, and so maybe a window button, on none of the
+// screens now attached. It is centred on the screen with the pointer, else on the primary
+// screen. A stored size larger than the available area of the screen it opens on shrinks to
+// that area. A position beyond the settings' window limits counts as none, and a size is kept
+// within them.
 QRect initialWindowGeometry(std::optional<double> x, std::optional<double> y, double width, double height,
                             const QList<platform::ScreenArea>& screens, std::optional<QPoint> cursor);
 

@@ -4,6 +4,7 @@
 #include <QEvent>
 #include <QLayout>
 #include <QPointer>
+#include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTimer>
@@ -44,7 +45,7 @@ private:
     void fit() {
         QWidget* content = m_scroll.widget();
         if (!m_window || !content) return;
-        const QSize room = m_window->size() - QSize(2 * kWindowMargin, 2 * kWindowMargin);
+        const QSize room = dialogRoom(*m_window).size();
         // What the dialog adds around the scrolling content: the rows above and below it, and
         // the margins of every layout on the way up.
         QSize chrome(2 * m_scroll.frameWidth(), m_dialog.sizeHint().height() - m_scroll.sizeHint().height());
@@ -62,8 +63,7 @@ private:
         const QSize size(std::min(room.width(), width + chrome.width() + (scrolls ? scrollBar : 0)),
                          std::min(room.height(), height + chrome.height()));
         m_dialog.resize(size);
-        const QPoint centre = m_window->mapToGlobal(QPoint(m_window->width() / 2, m_window->height() / 2));
-        m_dialog.move(centre - QPoint(size.width() / 2, size.height() / 2));
+        keepDialogInRoom(m_dialog, *m_window);
     }
 
     QDialog& m_dialog;
@@ -75,6 +75,25 @@ private:
 };
 
 } // namespace
+
+QRect dialogRoom(const QWidget& window) {
+    QRect room(window.mapToGlobal(QPoint(0, 0)), window.size());
+    if (const QScreen* screen = window.screen()) {
+        const QRect onScreen = room.intersected(screen->availableGeometry());
+        if (!onScreen.isEmpty()) room = onScreen;
+    }
+    return room.marginsRemoved(QMargins(kWindowMargin, kWindowMargin, kWindowMargin, kWindowMargin));
+}
+
+void keepDialogInRoom(QWidget& dialog, const QWidget& window) {
+    const QRect room = dialogRoom(window);
+    if (dialog.width() > room.width() || dialog.height() > room.height()) dialog.resize(dialog.size().boundedTo(room.size()));
+    const QPoint centre = window.mapToGlobal(QPoint(window.width() / 2, window.height() / 2));
+    const QSize size = dialog.size();
+    const int x = std::clamp(centre.x() - size.width() / 2, room.left(), std::max(room.left(), room.right() + 1 - size.width()));
+    const int y = std::clamp(centre.y() - size.height() / 2, room.top(), std::max(room.top(), room.bottom() + 1 - size.height()));
+    if (dialog.pos() != QPoint(x, y)) dialog.move(x, y);
+}
 
 void fitDialogToContent(QDialog& dialog, QWidget& window, QScrollArea& scroll, int preferredWidth) {
     std::make_unique<DialogFitter>(dialog, window, scroll, preferredWidth).release();  // owned by the dialog

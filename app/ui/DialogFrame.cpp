@@ -2,6 +2,7 @@
 
 #include "AppLocalizations.h"
 #include "Assets.h"
+#include "DialogFit.h"
 #include "MakeChild.h"
 
 #include <QApplication>
@@ -21,7 +22,6 @@ namespace ui {
 namespace {
 
 constexpr int kCloseMargin = 8;
-constexpr int kRoomMargin = 16;  // as a fitted dialog keeps to the window
 
 // Dims the window under a dialog and takes every click, so a tap beside the dialog never reaches
 // the page; it closes the dialog only when asked to. Goes when the dialog hides or goes.
@@ -57,19 +57,19 @@ protected:
             keepDialogInside();
         }
         if (watched == m_dialog && event->type() == QEvent::Hide) deleteLater();
+        // A dialog that grows as it shows a message, or shows at a place of Qt's choosing, stays
+        // centred on the window too.
+        if (watched == m_dialog && (event->type() == QEvent::Show || event->type() == QEvent::Resize)) keepDialogInside();
         return false;
     }
 
     // A window made smaller under an open dialog would leave the dialog, and its close button,
-    // hanging past its edge: the dialog shrinks to the window, as far as it can, and stays centred.
+    // hanging past its edge: the dialog shrinks to the window and its screen, as far as it can,
+    // and stays centred.
     void keepDialogInside() {
         auto* dialog = qobject_cast<QDialog*>(m_dialog.data());
         if (!dialog || !dialog->isVisible()) return;
-        const QWidget& window = *parentWidget()->window();
-        const QSize room = window.size() - QSize(2 * kRoomMargin, 2 * kRoomMargin);
-        if (dialog->width() > room.width() || dialog->height() > room.height()) dialog->resize(dialog->size().boundedTo(room));
-        const QPoint centre = window.mapToGlobal(window.rect().center());
-        dialog->move(centre - QPoint(dialog->width() / 2, dialog->height() / 2));
+        keepDialogInRoom(*dialog, *parentWidget()->window());
     }
 
 private:

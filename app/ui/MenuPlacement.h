@@ -15,7 +15,9 @@ namespace ui {
 QRect placeMenu(const QRect& wanted, const QRect& anchor, const QRect& window, const QRect& screen);
 
 // Gives `button` `menu`, which then opens below the button (above it when there is no room) and
-// inside the window, as every menu of the program does; so do the submenus it opens.
+// inside the window, as every menu of the program does; so do the submenus it opens. Such a menu
+// is never wider than the window (nor the screen): an entry too long for it, a node's name, is
+// cut with an ellipsis and shows whole in its tooltip.
 void setButtonMenu(QToolButton& button, QMenu& menu);
 // Opens `menu` below `anchor`, as a button's menu opens, for a button that makes its menu when
 // pressed.

@@ -5,6 +5,7 @@
 #include <QAbstractSpinBox>
 #include <QApplication>
 #include <QComboBox>
+#include <QFocusEvent>
 #include <QLineEdit>
 #include <QScrollBar>
 #include <QWheelEvent>
@@ -51,12 +52,43 @@ WheelGuard::WheelGuard() {
 
 WheelGuard::~WheelGuard() { QApplication::instance()->removeEventFilter(this); }
 
+void WheelGuard::noteChoice(QWidget& input, const QEvent& event) {
+    switch (event.type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::KeyPress: m_chosen = &input; break;
+    case QEvent::FocusIn:
+        switch (static_cast<const QFocusEvent&>(event).reason()) {
+        case Qt::MouseFocusReason:
+        case Qt::TabFocusReason:
+        case Qt::BacktabFocusReason:
+        case Qt::ShortcutFocusReason: m_chosen = &input; break;
+        default: break;  // given by the program, or back from a popup or another window
+        }
+        break;
+    case QEvent::FocusOut: {
+        const Qt::FocusReason reason = static_cast<const QFocusEvent&>(event).reason();
+        // A popup of its own or another window takes the focus only for a while.
+        if (reason != Qt::PopupFocusReason && reason != Qt::ActiveWindowFocusReason && m_chosen == &input)
+            m_chosen = nullptr;
+        break;
+    }
+    default: break;
+    }
+}
+
 bool WheelGuard::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() != QEvent::Polish && event->type() != QEvent::Wheel) return false;
+    const QEvent::Type type = event->type();
+    if (type != QEvent::Polish && type != QEvent::Wheel && type != QEvent::FocusIn && type != QEvent::FocusOut &&
+        type != QEvent::MouseButtonPress && type != QEvent::KeyPress)
+        return false;
     QWidget* input = inputOf(watched);
     if (!input) return false;
+    if (type != QEvent::Polish && type != QEvent::Wheel) {
+        noteChoice(*input, *event);
+        return false;
+    }
     withoutWheelFocus(*input);
-    if (event->type() != QEvent::Wheel || input->hasFocus()) return false;
+    if (type != QEvent::Wheel || (input->hasFocus() && m_chosen == input)) return false;
     auto* wheel = static_cast<QWheelEvent*>(event);
     QAbstractScrollArea* area = scrollAreaAround(*input);
     if (!area) {

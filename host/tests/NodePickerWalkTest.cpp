@@ -2,6 +2,9 @@
 #include "ProgramWindow.h"
 
 #include "AppRoot.h"
+#include "Companions.h"
+#include "Manager.h"
+#include "NodeListEvents.h"
 #include "ChainNodeMenu.h"
 #include "ClientServices.h"
 #include "ExistingNodeCatalogue.h"
@@ -15,6 +18,8 @@
 #include "RunTask.h"
 #include "TestSupport.h"
 
+#include <QAbstractButton>
+#include <QAbstractScrollArea>
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
@@ -227,6 +232,12 @@ protected:
         const QRect room(widthFits ? inside.left() : screen.left(), heightFits ? inside.top() : screen.top(),
                          widthFits ? inside.width() : screen.width(), heightFits ? inside.height() : screen.height());
         ++m_menus;
+        // A long name is cut rather than widening its menu past the window.
+        if (shown.width() > std::max(window.width(), 320))
+            m_faults << QStringLiteral("%1 (%2) is %3 wide in a window of %4")
+                            .arg(where, menu.objectName())
+                            .arg(shown.width())
+                            .arg(window.width());
         if (!room.contains(shown))
             m_faults << QStringLiteral("%1 (%2) opens at %3,%4 %5x%6, outside %7,%8 %9x%10")
                             .arg(where, menu.objectName())
@@ -328,6 +339,112 @@ TEST_P(ButtonMenuWalk, EveryButtonMenuOpensInsideTheWindow) {
     EXPECT_GT(m_menus, 8) << "the walk opened hardly any menu";
     EXPECT_TRUE(m_faults.isEmpty()) << m_faults.join(QStringLiteral("\n")).toStdString();
 }
+
+// A node, a group and a domain set named with 700 characters each.
+const QString kLongName = QStringLiteral("L&") + QString(698, u'o');
+
+class LongNameWalk : public ButtonMenuWalk {
+protected:
+    void seedLongNames() {
+        seedEditorRecords(m_program);
+        ClientServices& services = m_program.services();
+        engine::testing::runTask(services.nodeRepository().addHandlersToGroup({plainNode(kLongName)}, kLongName));
+        db::AppDatabaseManagers managers(services.database());
+        engine::testing::runTask(
+            managers.atomicDomainSets().managerCreate(db::AtomicDomainSetsCompanion::insert(kLongName)));
+        // Its bar's Add to Group lists the groups too.
+        services.nodeList().add(nodes::SetMultiSelectMode{true});
+        services.nodeList().add(nodes::LoadNodes{});
+        processEventsUntil([&] { return services.nodeList().state().views.size() >= 2; }, 30s);
+    }
+
+    // The screen's available area; what lies outside it is out of the user's reach.
+    void checkOnScreen(const QWidget& widget, const QString& where) {
+        const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+        const QRect shown(widget.mapToGlobal(QPoint(0, 0)), widget.size());
+        if (!screen.contains(shown))
+            m_faults << QStringLiteral("%1 %2 \"%3\" lies at %4,%5 %6x%7, outside the screen of %8x%9")
+                            .arg(where, QString::fromLatin1(widget.metaObject()->className()), widget.objectName())
+                            .arg(shown.x())
+                            .arg(shown.y())
+                            .arg(shown.width())
+                            .arg(shown.height())
+                            .arg(screen.width())
+                            .arg(screen.height());
+    }
+
+    // Every shown widget of a page or a dialog that no scroll area holds lies inside the screen.
+    void checkWidgets(QWidget& top, const QString& where) {
+        const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+        for (QWidget* widget : top.findChildren<QWidget*>()) {
+            if (!widget->isVisible() || widget->window() != top.window() || widget->size().isEmpty()) continue;
+            bool scrolls = false;
+            for (QWidget* up = widget->parentWidget(); up && !scrolls; up = up->parentWidget())
+                scrolls = qobject_cast<QAbstractScrollArea*>(up) != nullptr;
+            if (scrolls) continue;
+            const QRect shown(widget->mapToGlobal(QPoint(0, 0)), widget->size());
+            if (!screen.contains(shown)) checkOnScreen(*widget, where);
+        }
+    }
+
+    // A dialog inside the screen, with its close button and the buttons it keeps in view.
+    void checkDialog(QWidget& box, const QString& where) {
+        if (!box.isWindow()) return;
+        checkOnScreen(box, where);
+        for (QAbstractButton* button : box.findChildren<QAbstractButton*>()) {
+            if (!button->isVisible() || button->window() != &box) continue;
+            bool scrolls = false;
+            for (QWidget* up = button->parentWidget(); up && up != &box; up = up->parentWidget())
+                scrolls = scrolls || qobject_cast<QAbstractScrollArea*>(up);
+            if (!scrolls) checkOnScreen(*button, where);
+        }
+    }
+};
+
+// With 700-character names, the window with its buttons, every dialog and every menu stays
+// inside the screen, and no menu is wider than the window: a name is cut to fit.
+TEST_P(LongNameWalk, LongNamesKeepEverythingInsideTheScreen) {
+    ASSERT_TRUE(m_program.isRunning());
+    m_program.chooseLanguage(GetParam().language);
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    if (!GetParam().window.isEmpty()) m_program.resize(GetParam().window.boundedTo(screen.size()));
+    seedLongNames();
+    shell::AppRoot& root = m_program.root();
+    QWidget& window = *root.window();
+    checkOnScreen(window, QStringLiteral("the window"));
+    if (auto* buttons = window.findChild<QWidget*>(QStringLiteral("windowButtons")))
+        for (QAbstractButton* button : buttons->findChildren<QAbstractButton*>())
+            if (button->isVisible()) checkOnScreen(*button, QStringLiteral("the window's"));
+    for (const char* location : {"/", "/node", "/log", "/route", "/server", "/setting"}) {
+        ASSERT_TRUE(root.navigator().go(QString::fromLatin1(location)));
+        processEventsFor(200ms);
+        checkWidgets(window, QString::fromLatin1(location));
+        walkButtons(root, QString::fromLatin1(location));
+    }
+    for (const int tab : {0, 1, 2, 3}) {
+        openAdvancedRoutingTab(m_program, tab);
+        checkWidgets(window, QStringLiteral("routing tab %1").arg(tab));
+        walkButtons(root, QStringLiteral("routing tab %1").arg(tab));
+    }
+    for (const EditorOpener& opener : programEditorOpeners()) {
+        opener.open(m_program);
+        processEventsFor(200ms);
+        QWidget* box = shownEditor(m_program, opener.isPage);
+        if (box) {
+            checkDialog(*box, opener.name);
+            checkWidgets(*box, opener.name);
+            walkButtons(*box, opener.name);
+        }
+        closeShownEditors(m_program);
+    }
+    EXPECT_GT(m_menus, 8) << "the walk opened hardly any menu";
+    EXPECT_TRUE(m_faults.isEmpty()) << m_faults.join(QStringLiteral("\n")).toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Walk, LongNameWalk,
+                         ::testing::Values(PickerCase{"default_en", {800, 600}, settings::Language::en},
+                                           PickerCase{"as_opened_zh", {}, settings::Language::zh}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 INSTANTIATE_TEST_SUITE_P(Walk, ButtonMenuWalk,
                          ::testing::Values(PickerCase{"default_en", {800, 600}, settings::Language::en},

@@ -40,15 +40,26 @@ QAbstractScrollArea* scrollingForm(QWidget& input) {
     return nullptr;
 }
 
+bool isValueInput(const QWidget& w) {
+    return qobject_cast<const QComboBox*>(&w) || qobject_cast<const QAbstractSpinBox*>(&w) ||
+           (qobject_cast<const QAbstractSlider*>(&w) && !qobject_cast<const QScrollBar*>(&w));
+}
+
 // The drop-downs, spin boxes and sliders a form scrolls.
 QList<QPointer<QWidget>> valueInputs(QWidget& box) {
     QList<QPointer<QWidget>> out;
-    for (QWidget* w : box.findChildren<QWidget*>()) {
-        const bool input = qobject_cast<QComboBox*>(w) || qobject_cast<QAbstractSpinBox*>(w) ||
-                           (qobject_cast<QAbstractSlider*>(w) && !qobject_cast<QScrollBar*>(w));
-        if (input && w->isVisible() && w->isEnabled() && scrollingForm(*w)) out << w;
-    }
+    for (QWidget* w : box.findChildren<QWidget*>())
+        if (isValueInput(*w) && w->isVisible() && w->isEnabled() && scrollingForm(*w)) out << w;
     return out;
+}
+
+// The value input the editor focused as it opened (the drop-down or spin box of its focused line),
+// if its first stop is one.
+QWidget* focusedValueInput() {
+    QWidget* focus = QApplication::focusWidget();
+    for (QWidget* w = focus; w && !w->isWindow(); w = w->parentWidget())
+        if (isValueInput(*w)) return w;
+    return nullptr;
 }
 
 // One wheel notch over the middle of `input`, as the window system delivers it: to the widget
@@ -68,13 +79,15 @@ void turnWheelOver(QWidget& input, bool down) {
 class WheelWalk : public ::testing::TestWithParam<WheelCase> {};
 
 // Every editor and dialog, as a dialog and as a page: over each drop-down, spin box and slider
-// the user has not focused, the wheel scrolls the form and leaves the value as it was.
+// the user has not focused, the first stop the editor focused as it opened among them, the wheel
+// scrolls the form and leaves the value as it was.
 TEST_P(WheelWalk, TheWheelScrollsTheFormAndTurnsNoUnfocusedValue) {
     ProgramWindow program;
     ASSERT_TRUE(program.isRunning());
     program.resize(GetParam().window);
     seedEditorRecords(program);
     int turned = 0;
+    int firstStops = 0;
     for (const EditorOpener& opener : programEditorOpeners()) {
         SCOPED_TRACE(opener.name.toStdString());
         opener.open(program);
@@ -82,6 +95,17 @@ TEST_P(WheelWalk, TheWheelScrollsTheFormAndTurnsNoUnfocusedValue) {
         QWidget* box = shownEditor(program, opener.isPage);
         ASSERT_NE(box, nullptr) << "nothing opened";
         QStringList faults;
+        // The focus the editor gave its first stop is not the user's: a notch over it, as the
+        // user scrolls the form just opened, leaves it as it was.
+        if (QPointer<QWidget> first = focusedValueInput()) {
+            const QString before = valueOf(*first);
+            const QString name = QStringLiteral("first stop %1 \"%2\" (%3)")
+                                     .arg(QString::fromLatin1(first->metaObject()->className()), first->objectName(), before);
+            turnWheelOver(*first, true);
+            ++firstStops;
+            if (!first) faults << name + QStringLiteral(" went away under the wheel");
+            else if (valueOf(*first) != before) faults << name + QStringLiteral(" turned to ") + valueOf(*first);
+        }
         for (const QPointer<QWidget>& input : valueInputs(*box)) {
             if (!input || !input->isVisible()) continue;
             if (QWidget* focus = QApplication::focusWidget()) focus->clearFocus();
@@ -109,6 +133,7 @@ TEST_P(WheelWalk, TheWheelScrollsTheFormAndTurnsNoUnfocusedValue) {
         closeShownEditors(program);
     }
     EXPECT_GT(turned, 10) << "the walk found too few inputs to tell";
+    EXPECT_GT(firstStops, 0) << "no editor opened on a drop-down or spin box";
 }
 
 INSTANTIATE_TEST_SUITE_P(Walk, WheelWalk,

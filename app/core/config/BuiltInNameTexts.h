@@ -8,9 +8,13 @@ class AppLocalizations;
 
 namespace core {
 
-// A built-in name (a set, the proxy selector, the direct and block targets, a preset router or
-// DNS rule, a built-in DNS server) as the user reads it in the language. The stored name stays
-// as it is; any other name, the user's own, is shown as stored.
-QString displayNameOfBuiltIn(const QString& stored, const settings::AppLocalizations& texts);
+// What a name names: a set (also the proxy selector, the direct and block targets), a router or
+// DNS rule, a DNS server.
+enum class BuiltInName { set, rule, dnsServer };
+
+// A built-in name of its kind as the user reads it in the language. The stored name stays as it
+// is; any other name, the user's own, is shown as stored, also where it equals a built-in name of
+// another kind (a set named as a preset rule is).
+QString displayNameOfBuiltIn(BuiltInName kind, const QString& stored, const settings::AppLocalizations& texts);
 
 } // namespace core

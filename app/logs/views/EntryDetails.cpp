@@ -51,7 +51,7 @@ void addEntryDetails(QVBoxLayout& column, QWidget& parent, const ConnectionLogEn
         engine::detach(showNodeText(log.names(), entry, QPointer<DetailPair>(node)), QStringLiteral("nodeText"));
         // The proxy selector's stored name "代理" reads in the language; the user's selectors as named.
         column.addWidget(ui::makeChild<DetailPair>(&parent, t.text(QStringLiteral("选择器"), QStringLiteral("Selector")),
-                                                   core::displayNameOfBuiltIn(entry.selectorTag, t)));
+                                                   core::displayNameOfBuiltIn(core::BuiltInName::set, entry.selectorTag, t)));
     }
     const QString dst = entry.dst;
     DetailItem* address = item(t.text(QStringLiteral("地址"), QStringLiteral("Address")), dst, kShortValueLines,

@@ -2,6 +2,7 @@
 
 #include "ExistingNodeCatalogue.h"
 #include "ExistingNodeList.h"
+#include "MenuText.h"
 #include "NodeViewIcons.h"
 #include "SelectorNames.h"
 #include "SubmenuArrowStyle.h"
@@ -19,9 +20,6 @@
 
 namespace nodes {
 namespace {
-
-// A menu reads "&" as a shortcut mark: doubled, an outside name shows as written.
-QString menuText(const QString& text) { return QString(text).replace(QLatin1Char('&'), QStringLiteral("&&")); }
 
 void addNote(QMenu& menu, const QString& text) { menu.addAction(menuText(text))->setEnabled(false); }
 
@@ -124,19 +122,23 @@ void ChainNodeMenu::openView(qsizetype view) {
     addNote(menu, m_texts.text(QStringLiteral("加载中…"), QStringLiteral("Loading…")));
     m_catalogue.load(view);
     // The read goes on on the database's thread meanwhile.
+    longList(view);
+}
+
+ExistingNodeList& ChainNodeMenu::longList(qsizetype view) {
     std::unique_ptr<ExistingNodeList>& list = m_lists[static_cast<std::size_t>(view)];
     if (!list) {
         list = std::make_unique<ExistingNodeList>(m_texts);
-        connect(list.get(), &ExistingNodeList::chosen, this, [this, view, shown = &menu](qsizetype node) {
+        connect(list.get(), &ExistingNodeList::chosen, this, [this, view, shown = &viewMenu(view)](qsizetype node) {
             for (QMenu* open : {shown, m_existing, m_menu}) open->close();
             choose(view, node);
         });
     }
+    return *list;
 }
 
 void ChainNodeMenu::showView(qsizetype view) {
     QMenu& menu = viewMenu(view);
-    std::unique_ptr<ExistingNodeList>& list = m_lists[static_cast<std::size_t>(view)];
     menu.clear();
     const ExistingNodeCatalogue::ViewNodes* nodes = m_catalogue.nodesOf(view);
     if (nodes == nullptr) {
@@ -149,17 +151,19 @@ void ChainNodeMenu::showView(qsizetype view) {
         return;
     }
     if (nodes->count() <= kMenuNodeLimit) {
-        list.reset();
+        m_lists[static_cast<std::size_t>(view)].reset();
         for (qsizetype node = 0; node < nodes->count(); ++node) {
             QAction* action = menu.addAction(menuText(nodes->name(node)));
             connect(action, &QAction::triggered, this, [this, view, node] { choose(view, node); });
         }
         return;
     }
-    if (!list) return;
-    list->setNodes(*nodes);
+    // Made again when the view shows once more (in another gap, or read afresh): the entry that
+    // took the last one went with the menu's clear.
+    ExistingNodeList& list = longList(view);
+    list.setNodes(*nodes);
     auto* entry = ui::makeChild<QWidgetAction>(&menu);
-    entry->setDefaultWidget(list.release());  // the entry owns the list from here on
+    entry->setDefaultWidget(m_lists[static_cast<std::size_t>(view)].release());  // the entry owns the list from here on
     menu.addAction(entry);
 }
 

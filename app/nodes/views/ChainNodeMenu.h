@@ -59,6 +59,8 @@ protected:
 
 private:
     void showView(qsizetype view);
+    // The view's searchable list while no menu holds it, made when missing.
+    ExistingNodeList& longList(qsizetype view);
     void choose(qsizetype view, qsizetype node);
 
     qsizetype m_gap;

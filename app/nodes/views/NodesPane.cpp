@@ -171,11 +171,12 @@ void NodesPane::render() {
     }
     showSubscriptionRefresh(state.view);
     m_toolbar->setState(state, m_texts, static_cast<bool>(m_services.promptText));
-    m_multiBar->setVisible(state.multiSelect);
+    // Once the rows were read, an empty list says how to fill it rather than showing a bare header,
+    // and offers nothing to do with ticked rows.
+    const bool empty = state.loaded && state.rows.isEmpty();
+    m_multiBar->setVisible(state.multiSelect && !empty);
     m_multiBar->setViews(state.views, m_texts);
 
-    // Once the rows were read, an empty list says how to fill it rather than showing a bare header.
-    const bool empty = state.loaded && state.rows.isEmpty();
     const bool everyNode = !state.view || std::holds_alternative<db::AllNodesSource>(*state.view);
     m_empty->setText(everyNode ? m_texts.text(QStringLiteral("还没有节点。点击上方的 + 手动输入节点，或从剪贴板导入分享链接。"),
                                               QStringLiteral("No nodes yet. Click + above to enter a node by hand or to "

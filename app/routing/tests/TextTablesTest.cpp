@@ -59,8 +59,18 @@ auto dnsRuleName(const char* name) {
         return localizedDnsRuleName(rule, l);
     };
 }
-auto builtIn(QString name) {
-    return [name](const AppLocalizations& l) { return core::displayNameOfBuiltIn(name, l); };
+auto builtInServer(QString name) {
+    return [name](const AppLocalizations& l) { return core::displayNameOfBuiltIn(core::BuiltInName::dnsServer, name, l); };
+}
+// The sets a router rule and a DNS rule name in their summaries.
+auto summarySets(std::string set) {
+    return [set](const AppLocalizations& l) {
+        x::RuleConfig rule;
+        rule.add_domaintags(set);
+        x::DnsRuleConfig dns;
+        dns.add_domaintags(set);
+        return routerRuleSummary(rule, l).value(0).items.join(u'|') + u' ' + dnsRuleSummary(dns, l).value(0).items.join(u'|');
+    };
 }
 auto selectorLabel(QString tag) {
     return [tag](const AppLocalizations& l) { return ruleSelectorLabel(tag, l); };
@@ -101,7 +111,14 @@ INSTANTIATE_TEST_SUITE_P(
                       TextCase{"all_proxy", setName("全局代理"), "全局代理", "Proxy-All Proxy"},
                       TextCase{"gfw_as_stored", setName("GFW"), "GFW", "GFW"},
                       TextCase{"user_set_as_stored", setName("我的集合"), "我的集合", "我的集合"},
-                      TextCase{"case_matters", setName("cn游戏"), "cn游戏", "cn游戏"}),
+                      TextCase{"case_matters", setName("cn游戏"), "cn游戏", "cn游戏"},
+                      // Only the built-in sets' own names: a user set may be named as a rule or a server is.
+                      TextCase{"named_as_a_router_rule", setName("默认代理"), "默认代理", "默认代理"},
+                      TextCase{"named_as_a_dns_rule", setName("直连域名"), "直连域名", "直连域名"},
+                      TextCase{"named_as_a_dns_server", setName("Fake DNS Server"), "Fake DNS Server", "Fake DNS Server"},
+                      TextCase{"in_rule_summaries", summarySets("默认代理"), "默认代理 默认代理", "默认代理 默认代理"},
+                      TextCase{"built_in_in_rule_summaries", summarySets("自定义直连"), "自定义直连 自定义直连",
+                               "Custom Direct Custom Direct"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 INSTANTIATE_TEST_SUITE_P(
@@ -152,10 +169,11 @@ INSTANTIATE_TEST_SUITE_P(
 
 INSTANTIATE_TEST_SUITE_P(
     BuiltInDnsServers, TextTables,
-    ::testing::Values(TextCase{"fake", builtIn("Fake DNS Server"), "虚假DNS服务器", "Fake DNS Server"},
-                      TextCase{"proxy", builtIn("Default Proxy DNS Server"), "默认代理DNS服务器", "Default Proxy DNS Server"},
-                      TextCase{"direct", builtIn("Default Direct DNS Server"), "默认直连DNS服务器", "Default Direct DNS Server"},
-                      TextCase{"user_server_as_stored", builtIn("My DNS"), "My DNS", "My DNS"}),
+    ::testing::Values(TextCase{"fake", builtInServer("Fake DNS Server"), "虚假DNS服务器", "Fake DNS Server"},
+                      TextCase{"proxy", builtInServer("Default Proxy DNS Server"), "默认代理DNS服务器", "Default Proxy DNS Server"},
+                      TextCase{"direct", builtInServer("Default Direct DNS Server"), "默认直连DNS服务器", "Default Direct DNS Server"},
+                      TextCase{"user_server_as_stored", builtInServer("My DNS"), "My DNS", "My DNS"},
+                      TextCase{"user_server_named_as_a_rule", builtInServer("默认代理"), "默认代理", "默认代理"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 INSTANTIATE_TEST_SUITE_P(

@@ -153,7 +153,7 @@ void DnsRuleFormView::render() {
         m_server->clear();
         int chosen = -1;
         for (int i = 0; i < m_model.servers().size(); ++i) {
-            m_server->addItem(core::displayNameOfBuiltIn(m_model.servers()[i].name, m_texts));
+            m_server->addItem(core::displayNameOfBuiltIn(core::BuiltInName::dnsServer, m_model.servers()[i].name, m_texts));
             if (m_model.chosenServer() == m_model.servers()[i].name && chosen < 0) chosen = i;
         }
         m_server->setCurrentIndex(chosen);

@@ -30,7 +30,7 @@ bool isCompact(const RoutingEditorPlace& place) {
 
 QWidget* dnsRuleHeading(const x::DnsRuleConfig& rule, const QString& title, bool compact,
                         const settings::AppLocalizations& texts, QWidget* parent) {
-    const QString server = core::displayNameOfBuiltIn(QString::fromStdString(rule.dnsservername()), texts);
+    const QString server = core::displayNameOfBuiltIn(core::BuiltInName::dnsServer, QString::fromStdString(rule.dnsservername()), texts);
     return makeRuleHeading(makeDnsServerChip(server, parent), title, compact, parent);
 }
 

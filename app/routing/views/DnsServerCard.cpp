@@ -69,7 +69,7 @@ DnsServerCard::DnsServerCard(const db::DnsServer& entry, bool isStored, const se
     auto column = std::make_unique<QVBoxLayout>();
     column->setContentsMargins(12, 10, 12, 10);
     QLabel* name = ui::makePlainLabel(this, QStringLiteral("dnsServerName"));
-    name->setText(isStored ? entry.name : core::displayNameOfBuiltIn(entry.name, texts));
+    name->setText(isStored ? entry.name : core::displayNameOfBuiltIn(core::BuiltInName::dnsServer, entry.name, texts));
     name->setWordWrap(true);
     QFont bold = name->font();
     bold.setBold(true);

@@ -30,7 +30,12 @@ TEST(WindowGeometry, OpensWhereStoredOrCentred) {
              {"only_x_stored", 100.0, {}, {}, QRect(560, 220, 800, 600)},
              {"stored_position", 50.4, 60.6, {}, QRect(50, 61, 800, 600)},
              {"on_the_second_screen", 2000.0, 100.0, {}, QRect(2000, 100, 800, 600)},
-             {"partly_visible_kept", -700.0, 10.0, {}, QRect(-700, 10, 800, 600)},
+             {"title_bar_across_both_screens_kept", 1500.0, 100.0, {}, QRect(1500, 100, 800, 600)},
+             {"hanging_below_the_screen_kept", 100.0, 900.0, {}, QRect(100, 900, 800, 600)},
+             {"title_bar_off_the_left_centred", -700.0, 10.0, {}, QRect(560, 220, 800, 600)},
+             {"title_bar_above_the_screen_centred", 100.0, -20.0, {}, QRect(560, 220, 800, 600)},
+             {"title_bar_below_the_screens_centred", 100.0, 1000.0, {}, QRect(560, 220, 800, 600)},
+             {"close_button_past_the_second_screen_centred", 2600.0, 100.0, {}, QRect(560, 220, 800, 600)},
              {"screen_gone_centres", 5000.0, 100.0, {}, QRect(560, 220, 800, 600)},
              {"centred_where_the_pointer_is", {}, {}, QPoint(2500, 500), QRect(2160, 212, 800, 600)},
              {"pointer_off_every_screen", {}, {}, QPoint(-50, -50), QRect(560, 220, 800, 600)},
@@ -50,10 +55,10 @@ TEST(WindowGeometry, NumbersBeyondTheLimitsMakeNoOverflowingRectangle) {
     };
     const double nan = std::numeric_limits<double>::quiet_NaN();
     for (const Case& c : std::vector<Case>{
-             {"position_past_int_centred", 2147483000.0, 100.0, 5000, 600, QRect(-1540, 220, 5000, 600)},
+             {"position_past_int_centred", 2147483000.0, 100.0, 5000, 600, QRect(0, 220, 1920, 600)},
              {"position_that_would_wrap_onto_a_screen", 4294967326.0, 40.0, 800, 600, QRect(560, 220, 800, 600)},
-             {"widest_window_partly_visible_kept", -99500.0, 40.0, 100000, 600, QRect(-99500, 40, 100000, 600)},
-             {"huge_size_brought_to_the_limit", 30.0, 40.0, 1e12, 1e12, QRect(30, 40, 100000, 100000)},
+             {"widest_window_off_the_left_centred", -99500.0, 40.0, 100000, 600, QRect(0, 220, 1920, 600)},
+             {"huge_size_shrunk_to_the_screen", 30.0, 40.0, 1e12, 1e12, QRect(30, 40, 1920, 1040)},
              {"no_size_becomes_one_pixel", 30.0, 40.0, -5, 0, QRect(30, 40, 1, 1)},
              {"not_a_number", nan, 40.0, nan, 600, QRect(960, 220, 1, 600)},
          }) {
@@ -71,9 +76,30 @@ TEST(WindowGeometry, StoredNumbersBeyondTheLimitsReadAsUnsetOrTheDefault) {
     settings.setWindowHeight(1e12);
     platform::fakes::FakeScreens screens;
     screens.areas = kTwoScreens;
-    EXPECT_EQ(initialWindowGeometry(settings, screens), QRect(-1540, 220, 5000, 600));
+    EXPECT_EQ(initialWindowGeometry(settings, screens), QRect(0, 220, 1920, 600));
     settings.setWindowX(4294967326.0);
-    EXPECT_EQ(initialWindowGeometry(settings, screens), QRect(-1540, 220, 5000, 600));
+    EXPECT_EQ(initialWindowGeometry(settings, screens), QRect(0, 220, 1920, 600));
+}
+
+// A 1366x768 laptop at a 150% scale: its 912x512 would take no window of 800x600 whole.
+TEST(WindowGeometry, AStoredSizeLargerThanTheScreenShrinksToIt) {
+    const QList<ScreenArea> laptop{{QRect(0, 0, 912, 512), true}};
+    struct Case {
+        const char* name;
+        std::optional<double> x, y;
+        double width, height;
+        QRect expected;
+    };
+    for (const Case& c : std::vector<Case>{
+             {"first_start", {}, {}, 800, 600, QRect(56, 0, 800, 512)},
+             {"a_left_monitor_gone", -790.0, 30.0, 800, 600, QRect(56, 0, 800, 512)},
+             {"stored_at_the_corner", 0.0, 0.0, 1200, 700, QRect(0, 0, 912, 512)},
+             {"fits_kept", 100.0, 50.0, 600, 400, QRect(100, 50, 600, 400)},
+             {"close_button_off_the_right", 400.0, 50.0, 600, 400, QRect(156, 56, 600, 400)},
+         }) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(initialWindowGeometry(c.x, c.y, c.width, c.height, laptop, std::nullopt), c.expected);
+    }
 }
 
 TEST(WindowGeometry, KeepsOnlyTheNormalGeometry) {

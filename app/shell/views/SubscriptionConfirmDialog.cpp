@@ -3,6 +3,8 @@
 #include "FetchedAddress.h"
 #include "LanguageController.h"
 
+#include "Card.h"
+#include "DialogFit.h"
 #include "DialogFrame.h"
 
 #include "SharedPromise.h"
@@ -12,6 +14,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QVBoxLayout>
 
 namespace shell {
@@ -49,11 +52,14 @@ void openDialog(QWidget& parent, const settings::AppLocalizations& texts, const 
     column->addWidget(plainLabel(texts.text(QStringLiteral("是否添加此订阅？"), QStringLiteral("Add this subscription?")),
                                  QStringLiteral("question"))
                           .release());
+    // A link may carry a name and an address of any length: they wrap anywhere, and scroll
+    // where the window has no room for them.
     auto form = std::make_unique<QFormLayout>();
+    form->setContentsMargins(0, 0, 0, 0);
     form->addRow(texts.text(QStringLiteral("名称"), QStringLiteral("Name")),
-                 plainLabel(name, QStringLiteral("subscriptionName")).release());
+                 plainLabel(ui::breakableText(name), QStringLiteral("subscriptionName")).release());
     form->addRow(texts.text(QStringLiteral("地址"), QStringLiteral("Address")),
-                 plainLabel(url, QStringLiteral("subscriptionUrl")).release());
+                 plainLabel(ui::breakableText(url), QStringLiteral("subscriptionUrl")).release());
     // Letters of another script can pass for a known name, and "known.example@other.example"
     // fetches from other.example: the host as it is looked up, and the rest set apart.
     const FetchedAddress fetched = fetchedAddressOf(url);
@@ -61,11 +67,20 @@ void openDialog(QWidget& parent, const settings::AppLocalizations& texts, const 
                                ? fetched.host
                                : fetched.host + QStringLiteral(" (") + fetched.asciiHost + QLatin1Char(')');
     form->addRow(texts.text(QStringLiteral("服务器"), QStringLiteral("Server")),
-                 plainLabel(server, QStringLiteral("subscriptionServer")).release());
+                 plainLabel(ui::breakableText(server), QStringLiteral("subscriptionServer")).release());
     if (!fetched.userInfo.isEmpty())
         form->addRow(texts.text(QStringLiteral("“@”之前（不是服务器）"), QStringLiteral("Before \"@\" (not the server)")),
-                     plainLabel(fetched.userInfo, QStringLiteral("subscriptionUserInfo")).release());
-    column->addLayout(form.release());
+                     plainLabel(ui::breakableText(fetched.userInfo), QStringLiteral("subscriptionUserInfo")).release());
+    auto fields = std::make_unique<QWidget>();
+    fields->setLayout(form.release());
+    auto scroll = std::make_unique<QScrollArea>();
+    scroll->setObjectName(QStringLiteral("subscriptionFields"));
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setWidget(fields.release());
+    QScrollArea& fieldScroll = *scroll;
+    column->addWidget(scroll.release(), 1);
 
     auto buttons = std::make_unique<QHBoxLayout>();
     buttons->addStretch();
@@ -79,6 +94,7 @@ void openDialog(QWidget& parent, const settings::AppLocalizations& texts, const 
     buttons->addWidget(add.release());
     column->addLayout(buttons.release());
     dialog->setLayout(column.release());
+    ui::fitDialogToContent(*dialog, *parent.window(), fieldScroll, 450);
 
     QObject::connect(dialog, &QDialog::finished, dialog,
                      [answer](int result) { answer->setValue(result == QDialog::Accepted); });

@@ -3,6 +3,7 @@
 #include "Assets.h"
 #include "MakeChild.h"
 #include "WindowButtons.h"
+#include "WindowGeometry.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -16,13 +17,13 @@ namespace shell {
 WindowTitleBar::WindowTitleBar(std::function<void()> hideWindow, QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("titleBar"));
     setAttribute(Qt::WA_StyledBackground);
-    setFixedHeight(44);
+    setFixedHeight(kWindowTitleBarHeight);
     auto row = std::make_unique<QHBoxLayout>();
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(0);
     auto* logoBox = ui::makeChild<QLabel>(this);
     logoBox->setObjectName(QStringLiteral("titleLogo"));
-    logoBox->setFixedSize(80, 44);
+    logoBox->setFixedSize(80, kWindowTitleBarHeight);
     logoBox->setAlignment(Qt::AlignCenter);
     logoBox->setPixmap(ui::assetPixmap(QStringLiteral("O"), 18));
     row->addWidget(logoBox);

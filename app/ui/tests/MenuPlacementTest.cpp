@@ -116,5 +116,41 @@ TEST(MenuPlacement, AContextMenuInTheCornerOpensUpAndLeftOfThePointer) {
     menu->close();
 }
 
+// Entries too long for the window, a menu's own and a submenu's filled as it shows, are cut to it
+// with an ellipsis, the whole name in the tooltip; shorter ones stay as they are.
+TEST(MenuPlacement, ANameTooLongForTheWindowIsCutAndWholeInTheTooltip) {
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    QWidget window;
+    window.setGeometry(screen.x() + 10, screen.y() + 10, 500, 400);
+    window.show();
+    engine::testing::drainEvents();
+    const QString longName = QStringLiteral("R&D ") + QString(700, u'n');
+    QPointer<QMenu> menu = makeChild<QMenu>(&window);
+    QAction* shortEntry = menu->addAction(QStringLiteral("Edit"));
+    QAction* longEntry = menu->addAction(QString(longName).replace(u'&', QStringLiteral("&&")));
+    QMenu* more = menu->addMenu(QStringLiteral("More"));
+    QObject::connect(more, &QMenu::aboutToShow, more, [&] {
+        if (more->isEmpty()) more->addAction(QString(longName).replace(u'&', QStringLiteral("&&")));
+    });
+    popupMenuAt(*menu, window.mapToGlobal(QPoint(20, 20)));
+    engine::testing::drainEvents();
+    ASSERT_TRUE(menu->isVisible());
+    const QRect inside(window.mapToGlobal(QPoint(0, 0)), window.size());
+    EXPECT_TRUE(inside.contains(menu->geometry())) << menu->x() << "," << menu->y() << " " << menu->width();
+    EXPECT_EQ(shortEntry->text(), QStringLiteral("Edit"));
+    EXPECT_TRUE(longEntry->text().startsWith(QStringLiteral("R&&D nnn"))) << longEntry->text().left(20).toStdString();
+    EXPECT_TRUE(longEntry->text().endsWith(QStringLiteral("…")));
+    EXPECT_EQ(longEntry->toolTip(), longName);
+    EXPECT_TRUE(menu->toolTipsVisible());
+
+    more->popup(menu->mapToGlobal(menu->actionGeometry(more->menuAction()).topRight()));
+    engine::testing::drainEvents();
+    ASSERT_TRUE(more->isVisible());
+    EXPECT_TRUE(inside.contains(more->geometry())) << more->x() << "," << more->y() << " " << more->width();
+    EXPECT_EQ(more->actions().value(0)->toolTip(), longName);
+    more->close();
+    menu->close();
+}
+
 } // namespace
 } // namespace ui

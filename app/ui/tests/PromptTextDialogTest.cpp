@@ -75,6 +75,23 @@ TEST_F(PromptTextDialogTest, ConfirmGivesTheTextAndDoesNothingWhileItIsEmpty) {
     EXPECT_EQ(dialog(), nullptr);
 }
 
+// The line saying why grows the dialog, which stays centred on its window.
+TEST_F(PromptTextDialogTest, TheRefusalLineKeepsTheDialogCentredOnItsWindow) {
+    open();
+    ASSERT_NE(dialog(), nullptr);
+    const QPoint centre = window.mapToGlobal(window.rect().center());
+    const int height = dialog()->height();
+    EXPECT_LE((dialog()->geometry().center() - centre).manhattanLength(), 2);
+    click("promptConfirm");
+    ASSERT_FALSE(part<QLabel>("promptError")->isHidden());
+    EXPECT_GT(dialog()->height(), height);
+    EXPECT_LE((dialog()->geometry().center() - centre).manhattanLength(), 2)
+        << dialog()->geometry().center().x() << "," << dialog()->geometry().center().y() << " on " << centre.x() << ","
+        << centre.y();
+    click("promptCancel");
+    EXPECT_TRUE(isDone);
+}
+
 TEST_F(PromptTextDialogTest, WhereAnEmptyTextIsAcceptedConfirmGivesItAndCancelStillGivesNothing) {
     open(std::nullopt, settings::Language::en, EmptyText::Accepted);
     click("promptConfirm");

@@ -15,6 +15,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace ui {
 namespace {
 
@@ -69,11 +71,55 @@ TEST_F(WheelGuardTest, OverAnUnfocusedInputTheWheelScrollsTheFormAndKeepsTheValu
     EXPECT_EQ(spin->value(), 10);
 }
 
-TEST_F(WheelGuardTest, AFocusedInputTakesTheWheel) {
-    combo->setFocus(Qt::TabFocusReason);
-    wheelDownOver(*combo);
-    EXPECT_EQ(combo->currentIndex(), 1);
-    EXPECT_EQ(scroll.verticalScrollBar()->value(), 0);
+// Only focus the user gave, by a key or a click, lets the wheel turn the value; the focus an
+// editor gives its first stop as it opens does not, until the user acts on that input.
+TEST_F(WheelGuardTest, AnInputTheUserFocusedTakesTheWheel) {
+    struct Case {
+        const char* name;
+        std::function<void(QComboBox&)> focus;
+        bool takesTheWheel;
+    };
+    const Case cases[] = {
+        {"by_tab", [](QComboBox& box) { box.setFocus(Qt::TabFocusReason); }, true},
+        {"by_backtab", [](QComboBox& box) { box.setFocus(Qt::BacktabFocusReason); }, true},
+        {"by_a_shortcut", [](QComboBox& box) { box.setFocus(Qt::ShortcutFocusReason); }, true},
+        {"by_a_click", [](QComboBox& box) { box.setFocus(Qt::MouseFocusReason); }, true},
+        {"by_the_editor_opening", [](QComboBox& box) { box.setFocus(Qt::OtherFocusReason); }, false},
+        {"by_the_window_showing", [](QComboBox& box) { box.setFocus(Qt::ActiveWindowFocusReason); }, false},
+        {"by_the_editor_then_a_key",
+         [](QComboBox& box) {
+             box.setFocus(Qt::OtherFocusReason);
+             QTest::keyClick(&box, Qt::Key_Shift);
+         },
+         true},
+        {"by_tab_then_lost_to_another_window_and_back",
+         [](QComboBox& box) {
+             box.setFocus(Qt::TabFocusReason);
+             QFocusEvent out(QEvent::FocusOut, Qt::ActiveWindowFocusReason);
+             QApplication::sendEvent(&box, &out);
+             QFocusEvent in(QEvent::FocusIn, Qt::ActiveWindowFocusReason);
+             QApplication::sendEvent(&box, &in);
+         },
+         true},
+        {"by_tab_then_away_then_back_by_the_program",
+         [this](QComboBox& box) {
+             box.setFocus(Qt::TabFocusReason);
+             spin->setFocus(Qt::TabFocusReason);
+             box.setFocus(Qt::OtherFocusReason);
+         },
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        combo->setCurrentIndex(0);
+        scroll.verticalScrollBar()->setValue(0);
+        c.focus(*combo);
+        ASSERT_TRUE(combo->hasFocus());
+        wheelDownOver(*combo);
+        EXPECT_EQ(combo->currentIndex(), c.takesTheWheel ? 1 : 0);
+        EXPECT_EQ(scroll.verticalScrollBar()->value() > 0, !c.takesTheWheel);
+        combo->clearFocus();
+    }
 }
 
 } // namespace

@@ -204,6 +204,17 @@ TEST_F(ChainEditorTest, AViewLongerThanAMenuHoldsIsASearchableList) {
     list->choose(0);
     ASSERT_EQ(editor->chain().hopCount(), 1);
     EXPECT_EQ(editor->chain().hopAt(0).name(), QStringLiteral("n012"));
+
+    // The other gaps list the view already read as well: a chain is built from one long group.
+    for (const qsizetype gap : {1, 2}) {
+        SCOPED_TRACE(gap);
+        QMenu& again = openView(editor->insertionPoint(gap), 1);
+        auto* shown = again.findChild<ExistingNodeList*>();
+        ASSERT_NE(shown, nullptr) << "an empty submenu";
+        EXPECT_EQ(shown->shownCount(), kMenuNodeLimit + 1);
+        shown->choose(gap == 1 ? 7 : 3);
+    }
+    EXPECT_EQ(hopNames(editor->chain()), (QStringList{"n012", "n007", "n003"}));
 }
 
 // Closing a hop checks its form: a failing form stays open with its messages, a passing one is

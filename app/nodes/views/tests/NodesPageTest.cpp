@@ -381,6 +381,24 @@ TEST_F(NodesPageTest, DraggingOverTheCheckBoxesChecksTheRowsPassed) {
     }
 }
 
+// With every node gone the page shows how to add one, and nothing to do with ticked rows.
+TEST_F(NodesPageTest, TheMultiSelectBarGoesWithTheLastNode) {
+    const auto rows = showNodes({"a", "b"});
+    ASSERT_TRUE(run(SetMultiSelectMode{true}));
+    openPage(1200);
+    ASSERT_TRUE(waitForShown([](const NodeListState& s) { return s.multiSelect && s.rows.size() == 2; }));
+    EXPECT_TRUE(pane().multiSelectBar().isVisible());
+    ASSERT_TRUE(run(DeleteNodes{{rows[0].id, rows[1].id}}));
+    ASSERT_TRUE(waitForShown([](const NodeListState& s) { return s.loaded && s.rows.isEmpty(); }));
+    auto* hint = pane().findChild<QWidget*>(QStringLiteral("nodesEmpty"));
+    ASSERT_NE(hint, nullptr);
+    EXPECT_TRUE(hint->isVisible());
+    EXPECT_FALSE(pane().multiSelectBar().isVisible());
+    showNodes({"c"});
+    ASSERT_TRUE(waitForShown([](const NodeListState& s) { return s.rows.size() == 1; }));
+    EXPECT_TRUE(pane().multiSelectBar().isVisible()) << "multi-select is still on";
+}
+
 TEST_F(NodesPageTest, DeleteGroupNeverOffersTheDefaultGroupAndAddToGroupDoes) {
     const auto rows = showNodes({"a"});
     makeGroup(QStringLiteral("work"));

@@ -15,6 +15,8 @@
 #include <QPlainTextEdit>
 #include <QToolButton>
 
+#include <tuple>
+
 namespace nodes::testing {
 namespace {
 
@@ -138,6 +140,42 @@ TEST_F(OutboundFormViewTest, ChoosingAProtocolShowsItsPartAndKeepsWhatWasTypedFo
     chooseEntry(*view, QStringLiteral("protocol"), QStringLiteral("VMess"));
     EXPECT_EQ(shown(QStringLiteral("vmess.uuid")), QString::fromLatin1(kUuid));
     EXPECT_EQ(shown(QStringLiteral("vmess.security")), QStringLiteral("None"));
+}
+
+// A stored node whose protocol is switched away and back in one editing stores what it had.
+TEST_F(OutboundFormViewTest, AStoredNodeSwitchedToAnotherProtocolAndBackKeepsItsFields) {
+    x::OutboundHandlerConfig hysteria2;
+    hysteria2.set_tag("h2");
+    hysteria2.set_address("h2.example.com");
+    hysteria2.add_ports()->set_from(8443);
+    hysteria2.mutable_ports(0)->set_to(8443);
+    x::proxy::Hysteria2ClientConfig h2;
+    h2.set_auth("secret");
+    h2.mutable_tlsconfig()->set_servername("sni.example.com");
+    h2.mutable_bandwidth()->set_maxtx(1000);
+    *hysteria2.mutable_protocol() = core_api::pack(h2);
+    x::OutboundHandlerConfig vmess;
+    vmess.set_tag("v");
+    vmess.set_address("ws.example.com");
+    vmess.add_ports()->set_from(443);
+    vmess.mutable_ports(0)->set_to(443);
+    x::proxy::VmessClientConfig v;
+    v.set_id(kUuid);
+    *vmess.mutable_protocol() = core_api::pack(v);
+    vmess.mutable_transport()->mutable_websocket()->set_path("/ray");
+    vmess.mutable_transport()->mutable_tls()->set_servername("cdn.example.com");
+    for (const auto& [stored, label, other] : {std::tuple{&hysteria2, "Hysteria2", "Socks"},
+                                              std::tuple{&vmess, "VMess", "Hysteria2"}}) {
+        SCOPED_TRACE(label);
+        open(stored);
+        ASSERT_TRUE(view->validate()) << shownMessages(*view).toStdString();
+        const x::OutboundHandlerConfig before = form->buildOutboundConfig();
+        chooseEntry(*view, QStringLiteral("protocol"), QString::fromLatin1(other));
+        chooseEntry(*view, QStringLiteral("protocol"), QString::fromLatin1(label));
+        ASSERT_TRUE(view->validate()) << shownMessages(*view).toStdString();
+        EXPECT_TRUE(sameMessage(before, form->buildOutboundConfig()))
+            << before.DebugString() << "\nbecame\n" << form->buildOutboundConfig().DebugString();
+    }
 }
 
 TEST_F(OutboundFormViewTest, TheStreamChoicesAndTheXhttpModeShowTheirFields) {

@@ -5,11 +5,13 @@
 
 #include "TestSupport.h"
 
+#include <QAbstractButton>
 #include <QDialog>
 #include <QFormLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -78,7 +80,7 @@ TEST_F(SubscriptionConfirmDialogTest, ShowsNameAndAddressAsPlainTextInTheLanguag
         auto* label = shown->findChild<QLabel*>(objectName);
         ASSERT_NE(label, nullptr) << objectName;
         EXPECT_EQ(label->textFormat(), Qt::PlainText);
-        EXPECT_EQ(label->text(), text);
+        EXPECT_EQ(label->text().remove(QChar(0x200B)), text) << "break chances, nothing else, added";
     }
     EXPECT_EQ(shown->findChild<QPushButton*>("addButton")->text(), QStringLiteral("添加"));
     EXPECT_EQ(shown->findChild<QPushButton*>("cancelButton")->text(), QStringLiteral("取消"));
@@ -107,9 +109,9 @@ TEST_F(SubscriptionConfirmDialogTest, SetsTheFetchedHostApartFromLookAlikes) {
         ASSERT_NE(shown, nullptr);
         auto* server = shown->findChild<QLabel*>("subscriptionServer");
         ASSERT_NE(server, nullptr);
-        EXPECT_EQ(server->text(), c.server);
+        EXPECT_EQ(QString(server->text()).remove(QChar(0x200B)), c.server);
         auto* userInfo = shown->findChild<QLabel*>("subscriptionUserInfo");
-        EXPECT_EQ(userInfo ? userInfo->text() : QString(), c.userInfo);
+        EXPECT_EQ(userInfo ? QString(userInfo->text()).remove(QChar(0x200B)) : QString(), c.userInfo);
         if (userInfo) {
             const auto* form = shown->findChild<QFormLayout*>();
             ASSERT_NE(form, nullptr);
@@ -120,6 +122,29 @@ TEST_F(SubscriptionConfirmDialogTest, SetsTheFetchedHostApartFromLookAlikes) {
         shown->findChild<QPushButton*>("cancelButton")->click();
         ASSERT_TRUE(processEventsUntil([&] { return answered() && dialog() == nullptr; }));
     }
+}
+
+// An address of a thousand parameters wraps and scrolls inside the window: Cancel, Add and the
+// close button stay in reach.
+TEST_F(SubscriptionConfirmDialogTest, ALongAddressStaysInsideTheWindow) {
+    QString url = QStringLiteral("https://example.com/sub?");
+    for (int i = 0; i < 1000; ++i) url += QStringLiteral("p%1=value%1&").arg(i);
+    QCoro::Task<> running = ask(QString(700, u'n'), url);
+    QDialog* shown = dialog();
+    ASSERT_NE(shown, nullptr);
+    engine::testing::drainEvents();
+    const QRect window(parent->mapToGlobal(QPoint(0, 0)), parent->size());
+    EXPECT_TRUE(window.contains(shown->geometry()))
+        << shown->x() << "," << shown->y() << " " << shown->width() << "x" << shown->height();
+    for (const char* name : {"addButton", "cancelButton", "dialogClose"}) {
+        auto* button = shown->findChild<QAbstractButton*>(name);
+        ASSERT_NE(button, nullptr) << name;
+        EXPECT_TRUE(button->isVisible()) << name;
+        EXPECT_TRUE(window.contains(QRect(button->mapToGlobal(QPoint(0, 0)), button->size()))) << name;
+    }
+    QTest::mouseClick(shown->findChild<QPushButton*>("addButton"), Qt::LeftButton);
+    ASSERT_TRUE(processEventsUntil([&] { return answered(); }));
+    EXPECT_EQ(outcome.added, true);
 }
 
 TEST_F(SubscriptionConfirmDialogTest, OnlyAddSaysYes) {
