@@ -109,6 +109,7 @@ TEST_F(QuickRulesTest, ADomainIsStoredAndSentToTheConnectedCore) {
 // also says where it takes effect, and a connected core stays connected.
 TEST_F(QuickRulesTest, AStoredRuleSaysWhereItWentAndWhereItTakesEffect) {
     connect();
+    m_stack->messages.shown.clear();  // what the connect said
     EXPECT_TRUE(runTask(rules().addDomainRule(QStringLiteral("a.example.com"), RuleSide::proxy)));
     EXPECT_TRUE(runTask(rules().addAppKeywordRule(QStringLiteral("tool"), RuleSide::direct)));
     EXPECT_EQ(m_stack->messages.shown, (QStringList{QStringLiteral("Added to \u201cCustom Proxy\u201d"),
