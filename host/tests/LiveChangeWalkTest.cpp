@@ -442,6 +442,12 @@ QList<LiveChange> LiveChangeWalk::changes() {
          }},
         {QStringLiteral("fake DNS switched"),
          [this] { services->connectionController().add(core::FakeDnsChanged{!services->settings().fakeDns()}); }},
+        // As the sniffing switch of the settings page does: the core takes it only at a start.
+        {QStringLiteral("sniffing switched"),
+         [this] {
+             services->settings().setEnableSniffingTun(!services->settings().enableSniffingTun());
+             runTask(services->coreController().restartCore());
+         }},
         {QStringLiteral("node edited"),
          [this, tag] {
              db::OutboundHandler row = rowsOf<db::OutboundHandlersTable>().value(0);
