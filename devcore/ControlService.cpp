@@ -196,6 +196,8 @@ Status ControlService::SwitchFakeDns(Ctx* context, const cg::SwitchFakeDnsReques
                                      cg::SwitchFakeDnsResponse*) {
     return change(*context, "SwitchFakeDns", *request, [&](LiveState& state) {
         state.fakeDns = request->enable();
+        for (auto& server : *state.dns.mutable_dnsservers())
+            if (server.has_fakednsserver()) server.mutable_fakednsserver()->set_enabled(request->enable());
         return Status::OK;
     });
 }

@@ -46,14 +46,14 @@ x::SelectorConfig* LiveState::findSelector(const std::string& tag) {
     return nullptr;
 }
 
-std::string geoDigest(const x::GeoConfig& geo) {
-    // The JSON form shortens long lists; the digest lets a test compare the whole geo state.
+std::string messageDigest(const google::protobuf::MessageLite& message) {
+    // The JSON form shortens long lists; the digest lets a test compare a whole section.
     std::string bytes;
     {
         google::protobuf::io::StringOutputStream output(&bytes);
         google::protobuf::io::CodedOutputStream coded(&output);
         coded.SetSerializationDeterministic(true);
-        geo.SerializeToCodedStream(&coded);
+        message.SerializeToCodedStream(&coded);
     }
     unsigned char digest[SHA256_DIGEST_LENGTH];
     SHA256(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), digest);
@@ -65,6 +65,8 @@ std::string geoDigest(const x::GeoConfig& geo) {
     }
     return hex;
 }
+
+std::string geoDigest(const x::GeoConfig& geo) { return messageDigest(geo); }
 
 const std::string& LiveState::currentGeoDigest() const {
     if (digestVersion != version) {
@@ -83,7 +85,12 @@ nlohmann::json LiveState::toJson() const {
                                {"port", inbound.listener->port()}});
     json selectorList = json::array();
     for (const auto& selector : selectors) selectorList.push_back(MessageJson::redacted(selector));
+    x::SelectorsConfig selectorSection;
+    for (const auto& selector : selectors) *selectorSection.add_selectors() = selector;
     return json{{"inbounds", std::move(inboundList)},
+                {"routerDigest", messageDigest(router)},
+                {"selectorsDigest", messageDigest(selectorSection)},
+                {"dnsDigest", messageDigest(dns)},
                 {"selectors", std::move(selectorList)},
                 {"router", MessageJson::redacted(router)},
                 {"geo", MessageJson::redacted(geo)},

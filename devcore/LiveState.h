@@ -53,7 +53,8 @@ struct LiveState {
     const std::string& currentGeoDigest() const;
 };
 
-// The SHA-256, in hex, of the geo section's deterministic serialisation.
+// The SHA-256, in hex, of a message's deterministic serialisation.
+std::string messageDigest(const google::protobuf::MessageLite& message);
 std::string geoDigest(const x::GeoConfig& geo);
 
 } // namespace devcore

@@ -432,7 +432,7 @@ void ClientServices::createCoreController() {
         *m_nodeRepository, *m_coreController, *m_autoUpdater, *m_settings, *m_messages, *m_xApi, *m_usabilityPool,
         *m_handlerUsability, *m_clock});
     engine::detach(loadNodesThenGeoData(), QStringLiteral("LoadNodes"));
-    m_connectionLog = std::make_unique<logs::ConnectionLog>(*m_settings, *m_coreController, database(), *m_clock);
+    m_connectionLog = std::make_unique<logs::ConnectionLog>(*m_settings, *m_coreController, database(), *m_clock, messages());
     m_nodeSelection = std::make_unique<shell::NodeListSelection>(*m_nodeList);
     m_exitCleanup = std::make_unique<ExitCleanup>(
         ExitCleanup::Steps{

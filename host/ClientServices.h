@@ -186,6 +186,8 @@ public:
     db::AppDatabase& database() { return m_database.get(); }
     core::XApiClient& xApiClient() { return *m_xApi; }
     core::CoreController& coreController() { return *m_coreController; }
+    // Builds the core's configuration from the store, as each start does.
+    core::RunConfigBuilder& runConfigBuilder() { return *m_runConfig; }
     core::ConnectionController& connectionController() { return *m_connection; }
     shell::ConnectionHolder& connectionHolder();
     shell::NodeSelectionEvents& nodeSelection();

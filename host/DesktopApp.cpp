@@ -1,6 +1,6 @@
 #include "DesktopApp.h"
 
-#include "NodeReferences.h"
+#include "StoredReferences.h"
 #include "QtTranslations.h"
 
 #include "NodeSelectionCard.h"
@@ -145,13 +145,14 @@ nodes::NodesPageServices DesktopApp::nodePageServices() {
             return ui::promptTextDialog(parent, std::move(title), std::nullopt, m_root->texts());
         },
         nodes::SubscriptionsPageServices{m_services.subscriptionController(), *m_subscriptionSettings},
-        [this](std::vector<std::int64_t> ids) { return deleteNodesQuestion(std::move(ids)); }};
+        [this](core::StoredKind kind, QStringList keys) { return deleteUsedQuestion(kind, std::move(keys)); }};
 }
 
-QCoro::Task<QString> DesktopApp::deleteNodesQuestion(std::vector<std::int64_t> ids) {
-    const QList<routing::NodeReferrer> referrers = co_await routing::loadNodeReferrers(m_services.database(), std::move(ids));
-    if (referrers.isEmpty() || !m_root) co_return QString();
-    co_return routing::deleteUsedNodesQuestion(referrers, m_root->texts());
+QCoro::Task<QString> DesktopApp::deleteUsedQuestion(core::StoredKind kind, QStringList keys) {
+    const auto users = [kind, keys](db::Connection& c) { return core::storedUsersOf(c, kind, keys); };
+    const QList<core::StoredUser> found = co_await m_services.database().run(users);
+    if (found.isEmpty() || !m_root) co_return QString();
+    co_return core::deleteUsedQuestion(found, m_root->texts());
 }
 
 routing::RoutingPageServices DesktopApp::routingPageServices() {

@@ -72,7 +72,7 @@ private:
     shell::SettingsPageServices settingsServices();
     nodes::NodesPageServices nodePageServices();
     // The question before deleting nodes that router rules send to; empty when none does.
-    QCoro::Task<QString> deleteNodesQuestion(std::vector<std::int64_t> ids);
+    QCoro::Task<QString> deleteUsedQuestion(core::StoredKind kind, QStringList keys);
     routing::RoutingPageServices routingPageServices();
     servers::ServersPageServices serverPageServices();
     void showAddNodesMenu(QWidget& anchor, bool compact);

@@ -5,10 +5,10 @@
 namespace logs {
 
 ConnectionLog::ConnectionLog(settings::SettingsStore& settings, core::CoreController& core, db::AppDatabase& database,
-                             engine::Clock& clock)
+                             engine::Clock& clock, core::MessageHost& messages)
     : m_nodes(std::make_unique<db::OutboundRepository>(database)),
       m_names(std::make_unique<HandlerNames>(*m_nodes)),
-      m_quickRules(std::make_unique<QuickRules>(database, core)),
+      m_quickRules(std::make_unique<QuickRules>(database, core, settings, messages)),
       m_controller(std::make_unique<ConnectionLogController>(ConnectionLogServices{settings, core, *m_names, clock})) {}
 
 ConnectionLog::~ConnectionLog() = default;

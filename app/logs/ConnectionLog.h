@@ -18,7 +18,7 @@ namespace logs {
 class ConnectionLog {
 public:
     ConnectionLog(settings::SettingsStore& settings, core::CoreController& core, db::AppDatabase& database,
-                  engine::Clock& clock);
+                  engine::Clock& clock, core::MessageHost& messages);
     ~ConnectionLog();
     ConnectionLog(const ConnectionLog&) = delete;
     ConnectionLog& operator=(const ConnectionLog&) = delete;

@@ -1,10 +1,14 @@
 #include "QuickRules.h"
 
 #include "AppDatabase.h"
+#include "BuiltInNameTexts.h"
 #include "BuiltInNames.h"
 #include "CoreController.h"
 #include "Detach.h"
 #include "Log.h"
+#include "MessageHost.h"
+#include "SettingsStore.h"
+#include "StoredReferences.h"
 #include "TableOps.h"
 #include "Validators.h"
 
@@ -97,15 +101,39 @@ QString domainSetOf(RuleSide side) {
 
 QString ipSetOf(RuleSide side) { return domainSetOf(side); }
 
+QCoro::Task<> QuickRules::tellWhere(QString set) {
+    const settings::RoutingMode mode = m_settings.routingMode();
+    bool isUsed = true;  // the built-in modes all reach the built-in sets
+    if (const auto* custom = std::get_if<QString>(&mode)) {
+        const auto uses = [name = *custom, set](db::Connection& c) { return core::customModeUsesSet(c, name, set); };
+        try {
+            isUsed = co_await m_database.run(uses);
+        } catch (const std::exception& e) {
+            logFailure("quick rule mode check", e);  // the rule is stored; only the hint is lost
+        }
+    }
+    const std::optional<settings::AppLocalizations> texts = m_messages.localizations();
+    if (!texts) co_return;
+    const QString shown = core::displayNameOfBuiltIn(set, *texts);
+    if (isUsed)
+        m_messages.showSnackBar(texts->text(QStringLiteral("已添加到“%1”"), QStringLiteral("Added to \u201c%1\u201d")).arg(shown));
+    else
+        m_messages.showSnackBar(texts->text(QStringLiteral("已添加到“%1”。当前路由模式未使用该集合，规则在使用它的路由模式中生效"),
+                                            QStringLiteral("Added to \u201c%1\u201d. The current route mode does not use this "
+                                                           "set; the rule takes effect in the route modes that do"))
+                                    .arg(shown));
+}
+
 QCoro::Task<bool> QuickRules::addAppKeywordRule(QString name, RuleSide side) {
     db::AppsCompanion row = db::AppsCompanion::insert(appSetOf(side), appId(x::AppId::Keyword, name));
     try {
         co_await insertOrIgnore<db::AppsTable>(m_database, std::move(row));
-        co_return true;
     } catch (const std::exception& e) {
         logFailure("add app name", e);
+        co_return false;
     }
-    co_return false;
+    co_await tellWhere(appSetOf(side));
+    co_return true;
 }
 
 QCoro::Task<bool> QuickRules::addExactAppRule(QString path, RuleSide side) {
@@ -113,11 +141,12 @@ QCoro::Task<bool> QuickRules::addExactAppRule(QString path, RuleSide side) {
     row.icon = std::optional<QByteArray>(QByteArray(""));
     try {
         co_await insertOrIgnore<db::AppsTable>(m_database, std::move(row));
-        co_return true;
     } catch (const std::exception& e) {
         logFailure("add exact app id", e);
+        co_return false;
     }
-    co_return false;
+    co_await tellWhere(appSetOf(side));
+    co_return true;
 }
 
 QCoro::Task<> QuickRules::insertDomain(const QString& domain, RuleSide side) {
@@ -130,11 +159,12 @@ QCoro::Task<> QuickRules::insertDomain(const QString& domain, RuleSide side) {
 QCoro::Task<bool> QuickRules::addDomainRule(QString domain, RuleSide side) {
     try {
         co_await insertDomain(domain, side);
-        co_return true;
     } catch (const std::exception& e) {
         logFailure("add geo domain", e);
+        co_return false;
     }
-    co_return false;
+    co_await tellWhere(domainSetOf(side));
+    co_return true;
 }
 
 QCoro::Task<bool> QuickRules::addAddressRule(QString destination, RuleSide side) {
@@ -142,17 +172,19 @@ QCoro::Task<bool> QuickRules::addAddressRule(QString destination, RuleSide side)
     try {
         if (core::isValidDomain(address)) {
             co_await insertDomain(address, side);
-            co_return true;
+        } else {
+            const std::optional<x::common::geo::CIDR> range = singleAddressRange(address);
+            if (!range) co_return false;  // nothing was added: the button stays ready
+            const db::CidrsCompanion row = db::CidrsCompanion::insert(ipSetOf(side), *range);
+            co_await insertOrIgnore<db::CidrsTable>(m_database, row);
         }
-        const std::optional<x::common::geo::CIDR> range = singleAddressRange(address);
-        if (!range) co_return false;  // nothing was added: the button stays ready
-        const db::CidrsCompanion row = db::CidrsCompanion::insert(ipSetOf(side), *range);
-        co_await insertOrIgnore<db::CidrsTable>(m_database, row);
-        co_return true;
     } catch (const std::exception& e) {
         logFailure("add address", e);
+        co_return false;
     }
-    co_return false;
+    // The domain and IP sides share their names.
+    co_await tellWhere(domainSetOf(side));
+    co_return true;
 }
 
 } // namespace logs

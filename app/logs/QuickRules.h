@@ -9,6 +9,10 @@ class AppDatabase;
 
 namespace core {
 class CoreController;
+class MessageHost;
+} // namespace core
+namespace settings {
+class SettingsStore;
 }
 
 namespace logs {
@@ -25,10 +29,14 @@ QString ipSetOf(RuleSide side);
 
 // Rules made from one row of the log: rows of the built-in application, domain and address sets,
 // each added unless the set holds it already. Each action answers whether the set now holds the
-// rule; a failure is logged and answers false, so its button can be pressed again. UI thread.
+// rule; a failure is logged and answers false, so its button can be pressed again. A stored rule
+// is announced with the set it went to, and, when the active custom mode does not use that set,
+// with where it takes effect. UI thread.
 class QuickRules {
 public:
-    QuickRules(db::AppDatabase& database, core::CoreController& core) : m_database(database), m_core(core) {}
+    QuickRules(db::AppDatabase& database, core::CoreController& core, settings::SettingsStore& settings,
+               core::MessageHost& messages)
+        : m_database(database), m_core(core), m_settings(settings), m_messages(messages) {}
     QuickRules(const QuickRules&) = delete;
     QuickRules& operator=(const QuickRules&) = delete;
 
@@ -43,9 +51,12 @@ public:
 
 private:
     QCoro::Task<> insertDomain(const QString& domain, RuleSide side);
+    QCoro::Task<> tellWhere(QString set);
 
     db::AppDatabase& m_database;
     core::CoreController& m_core;
+    settings::SettingsStore& m_settings;
+    core::MessageHost& m_messages;
 };
 
 } // namespace logs

@@ -93,7 +93,9 @@ QCoro::Task<> NodeListController::Impl::deleteNodes(std::vector<std::int64_t> id
     forgetMarksOf(gone);
     publish();
     const std::weak_ptr<int> alive = m_alive;
+    core::CoreController& core = m_services.core;  // outlives the list
     co_await m_services.repository.deleteHandlers(std::move(ids));
+    co_await core.sweepReferences();
     if (alive.expired()) co_return;
     notifyCoreLater(QStringLiteral("DeleteNodes"));
 }
@@ -121,7 +123,9 @@ QCoro::Task<> NodeListController::Impl::deleteUnusableNodes() {
     forgetMarksOf(QSet<std::int64_t>(unusable.begin(), unusable.end()));
     publish();
     const std::weak_ptr<int> alive = m_alive;
+    core::CoreController& core = m_services.core;
     co_await m_services.repository.deleteHandlers(std::move(unusable));
+    co_await core.sweepReferences();
     if (alive.expired()) co_return;
     tell();
     notifyCoreLater(QStringLiteral("DeleteUnusableNodes"));
@@ -134,7 +138,9 @@ QCoro::Task<> NodeListController::Impl::addNodeGroup(QString name) {
 
 QCoro::Task<> NodeListController::Impl::deleteNodeGroup(db::OutboundHandlerGroup group) {
     const std::weak_ptr<int> alive = m_alive;
+    core::CoreController& core = m_services.core;
     co_await m_services.repository.deleteHandlerGroup(group.name);
+    co_await core.sweepReferences();
     if (alive.expired()) co_return;
     const auto& view = m_state.view;
     const auto* shown = view ? std::get_if<db::OutboundHandlerGroup>(&*view) : nullptr;
@@ -167,7 +173,9 @@ QCoro::Task<> NodeListController::Impl::deleteSubscriptionNodes(db::Subscription
         publish();
     }
     const std::weak_ptr<int> alive = m_alive;
+    core::CoreController& core = m_services.core;
     co_await m_services.repository.deleteSubscriptionWithHandlers(subscription.id);
+    co_await core.sweepReferences();
     if (alive.expired()) co_return;
     notifyCoreLater(QStringLiteral("DeleteSubscriptionNodes"));
     co_await reloadShown();

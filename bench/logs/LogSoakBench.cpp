@@ -137,7 +137,7 @@ int main(int argc, char** argv) {
     storeNodes(stack.database(), options.tags);
 
     engine::SystemClock clock;
-    logs::ConnectionLog log(stack.settings(), stack.coreController(), stack.database(), clock);
+    logs::ConnectionLog log(stack.settings(), stack.coreController(), stack.database(), clock, stack.messages);
     logs::ConnectionLogPage page(log, settings::AppLocalizations(settings::Language::en));
     page.show();
     page.resize(800, 900);

@@ -115,7 +115,6 @@ protected:
         }, 10s)) << "the dashboard's card still shows the manual selection";
     }
 
-    QString deletedNode() { return texts().text(QStringLiteral("已删除的节点"), QStringLiteral("Deleted Node")); }
 
     db::OutboundHandler m_node;
     ProgramWindow m_program;
@@ -123,7 +122,7 @@ protected:
 
 // The node's name shows in its row, in the rule that sends to it and in the chain that holds
 // it: renamed in its form, it is renamed in each view, those on screen at once; deleting it names
-// the rule and asks, and then each of those views says the node is gone.
+// the rule and the chain and asks, and then neither the rule nor the chain names it.
 TEST_P(StoredValueWalk, ANodeRenamedOrDeletedShowsSoInEveryViewOfIt) {
     useTheNode();
     const auto ruleChipSays = [&](const QString& text) {
@@ -190,11 +189,12 @@ TEST_P(StoredValueWalk, ANodeRenamedOrDeletedShowsSoInEveryViewOfIt) {
     ASSERT_TRUE(processEventsUntil([&] {
         return engine::testing::runTask(m_program.services().nodeRepository().getHandlers()).isEmpty();
     }, 10s));
-    EXPECT_TRUE(chainSays(deletedNode(), false)) << chainShown();
+    // What used the node lost it with it: the chain holds no chip for it, the rule is gone.
+    EXPECT_TRUE(processEventsUntil([&] { return chainChips().isEmpty(); }, 10s)) << chainShown();
     openCustomMode(m_program, kMode);
-    EXPECT_TRUE(ruleChipSays(deletedNode()));
+    EXPECT_TRUE(processEventsUntil([&] { return visibleOf<routing::RuleTargetChip>(root()).isEmpty(); }, 10s));
     openAdvancedRoutingTab(m_program, 2);
-    EXPECT_TRUE(chainSays(deletedNode(), true)) << chainShown();
+    EXPECT_TRUE(processEventsUntil([&] { return chainChips().isEmpty(); }, 10s)) << chainShown();
 }
 
 // The proxy selector on the dashboard and on the Selector tab: a choice in one shows in the

@@ -320,13 +320,15 @@ QCoro::Task<> ConnectionController::onManualSelectionModeChanged(settings::Proxy
 QCoro::Task<> ConnectionController::onBalanceStrategyChanged(x::SelectorConfig::BalanceStrategy strategy) {
     publish([&](ConnectionControllerState& s) { s.manualSelection.balanceStrategy = strategy; });
     m_settings.setProxySelectorManualMultipleBalanceStrategy(strategy);
-    co_await updateProxySelectorBalancer(strategy);
+    // The manual selection's own setting: in automatic selection the core runs the stored selector.
+    if (m_settings.proxySelectorMode() == settings::ProxySelectorMode::manual) co_await updateProxySelectorBalancer(strategy);
 }
 
 QCoro::Task<> ConnectionController::onLandHandlersChanged(QList<qint64> landHandlers) {
     publish([&](ConnectionControllerState& s) { s.manualSelection.landHandlers = landHandlers; });
     m_settings.setLandHandlerIds(landHandlers);
-    co_await changeSelector(m_settings.manualSelectorConfig());
+    if (m_settings.proxySelectorMode() == settings::ProxySelectorMode::manual)
+        co_await changeSelector(m_settings.manualSelectorConfig());
 }
 
 QCoro::Task<> ConnectionController::onProxySelectorConfigChanged(ProxySelectorConfigChanged event) {

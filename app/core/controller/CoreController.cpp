@@ -81,6 +81,8 @@ QCoro::Task<> CoreController::startCore() {
         config = co_await m_services.configBuilder.buildRunConfig(m_certificate->certificate());
         m_apiPort = static_cast<quint16>(config.grpc().port());
         m_startedGeo = config.geo();
+        holdGeo(config.geo());
+        m_liveDns = config.dns();
         if (m_services.settings.shareLog()) {
             const QString path =
                 QDir(m_services.tunnelLogsDirectory).filePath(QString::fromLatin1(kCoreStdErrFileName));
@@ -224,6 +226,11 @@ QCoro::Task<> CoreController::restartCore() {
     if (ended != YxStatus::disconnected)
         throw AppError(m_lastStopError.value_or(QString::fromLatin1(kNotStoppedError)));
     co_await startCore();
+    tellRestarted();
+}
+
+void CoreController::tellRestarted() {
+    m_services.messages.showLocalized(QStringLiteral("已重新连接以应用更改"), QStringLiteral("Reconnected to apply the change"));
 }
 
 QCoro::Task<YxStatus> CoreController::waitForStatus(bool (*reached)(YxStatus)) {

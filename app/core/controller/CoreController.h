@@ -14,6 +14,7 @@
 #include "x/userlogger/userlogger.pb.h"
 
 #include <QCoroTask>
+#include <QSet>
 #include <QString>
 
 #include <cstdint>
@@ -111,6 +112,10 @@ public:
     QCoro::Task<> sendHandlerChangeNotify();
     // Adds or removes the "proxyShare" inbound as the proxyShare setting says; never stops.
     QCoro::Task<> applyProxyShare();
+    // After a delete: the stored references to rows that are gone go too (rules, DNS rules, the
+    // selectors' chains and ranges, the manual chain), and a running core that used them gets the
+    // change: its selectors, or a restart when the active mode lost a rule.
+    QCoro::Task<> sweepReferences();
     // The selector tags the active route mode uses.
     QCoro::Task<std::vector<QString>> selectorTagsInUse();
 
@@ -139,6 +144,11 @@ private:
     // Starts a stop of the core, for the live changes whose failure leaves it in doubt.
     void stopAfterFailure();
     QCoro::Task<> applyGeoDomain(bool add, QString domainSetName, x::common::geo::Domain domain);
+    // Notes the small domain sets of a geo section the running core was given.
+    void holdGeo(const x::GeoConfig& geo);
+    // The core takes no DNS section live: a stored change that alters the running one restarts it.
+    QCoro::Task<> applyDnsServers();
+    void tellRestarted();
 
     CoreControllerServices m_services;
     // Shared with rechecks still running, which may end after this controller.
@@ -171,6 +181,10 @@ private:
     // The geo section the running core was started with, until the watch's first update has
     // compared the rows against it.
     std::optional<x::GeoConfig> m_startedGeo;
+    // The small domain sets the running core holds: single entries go only to these.
+    QSet<QString> m_liveDomainSets;
+    // The DNS section the running core was started with.
+    x::DnsConfig m_liveDns;
     engine::ReplayStream<x::clientgrpc::HandlerBeingUsed> m_handlerBeingUsed;
     engine::Subscription m_statusSubscription;
     engine::Subscription m_subscriptionUpdates;

@@ -9,11 +9,14 @@
 #include "AppError.h"
 #include "ClientServiceClient.h"
 #include "ConfigRowReader.h"
+#include "CoreConfigException.h"
 #include "Detach.h"
 #include "Log.h"
 #include "RowQueries.h"
 #include "SelectorSection.h"
 #include "SettingsStore.h"
+
+#include <google/protobuf/util/message_differencer.h>
 
 #include <algorithm>
 #include <exception>
@@ -25,6 +28,9 @@ using Client = std::shared_ptr<core_api::ClientServiceClient>;
 
 namespace {
 
+// grpc::StatusCode::NOT_FOUND, as the client's errors carry it.
+constexpr int kRpcNotFound = 5;
+
 bool contains(const std::vector<QString>& tags, const QString& tag) {
     return std::find(tags.begin(), tags.end(), tag) != tags.end();
 }
@@ -33,6 +39,25 @@ bool contains(const std::vector<QString>& tags, const QString& tag) {
 template <typename Reply>
 QCoro::Task<> withoutReply(QCoro::Task<Reply> call) {
     co_await std::move(call);
+}
+
+// A selector the running mode never used is not in the core: nothing to remove.
+template <typename Reply>
+QCoro::Task<> removeUnlessAbsent(QCoro::Task<Reply> call) {
+    try {
+        co_await std::move(call);
+    } catch (const engine::AppError& e) {
+        if (e.code() != kRpcNotFound) throw;
+    }
+}
+
+// A range of every node, as a build gives it: the lists the editor keeps for a later partial
+// range mean nothing to the core then.
+x::SelectorConfig::Filter coreFilter(const x::SelectorConfig::Filter& filter) {
+    if (!filter.all()) return filter;
+    x::SelectorConfig::Filter all;
+    all.set_all(true);
+    return all;
 }
 
 } // namespace
@@ -80,9 +105,17 @@ QCoro::Task<std::vector<QString>> CoreController::selectorTagsInUse() {
     co_return co_await m_services.database.run(query);
 }
 
+void CoreController::holdGeo(const x::GeoConfig& geo) {
+    m_liveDomainSets.clear();
+    for (const auto& set : geo.atomicdomainsets()) m_liveDomainSets.insert(QString::fromStdString(set.name()));
+}
+
 QCoro::Task<> CoreController::applyGeoDomain(bool add, QString domainSetName, x::common::geo::Domain domain) {
     const Client client = co_await clientWhenConnected();
     if (!client) co_return;
+    // A set the running mode does not use is not in the core, which would refuse the entry; the
+    // build of a mode that uses it reads the stored row.
+    if (!m_liveDomainSets.contains(domainSetName)) co_return;
     x::clientgrpc::GeoDomainRequest request;
     request.set_domainsetname(domainSetName.toStdString());
     *request.mutable_domain() = std::move(domain);
@@ -96,10 +129,9 @@ QCoro::Task<> CoreController::applyGeoDomain(bool add, QString domainSetName, x:
     }
     engine::logError((add ? QStringLiteral("addGeoDomain error: ") : QStringLiteral("removeGeoDomain error: ")) +
                      failure);
-    m_services.messages.showFailure(add ? QStringLiteral("添加域名失败") : QStringLiteral("移除域名失败"),
-                                    add ? QStringLiteral("Failed to add the domain") : QStringLiteral("Failed to remove the domain"),
-                                    failure);
-    stopAfterFailure();
+    // The core's sets are not what this controller took them for: it gets the whole geo state
+    // of the store again, and only a failure of that ends the connection, saying so.
+    if (status() == YxStatus::connected) co_await updateGeo();
 }
 
 // Selector changes reach the core only while it runs and only for selectors its routing uses.
@@ -137,7 +169,7 @@ QCoro::Task<> CoreController::updateSelectorFilter(x::SelectorConfig selector) {
     if (!client) co_return;
     x::clientgrpc::UpdateSelectorFilterRequest request;
     request.set_tag(selector.tag());
-    *request.mutable_filter() = selector.filter();
+    *request.mutable_filter() = coreFilter(selector.filter());
     QCoro::Task<> change = withoutReply(client->updateSelectorFilter(std::move(request)));
     co_await applyOrStop(change);
 }
@@ -148,7 +180,8 @@ QCoro::Task<> CoreController::changeSelector(x::SelectorConfig selector) {
     const Client client = co_await clientForSelectorInUse(tag);
     if (!client) co_return;
     x::clientgrpc::ChangeSelectorRequest request;
-    *request.add_selectorstoadd() = selector;
+    x::SelectorConfig& added = *request.add_selectorstoadd() = selector;
+    *added.mutable_filter() = coreFilter(selector.filter());
     std::exception_ptr failure;
     try {
         co_await client->changeSelector(std::move(request));
@@ -173,7 +206,7 @@ QCoro::Task<> CoreController::removeSelector(QString tag) {
     if (!client) co_return;
     x::clientgrpc::ChangeSelectorRequest request;
     request.set_selectortoremove(tag.toStdString());
-    QCoro::Task<> change = withoutReply(client->changeSelector(std::move(request)));
+    QCoro::Task<> change = removeUnlessAbsent(client->changeSelector(std::move(request)));
     co_await applyOrStop(change);
 }
 
@@ -186,6 +219,8 @@ QCoro::Task<> CoreController::switchFakeDns(bool enable) {
         request.set_enable(enable);
         // Awaited: a switch the core refused must not look applied.
         co_await client->switchFakeDns(std::move(request));
+        for (auto& server : *m_liveDns.mutable_dnsservers())
+            if (server.has_fakednsserver()) server.mutable_fakednsserver()->set_enabled(enable);
         co_await rebuildCheck();
     } catch (const std::exception&) {
         failure = std::current_exception();
@@ -204,6 +239,7 @@ QCoro::Task<> CoreController::sendRoutingMode() {
         x::clientgrpc::ChangeRoutingModeRequest request;
         *request.mutable_routerconfig() = config.router();
         *request.mutable_geoconfig() = config.geo();
+        holdGeo(config.geo());
         // Awaited: a mode the core silently kept could send traffic direct that should be proxied.
         co_await client->changeRoutingMode(std::move(request));
     } catch (const std::exception&) {
@@ -228,6 +264,28 @@ QCoro::Task<> CoreController::changeRoutingMode(std::optional<RouteModeChoice> p
     if (ended != YxStatus::disconnected)
         throw engine::AppError(m_lastStopError.value_or(QString::fromLatin1(kNotStoppedError)));
     co_await startCore();
+    tellRestarted();
+}
+
+QCoro::Task<> CoreController::applyDnsServers() {
+    if (status() != YxStatus::connected || isBusy()) co_return;
+    QString failure;
+    try {
+        const x::YxConfig config = co_await m_services.configBuilder.buildRunConfig(std::nullopt);
+        if (google::protobuf::util::MessageDifferencer::Equals(config.dns(), m_liveDns) ||
+            status() != YxStatus::connected)
+            co_return;
+        engine::logDebug(QStringLiteral("dns servers changed, restart"));
+        co_await restartCore();
+        co_return;
+    } catch (const MissingRouteModeException&) {
+        co_return;  // the deletion of the active mode restarts the core itself
+    } catch (const std::exception& e) {
+        failure = engine::errorText(e);
+    }
+    engine::logError(QStringLiteral("applyDnsServers error: ") + failure);
+    m_services.messages.showFailure(QStringLiteral("DNS服务器更改未能生效"), QStringLiteral("The DNS server change did not take effect"),
+                                    failure);
 }
 
 QCoro::Task<> CoreController::toggleLogAppId(bool enable) {
@@ -293,36 +351,44 @@ QCoro::Task<> CoreController::applyProxyShare() {
     if (!client) co_return;
     const x::YxConfig config = co_await m_services.configBuilder.buildRunConfig(std::nullopt);
     // Neither outcome stops the core: the share is an extra, the machine's own traffic is not
-    // affected.
-    if (m_services.settings.proxyShare()) {
-        QString failure;
-        try {
-            const auto& handlers = config.inboundmanager().handlers();
-            const auto shared = std::find_if(handlers.begin(), handlers.end(),
-                                             [](const auto& inbound) { return inbound.tag() == kProxyShareTag; });
-            if (shared == handlers.end()) throw engine::AppError(QStringLiteral("no proxyShare inbound was built"));
-            x::clientgrpc::AddInboundRequest request;
-            *request.mutable_handlerconfig() = *shared;
-            co_await client->addInbound(std::move(request));
-            engine::logDebug(QStringLiteral("proxyShare inbound added"));
-            co_return;
-        } catch (const std::exception& e) {
-            failure = engine::errorText(e);
-        }
-        engine::logDebug(QStringLiteral("add proxyShare inbound error: ") + failure);
-        co_return;
-    }
+    // affected. A shared inbound is replaced, never added beside itself: the core keeps one per
+    // tag, so a new address or port moves the listener only after the old one is gone.
+    const bool share = m_services.settings.proxyShare();
     QString failure;
     try {
         x::clientgrpc::RemoveInboundRequest request;
         request.set_tag(kProxyShareTag);
         co_await client->removeInbound(std::move(request));
         engine::logDebug(QStringLiteral("proxyShare inbound removed"));
+    } catch (const engine::AppError& e) {
+        // None to remove is what a share switched on, or off twice, finds.
+        if (e.code() != kRpcNotFound) failure = e.text();
+    } catch (const std::exception& e) {
+        failure = engine::errorText(e);
+    }
+    if (!failure.isEmpty()) {
+        engine::logError(QStringLiteral("remove proxyShare inbound error: ") + failure);
+        m_services.messages.showFailure(QStringLiteral("代理共享未能关闭"), QStringLiteral("Proxy share could not be stopped"),
+                                        failure);
+        co_return;
+    }
+    if (!share) co_return;
+    try {
+        const auto& handlers = config.inboundmanager().handlers();
+        const auto shared = std::find_if(handlers.begin(), handlers.end(),
+                                         [](const auto& inbound) { return inbound.tag() == kProxyShareTag; });
+        if (shared == handlers.end()) throw engine::AppError(QStringLiteral("no proxyShare inbound was built"));
+        x::clientgrpc::AddInboundRequest request;
+        *request.mutable_handlerconfig() = *shared;
+        co_await client->addInbound(std::move(request));
+        engine::logDebug(QStringLiteral("proxyShare inbound added"));
         co_return;
     } catch (const std::exception& e) {
         failure = engine::errorText(e);
     }
-    engine::logDebug(QStringLiteral("remove proxyShare inbound error: ") + failure);
+    engine::logError(QStringLiteral("add proxyShare inbound error: ") + failure);
+    m_services.messages.showFailure(QStringLiteral("代理共享未能开启"), QStringLiteral("Proxy share could not be started"),
+                                    failure);
 }
 
 } // namespace core

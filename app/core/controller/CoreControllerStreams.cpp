@@ -119,6 +119,14 @@ void CoreController::watchDatabaseSets() {
                 engine::logError(QStringLiteral("watch ") + table + QStringLiteral(": ") + error.text());
             }));
     }
+    auto dnsQuery = m_services.database.watch<int>({QStringLiteral("dns_servers")}, [](db::Connection&) { return 0; });
+    auto dnsFirst = std::make_shared<bool>(true);
+    m_setWatchers.push_back(dnsQuery.subscribe(
+        [this, dnsFirst](const int&) {
+            if (std::exchange(*dnsFirst, false)) return;
+            engine::detach(applyDnsServers(), QStringLiteral("applyDnsServers"));
+        },
+        [](const engine::AppError& error) { engine::logError(QStringLiteral("watch dns_servers: ") + error.text()); }));
     // A change written after the start's configuration was built but before the watch began
     // would otherwise never reach the core. Queued behind the watches' first reads, this build
     // sees every row they saw; it is sent only when it differs from what the core started with.
@@ -150,6 +158,7 @@ QCoro::Task<> CoreController::sendGeoUpdates() {
                 continue;
             }
             auto client = co_await getXClient();
+            holdGeo(config.geo());
             x::clientgrpc::UpdateGeoRequest request;
             // Moved, not copied: with large sets the geo section runs to megabytes.
             request.mutable_geo()->Swap(config.mutable_geo());
@@ -165,8 +174,8 @@ QCoro::Task<> CoreController::sendGeoUpdates() {
             failure = engine::errorText(e);
         }
         engine::logError(QStringLiteral("updateGeo error: ") + failure);
-        m_services.messages.showFailure(QStringLiteral("更新路由规则失败"), QStringLiteral("Failed to update the routing rules"),
-                                        failure);
+        m_services.messages.showFailure(QStringLiteral("更新路由规则失败，已断开连接"),
+                                        QStringLiteral("Failed to update the routing rules; disconnected"), failure);
         stopAfterFailure();
         co_return;
     }

@@ -68,7 +68,8 @@ void LogStackTest::TearDown() {
 
 void LogStackTest::startLog() {
     engine::Clock& clock = m_fakeClock ? static_cast<engine::Clock&>(m_clock) : m_systemClock;
-    m_log = std::make_unique<ConnectionLog>(m_stack->settings(), m_stack->coreController(), m_stack->database(), clock);
+    m_log = std::make_unique<ConnectionLog>(m_stack->settings(), m_stack->coreController(), m_stack->database(), clock,
+                                             m_stack->messages);
     // The first status row records the status at start.
     ASSERT_TRUE(processEventsUntil([this] { return m_log->controller().state().view->length() > 0; }));
 }

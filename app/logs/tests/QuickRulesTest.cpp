@@ -2,7 +2,10 @@
 
 #include "AppDatabase.h"
 #include "CapturedLog.h"
+#include "Companions.h"
+#include "CoreController.h"
 #include "Manager.h"
+#include "SettingsStore.h"
 #include "RunTask.h"
 #include "TestSupport.h"
 
@@ -100,6 +103,29 @@ TEST_F(QuickRulesTest, ADomainIsStoredAndSentToTheConnectedCore) {
     const QJsonObject sent = devcore().requests(QStringLiteral("AddGeoDomain")).front();
     EXPECT_EQ(sent[QStringLiteral("domainSetName")].toString(), QString::fromUtf8("自定义代理"));
     EXPECT_EQ(sent[QStringLiteral("domain")][QStringLiteral("value")].toString(), QStringLiteral("video.example.com"));
+}
+
+// Each stored rule says where it went; in a custom mode that does not reach the built-in sets it
+// also says where it takes effect, and a connected core stays connected.
+TEST_F(QuickRulesTest, AStoredRuleSaysWhereItWentAndWhereItTakesEffect) {
+    connect();
+    m_stack->messages.shown.clear();  // what the connect said
+    EXPECT_TRUE(runTask(rules().addDomainRule(QStringLiteral("a.example.com"), RuleSide::proxy)));
+    EXPECT_TRUE(runTask(rules().addAppKeywordRule(QStringLiteral("tool"), RuleSide::direct)));
+    EXPECT_EQ(m_stack->messages.shown, (QStringList{QStringLiteral("Added to \u201cCustom Proxy\u201d"),
+                                                    QStringLiteral("Added to \u201cDirect\u201d")}));
+
+    x::RouterConfig router;
+    router.add_rules()->set_outboundtag("direct");  // a mode that names no set
+    runTask(tables().customRouteModes().managerCreate(db::CustomRouteModesCompanion::insert(QStringLiteral("Plain"), router)));
+    m_stack->settings().setRoutingMode(QStringLiteral("Plain"));
+    m_stack->messages.shown.clear();
+    EXPECT_TRUE(runTask(rules().addAddressRule(QStringLiteral("b.example.com:443"), RuleSide::proxy)));
+    ASSERT_EQ(m_stack->messages.shown.size(), 1);
+    EXPECT_EQ(m_stack->messages.shown.front(),
+              QStringLiteral("Added to \u201cCustom Proxy\u201d. The current route mode does not use this set; the rule "
+                             "takes effect in the route modes that do"));
+    EXPECT_TRUE(holdsFor([this] { return m_stack->coreController().status() == core::YxStatus::connected; }));
 }
 
 TEST_F(QuickRulesTest, AddingWhatTheSetHoldsChangesNothingAndSucceeds) {

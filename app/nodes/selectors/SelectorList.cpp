@@ -71,6 +71,8 @@ QCoro::Task<> SelectorList::deleteSelector(QString name) {
         emit listChanged();
     }
     co_await core.removeSelector(name);
+    // The rules that sent to it go with it.
+    co_await core.sweepReferences();
 }
 
 std::shared_ptr<SelectorEdits> SelectorList::makeEdits(x::SelectorConfig config) {

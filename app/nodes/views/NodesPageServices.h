@@ -1,5 +1,7 @@
 #pragma once
 
+#include "StoredReferences.h"
+
 #include "EditorPlace.h"
 
 #include "ConnectionControllerState.h"
@@ -46,9 +48,9 @@ struct NodesPageServices {
     std::function<QCoro::Task<std::optional<QString>>(QWidget& parent, QString title)> promptText{};
     // None: the subscriptions segment stays empty and no refresh button joins the top bar.
     std::optional<SubscriptionsPageServices> subscriptions{};
-    // What to ask before the nodes are deleted, when something still uses them; empty when
-    // nothing does, and then the question names the nodes. Empty function: nothing is looked up.
-    std::function<QCoro::Task<QString>(std::vector<std::int64_t> ids)> deleteQuestion{};
+    // What to ask before nodes, a group or a subscription (keys: ids or the name) are deleted,
+    // when something still uses them; empty when nothing does. Empty function: nothing is looked up.
+    std::function<QCoro::Task<QString>(core::StoredKind kind, QStringList keys)> deleteQuestion{};
 };
 
 } // namespace nodes

@@ -1,5 +1,6 @@
 #include "NodesPane.h"
 
+#include "DeleteQuestion.h"
 #include "MultiSelectBar.h"
 #include "NodeGroupBar.h"
 #include "NodeRowEdits.h"
@@ -54,7 +55,10 @@ NodesPane::NodesPane(NodesPageServices services, const settings::AppLocalization
     m_speedTest = iconButton(this, QStringLiteral("speedTestNodes"));
     m_add = iconButton(this, QStringLiteral("addNodes"));
     m_add->setEnabled(static_cast<bool>(m_services.addNodes));
-    m_toolbar = ui::makeChild<NodesToolbar>(this, [this](NodeListEvent event) { send(std::move(event)); });
+    m_toolbar = ui::makeChild<NodesToolbar>(this, [this](NodeListEvent event) {
+        if (auto* group = std::get_if<DeleteNodeGroup>(&event)) deleteGroup(group->group);
+        else send(std::move(event));
+    });
     m_table = ui::makeChild<NodeTable>(this, *m_model);
     m_empty = ui::makeEmptyHint(this, QStringLiteral("nodesEmpty"));
     m_empty->hide();
@@ -254,35 +258,26 @@ void NodesPane::deleteNodes(std::vector<std::int64_t> ids) {
                                      QStringLiteral("Delete %1 nodes? This cannot be undone."))
                             .arg(ids.size());
     }
-    auto ask = [](NodesPageServices services, QPointer<NodesPane> pane, std::vector<std::int64_t> ids,
-                  QString plainQuestion) -> QCoro::Task<> {
-        const std::vector<std::int64_t> asked = ids;
-        // Not a co_await inside ?: — GCC 12 frees that result once too often when the call suspends.
-        QString question;
-        if (services.deleteQuestion) question = co_await services.deleteQuestion(asked);
-        if (!pane) co_return;
-        if (question.isEmpty()) question = plainQuestion;
-        {
-            std::optional<EditorPlace> place = services.place();
-            if (!place) co_return;
-            auto text = std::make_unique<QLabel>();
-            text->setObjectName(QStringLiteral("deleteNodesQuestion"));
-            text->setTextFormat(Qt::PlainText); // rule and mode names come from the user
-            text->setWordWrap(true);
-            text->setText(question);
-            ui::EditorOptions options;
-            options.title = place->texts.text(QStringLiteral("删除节点"), QStringLiteral("Delete Node"));
-            options.showSave = true;
-            options.onSave = [] { return true; };
-            options.saveLabel = place->texts.text(QStringLiteral("删除"), QStringLiteral("Delete"));
-            QCoro::Task<bool> showing =
-                ui::showEditor(place->window, place->width, place->pages, std::move(text), options, place->texts);
-            const bool agreed = co_await std::move(showing);
-            if (!agreed || !pane) co_return;
-        }
-        pane->send(DeleteNodes{ids});
+    QStringList keys;
+    for (const std::int64_t id : ids) keys << QString::number(id);
+    const QPointer<NodesPane> pane(this);
+    std::function<void()> agreed = [pane, ids = std::move(ids)] {
+        if (pane) pane->send(DeleteNodes{ids});
     };
-    engine::detach(ask(m_services, this, std::move(ids), std::move(plainQuestion)), QStringLiteral("DeleteNodes"));
+    engine::detach(askBeforeDelete(m_services, QPointer<QObject>(this), core::StoredKind::node, std::move(keys), std::move(plainQuestion),
+                                   m_texts.text(QStringLiteral("删除节点"), QStringLiteral("Delete Node")), std::move(agreed)),
+                   QStringLiteral("DeleteNodes"));
+}
+
+void NodesPane::deleteGroup(db::OutboundHandlerGroup group) {
+    // Asked only when a selector's range names the group: otherwise its nodes stay, in no group.
+    const QPointer<NodesPane> pane(this);
+    std::function<void()> agreed = [pane, group] {
+        if (pane) pane->send(DeleteNodeGroup{group});
+    };
+    engine::detach(askBeforeDelete(m_services, QPointer<QObject>(this), core::StoredKind::group, {group.name}, {},
+                                   m_texts.text(QStringLiteral("删除分组"), QStringLiteral("Delete Group")), std::move(agreed)),
+                   QStringLiteral("DeleteNodeGroup"));
 }
 
 void NodesPane::askForGroup() {

@@ -64,6 +64,8 @@ private:
     void deleteChecked();
     // Deletes the nodes, once the user agrees where something still uses them.
     void deleteNodes(std::vector<std::int64_t> ids);
+    // Asks first when a selector's range names the group.
+    void deleteGroup(db::OutboundHandlerGroup group);
     void askForGroup();
     void applyIcons();
     void showSubscriptionRefresh(const std::optional<NodeView>& view);

@@ -1,5 +1,7 @@
 #include "SubscriptionsPage.h"
 
+#include "DeleteQuestion.h"
+
 #include "EditSubscriptionDialog.h"
 #include "NodeViewIcons.h"
 #include "SubscriptionRow.h"
@@ -126,7 +128,14 @@ void SubscriptionsPage::showList(const QList<db::SubscriptionInfo>& subscription
         auto* row = ui::makeChild<SubscriptionRow>(list.get(), subscription, m_subscriptions.controller, m_texts);
         connect(row, &SubscriptionRow::editRequested, this, &SubscriptionsPage::edit);
         connect(row, &SubscriptionRow::deleteRequested, this, [this](const db::SubscriptionInfo& chosen) {
-            m_services.nodeList.add(DeleteSubscriptionNodes{chosen});
+            // Asked only when something uses the subscription or its nodes.
+            NodeListPort& nodeList = m_services.nodeList;
+            std::function<void()> agreed = [&nodeList, chosen] { nodeList.add(DeleteSubscriptionNodes{chosen}); };
+            engine::detach(askBeforeDelete(m_services, QPointer<QObject>(this), core::StoredKind::subscription,
+                                           {QString::number(chosen.id)}, {},
+                                           m_texts.text(QStringLiteral("删除订阅"), QStringLiteral("Delete Subscription")),
+                                           std::move(agreed)),
+                           QStringLiteral("DeleteSubscriptionNodes"));
         });
         column->addWidget(row);
         m_rows.push_back(row);

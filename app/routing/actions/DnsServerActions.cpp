@@ -5,6 +5,7 @@
 #include "WriteFailure.h"
 
 #include "MessageHost.h"
+#include "StoredReferences.h"
 
 #include "AppDatabase.h"
 #include "Manager.h"
@@ -62,11 +63,22 @@ QCoro::Task<std::optional<db::DnsServer>> DnsServerActions::edit(std::int64_t id
     co_return std::nullopt;
 }
 
+QCoro::Task<QString> DnsServerActions::deleteQuestion(QString name, settings::AppLocalizations texts) {
+    const auto users = [name](db::Connection& c) { return core::storedUsersOf(c, core::StoredKind::dnsServer, {name}); };
+    const QList<core::StoredUser> found = co_await m_database.run(users);
+    if (found.isEmpty()) co_return QString();
+    co_return core::deleteUsedQuestion(found, texts);
+}
+
 QCoro::Task<bool> DnsServerActions::remove(QString name) {
     const auto byName = [name](const db::DnsServersFilterComposer& f) { return f.dnsServerNameFilter(name); };
     const db::DnsServersManager rows = db::DnsServersManager(m_database).where(byName);
+    // The DNS rules that asked it go with it; a running core hears of it through its watch of the
+    // DNS servers.
+    const auto sweep = [](db::Connection& c) { core::dropDanglingReferences(c); };
     try {
         co_await rows.deleteMatching();
+        co_await m_database.run(sweep);
         co_return true;
     } catch (const std::exception& e) {
         reportWriteFailure(QStringLiteral("deleteDnsServer"), e, m_messages);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "AppLocalizations.h"
 #include "Rows.h"
 
 #include <QCoroTask>
@@ -30,6 +31,9 @@ public:
     // The entry as stored now, or none when nothing was written.
     QCoro::Task<std::optional<db::DnsServer>> edit(std::int64_t id, x::DnsServerConfig config,
                                                    QList<db::DnsServer> entries);
+    // What to ask before the delete: the DNS rules that ask the server; empty when none does.
+    QCoro::Task<QString> deleteQuestion(QString name, settings::AppLocalizations texts);
+    // The DNS rules that asked it go too.
     QCoro::Task<bool> remove(QString name);
 
 private:

@@ -149,7 +149,7 @@ TEST_F(EntryActionsTest, APastedListOfDomainsStoresThePassingOnesAndNamesTheRest
         domain.set_type(Domain::Full);
         domain.set_value(value);
     }
-    const auto added = QCoro::waitFor(m_entries->addDomains(kCustomDirect, pasted));
+    const auto added = engine::testing::runTask(m_entries->addDomains(kCustomDirect, pasted));
     EXPECT_TRUE(added.stored);
     ASSERT_EQ(added.refused.size(), 1);
     EXPECT_EQ(added.refused.front().text, QStringLiteral("bad domain"));

@@ -70,7 +70,8 @@ TEST_F(ModeAndSetActionsTest, SavingTheActiveCustomModeRestartsTheCoreWithItsRul
     EXPECT_EQ(stack().settings().routingMode(), settings::RoutingMode(settings::DefaultRouteMode::black));
     EXPECT_FALSE(startedRuleNames().contains(QStringLiteral("新规则")));
     EXPECT_TRUE(engine::testing::runTask(m_routeModes->loadAll()).isEmpty());
-    EXPECT_TRUE(shown().isEmpty()) << shown().join(' ').toStdString();
+    // Each restart is said, and nothing else is.
+    EXPECT_EQ(shown(), (QStringList{"Reconnected to apply the change", "Reconnected to apply the change"}));
 }
 
 TEST_F(ModeAndSetActionsTest, AGeoUpdateBuiltAfterTheActiveModesRowWentWaitsForItsRestart) {
@@ -92,7 +93,7 @@ TEST_F(ModeAndSetActionsTest, AGeoUpdateBuiltAfterTheActiveModesRowWentWaitsForI
     ASSERT_TRUE(processEventsUntil([this] { return stack().connection().state().status == core::XStatus::connected; }));
     EXPECT_EQ(stack().settings().routingMode(), settings::RoutingMode(settings::DefaultRouteMode::black));
     ASSERT_TRUE(processEventsUntil([this] { return coreGeoDigest() == freshGeoDigest(); }));
-    EXPECT_TRUE(shown().isEmpty()) << shown().join(' ').toStdString();
+    EXPECT_EQ(shown(), QStringList{"Reconnected to apply the change"});
 }
 
 TEST_F(ModeAndSetActionsTest, ANewModeIsIgnoredUnderATakenNameAndAnInactiveSaveLeavesTheCoreAlone) {

@@ -7,6 +7,7 @@
 #include "DnsServerActions.h"
 #include "DnsServers.h"
 
+#include "ConfirmDialog.h"
 #include "Detach.h"
 #include "MakeChild.h"
 
@@ -122,6 +123,16 @@ QCoro::Task<> DnsServersView::deleteDnsServer(int position) {
     if (position < kBuiltInCount || position >= m_entries.size()) co_return;
     const QPointer<DnsServersView> self(this);
     const db::DnsServer entry = m_entries[position];
+    // DNS rules that ask it go with it: asked first.
+    const QString question = co_await m_actions.deleteQuestion(entry.name, m_texts);
+    if (!self) co_return;
+    if (!question.isEmpty()) {
+        QCoro::Task<bool> asking = ui::confirmDialog(
+            *window(), m_texts.text(QStringLiteral("删除DNS服务器"), QStringLiteral("Delete DNS Server")), question,
+            m_texts.text(QStringLiteral("删除"), QStringLiteral("Delete")), m_texts);
+        const bool agreed = co_await std::move(asking);
+        if (!agreed || !self) co_return;
+    }
     const bool removed = co_await m_actions.remove(entry.name);
     if (!self || !removed) co_return;
     m_entries.removeIf([&](const db::DnsServer& e) { return e.id == entry.id && e.id != 0; });

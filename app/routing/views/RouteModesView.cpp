@@ -22,6 +22,7 @@
 #include <QEvent>
 #include <QPointer>
 #include <QScrollArea>
+#include <QShowEvent>
 #include <QScrollBar>
 #include <QStackedWidget>
 #include <QStyle>
@@ -119,6 +120,11 @@ RouteModesView::RouteModesView(db::AppDatabase& database, RouteModeActions& acti
     m_stateSub = m_model.states().subscribe([this](const RouteModeListState& state) { applyState(state); });
     applyState(m_model.state());
     engine::detach(m_model.load(), QStringLiteral("loadRouteModes"));
+}
+
+void RouteModesView::showEvent(QShowEvent* event) {
+    ui::Page::showEvent(event);
+    if (!event->spontaneous() && !m_model.state().isLoading) engine::detach(m_model.load(), QStringLiteral("loadRouteModes"));
 }
 
 QWidget* RouteModesView::shownRules() const { return m_rules->currentWidget(); }

@@ -46,6 +46,10 @@ signals:
     // A custom chip's menu has opened at the pointer.
     void menuShown();
 
+protected:
+    // Shown again, it reads the modes again: a delete elsewhere may have taken rules with it.
+    void showEvent(QShowEvent* event) override;
+
 private:
     void applyState(const RouteModeListState& state);
     void chipClicked(const QString& key);

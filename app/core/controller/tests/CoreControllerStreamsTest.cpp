@@ -178,7 +178,7 @@ TEST_F(CoreControllerStreamsTest, AFailedGeoUpdateIsShownAndStopsTheCore) {
             QStringLiteral("cidrs"));
     ASSERT_TRUE(waitForStatus(YxStatus::disconnected));
     ASSERT_EQ(m_stack->messages.shown.size(), 1);
-    EXPECT_TRUE(m_stack->messages.shown[0].startsWith(QStringLiteral("Failed to update the routing rules: ")));
+    EXPECT_TRUE(m_stack->messages.shown[0].startsWith(QStringLiteral("Failed to update the routing rules; disconnected: ")));
     EXPECT_TRUE(m_stack->messages.shown[0].endsWith(QStringLiteral("\nDetails: unknown set")));
 }
 

@@ -151,7 +151,8 @@ TEST_F(EndToEndTest, BlackToWhiteIsOneLiveChangeAndBuiltInToCustomRestarts) {
     ASSERT_TRUE(processEventsUntil([this] { return connection().state().status == XStatus::connected; }));
     EXPECT_EQ(devcore().tunnelCalls(), (QStringList{"Start", "Stop", "Start"}));
     EXPECT_EQ(devcore().count(QStringLiteral("ChangeRoutingMode")), 1);
-    EXPECT_TRUE(m_stack->messages.shown.isEmpty()) << m_stack->messages.shown.join(' ').toStdString();
+    // The restart is said; the live change between built-in modes said nothing.
+    EXPECT_EQ(m_stack->messages.shown, QStringList{"Reconnected to apply the change"});
 }
 
 TEST_F(EndToEndTest, AnIpRangeRowSendsOneGeoUpdate) {
@@ -195,7 +196,7 @@ TEST_F(EndToEndTest, ProxyShareOnAndOffAddsAndRemovesTheSharedInbound) {
     ASSERT_EQ(saveProxyShareSettings({false, "127.0.0.1", port, ""}, m_stack->settings(), m_stack->coreController(),
                                      english),
               std::nullopt);
-    ASSERT_TRUE(processEventsUntil([this] { return devcore().count(QStringLiteral("RemoveInbound")) == 1; }));
+    ASSERT_TRUE(processEventsUntil([this] { return devcore().count(QStringLiteral("RemoveInbound")) == 2; }));
     EXPECT_EQ(devcore().requests(QStringLiteral("RemoveInbound")).front()[QStringLiteral("tag")].toString(),
               QStringLiteral("proxyShare"));
     EXPECT_EQ(devcore().tunnelCalls(), QStringList{"Start"});

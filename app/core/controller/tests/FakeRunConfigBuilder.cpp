@@ -62,8 +62,8 @@ QCoro::Task<x::YxConfig> FakeRunConfigBuilder::buildRunConfig(std::optional<std:
     if (share) {
         auto* shared = config.mutable_inboundmanager()->add_handlers();
         shared->set_tag("proxyShare");
-        shared->set_address("127.0.0.1");
-        shared->set_port(free[3]);
+        shared->set_address(m_settings.proxyShareListenAddress().toStdString());
+        shared->set_port(static_cast<std::uint32_t>(m_settings.proxyShareListenPort()));
     }
     auto* grpc = config.mutable_grpc();
     grpc->set_address("127.0.0.1");

@@ -6,6 +6,8 @@
 #include "RunTask.h"
 
 #include <QJsonArray>
+#include <QJsonDocument>
+#include <QTcpServer>
 
 #include <functional>
 
@@ -228,13 +230,28 @@ INSTANTIATE_TEST_SUITE_P(
                              [](CoreController& c) { return c.removeSelector("my-selector"); }}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(LiveChangesTest, ARefusedGeoDomainIsShownAndStopsTheCoreButTheCallerSucceeds) {
+// A set the running mode does not hold gets nothing; one it holds gets the entry, and a refusal
+// of it is answered by the whole geo state of the store, not by the end of the connection.
+TEST_F(LiveChangesTest, AGeoDomainGoesOnlyToASetTheCoreHoldsAndARefusalResendsTheGeoState) {
     connect(settings::InboundMode::systemProxy);
     EXPECT_EQ(failureOf(m_controller->addGeoDomain("no-such-set", domain("a.example"))), QString());
-    EXPECT_TRUE(waitForStatus(YxStatus::disconnected));
-    ASSERT_EQ(m_stack->messages.shown.size(), 1);
-    EXPECT_TRUE(m_stack->messages.shown.front().startsWith(QStringLiteral("Failed to add the domain: ")))
-        << m_stack->messages.shown.front().toStdString();
+    EXPECT_EQ(m_stack->devcore().count(QStringLiteral("AddGeoDomain")), 0);
+
+    // The one small set the test builder gives the core.
+    const QJsonObject live = m_stack->devcore().state()[QStringLiteral("core")][QStringLiteral("live")].toObject();
+    const QString used =
+        live[QStringLiteral("geo")][QStringLiteral("atomicDomainSets")][0][QStringLiteral("name")].toString();
+    ASSERT_FALSE(used.isEmpty()) << QJsonDocument(live).toJson().toStdString();
+    EXPECT_EQ(failureOf(m_controller->addGeoDomain(used, domain("b.example"))), QString());
+    EXPECT_EQ(m_stack->devcore().count(QStringLiteral("AddGeoDomain")), 1);
+
+    const std::int64_t before = m_stack->devcore().geoChanges();
+    m_stack->devcore().configure(QStringLiteral(R"({"failures": {"AddGeoDomain": {"message": "no", "code": 5}}})"));
+    EXPECT_EQ(failureOf(m_controller->addGeoDomain(used, domain("c.example"))), QString());
+    EXPECT_TRUE(processEventsUntil([&] { return m_stack->devcore().count(QStringLiteral("UpdateGeo")) == 1; }));
+    EXPECT_TRUE(processEventsUntil([&] { return m_stack->devcore().geoChanges() > before; }));
+    EXPECT_TRUE(holdsFor([this] { return m_tunnel->status() == YxStatus::connected; }));
+    EXPECT_TRUE(m_stack->messages.shown.isEmpty()) << m_stack->messages.shown.join(" | ").toStdString();
 }
 
 TEST_F(LiveChangesTest, ToggleLogAppIdFailurePropagatesWithoutAStop) {
@@ -275,13 +292,39 @@ TEST_F(LiveChangesTest, ProxyShareOffRemovesTheInboundEvenWhenThereIsNone) {
     EXPECT_EQ(m_tunnel->status(), YxStatus::connected);  // the core's NOT_FOUND is only logged
 }
 
-TEST_F(LiveChangesTest, ProxyShareOnAddsTheBuiltInbound) {
+// The shared inbound follows the stored address and port: saved again with another port, the
+// core listens there and no longer on the old one; a port the core cannot take is said.
+TEST_F(LiveChangesTest, ProxyShareOnMovesTheSharedListenerAndSaysWhenItCannot) {
     connect(settings::InboundMode::systemProxy);
+    const auto sharedPorts = [this] {
+        QList<int> ports;
+        const QJsonObject live = m_stack->devcore().state()[QStringLiteral("core")][QStringLiteral("live")].toObject();
+        for (const QJsonValue inbound : live[QStringLiteral("inbounds")].toArray())
+            if (inbound[QStringLiteral("tag")].toString() == QStringLiteral("proxyShare"))
+                ports << inbound[QStringLiteral("port")].toInt();
+        return ports;
+    };
+    QTcpServer taken;
+    ASSERT_TRUE(taken.listen(QHostAddress::LocalHost));
     m_settings->setProxyShare(true);
+    m_settings->setProxyShareListenAddress(QStringLiteral("127.0.0.1"));
+    for (int round = 0; round < 2; ++round) {
+        QTcpServer probe;
+        ASSERT_TRUE(probe.listen(QHostAddress::LocalHost));
+        const int port = probe.serverPort();
+        probe.close();
+        m_settings->setProxyShareListenPort(port);
+        EXPECT_EQ(failureOf(m_controller->applyProxyShare()), QString());
+        EXPECT_EQ(sharedPorts(), QList<int>{port});
+    }
+    EXPECT_TRUE(m_stack->messages.shown.isEmpty()) << m_stack->messages.shown.join(" | ").toStdString();
+
+    m_settings->setProxyShareListenPort(taken.serverPort());
     EXPECT_EQ(failureOf(m_controller->applyProxyShare()), QString());
-    const auto adds = m_stack->devcore().requests(QStringLiteral("AddInbound"));
-    ASSERT_EQ(adds.size(), 1);
-    EXPECT_EQ(adds.front()[QStringLiteral("handlerConfig")][QStringLiteral("tag")].toString(), QStringLiteral("proxyShare"));
+    EXPECT_EQ(sharedPorts(), QList<int>{});
+    ASSERT_EQ(m_stack->messages.shown.size(), 1);
+    EXPECT_TRUE(m_stack->messages.shown.front().startsWith(QStringLiteral("Proxy share could not be started")))
+        << m_stack->messages.shown.front().toStdString();
     EXPECT_EQ(m_tunnel->status(), YxStatus::connected);
 }
 

@@ -113,7 +113,8 @@ TEST_F(ProxyShareSaveTest, SavingOnARunningCoreAddsThenRemovesTheSharedInbound) 
     ASSERT_EQ(saveProxyShareSettings({true, "127.0.0.1", port, ""}, *m_settings, *m_controller, kEnglish), std::nullopt);
     ASSERT_TRUE(processEventsUntil([this] { return m_stack->devcore().count(QStringLiteral("AddInbound")) == 1; }));
     ASSERT_EQ(saveProxyShareSettings({false, "127.0.0.1", port, ""}, *m_settings, *m_controller, kEnglish), std::nullopt);
-    ASSERT_TRUE(processEventsUntil([this] { return m_stack->devcore().count(QStringLiteral("RemoveInbound")) == 1; }));
+    // The save that switched it on removed first, finding none.
+    ASSERT_TRUE(processEventsUntil([this] { return m_stack->devcore().count(QStringLiteral("RemoveInbound")) == 2; }));
     EXPECT_EQ(m_stack->devcore().tunnelCalls(), QStringList{"Start"});
 }
 

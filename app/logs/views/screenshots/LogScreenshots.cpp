@@ -95,7 +95,7 @@ int main(int argc, char** argv) {
     const std::int64_t hk = storeNode(stack.database(), "香港 01");
     const std::int64_t jp = storeNode(stack.database(), "Tokyo 02");
     engine::SystemClock clock;
-    logs::ConnectionLog log(stack.settings(), stack.coreController(), stack.database(), clock);
+    logs::ConnectionLog log(stack.settings(), stack.coreController(), stack.database(), clock, stack.messages);
     stack.connection().add(core::ConnectRequested{});
     if (!processEventsUntil([&] { return stack.devcore().userLogStreams() == 1; })) {
         std::fprintf(stderr, "the core did not open the user log\n");

@@ -7,10 +7,13 @@
 #include "SelectorList.h"
 #include "SelectorStore.h"
 
+#include "AppDatabase.h"
+#include "ConfirmDialog.h"
 #include "CoreController.h"
 #include "LanguageController.h"
 #include "MakeChild.h"
 #include "PromptTextDialog.h"
+#include "StoredReferences.h"
 
 #include <QHBoxLayout>
 #include <QPushButton>
@@ -81,6 +84,22 @@ QCoro::Task<> SelectorsPage::addSelector() {
     co_await m_list->addSelector(*name);
 }
 
+QCoro::Task<> SelectorsPage::deleteSelector(QString name) {
+    QPointer<SelectorsPage> self(this);
+    const auto users = [name](db::Connection& c) { return core::storedUsersOf(c, core::StoredKind::selector, {name}); };
+    const QList<core::StoredUser> found = co_await m_services.database.run(users);
+    if (!self) co_return;
+    if (!found.isEmpty()) {
+        QCoro::Task<bool> asking =
+            ui::confirmDialog(*window(), m_texts.text(QStringLiteral("删除选择器"), QStringLiteral("Delete Selector")),
+                              core::deleteUsedQuestion(found, m_texts), m_texts.text(QStringLiteral("删除"), QStringLiteral("Delete")),
+                              m_texts);
+        const bool agreed = co_await std::move(asking);
+        if (!agreed || !self) co_return;
+    }
+    co_await m_list->deleteSelector(name);
+}
+
 QList<SelectorCard*> SelectorsPage::cards() const {
     QList<SelectorCard*> cards;
     for (const auto& edits : m_list->selectors()) {
@@ -112,7 +131,7 @@ void SelectorsPage::showList() {
                 m_grid, edits, SelectorEditorServices{m_services.repository, m_services.nodeList, m_services.messages},
                 m_texts);
             connect(card.data(), &SelectorCard::deleteRequested, this, [this](const QString& name) {
-                runSelectorAction(m_list->deleteSelector(name), m_services.messages, QStringLiteral("DeleteSelector"));
+                runSelectorAction(deleteSelector(name), m_services.messages, QStringLiteral("DeleteSelector"));
             });
         }
         kept.insert(edits.get(), card);

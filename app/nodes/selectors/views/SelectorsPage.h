@@ -42,6 +42,8 @@ public:
     SelectorCard* card(const QString& name) const;
 
 private:
+    // Asks first when rules send to the selector; they go with it.
+    QCoro::Task<> deleteSelector(QString name);
     void showList();
     void retranslate();
 

@@ -49,7 +49,7 @@ protected:
     engine::ReplayStream<core::ConnectionControllerState> connection{core::ConnectionControllerState{}};
     // Given to the page when set before openPage.
     std::optional<SubscriptionsPageServices> subscriptionServices;
-    std::function<QCoro::Task<QString>(std::vector<std::int64_t>)> deleteQuestion;
+    std::function<QCoro::Task<QString>(core::StoredKind, QStringList)> deleteQuestion;
     std::unique_ptr<OutboundPage> ownedPage;
     OutboundPage* page = nullptr;
 };

@@ -460,10 +460,10 @@ TEST_F(NodesPageTest, TheRowMenuEditsInADialogOverAWideWindowAndDeletesAfterAski
 // Cancel keeps it, Delete deletes it.
 TEST_F(NodesPageTest, DeletingAUsedNodeAsksFirstNamingWhatUsesIt) {
     const QList<db::OutboundHandler> rows = showNodes({QStringLiteral("free"), QStringLiteral("used")});
-    std::vector<std::vector<std::int64_t>> asked;
-    deleteQuestion = [&asked, used = rows[1].id](std::vector<std::int64_t> ids) -> QCoro::Task<QString> {
+    std::vector<QStringList> asked;
+    deleteQuestion = [&asked, used = QString::number(rows[1].id)](core::StoredKind kind, QStringList ids) -> QCoro::Task<QString> {
         asked.push_back(ids);
-        const bool isUsed = std::find(ids.begin(), ids.end(), used) != ids.end();
+        const bool isUsed = kind == core::StoredKind::node && ids.contains(used);
         co_return isUsed ? QStringLiteral("Work: to used") : QString();
     };
     openPage(1200);
