@@ -114,7 +114,7 @@ QCoro::Task<> QuickRules::tellWhere(QString set) {
     }
     const std::optional<settings::AppLocalizations> texts = m_messages.localizations();
     if (!texts) co_return;
-    const QString shown = core::displayNameOfBuiltIn(set, *texts);
+    const QString shown = core::displayNameOfBuiltIn(core::BuiltInName::set, set, *texts);
     if (isUsed)
         m_messages.showSnackBar(texts->text(QStringLiteral("已添加到“%1”"), QStringLiteral("Added to \u201c%1\u201d")).arg(shown));
     else

@@ -15,7 +15,7 @@
 namespace bench {
 
 PageWindow::PageWindow(nodes::NodeListController& controller, db::OutboundRepository& repository,
-                       std::function<QCoro::Task<QString>(std::vector<std::int64_t> ids)> deleteQuestion)
+                       std::function<QCoro::Task<QString>(core::StoredKind kind, QStringList keys)> deleteQuestion)
     : m_stack(ui::makeChild<QStackedWidget>(&m_window)) {
     auto layout = std::make_unique<QVBoxLayout>();
     layout->setContentsMargins(0, 0, 0, 0);

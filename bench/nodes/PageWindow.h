@@ -7,6 +7,7 @@
 #include "FakeClock.h"
 #include "OutboundRepository.h"
 #include "SnackBarQueue.h"
+#include "StoredReferences.h"
 #include "Stream.h"
 #include "WindowWidthModel.h"
 
@@ -31,7 +32,7 @@ public:
 
     // `deleteQuestion` is what the program asks before a delete (empty: the nodes' own question).
     PageWindow(nodes::NodeListController& controller, db::OutboundRepository& repository,
-               std::function<QCoro::Task<QString>(std::vector<std::int64_t> ids)> deleteQuestion = {});
+               std::function<QCoro::Task<QString>(core::StoredKind kind, QStringList keys)> deleteQuestion = {});
 
     nodes::NodesPane& pane() const;
     // The window, whose children include the editors and questions the page opens.

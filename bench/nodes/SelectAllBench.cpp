@@ -19,7 +19,7 @@
 #include "NodeTableHeader.h"
 #include "NodeTableModel.h"
 
-#include "NodeReferences.h"
+#include "StoredReferences.h"
 
 #include "AppDatabase.h"
 #include "Connection.h"
@@ -72,11 +72,12 @@ void clearNodes(bench::NodeListRig& rig) {
 }
 
 
-// What the program asks before a delete: the rules that still send to the nodes, if any.
-QCoro::Task<QString> programsQuestion(db::AppDatabase& database, std::vector<std::int64_t> ids) {
-    const QList<routing::NodeReferrer> referrers = co_await routing::loadNodeReferrers(database, std::move(ids));
-    if (referrers.isEmpty()) co_return QString();
-    co_return routing::deleteUsedNodesQuestion(referrers, settings::AppLocalizations(settings::Language::en));
+// What the program asks before a delete: what still uses the rows, if anything.
+QCoro::Task<QString> programsQuestion(db::AppDatabase& database, core::StoredKind kind, QStringList keys) {
+    const auto users = [kind, keys](db::Connection& c) { return core::storedUsersOf(c, kind, keys); };
+    const QList<core::StoredUser> found = co_await database.run(users);
+    if (found.isEmpty()) co_return QString();
+    co_return core::deleteUsedQuestion(found, settings::AppLocalizations(settings::Language::en));
 }
 
 // The question's Delete button once it shows, as the user sees it.
@@ -94,7 +95,9 @@ void selectAllAndDelete(benchmark::State& state, bench::NodeListRig& rig, Worst&
         nodes::NodeListController& controller = *list->controller;
         auto window = std::make_unique<bench::PageWindow>(
             controller, rig.repository(),
-            [&rig](std::vector<std::int64_t> ids) { return programsQuestion(rig.stack().database(), std::move(ids)); });
+            [&rig](core::StoredKind kind, QStringList keys) {
+                return programsQuestion(rig.stack().database(), kind, std::move(keys));
+            });
         engine::testing::runTask(controller.run(nodes::LoadNodes{}));
         engine::testing::runTask(controller.run(nodes::SetMultiSelectMode{true}));
         engine::testing::processEventsFor(200ms);
