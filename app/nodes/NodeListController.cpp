@@ -281,7 +281,12 @@ qsizetype NodeListController::Impl::indexOfRow(std::int64_t id) const {
 }
 
 void NodeListController::Impl::resort() {
-    m_state.rows = sortNodeRows(m_state.rows, m_state.sort, m_state.inUseTag4Id, m_state.inUseTag6Id);
+    SortedNodeRows sorted =
+        sortNodeRowsWithPlaces(m_state.rows, m_state.sort, m_state.inUseTag4Id, m_state.inUseTag6Id);
+    m_state.sortedFrom.reset();
+    if (!sorted.from.empty())
+        m_state.sortedFrom = std::make_shared<const std::vector<std::uint32_t>>(std::move(sorted.from));
+    m_state.rows = std::move(sorted.rows);
     m_unsorted = false;
 }
 
@@ -289,7 +294,10 @@ void NodeListController::Impl::publish() { m_publisher.changed(); }
 
 NodeListState NodeListController::Impl::publishedState() {
     if (m_unsorted) resort();
-    return m_state;
+    NodeListState published = m_state;
+    // Goes out with the sort's own publication only: later rows were not sorted from what it names.
+    m_state.sortedFrom.reset();
+    return published;
 }
 
 } // namespace nodes

@@ -9,7 +9,9 @@
 #include <QSet>
 
 #include <cstdint>
+#include <memory>
 #include <optional>
+#include <vector>
 
 namespace nodes {
 
@@ -46,6 +48,9 @@ struct NodeListState {
     // The check marks of multi-select, by id: marking every row copies no row.
     QSet<std::int64_t> checked{};
     NodeColumnVisibility columns{};
+    // After a sort, where each row was in the rows before it: rows[i] was at sortedFrom[i]. Lets
+    // the table move its rows without looking each one up; it checks them against what it shows.
+    std::shared_ptr<const std::vector<std::uint32_t>> sortedFrom{};
 };
 
 } // namespace nodes

@@ -70,11 +70,11 @@ void NodeTableModel::setState(const NodeListState& state) {
     const NodeRows& next = state.rows;
     const InUse before = m_inUse;
     m_inUse = InUse{state.inUseTag4Id, state.inUseTag6Id};
-    applyRows(next, before);
+    applyRows(next, state.sortedFrom.get(), before);
     takeChecked(state.checked);
 }
 
-void NodeTableModel::applyRows(const NodeRows& next, InUse before) {
+void NodeTableModel::applyRows(const NodeRows& next, const Places* sortedFrom, InUse before) {
     // The list already shown: every layout pass renders again, and even a look at each of tens
     // of thousands of rows would be felt each time. Only the in-use marks may have moved.
     if (next.isSharedWith(m_rows)) {
@@ -89,7 +89,9 @@ void NodeTableModel::applyRows(const NodeRows& next, InUse before) {
         takeRows(next, before);
         return;
     }
-    // A sort: the same rows in another order, found through the index the model keeps.
+    // A sort: the same rows in another order, at the places the sort carried or else found
+    // through the index the model keeps.
+    if (takeSortedRows(next, sortedFrom, before)) return;
     if (reorderInPlace(next, before)) return;
     QHash<std::int64_t, int> nextIndex = indexById(next);
     // Rows are told apart by id; a list that repeats one is shown afresh.
@@ -209,6 +211,39 @@ bool NodeTableModel::reorderInPlace(const NodeRows& next, InUse before) {
     // The list it replaces may hold the last references to rows read before: freed off this thread.
     releaseRows(std::exchange(m_rows, next));
     changePersistentIndexList(from, to);
+    emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
+    emitChanged(changed);
+    return true;
+}
+
+bool NodeTableModel::takeSortedRows(const NodeRows& next, const Places* sortedFrom, InUse before) {
+    if (!sortedFrom || sortedFrom->size() != static_cast<std::size_t>(m_rows.size()) || next.size() != m_rows.size())
+        return false;
+    const Places& from = *sortedFrom;
+    // movedTo[place now] = place in next, each place reached once.
+    std::vector<int> movedTo(from.size(), -1);
+    for (std::size_t i = 0; i < from.size(); ++i) {
+        const std::uint32_t at = from[i];
+        if (at >= from.size() || movedTo[at] >= 0) return false;
+        if (m_rows[static_cast<qsizetype>(at)] != next[static_cast<qsizetype>(i)]) return false;
+        movedTo[at] = static_cast<int>(i);
+    }
+    // The same row objects: only the in-use marks can change what a row shows.
+    Runs changed;
+    if (before.v4 != m_inUse.v4 || before.v6 != m_inUse.v6) {
+        for (qsizetype i = 0; i < next.size(); ++i)
+            if (inUseChanged(next[i]->id(), before)) addToRuns(changed, static_cast<int>(i));
+    }
+    emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
+    const QModelIndexList persistent = persistentIndexList();
+    QModelIndexList moved;
+    moved.reserve(persistent.size());
+    for (const QModelIndex& index : persistent)
+        moved.push_back(createIndex(movedTo[static_cast<std::size_t>(index.row())], index.column()));
+    // Every row kept its id and moved: the index by id is made again when something needs it.
+    m_rowOfId.reset();
+    releaseRows(std::exchange(m_rows, next));
+    changePersistentIndexList(persistent, moved);
     emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
     emitChanged(changed);
     return true;

@@ -61,7 +61,12 @@ private:
     // Runs of places, first and last, whose row changed.
     using Runs = std::vector<std::pair<int, int>>;
 
-    void applyRows(const NodeRows& next, InUse before);
+    using Places = std::vector<std::uint32_t>;
+
+    void applyRows(const NodeRows& next, const Places* sortedFrom, InUse before);
+    // Takes next's rows in one layout change when next[i] is the row shown at sortedFrom[i], each
+    // shown row once; false otherwise. Compares the row objects, never reads them.
+    bool takeSortedRows(const NodeRows& next, const Places* sortedFrom, InUse before);
     bool hasSameIdsInOrder(const NodeRows& next) const;
     // Takes next's rows in one layout change when next holds exactly the same ids in another
     // order, and signals the places whose row or in-use mark changed; false otherwise.

@@ -44,9 +44,23 @@ void PrintTo(const SortCase& c, std::ostream* os) { *os << c.name; }
 
 class SortByColumn : public ::testing::TestWithParam<SortCase> {};
 
+// Each sorted row names the place it was given at, so the table can move its rows by them.
+void expectPlacesOf(const NodeRows& given, const SortedNodeRows& sorted) {
+    if (sorted.from.empty()) {
+        EXPECT_EQ(sorted.rows, given);
+        return;
+    }
+    ASSERT_EQ(sorted.from.size(), static_cast<std::size_t>(given.size()));
+    for (qsizetype i = 0; i < sorted.rows.size(); ++i)
+        EXPECT_EQ(sorted.rows[i], given[sorted.from[static_cast<std::size_t>(i)]]) << "at " << i;
+}
+
 TEST_P(SortByColumn, OrdersByTheColumnsKeyAndKeepsTies) {
     const auto& c = GetParam();
     EXPECT_EQ(ids(sortNodeRows(c.rows, c.sort, 0, 0)), c.expected);
+    const SortedNodeRows sorted = sortNodeRowsWithPlaces(c.rows, c.sort, 0, 0);
+    EXPECT_EQ(ids(sorted.rows), c.expected);
+    expectPlacesOf(c.rows, sorted);
 }
 
 const auto ping = [](std::int64_t value) { return [value](db::OutboundHandler& h) { h.ping = value; }; };
@@ -98,6 +112,8 @@ TEST(NodeSort, WithoutASortTheRowsInUseComeFirst) {
     EXPECT_EQ(ids(sortNodeRows(rows, std::nullopt, 4, 0)), (std::vector<std::int64_t>{4, 1, 2, 3, 5}));
     EXPECT_EQ(ids(sortNodeRows(rows, std::nullopt, 5, 2)), (std::vector<std::int64_t>{2, 5, 1, 3, 4}));
     EXPECT_EQ(ids(sortNodeRows(rows, std::nullopt, 0, 0)), (std::vector<std::int64_t>{1, 2, 3, 4, 5}));
+    expectPlacesOf(rows, sortNodeRowsWithPlaces(rows, std::nullopt, 5, 2));
+    EXPECT_TRUE(sortNodeRowsWithPlaces(rows, std::nullopt, 0, 0).from.empty());
     // A sort decides alone; only the core's report moves the rows in use up.
     const NodeRows tested{row(1, ping(10)), row(2, ping(20))};
     EXPECT_EQ(ids(sortNodeRows(tested, NodeSortSpec{Col::ping, 1}, 2, 0)), (std::vector<std::int64_t>{1, 2}));

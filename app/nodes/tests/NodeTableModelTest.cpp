@@ -146,6 +146,36 @@ TEST_F(NodeTableModelTest, AReorderIsOneLayoutChangeThatMovesPersistentIndexes) 
     EXPECT_EQ(text(0, 1), "n4");
 }
 
+// A sort's state names where each row was: the rows move by those places, and places that do not
+// fit the rows shown (a sort of rows the table never showed) are found by id instead.
+TEST_F(NodeTableModelTest, ASortMovesTheRowsByThePlacesItCarriesWhenTheyFitTheRowsShown) {
+    const NodeRows rows = tableRows({1, 2, 3, 4});
+    show(rows);
+    const QPersistentModelIndex first = m_model.index(0, 1);
+    ModelSignalLog log(m_model);
+
+    NodeListState sorted;
+    sorted.rows = tableRowsFrom(rows, {3, 1, 0, 2});
+    sorted.sortedFrom = std::make_shared<const std::vector<std::uint32_t>>(std::vector<std::uint32_t>{3, 1, 0, 2});
+    sorted.inUseTag4Id = 3;
+    m_model.setState(sorted);
+    EXPECT_EQ(log.entries, (QStringList{"layout", "changed 3-3"}));
+    EXPECT_EQ(shownIds(), (std::vector<std::int64_t>{4, 2, 1, 3}));
+    EXPECT_EQ(first.row(), 2);
+    EXPECT_TRUE(m_model.index(3, 0).data(NodeTableModel::InUse4Role).toBool());
+    EXPECT_EQ(m_model.rowOf(1), 2);
+
+    // Places of the order before: wrong for these rows, so they are looked up.
+    NodeListState back;
+    back.rows = rows;
+    back.sortedFrom = sorted.sortedFrom;
+    back.inUseTag4Id = 3;
+    m_model.setState(back);
+    EXPECT_EQ(shownIds(), (std::vector<std::int64_t>{1, 2, 3, 4}));
+    EXPECT_EQ(first.row(), 0);
+    EXPECT_EQ(m_model.rowOf(4), 3);
+}
+
 // The new order comes with a fresh answer for one row and the in-use mark on another.
 TEST_F(NodeTableModelTest, AReorderWithAChangedRowAndAMovedMarkSignalsThemAfterTheLayout) {
     const NodeRows rows = tableRows({1, 2, 3, 4});
