@@ -37,6 +37,7 @@
 #include <QToolButton>
 
 #include <functional>
+#include <optional>
 
 #include <sys/stat.h>
 
@@ -157,8 +158,6 @@ private:
     engine::Subscription m_record;
 };
 
-QStringList noMiss(FailureWalkTest&) { return {}; }
-
 // The geo mirror answers so; the old geosite.dat stays, geoip.dat is still missing, nothing is
 // recorded as updated.
 Boundary geoCase(const char* name, LocalHttpServer::Reply reply, QStringList zh, QStringList en) {
@@ -216,7 +215,23 @@ const Boundary kBoundaries[] = {
      {"设置未能保存", "settings.ini"},
      {"The setting was not saved", "settings.ini"},
      "settings write error",
-     noMiss},
+     [](FailureWalkTest& t) {
+         // The window goes back to the theme the file holds, menu and colours alike.
+         const auto stored = [&t] { return t.services->settings().themeMode(); };
+         const auto shownInMenu = [&t] {
+             auto* menu = t.visible<QComboBox>("themeMenu");
+             return menu ? std::optional<int>(menu->currentData().toInt()) : std::nullopt;
+         };
+         processEventsUntil([&] {
+             return t.desktop->root()->themeMode() == stored() && shownInMenu() == static_cast<int>(stored());
+         }, 10s);
+         QStringList misses;
+         if (stored() == settings::ThemeMode::dark) misses << "the store holds the dark theme the file did not take";
+         if (t.desktop->root()->themeMode() != stored())
+             misses << "the window shows the dark theme the file did not take";
+         if (shownInMenu() != static_cast<int>(stored())) misses << "the theme menu shows a theme the file did not take";
+         return misses;
+     }},
     // The user hid the window and connects from the tray; proxy sharing's port is taken.
     {"proxy_share_port_from_the_tray",
      [](FailureWalkTest& t, const QDir& root) {

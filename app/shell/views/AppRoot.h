@@ -76,8 +76,11 @@ protected:
 
 private:
     void applyLanguage(settings::Language language);
+    // A change the settings file did not take was undone: the views show the stored values.
+    void showStoredSettings();
     void applyTheme(std::optional<bool> systemDark = std::nullopt);
 
+    settings::SettingsStore& m_settings;
     HomeServices m_home;
     settings::AppLocalizations m_texts;
     settings::ThemeMode m_themeMode;
@@ -93,6 +96,7 @@ private:
     std::unique_ptr<ui::WheelGuard> m_wheelGuard;
     std::unique_ptr<ui::KeyboardFocus> m_keyboardFocus;
     engine::Subscription m_languageSubscription;
+    engine::Subscription m_undoneSubscription;
 };
 
 } // namespace shell
