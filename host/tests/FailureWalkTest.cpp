@@ -13,6 +13,10 @@
 #include "TrayIcon.h"
 #include "fakes/RecordingUrlLauncher.h"
 
+#include "AppDirectories.h"
+#include "Connection.h"
+#include "Statement.h"
+
 #include "LocalHttpServer.h"
 #include "TestSupport.h"
 
@@ -39,6 +43,7 @@
 #include <functional>
 #include <optional>
 
+#include <dlfcn.h>
 #include <sys/stat.h>
 
 namespace host {
@@ -109,7 +114,19 @@ public:
 
     // Pastes the text and imports it through the node page's menu, naming the group.
     void importFromClipboard(const QString& links, const QString& group) {
-        QGuiApplication::clipboard()->setText(links);
+        startClipboardImport(links);
+        if (::testing::Test::HasFatalFailure()) return;
+        auto* prompt = waitVisible<QDialog>("promptTextDialog");
+        ASSERT_NE(prompt, nullptr);
+        auto* field = prompt->findChild<QLineEdit*>(QStringLiteral("promptField"));
+        QTest::keyClicks(field, group);
+        QTest::keyClick(field, Qt::Key_Return);
+        ASSERT_TRUE(processEventsUntil([&] { return visible<QDialog>("promptTextDialog") == nullptr; }, 10s));
+    }
+    // Pastes the text and chooses the import from the clipboard on the node page.
+    void startClipboardImport(const QString& text) {
+        desktop->root()->navigator().go(QStringLiteral("/node"));
+        QGuiApplication::clipboard()->setText(text);
         auto* add = waitVisible<QToolButton>("addNodes");
         ASSERT_NE(add, nullptr);
         add->click();
@@ -121,13 +138,15 @@ public:
         ASSERT_NE(fromClipboard, nullptr);
         menu->close();
         fromClipboard->trigger();
-        auto* prompt = waitVisible<QDialog>("promptTextDialog");
-        ASSERT_NE(prompt, nullptr);
-        auto* field = prompt->findChild<QLineEdit*>(QStringLiteral("promptField"));
-        QTest::keyClicks(field, group);
-        QTest::keyClick(field, Qt::Key_Return);
-        ASSERT_TRUE(processEventsUntil([&] { return visible<QDialog>("promptTextDialog") == nullptr; }, 10s));
     }
+    // The number of rows of a table of the program's database, or of those that match.
+    std::int64_t rowsOf(const QString& table, const QString& where = QStringLiteral("1")) {
+        auto connection = db::Connection::open(db::databaseFilePath(support()));
+        db::Statement count = connection->prepare(QStringLiteral("SELECT count(*) FROM %1 WHERE %2").arg(table, where));
+        return count.step() ? count.columnInt(0) : -1;
+    }
+    // Controls of the development core for the case; dropped with it.
+    void controlCore(const QByteArray& json) { m_devcore = configureDevcore(json); }
 
     LocalHttpServer mirror;
     QTcpServer portHolder;
@@ -143,6 +162,7 @@ protected:
     }
     void TearDown() override {
         m_record = {};
+        if (m_devcore) ::dlclose(m_devcore);
         // What a case made unwritable goes back, so the folder can be removed.
         QFile::remove(QDir(support()).filePath("settings.ini"));
         QDir(support()).rmdir("settings.ini");
@@ -156,6 +176,7 @@ protected:
 private:
     QStringList m_seen;
     engine::Subscription m_record;
+    void* m_devcore = nullptr;
 };
 
 // The geo mirror answers so; the old geosite.dat stays, geoip.dat is still missing, nothing is
@@ -292,6 +313,44 @@ const Boundary kBoundaries[] = {
          if (shown && !shown->text.contains(address)) misses << "the message does not name the address";
          return misses;
      }},
+    // The database refuses the new nodes as a full disk does, through SQLite's own failure.
+    {"database_write",
+     nullptr,
+     [](FailureWalkTest& t) {
+         auto connection = db::Connection::open(db::databaseFilePath(t.support()));
+         connection->exec(QStringLiteral("CREATE TRIGGER refuse_nodes BEFORE INSERT ON outbound_handlers "
+                                         "BEGIN SELECT RAISE(ABORT, 'database or disk is full'); END"));
+         connection.reset();
+         t.importFromClipboard(QStringLiteral("socks://Ym9iOnB3@127.0.0.1:2001#refused"), QStringLiteral("refused"));
+     },
+     {"添加节点失败", "磁盘空间不足"},
+     {"Failed to add nodes", "disk is full"},
+     "database or disk is full",
+     [](FailureWalkTest& t) {
+         QStringList misses;
+         if (t.rowsOf("outbound_handlers") != 0) misses << "a node was stored";
+         if (t.rowsOf("outbound_handler_groups", "name = 'refused'") != 0) misses << "the group was stored without its nodes";
+         return misses;
+     }},
+    // The core's decoder fails on the pasted links.
+    {"core_call",
+     [](FailureWalkTest& t, const QDir&) {
+         t.controlCore(R"({"failures": {"Decode": {"code": "INTERNAL", "message": "decoder stopped", "count": 1}}})");
+     },
+     [](FailureWalkTest& t) { t.startClipboardImport(QStringLiteral("socks://Ym9iOnB3@127.0.0.1:2001#n")); },
+     {"获取节点失败", "decoder stopped"},
+     {"Failed to get nodes", "decoder stopped"},
+     "decoder stopped",
+     [](FailureWalkTest& t) {
+         return t.rowsOf("outbound_handlers") != 0 ? QStringList{"a node was stored"} : QStringList{};
+     }},
+    // Nothing on the clipboard to import.
+    {"clipboard_empty",
+     nullptr,
+     [](FailureWalkTest& t) { t.startClipboardImport(QString()); },
+     {"剪贴板无内容"},
+     {"clipboard is empty"},
+     nullptr},
     // Imports in a row, each with a line that failed, so that each result stays until dismissed.
     {"import_burst",
      nullptr,
