@@ -279,6 +279,34 @@ const Boundary kBoundaries[] = {
          return misses;
      },
      true},
+    // Connected, the user hides the window and disconnects from the tray; the core refuses to stop.
+    {"core_stop_from_the_tray",
+     nullptr,
+     [](FailureWalkTest& t) {
+         t.desktop->tray()->trigger(QStringLiteral("toggle_connection"));
+         ASSERT_TRUE(processEventsUntil([&] { return t.status() == core::XStatus::connected; }, 30s));
+         ASSERT_TRUE(processEventsUntil([&] { return t.trayLabels().contains(t.text("断开", "Disconnect")); }, 10s));
+         t.desktop->window()->hideToTray();
+         ASSERT_TRUE(processEventsUntil([&] { return !t.desktop->window()->isVisible(); }, 5s));
+         t.controlCore(R"({"failures": {"Stop": {"message": "the tunnel would not close", "count": 1}}})");
+         t.desktop->tray()->trigger(QStringLiteral("toggle_connection"));
+         processEventsUntil([&] { return !t.trayNotice().isEmpty(); }, 30s);
+     },
+     {"断开连接失败", "the tunnel would not close"},
+     {"Failed to disconnect", "the tunnel would not close"},
+     "the tunnel would not close",
+     [](FailureWalkTest& t) {
+         // The message says to try again: the tray offers that, and it works once the core stops.
+         if (!t.trayLabels().contains(t.text("断开", "Disconnect")))
+             return QStringList{QString("the tray offers no second try while the core is %1: %2")
+                                    .arg(core::toString(t.status()), t.trayLabels().join(", "))};
+         t.desktop->tray()->trigger(QStringLiteral("toggle_connection"));
+         if (!processEventsUntil([&] { return t.status() == core::XStatus::disconnected; }, 30s))
+             return QStringList{"the second try did not disconnect: " + core::toString(t.status())};
+         if (!t.trayLabels().contains(t.text("连接", "Connect"))) return QStringList{"the tray does not offer Connect again"};
+         return QStringList{};
+     },
+     true},
     geoCase("geo_not_found", {404, "Not Found"}, {"下载 GeoSite 或 GeoIP 文件失败", "404"},
             {"Failed to download the GeoSite or GeoIP file", "404"}),
     geoCase("geo_cut_short", {200, QByteArray(4000, '\x0a'), 100}, {"下载 GeoSite 或 GeoIP 文件失败"},
