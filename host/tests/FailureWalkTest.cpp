@@ -4,7 +4,10 @@
 #include "ClientStackFixture.h"
 
 #include "AppRoot.h"
+#include "ChoiceChips.h"
+#include "ConnectionController.h"
 #include "DesktopWindow.h"
+#include "HomeShell.h"
 #include "Navigator.h"
 #include "SettingItem.h"
 #include "SettingsStore.h"
@@ -145,6 +148,12 @@ public:
         db::Statement count = connection->prepare(QStringLiteral("SELECT count(*) FROM %1 WHERE %2").arg(table, where));
         return count.step() ? count.columnInt(0) : -1;
     }
+    // The settings file cannot be replaced (as on a full disk or a read-only profile; a folder
+    // in its place stops root as well).
+    void blockSettingsFile() {
+        QFile::remove(QDir(support()).filePath("settings.ini"));
+        ASSERT_TRUE(QDir(support()).mkdir("settings.ini"));
+    }
     // Controls of the development core for the case; dropped with it.
     void controlCore(const QByteArray& json) { m_devcore = configureDevcore(json); }
 
@@ -223,9 +232,7 @@ const Boundary kBoundaries[] = {
     {"settings_file",
      nullptr,
      [](FailureWalkTest& t) {
-         const QString file = QDir(t.support()).filePath("settings.ini");
-         QFile::remove(file);
-         ASSERT_TRUE(QDir(t.support()).mkdir("settings.ini"));
+         t.blockSettingsFile();
          t.desktop->root()->navigator().go(shell::settingLocationOf(shell::SettingItem::general));
          auto* menu = t.waitVisible<QComboBox>("themeMenu");
          ASSERT_NE(menu, nullptr);
@@ -251,6 +258,39 @@ const Boundary kBoundaries[] = {
          if (t.desktop->root()->themeMode() != stored())
              misses << "the window shows the dark theme the file did not take";
          if (shownInMenu() != static_cast<int>(stored())) misses << "the theme menu shows a theme the file did not take";
+         return misses;
+     }},
+    // The same through a setting a state holder keeps: the routing mode on the home page.
+    {"settings_file_routing_mode",
+     nullptr,
+     [](FailureWalkTest& t) {
+         t.blockSettingsFile();
+         // In the drawer unless the window is wide enough to show it beside the pages.
+         if (!t.visible<QWidget>("routeModeCard")) t.desktop->root()->homeShell().openDashboardDrawer();
+         auto* card = t.waitVisible<QWidget>("routeModeCard");
+         ASSERT_NE(card, nullptr);
+         auto* chips = card->findChild<ui::ChoiceChips*>();
+         ASSERT_NE(chips, nullptr);
+         ASSERT_NE(chips->chip("white"), nullptr);
+         chips->chip("white")->click();
+     },
+     {"设置未能保存", "settings.ini"},
+     {"The setting was not saved", "settings.ini"},
+     "settings write error",
+     [](FailureWalkTest& t) {
+         const auto shownMode = [&t] { return t.services->connectionController().state().routeMode; };
+         const auto chipOn = [&t](const char* key) {
+             auto* card = t.visible<QWidget>("routeModeCard");
+             auto* chips = card ? card->findChild<ui::ChoiceChips*>() : nullptr;
+             return chips && chips->chip(key) && chips->chip(key)->isChecked();
+         };
+         processEventsUntil([&] { return chipOn("black"); }, 10s);
+         QStringList misses;
+         if (t.services->settings().routingMode() != settings::RoutingMode(settings::DefaultRouteMode::black))
+             misses << "the store holds the routing mode the file did not take";
+         if (shownMode() != core::RouteModeChoice(settings::DefaultRouteMode::black))
+             misses << "the connection's state holds the routing mode the file did not take";
+         if (!chipOn("black") || chipOn("white")) misses << "the home page shows the routing mode the file did not take";
          return misses;
      }},
     // The user hid the window and connects from the tray; proxy sharing's port is taken.
