@@ -14,7 +14,12 @@
 #include "SnackBarQueue.h"
 #include "SnackBarView.h"
 #include "TrayIcon.h"
+#include "fakes/MemorySecureStore.h"
 #include "fakes/RecordingUrlLauncher.h"
+
+#include "AuthController.h"
+#include "AuthUserStore.h"
+#include "FakeAuthServer.h"
 
 #include "AppDirectories.h"
 #include "Connection.h"
@@ -72,6 +77,16 @@ struct Boundary {
     // The user has hidden the window and acts from the tray.
     bool fromTheTray = false;
 };
+
+const char kSignInKey[] = "eyJhbGciOiJIUzI1NiJ9.eyJyb2xlIjoiYW5vbiJ9.stack-signature";
+
+// The deployment's sign-in service at url.
+void writeSignInBackend(const QDir& root, const QString& url) {
+    QFile file(root.filePath("deployment.json"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    const QJsonObject backend{{"url", url}, {"publicKey", QString::fromLatin1(kSignInKey)}};
+    file.write(QJsonDocument(QJsonObject{{"backend", backend}}).toJson());
+}
 
 const QByteArray kOldGeosite = "\x0a\x05\x0a\x03old";
 // When the geo data was last updated, before a case's update fails.
@@ -159,6 +174,7 @@ public:
 
     LocalHttpServer mirror;
     QTcpServer portHolder;
+    std::optional<account::testing::FakeAuthServer> signInServer;
     int imports = 0;
 
 protected:
@@ -353,14 +369,42 @@ const Boundary kBoundaries[] = {
             {"Failed to download the GeoSite or GeoIP file"}),
     geoCase("geo_error_page", {200, "<!DOCTYPE html><html><body>Rate limited</body></html>"},
             {"下载 GeoSite 或 GeoIP 文件失败", "错误页面"}, {"Failed to download the GeoSite or GeoIP file", "error page"}),
+    // Sign-in by a mailed code on a desktop whose secret service is not there.
+    {"secret_store",
+     [](FailureWalkTest& t, const QDir& root) {
+         t.signInServer.emplace(QString::fromLatin1(kSignInKey));
+         writeSignInBackend(root, t.signInServer->baseUrl());
+     },
+     [](FailureWalkTest& t) {
+         t.desktop->root()->navigator().go(QStringLiteral("/setting/account"));
+         auto* byEmail = t.waitVisible<QPushButton>("loginByEmail");
+         ASSERT_NE(byEmail, nullptr);
+         byEmail->click();
+         auto* email = t.waitVisible<QLineEdit>("loginEmail");
+         ASSERT_NE(email, nullptr);
+         QTest::keyClicks(email, QStringLiteral("ann@example.com"));
+         t.waitVisible<QPushButton>("loginSend")->click();
+         ASSERT_TRUE(processEventsUntil([&] { return t.signInServer->codeFor(QStringLiteral("ann@example.com")).has_value(); }, 20s))
+             << t.seen().join(" | ").toStdString();
+         // The code came; the session it gives cannot be kept.
+         auto* secrets = dynamic_cast<platform::fakes::MemorySecureStore*>(&t.services->secureStore());
+         ASSERT_NE(secrets, nullptr);
+         secrets->unavailable = true;
+         QTest::keyClicks(t.waitVisible<QLineEdit>("loginCode"), *t.signInServer->codeFor(QStringLiteral("ann@example.com")));
+         t.waitVisible<QPushButton>("loginSubmit")->click();
+     },
+     {"无法保存登录状态", "密钥服务"},
+     {"Cannot keep the session", "secret service"},
+     "secret store error: No secret service is available",
+     [](FailureWalkTest& t) {
+         QStringList misses;
+         if (t.services->auth().currentUser()) misses << "a user is signed in whose session was not kept";
+         if (t.services->authController().state().user) misses << "the window shows a user whose session was not kept";
+         return misses;
+     }},
     // Sign-in through a provider with no browser on the desktop.
     {"sign_in_without_a_browser",
-     [](FailureWalkTest&, const QDir& root) {
-         QFile file(root.filePath("deployment.json"));
-         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-         const QJsonObject backend{{"url", "http://127.0.0.1:9/auth"}, {"publicKey", "eyJhbGciOiJIUzI1NiJ9.eyJyb2xlIjoiYW5vbiJ9.stack-signature"}};
-         file.write(QJsonDocument(QJsonObject{{"backend", backend}}).toJson());
-     },
+     [](FailureWalkTest&, const QDir& root) { writeSignInBackend(root, QStringLiteral("http://127.0.0.1:9/auth")); },
      [](FailureWalkTest& t) {
          t.browser->refuse = true;
          t.desktop->root()->navigator().go(QStringLiteral("/setting/account"));
