@@ -44,6 +44,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QTableView>
 #include <QTcpServer>
 #include <QTest>
 #include <QToolButton>
@@ -442,6 +443,15 @@ const Boundary kBoundaries[] = {
          QStringList misses;
          if (t.rowsOf("outbound_handlers") != 0) misses << "a node was stored";
          if (t.rowsOf("outbound_handler_groups", "name = 'refused'") != 0) misses << "the group was stored without its nodes";
+         // The node page lists what the database holds: no such node (its table may be hidden
+         // behind the empty list's note), no such group.
+         auto* table = t.desktop->root()->findChild<QTableView*>(QStringLiteral("nodeTable"));
+         for (int row = 0; table && table->model() && row < table->model()->rowCount(); ++row)
+             for (int column = 0; column < table->model()->columnCount(); ++column)
+                 if (table->model()->index(row, column).data().toString().contains(QLatin1String("refused")))
+                     return misses << "the node table lists a node the database refused";
+         if (auto* chips = t.desktop->root()->findChild<ui::ChoiceChips*>(QStringLiteral("nodeGroupChips")))
+             if (chips->keys().join(' ').contains(QLatin1String("refused"))) misses << "the group bar shows a group the database refused";
          return misses;
      }},
     // The core's decoder fails on the pasted links.
