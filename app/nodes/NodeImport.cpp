@@ -104,6 +104,8 @@ QCoro::Task<> importNodesFromText(QString text, ImportServices services) {
     } catch (const std::exception& e) {
         error = QString::fromUtf8(e.what());
     }
+    // Said to the user below, so the general log has it too, whatever the error file's setting.
+    engine::logError(QStringLiteral("getNodes error: ") + error);
     engine::reportError(QStringLiteral("getNodes error"), error);
     const auto texts = services.feedback.localizations();
     if (!texts) co_return;

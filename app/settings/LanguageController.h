@@ -24,10 +24,14 @@ public:
     const engine::ReplayStream<Language>& changes() const { return m_changes; }
 
 private:
+    void follow(Language resolved);
+
     SettingsStore& m_settings;
     QStringList m_systemLanguages;
     Language m_language;
     engine::ReplayStream<Language> m_changes;
+    // A choice the settings file did not take goes back to the stored one.
+    engine::Subscription m_undone;
 };
 
 } // namespace settings

@@ -59,12 +59,9 @@ E enumAt(std::optional<qint64> index, E fallback) {
 } // namespace
 
 SettingsStore::SettingsStore(const QString& directory, ErrorReporter reporter)
-    : m_settings(std::make_unique<QSettings>(QDir(directory).filePath(QString::fromLatin1(kFileName)),
-                                             QSettings::IniFormat)),
-      m_context(std::make_unique<QObject>()),
+    : m_context(std::make_unique<QObject>()), m_deferredWrites(std::make_unique<DeferredWrites>()),
       m_reporter(std::move(reporter)) {
-    m_deferredWrites = std::make_unique<DeferredWrites>();
-    m_settings->installEventFilter(m_deferredWrites.get());
+    openFile(QDir(directory).filePath(QString::fromLatin1(kFileName)));
     if (!m_reporter) m_reporter = [](const QString& m, const QString& d) { engine::reportError(m, d); };
     const QFileInfo file(m_settings->fileName());
     // QSettings writes through a link to wherever it points: a link is refused before any write.
@@ -79,20 +76,56 @@ SettingsStore::SettingsStore(const QString& directory, ErrorReporter reporter)
 
 SettingsStore::~SettingsStore() { flush(); }
 
+void SettingsStore::openFile(const QString& path) {
+    m_settings = std::make_unique<QSettings>(path, QSettings::IniFormat);
+    m_settings->installEventFilter(m_deferredWrites.get());
+}
+
 QString SettingsStore::filePath() const { return m_settings->fileName(); }
 
 bool SettingsStore::flush() {
     m_persistScheduled = false;
+    // Changes a failed write undid are not written again at every flush (on quit above all).
+    if (m_unsaved.empty()) return true;
     return persist();
 }
 
 bool SettingsStore::persist() {
     m_settings->sync();
     const QSettings::Status status = m_settings->status();
-    if (status == QSettings::NoError) return true;
+    if (status == QSettings::NoError) {
+        m_unsaved.clear();
+        return true;
+    }
     m_reporter(QStringLiteral("settings write error"),
                QStringLiteral("Cannot write ") + m_settings->fileName() + QStringLiteral(": ") + statusText(status));
+    undoUnsaved();
     return false;
+}
+
+void SettingsStore::rememberStored(const QString& key) {
+    if (m_reopen) {
+        m_reopen = false;
+        openFile(m_settings->fileName());
+    }
+    if (m_unsaved.count(key)) return;
+    m_unsaved.emplace(key, m_settings->contains(key) ? std::optional<QVariant>(m_settings->value(key)) : std::nullopt);
+}
+
+void SettingsStore::undoUnsaved() {
+    QStringList keys;
+    for (const auto& [key, stored] : m_unsaved) {
+        if (stored)
+            m_settings->setValue(key, *stored);
+        else
+            m_settings->remove(key);
+        keys << key;
+    }
+    m_unsaved.clear();
+    // QSettings keeps its first error for good: the next change goes to a fresh one on the
+    // same file, which tells that write's own outcome.
+    m_reopen = true;
+    if (!keys.isEmpty()) m_undone.push(keys);
 }
 
 void SettingsStore::schedulePersist() {
@@ -117,11 +150,13 @@ void SettingsStore::schedulePersist() {
 }
 
 void SettingsStore::write(const char* key, const QVariant& value) {
+    rememberStored(QLatin1String(key));
     m_settings->setValue(QLatin1String(key), value);
     schedulePersist();
 }
 
 void SettingsStore::remove(const char* key) {
+    rememberStored(QLatin1String(key));
     m_settings->remove(QLatin1String(key));
     schedulePersist();
 }

@@ -2,18 +2,22 @@
 
 #include "SettingsTypes.h"
 
+#include "Stream.h"
+
 #include <QDateTime>
 #include <QList>
 #include <QString>
 #include <QStringList>
 
+#include <QVariant>
+
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 
 class QObject;
 class QSettings;
-class QVariant;
 
 namespace x {
 enum SelectorConfig_BalanceStrategy : int;
@@ -27,7 +31,8 @@ namespace settings {
 // getter names its default and never throws: an absent key, a value of the wrong kind or an
 // enumeration out of range all read as the default. Setters change memory at once and the
 // file shortly after (atomically); the file is also written on quit and at the end of the
-// login session. Write failures go to the reporter.
+// login session. Write failures go to the reporter, and the changes the file did not take are
+// undone in memory, so what is shown and what the next start reads stay the same.
 class SettingsStore {
 public:
     using ErrorReporter = std::function<void(const QString& message, const QString& detail)>;
@@ -42,8 +47,11 @@ public:
     SettingsStore& operator=(const SettingsStore&) = delete;
 
     QString filePath() const;
-    // Writes pending changes now; answers false (after reporting) when the file was not written.
+    // Writes pending changes now; answers false (after reporting and undoing them) when the
+    // file was not written.
     bool flush();
+    // The keys of changes a failed write undid; whoever shows or acts on them reads them again.
+    const engine::Stream<QStringList>& undone() const { return m_undone; }
 
     InboundMode inboundMode() const;
     void setInboundMode(InboundMode mode);
@@ -153,13 +161,20 @@ private:
     void remove(const char* key);
     void schedulePersist();
     bool persist();
+    void rememberStored(const QString& key);
+    void undoUnsaved();
+    void openFile(const QString& path);
 
     std::unique_ptr<QSettings> m_settings;
     std::unique_ptr<QObject> m_context;  // carries the deferred write; gone with the store
     std::unique_ptr<QObject> m_deferredWrites;  // keeps QSettings from writing after each change
     ErrorReporter m_reporter;
+    // What the file holds for each key changed since the last write; none for an absent key.
+    std::map<QString, std::optional<QVariant>> m_unsaved;
+    engine::Stream<QStringList> m_undone;
     bool m_filePrivate = false;
     bool m_persistScheduled = false;
+    bool m_reopen = false;
 };
 
 } // namespace settings

@@ -14,7 +14,10 @@ QList<TrayMenuItem> buildTrayMenu(TrayStatus status, const settings::AppLocaliza
     case TrayStatus::connecting:
         items << TrayMenuItem{key, false, t.text(QStringLiteral("连接中"), QStringLiteral("Connecting")), false, TrayAction::none};
         break;
+    // After a stop the core refused the tunnel may still run; the tunnel takes another stop,
+    // and the failure's message says to try again.
     case TrayStatus::connected:
+    case TrayStatus::unknown:
         items << TrayMenuItem{key, false, t.text(QStringLiteral("断开"), QStringLiteral("Disconnect")), true,
                               TrayAction::disconnect};
         break;
@@ -26,7 +29,6 @@ QList<TrayMenuItem> buildTrayMenu(TrayStatus status, const settings::AppLocaliza
         items << TrayMenuItem{key, false, t.text(QStringLiteral("重连中"), QStringLiteral("Reconnecting")), false,
                               TrayAction::none};
         break;
-    case TrayStatus::unknown: break;
     }
     items << TrayMenuItem{QString(), true, QString(), false, TrayAction::none};
     items << TrayMenuItem{QStringLiteral("quit"), false, t.text(QStringLiteral("退出"), QStringLiteral("Quit")), true,

@@ -4,14 +4,26 @@
 #include "ClientStackFixture.h"
 
 #include "AppRoot.h"
+#include "ChoiceChips.h"
+#include "ConnectionController.h"
 #include "DesktopWindow.h"
+#include "HomeShell.h"
 #include "Navigator.h"
 #include "SettingItem.h"
 #include "SettingsStore.h"
 #include "SnackBarQueue.h"
 #include "SnackBarView.h"
 #include "TrayIcon.h"
+#include "fakes/MemorySecureStore.h"
 #include "fakes/RecordingUrlLauncher.h"
+
+#include "AuthController.h"
+#include "AuthUserStore.h"
+#include "FakeAuthServer.h"
+
+#include "AppDirectories.h"
+#include "Connection.h"
+#include "Statement.h"
 
 #include "LocalHttpServer.h"
 #include "TestSupport.h"
@@ -32,12 +44,15 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QTableView>
 #include <QTcpServer>
 #include <QTest>
 #include <QToolButton>
 
 #include <functional>
+#include <optional>
 
+#include <dlfcn.h>
 #include <sys/stat.h>
 
 namespace host {
@@ -63,6 +78,16 @@ struct Boundary {
     // The user has hidden the window and acts from the tray.
     bool fromTheTray = false;
 };
+
+const char kSignInKey[] = "eyJhbGciOiJIUzI1NiJ9.eyJyb2xlIjoiYW5vbiJ9.stack-signature";
+
+// The deployment's sign-in service at url.
+void writeSignInBackend(const QDir& root, const QString& url) {
+    QFile file(root.filePath("deployment.json"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    const QJsonObject backend{{"url", url}, {"publicKey", QString::fromLatin1(kSignInKey)}};
+    file.write(QJsonDocument(QJsonObject{{"backend", backend}}).toJson());
+}
 
 const QByteArray kOldGeosite = "\x0a\x05\x0a\x03old";
 // When the geo data was last updated, before a case's update fails.
@@ -108,7 +133,19 @@ public:
 
     // Pastes the text and imports it through the node page's menu, naming the group.
     void importFromClipboard(const QString& links, const QString& group) {
-        QGuiApplication::clipboard()->setText(links);
+        startClipboardImport(links);
+        if (::testing::Test::HasFatalFailure()) return;
+        auto* prompt = waitVisible<QDialog>("promptTextDialog");
+        ASSERT_NE(prompt, nullptr);
+        auto* field = prompt->findChild<QLineEdit*>(QStringLiteral("promptField"));
+        QTest::keyClicks(field, group);
+        QTest::keyClick(field, Qt::Key_Return);
+        ASSERT_TRUE(processEventsUntil([&] { return visible<QDialog>("promptTextDialog") == nullptr; }, 10s));
+    }
+    // Pastes the text and chooses the import from the clipboard on the node page.
+    void startClipboardImport(const QString& text) {
+        desktop->root()->navigator().go(QStringLiteral("/node"));
+        QGuiApplication::clipboard()->setText(text);
         auto* add = waitVisible<QToolButton>("addNodes");
         ASSERT_NE(add, nullptr);
         add->click();
@@ -120,16 +157,25 @@ public:
         ASSERT_NE(fromClipboard, nullptr);
         menu->close();
         fromClipboard->trigger();
-        auto* prompt = waitVisible<QDialog>("promptTextDialog");
-        ASSERT_NE(prompt, nullptr);
-        auto* field = prompt->findChild<QLineEdit*>(QStringLiteral("promptField"));
-        QTest::keyClicks(field, group);
-        QTest::keyClick(field, Qt::Key_Return);
-        ASSERT_TRUE(processEventsUntil([&] { return visible<QDialog>("promptTextDialog") == nullptr; }, 10s));
     }
+    // The number of rows of a table of the program's database, or of those that match.
+    std::int64_t rowsOf(const QString& table, const QString& where = QStringLiteral("1")) {
+        auto connection = db::Connection::open(db::databaseFilePath(support()));
+        db::Statement count = connection->prepare(QStringLiteral("SELECT count(*) FROM %1 WHERE %2").arg(table, where));
+        return count.step() ? count.columnInt(0) : -1;
+    }
+    // The settings file cannot be replaced (as on a full disk or a read-only profile; a folder
+    // in its place stops root as well).
+    void blockSettingsFile() {
+        QFile::remove(QDir(support()).filePath("settings.ini"));
+        ASSERT_TRUE(QDir(support()).mkdir("settings.ini"));
+    }
+    // Controls of the development core for the case; dropped with it.
+    void controlCore(const QByteArray& json) { m_devcore = configureDevcore(json); }
 
     LocalHttpServer mirror;
     QTcpServer portHolder;
+    std::optional<account::testing::FakeAuthServer> signInServer;
     int imports = 0;
 
 protected:
@@ -142,6 +188,7 @@ protected:
     }
     void TearDown() override {
         m_record = {};
+        if (m_devcore) ::dlclose(m_devcore);
         // What a case made unwritable goes back, so the folder can be removed.
         QFile::remove(QDir(support()).filePath("settings.ini"));
         QDir(support()).rmdir("settings.ini");
@@ -155,9 +202,8 @@ protected:
 private:
     QStringList m_seen;
     engine::Subscription m_record;
+    void* m_devcore = nullptr;
 };
-
-QStringList noMiss(FailureWalkTest&) { return {}; }
 
 // The geo mirror answers so; the old geosite.dat stays, geoip.dat is still missing, nothing is
 // recorded as updated.
@@ -203,9 +249,7 @@ const Boundary kBoundaries[] = {
     {"settings_file",
      nullptr,
      [](FailureWalkTest& t) {
-         const QString file = QDir(t.support()).filePath("settings.ini");
-         QFile::remove(file);
-         ASSERT_TRUE(QDir(t.support()).mkdir("settings.ini"));
+         t.blockSettingsFile();
          t.desktop->root()->navigator().go(shell::settingLocationOf(shell::SettingItem::general));
          auto* menu = t.waitVisible<QComboBox>("themeMenu");
          ASSERT_NE(menu, nullptr);
@@ -216,7 +260,56 @@ const Boundary kBoundaries[] = {
      {"设置未能保存", "settings.ini"},
      {"The setting was not saved", "settings.ini"},
      "settings write error",
-     noMiss},
+     [](FailureWalkTest& t) {
+         // The window goes back to the theme the file holds, menu and colours alike.
+         const auto stored = [&t] { return t.services->settings().themeMode(); };
+         const auto shownInMenu = [&t] {
+             auto* menu = t.visible<QComboBox>("themeMenu");
+             return menu ? std::optional<int>(menu->currentData().toInt()) : std::nullopt;
+         };
+         processEventsUntil([&] {
+             return t.desktop->root()->themeMode() == stored() && shownInMenu() == static_cast<int>(stored());
+         }, 10s);
+         QStringList misses;
+         if (stored() == settings::ThemeMode::dark) misses << "the store holds the dark theme the file did not take";
+         if (t.desktop->root()->themeMode() != stored())
+             misses << "the window shows the dark theme the file did not take";
+         if (shownInMenu() != static_cast<int>(stored())) misses << "the theme menu shows a theme the file did not take";
+         return misses;
+     }},
+    // The same through a setting a state holder keeps: the routing mode on the home page.
+    {"settings_file_routing_mode",
+     nullptr,
+     [](FailureWalkTest& t) {
+         t.blockSettingsFile();
+         // In the drawer unless the window is wide enough to show it beside the pages.
+         if (!t.visible<QWidget>("routeModeCard")) t.desktop->root()->homeShell().openDashboardDrawer();
+         auto* card = t.waitVisible<QWidget>("routeModeCard");
+         ASSERT_NE(card, nullptr);
+         auto* chips = card->findChild<ui::ChoiceChips*>();
+         ASSERT_NE(chips, nullptr);
+         ASSERT_NE(chips->chip("white"), nullptr);
+         chips->chip("white")->click();
+     },
+     {"设置未能保存", "settings.ini"},
+     {"The setting was not saved", "settings.ini"},
+     "settings write error",
+     [](FailureWalkTest& t) {
+         const auto shownMode = [&t] { return t.services->connectionController().state().routeMode; };
+         const auto chipOn = [&t](const char* key) {
+             auto* card = t.visible<QWidget>("routeModeCard");
+             auto* chips = card ? card->findChild<ui::ChoiceChips*>() : nullptr;
+             return chips && chips->chip(key) && chips->chip(key)->isChecked();
+         };
+         processEventsUntil([&] { return chipOn("black"); }, 10s);
+         QStringList misses;
+         if (t.services->settings().routingMode() != settings::RoutingMode(settings::DefaultRouteMode::black))
+             misses << "the store holds the routing mode the file did not take";
+         if (shownMode() != core::RouteModeChoice(settings::DefaultRouteMode::black))
+             misses << "the connection's state holds the routing mode the file did not take";
+         if (!chipOn("black") || chipOn("white")) misses << "the home page shows the routing mode the file did not take";
+         return misses;
+     }},
     // The user hid the window and connects from the tray; proxy sharing's port is taken.
     {"proxy_share_port_from_the_tray",
      [](FailureWalkTest& t, const QDir& root) {
@@ -243,20 +336,76 @@ const Boundary kBoundaries[] = {
          return misses;
      },
      true},
+    // Connected, the user hides the window and disconnects from the tray; the core refuses to stop.
+    {"core_stop_from_the_tray",
+     nullptr,
+     [](FailureWalkTest& t) {
+         t.desktop->tray()->trigger(QStringLiteral("toggle_connection"));
+         ASSERT_TRUE(processEventsUntil([&] { return t.status() == core::XStatus::connected; }, 30s));
+         ASSERT_TRUE(processEventsUntil([&] { return t.trayLabels().contains(t.text("断开", "Disconnect")); }, 10s));
+         t.desktop->window()->hideToTray();
+         ASSERT_TRUE(processEventsUntil([&] { return !t.desktop->window()->isVisible(); }, 5s));
+         t.controlCore(R"({"failures": {"Stop": {"message": "the tunnel would not close", "count": 1}}})");
+         t.desktop->tray()->trigger(QStringLiteral("toggle_connection"));
+         processEventsUntil([&] { return !t.trayNotice().isEmpty(); }, 30s);
+     },
+     {"断开连接失败", "the tunnel would not close"},
+     {"Failed to disconnect", "the tunnel would not close"},
+     "the tunnel would not close",
+     [](FailureWalkTest& t) {
+         // The message says to try again: the tray offers that, and it works once the core stops.
+         if (!t.trayLabels().contains(t.text("断开", "Disconnect")))
+             return QStringList{QString("the tray offers no second try while the core is %1: %2")
+                                    .arg(core::toString(t.status()), t.trayLabels().join(", "))};
+         t.desktop->tray()->trigger(QStringLiteral("toggle_connection"));
+         if (!processEventsUntil([&] { return t.status() == core::XStatus::disconnected; }, 30s))
+             return QStringList{"the second try did not disconnect: " + core::toString(t.status())};
+         if (!t.trayLabels().contains(t.text("连接", "Connect"))) return QStringList{"the tray does not offer Connect again"};
+         return QStringList{};
+     },
+     true},
     geoCase("geo_not_found", {404, "Not Found"}, {"下载 GeoSite 或 GeoIP 文件失败", "404"},
             {"Failed to download the GeoSite or GeoIP file", "404"}),
     geoCase("geo_cut_short", {200, QByteArray(4000, '\x0a'), 100}, {"下载 GeoSite 或 GeoIP 文件失败"},
             {"Failed to download the GeoSite or GeoIP file"}),
     geoCase("geo_error_page", {200, "<!DOCTYPE html><html><body>Rate limited</body></html>"},
             {"下载 GeoSite 或 GeoIP 文件失败", "错误页面"}, {"Failed to download the GeoSite or GeoIP file", "error page"}),
+    // Sign-in by a mailed code on a desktop whose secret service is not there.
+    {"secret_store",
+     [](FailureWalkTest& t, const QDir& root) {
+         t.signInServer.emplace(QString::fromLatin1(kSignInKey));
+         writeSignInBackend(root, t.signInServer->baseUrl());
+     },
+     [](FailureWalkTest& t) {
+         t.desktop->root()->navigator().go(QStringLiteral("/setting/account"));
+         auto* byEmail = t.waitVisible<QPushButton>("loginByEmail");
+         ASSERT_NE(byEmail, nullptr);
+         byEmail->click();
+         auto* email = t.waitVisible<QLineEdit>("loginEmail");
+         ASSERT_NE(email, nullptr);
+         QTest::keyClicks(email, QStringLiteral("ann@example.com"));
+         t.waitVisible<QPushButton>("loginSend")->click();
+         ASSERT_TRUE(processEventsUntil([&] { return t.signInServer->codeFor(QStringLiteral("ann@example.com")).has_value(); }, 20s))
+             << t.seen().join(" | ").toStdString();
+         // The code came; the session it gives cannot be kept.
+         auto* secrets = dynamic_cast<platform::fakes::MemorySecureStore*>(&t.services->secureStore());
+         ASSERT_NE(secrets, nullptr);
+         secrets->unavailable = true;
+         QTest::keyClicks(t.waitVisible<QLineEdit>("loginCode"), *t.signInServer->codeFor(QStringLiteral("ann@example.com")));
+         t.waitVisible<QPushButton>("loginSubmit")->click();
+     },
+     {"无法保存登录状态", "密钥服务"},
+     {"Cannot keep the session", "secret service"},
+     "secret store error: No secret service is available",
+     [](FailureWalkTest& t) {
+         QStringList misses;
+         if (t.services->auth().currentUser()) misses << "a user is signed in whose session was not kept";
+         if (t.services->authController().state().user) misses << "the window shows a user whose session was not kept";
+         return misses;
+     }},
     // Sign-in through a provider with no browser on the desktop.
     {"sign_in_without_a_browser",
-     [](FailureWalkTest&, const QDir& root) {
-         QFile file(root.filePath("deployment.json"));
-         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-         const QJsonObject backend{{"url", "http://127.0.0.1:9/auth"}, {"publicKey", "eyJhbGciOiJIUzI1NiJ9.eyJyb2xlIjoiYW5vbiJ9.stack-signature"}};
-         file.write(QJsonDocument(QJsonObject{{"backend", backend}}).toJson());
-     },
+     [](FailureWalkTest&, const QDir& root) { writeSignInBackend(root, QStringLiteral("http://127.0.0.1:9/auth")); },
      [](FailureWalkTest& t) {
          t.browser->refuse = true;
          t.desktop->root()->navigator().go(QStringLiteral("/setting/account"));
@@ -277,6 +426,53 @@ const Boundary kBoundaries[] = {
          if (shown && !shown->text.contains(address)) misses << "the message does not name the address";
          return misses;
      }},
+    // The database refuses the new nodes as a full disk does, through SQLite's own failure.
+    {"database_write",
+     nullptr,
+     [](FailureWalkTest& t) {
+         auto connection = db::Connection::open(db::databaseFilePath(t.support()));
+         connection->exec(QStringLiteral("CREATE TRIGGER refuse_nodes BEFORE INSERT ON outbound_handlers "
+                                         "BEGIN SELECT RAISE(ABORT, 'database or disk is full'); END"));
+         connection.reset();
+         t.importFromClipboard(QStringLiteral("socks://Ym9iOnB3@127.0.0.1:2001#refused"), QStringLiteral("refused"));
+     },
+     {"添加节点失败", "磁盘空间不足"},
+     {"Failed to add nodes", "disk is full"},
+     "database or disk is full",
+     [](FailureWalkTest& t) {
+         QStringList misses;
+         if (t.rowsOf("outbound_handlers") != 0) misses << "a node was stored";
+         if (t.rowsOf("outbound_handler_groups", "name = 'refused'") != 0) misses << "the group was stored without its nodes";
+         // The node page lists what the database holds: no such node (its table may be hidden
+         // behind the empty list's note), no such group.
+         auto* table = t.desktop->root()->findChild<QTableView*>(QStringLiteral("nodeTable"));
+         for (int row = 0; table && table->model() && row < table->model()->rowCount(); ++row)
+             for (int column = 0; column < table->model()->columnCount(); ++column)
+                 if (table->model()->index(row, column).data().toString().contains(QLatin1String("refused")))
+                     return misses << "the node table lists a node the database refused";
+         if (auto* chips = t.desktop->root()->findChild<ui::ChoiceChips*>(QStringLiteral("nodeGroupChips")))
+             if (chips->keys().join(' ').contains(QLatin1String("refused"))) misses << "the group bar shows a group the database refused";
+         return misses;
+     }},
+    // The core's decoder fails on the pasted links.
+    {"core_call",
+     [](FailureWalkTest& t, const QDir&) {
+         t.controlCore(R"({"failures": {"Decode": {"code": "INTERNAL", "message": "decoder stopped", "count": 1}}})");
+     },
+     [](FailureWalkTest& t) { t.startClipboardImport(QStringLiteral("socks://Ym9iOnB3@127.0.0.1:2001#n")); },
+     {"获取节点失败", "decoder stopped"},
+     {"Failed to get nodes", "decoder stopped"},
+     "decoder stopped",
+     [](FailureWalkTest& t) {
+         return t.rowsOf("outbound_handlers") != 0 ? QStringList{"a node was stored"} : QStringList{};
+     }},
+    // Nothing on the clipboard to import.
+    {"clipboard_empty",
+     nullptr,
+     [](FailureWalkTest& t) { t.startClipboardImport(QString()); },
+     {"剪贴板无内容"},
+     {"clipboard is empty"},
+     nullptr},
     // Imports in a row, each with a line that failed, so that each result stays until dismissed.
     {"import_burst",
      nullptr,

@@ -63,6 +63,25 @@ ConnectionController::ConnectionController(settings::SettingsStore& settings, Co
     m_state.inboundMode = m_settings.inboundMode();
     m_state.fakeDns = m_settings.fakeDns();
     m_states.push(m_state);
+    m_undoneSettings = m_settings.undone().subscribe([this](const QStringList&) { followStoredSettings(); });
+}
+
+void ConnectionController::followStoredSettings() {
+    const settings::RoutingMode mode = m_settings.routingMode();
+    publish([&](ConnectionControllerState& s) {
+        // A built-in mode goes back here; a custom one needs its row from the database and
+        // shows again from the next start.
+        if (const auto* builtIn = std::get_if<settings::DefaultRouteMode>(&mode)) {
+            s.routeMode = *builtIn;
+            s.usesProxySelector = true;
+        }
+        s.proxySelectorMode = m_settings.proxySelectorMode();
+        s.manualSelection = ManualSelectionState{m_settings.proxySelectorManualMode(),
+                                                 m_settings.proxySelectorManualMultipleBalanceStrategy(),
+                                                 m_settings.landHandlerIds()};
+        s.inboundMode = m_settings.inboundMode();
+        s.fakeDns = m_settings.fakeDns();
+    });
 }
 
 ConnectionController::~ConnectionController() = default;

@@ -69,6 +69,8 @@ private:
     QCoro::Task<> updateSelectorFilter(x::SelectorConfig selector);
     void selectorChangeFailed(const QString& operation, const QString& error);
     bool isActiveCustomMode(const CustomRouteMode& row) const;
+    // A change the settings file did not take was undone: the state shows the stored values.
+    void followStoredSettings();
 
     settings::SettingsStore& m_settings;
     CoreController& m_core;
@@ -78,6 +80,7 @@ private:
     ConnectionControllerState m_state;
     engine::ReplayStream<ConnectionControllerState> m_states;
     engine::Subscription m_statusSubscription;
+    engine::Subscription m_undoneSettings;
 };
 
 } // namespace core

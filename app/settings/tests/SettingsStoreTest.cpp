@@ -15,6 +15,8 @@
 #include <gtest/gtest.h>
 
 using namespace settings;
+using namespace std::chrono_literals;
+using engine::testing::processEventsUntil;
 
 namespace {
 
@@ -391,18 +393,39 @@ TEST_F(SettingsStoreTest, OnlyAStoredColumnIsNotASort) {
     EXPECT_FALSE(open()->nodeTableSort().has_value());
 }
 
-TEST_F(SettingsStoreTest, AFailedWriteIsReportedAndTheValueKeptInMemory) {
+TEST_F(SettingsStoreTest, AFailedWriteIsReportedAndUndoneInMemoryAndTheNextOneHolds) {
     const auto s = open();
     s->setFakeDns(false);
+    s->setLanguage(Language::zh);
     ASSERT_TRUE(s->flush());
+    QStringList undone;
+    const auto follow = s->undone().subscribe([&undone](const QStringList& keys) { undone << keys; });
     // A folder where the file should go: the atomic replace cannot succeed.
     ASSERT_TRUE(QFile::remove(iniPath()));
     ASSERT_TRUE(QDir().mkdir(iniPath()));
     s->setShareLog(false);
+    s->setFakeDns(true);
+    s->setLanguage(std::nullopt);
     EXPECT_FALSE(s->flush());
     ASSERT_EQ(reported.size(), 1);
     EXPECT_TRUE(reported.first().startsWith(QStringLiteral("settings write error: "))) << reported.first().toStdString();
+    // Memory holds what the file holds, the removed key included.
+    EXPECT_TRUE(s->shareLog());
+    EXPECT_FALSE(s->fakeDns());
+    EXPECT_EQ(s->language(), Language::zh);
+    ASSERT_TRUE(processEventsUntil([&] { return !undone.isEmpty(); }, 5s));
+    undone.sort();
+    EXPECT_EQ(undone, (QStringList{"fakeDns", "language", "shareLog"}));
+    // Nothing is left to write: the quit's flush says nothing more.
+    EXPECT_TRUE(s->flush());
+    EXPECT_EQ(reported.size(), 1);
+    // Once the file can be written, a change holds, in memory and in the file.
+    ASSERT_TRUE(QDir().rmdir(iniPath()));
+    s->setShareLog(false);
+    EXPECT_TRUE(s->flush());
+    EXPECT_EQ(reported.size(), 1) << reported.join('\n').toStdString();
     EXPECT_FALSE(s->shareLog());
+    EXPECT_FALSE(open()->shareLog());
 }
 
 TEST_F(SettingsStoreTest, AnUnreadableFileFailsTheOpen) {

@@ -20,7 +20,10 @@ namespace {
 constexpr std::chrono::seconds kRefreshMargin{60};
 constexpr std::chrono::seconds kRetryDelay{60};
 
+// Every refusal of the secret store comes here: the user is told by whoever catches it, and
+// the log keeps the store's own reason.
 engine::AppError cannotKeepSession(const QString& cause) {
+    engine::logError(QStringLiteral("secret store error: ") + cause);
     return engine::AppError(QStringLiteral("Cannot keep the session: %1").arg(cause), QString::fromLatin1(kNoSecureStoreCode));
 }
 

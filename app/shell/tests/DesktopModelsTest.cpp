@@ -148,10 +148,12 @@ TEST(TrayMenu, FollowsTheStatusAndTheLanguage) {
         EXPECT_EQ(chinese[0].label, QString::fromUtf8(c.chinese));
         EXPECT_EQ(chinese[2].label, QStringLiteral("退出"));
     }
+    // After a refused stop: another stop is the way out.
     const QList<TrayMenuItem> unknown = buildTrayMenu(TrayStatus::unknown, en);
-    ASSERT_EQ(unknown.size(), 2);
-    EXPECT_TRUE(unknown[0].isSeparator);
-    EXPECT_EQ(unknown[1].label, QStringLiteral("Quit"));
+    ASSERT_EQ(unknown.size(), 3);
+    EXPECT_EQ(unknown[0].label, QStringLiteral("Disconnect"));
+    EXPECT_EQ(unknown[0].action, TrayAction::disconnect);
+    EXPECT_TRUE(unknown[1].isSeparator);
 
     EXPECT_EQ(trayIconAsset(TrayStatus::connecting), QStringLiteral("assets/icons/windows_icon.ico"));
     EXPECT_EQ(trayIconAsset(TrayStatus::connected), QStringLiteral("assets/icons/windows_icon.ico"));

@@ -20,6 +20,7 @@ namespace shell {
 AppRoot::AppRoot(settings::SettingsStore& settings, settings::LanguageController& language, HomeServices home, PageFactory pages,
                  QWidget* parent)
     : QWidget(parent),
+      m_settings(settings),
       m_home(std::move(home)),
       m_texts(language.localizations()),
       m_themeMode(settings.themeMode()),
@@ -58,6 +59,7 @@ AppRoot::AppRoot(settings::SettingsStore& settings, settings::LanguageController
     m_navigator->go(QStringLiteral("/node"));
     applyTheme();
     m_languageSubscription = language.changes().subscribe([this](settings::Language value) { applyLanguage(value); });
+    m_undoneSubscription = settings.undone().subscribe([this](const QStringList&) { showStoredSettings(); });
     auto* scheme = ui::makeChild<SystemColorScheme>(this);
     connect(scheme, &SystemColorScheme::changed, this, &AppRoot::systemColorSchemeChanged);
 }
@@ -108,6 +110,13 @@ void AppRoot::applyLanguage(settings::Language language) {
     m_navigator->retranslate(m_texts);
     m_shell->retranslate(m_texts);
     m_snackBar->retranslate(m_texts);
+    emit appearanceChanged();
+}
+
+void AppRoot::showStoredSettings() {
+    m_themeMode = m_settings.themeMode();
+    applyTheme();
+    m_navigator->rebuild();
     emit appearanceChanged();
 }
 

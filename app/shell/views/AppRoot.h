@@ -77,8 +77,11 @@ protected:
 
 private:
     void applyLanguage(settings::Language language);
+    // A change the settings file did not take was undone: the views show the stored values.
+    void showStoredSettings();
     void applyTheme(std::optional<bool> systemDark = std::nullopt);
 
+    settings::SettingsStore& m_settings;
     HomeServices m_home;
     settings::AppLocalizations m_texts;
     settings::ThemeMode m_themeMode;
@@ -95,6 +98,7 @@ private:
     std::unique_ptr<ui::KeyboardFocus> m_keyboardFocus;
     std::unique_ptr<ui::KeyboardActs> m_keyboardActs;
     engine::Subscription m_languageSubscription;
+    engine::Subscription m_undoneSubscription;
 };
 
 } // namespace shell

@@ -82,6 +82,10 @@ bool Navigator::pop() {
 void Navigator::setTable(const RouteTable& table) {
     if (table == m_table) return;
     m_table = table;
+    rebuild();
+}
+
+void Navigator::rebuild() {
     for (int i = 0; i < kBranchCount; ++i) {
         Branch& branch = m_branches[static_cast<std::size_t>(i)];
         const bool current = i == m_current;

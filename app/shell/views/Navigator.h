@@ -43,6 +43,8 @@ public:
     // Rebuilds the pages from a different table; a location the new table only redirects
     // keeps no page unless it is on top.
     void setTable(const RouteTable& table);
+    // Builds every page afresh where it is, so each shows what the stores hold now.
+    void rebuild();
     const RouteTable& table() const { return m_table; }
     void retranslate(const settings::AppLocalizations& texts);
 

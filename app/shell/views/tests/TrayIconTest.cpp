@@ -54,7 +54,7 @@ TEST_F(TrayIconTest, MenuFollowsTheStatusAndTheLanguage) {
     engine::testing::drainEvents();
     EXPECT_EQ(labels(tray->menu()), (QStringList{"断开", "-", "退出"}));
     push(core::YxStatus::unknown);
-    EXPECT_EQ(labels(tray->menu()), (QStringList{"-", "退出"}));
+    EXPECT_EQ(labels(tray->menu()), (QStringList{"断开", "-", "退出"}));
 }
 
 TEST_F(TrayIconTest, ItemsRunTheirActions) {
