@@ -1,11 +1,16 @@
 #include "ProgramClicks.h"
 #include "ProgramEditors.h"
+#include "ProgramMessages.h"
 #include "ProgramWindow.h"
 
 #include "AppRoot.h"
 #include "ConnectButton.h"
 #include "Navigator.h"
 
+#include "AppError.h"
+#include "AuthUserStore.h"
+#include "ClientServices.h"
+#include "RunTask.h"
 #include "TestSupport.h"
 
 #include <QAbstractButton>
@@ -145,6 +150,41 @@ TEST_F(FocusAfterActWalk, ASettingsEntryOpenedByKeyKeepsTheFocusThere) {
     processEventsFor(200ms);
     EXPECT_EQ(program.root().navigator().location(), QStringLiteral("/setting/general"));
     EXPECT_TRUE(focusIs("QAbstractButton", QStringLiteral("settingTile_general"))) << focusName().toStdString();
+}
+
+// Signed in by the e-mail form opened by key: when the form goes, the keyboard is on the account's
+// first stop, the sign-out, not on a stop the page's order happens to give (Delete Account).
+// A dialog at 800 wide, a page over the window at 500.
+TEST_F(FocusAfterActWalk, SigningInLeavesTheFocusOnTheAccountsFirstStop) {
+  for (const int width : {800, 500}) {
+    SCOPED_TRACE(width);
+    program.resize({width, 600});
+    go(program, QStringLiteral("/setting/account"));
+    auto* email = visibleNamed<QAbstractButton>(program.root(), QStringLiteral("loginByEmail"));
+    ASSERT_NE(email, nullptr);
+    email->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(email, Qt::Key_Space);
+    ASSERT_TRUE(processEventsUntil([] {
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (top->isVisible() && top->findChild<QWidget*>(QStringLiteral("emailCodeLoginForm"))) return true;
+        return false;
+    }, 5s));
+    signIn(program);
+    closeShownEditors(program);
+    // As the window manager gives the window back its activation when the dialog goes.
+    program.root().window()->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(program.root().window()));
+    ASSERT_TRUE(processEventsUntil(
+        [&] { return visibleNamed<QAbstractButton>(program.root(), QStringLiteral("accountLogout")) != nullptr; }, 5s));
+    processEventsFor(200ms);
+    EXPECT_TRUE(focusIs("QAbstractButton", QStringLiteral("accountLogout"))) << focusName().toStdString();
+    // Signed out again for the next width; the unreachable back end's refusal changes nothing here.
+    try {
+        engine::testing::runTask(program.services().auth().logout());
+    } catch (const engine::AppError&) {
+    }
+    processEventsFor(100ms);
+  }
 }
 
 } // namespace focusafter
