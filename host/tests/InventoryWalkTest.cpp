@@ -12,6 +12,13 @@
 #include "HomeShell.h"
 #include "Navigator.h"
 #include "SettingItem.h"
+#include "SetsTab.h"
+#include "ChoiceChips.h"
+#include "NodeListController.h"
+#include "OutboundRepository.h"
+#include "ServerRecords.h"
+#include "ServerServices.h"
+#include "NodeListEvents.h"
 
 #include "RunTask.h"
 #include "TestSupport.h"
@@ -244,6 +251,33 @@ void seedRules(ProgramWindow& program) {
     processEventsFor(100ms);
 }
 
+// One record of each list the views show, so their rows and cards are walked too: a
+// subscription, a server, a user DNS server, and user domain, IP and app sets.
+void seedListedRecords(ProgramWindow& program) {
+    ClientServices& services = program.services();
+    const qint64 now = QDateTime::currentSecsSinceEpoch();
+    engine::testing::runTask(services.nodeRepository().insertSubscription(
+        db::SubscriptionsCompanion::insert(QStringLiteral("Walk subscription"), QStringLiteral("https://sub.example.com/a"), now, now)));
+    services.nodeList().add(nodes::LoadNodes{});
+    servers::SshServerSecrets secrets;
+    secrets.user = QStringLiteral("root");
+    secrets.password = QStringLiteral("walk-password");
+    secrets.port = 1;
+    engine::testing::runTask(services.serverServices().records().addServer(
+        QStringLiteral("walk"), QStringLiteral("127.0.0.1"), db::AuthMethod::password, secrets));
+    db::AppDatabaseManagers managers(services.database());
+    x::DnsServerConfig dns;
+    dns.mutable_plaindnsserver()->add_addresses("192.0.2.53");
+    engine::testing::runTask(managers.dnsServers().managerCreate(db::DnsServersCompanion::insert(QStringLiteral("Walk DNS"), dns)));
+    engine::testing::runTask(managers.atomicDomainSets().managerCreate(db::AtomicDomainSetsCompanion::insert(QStringLiteral("Walk domains"))));
+    x::common::geo::Domain domain;
+    domain.set_value("example.org");
+    engine::testing::runTask(managers.geoDomains().managerCreate(db::GeoDomainsCompanion::insert(domain, QStringLiteral("Walk domains"))));
+    engine::testing::runTask(managers.atomicIpSets().managerCreate(db::AtomicIpSetsCompanion::insert(QStringLiteral("Walk IPs"))));
+    engine::testing::runTask(managers.appSets().managerCreate(db::AppSetsCompanion::insert(QStringLiteral("Walk apps"))));
+    processEventsFor(200ms);
+}
+
 struct Place {
     Place(QString n, std::function<bool(ProgramWindow&)> o, bool e = false, QString w = {})
         : name(std::move(n)), open(std::move(o)), editor(e), within(std::move(w)) {}
@@ -301,6 +335,25 @@ QList<Place> programPlaces() {
                        return true;
                    },
                    true});
+    places.append({QStringLiteral("nodes, subscriptions"), [](ProgramWindow& p) {
+                       go(p, QStringLiteral("/node"));
+                       return click(p, QStringLiteral("segmentSubscriptions"));
+                   }});
+    // The sets tab's other kinds, each with a user set.
+    for (int kind = 1; kind < 3; ++kind)
+        places.append({QStringLiteral("routing, sets of kind %1").arg(kind), [kind](ProgramWindow& p) {
+                           openAdvancedRoutingTab(p, 1);
+                           routing::SetsTab* tab = nullptr;
+                           for (auto* found : p.root().findChildren<routing::SetsTab*>())
+                               if (found->isVisible()) tab = found;
+                           auto* chips = tab ? tab->findChild<ui::ChoiceChips*>({}, Qt::FindDirectChildrenOnly) : nullptr;
+                           const QList<QAbstractButton*> kinds =
+                               chips ? chips->findChildren<QAbstractButton*>() : QList<QAbstractButton*>();
+                           if (kinds.size() <= kind) return false;
+                           kinds[kind]->click();
+                           processEventsFor(100ms);
+                           return true;
+                       }});
     places.append({QStringLiteral("servers, keys"), [](ProgramWindow& p) {
                        go(p, QStringLiteral("/server"));
                        return click(p, QStringLiteral("chip_keys"));
@@ -324,6 +377,7 @@ protected:
         program.resize(GetParam().window);
         seedEditorRecords(program);
         seedRules(program);
+        seedListedRecords(program);
     }
 
     // The window or dialog the place shows, made the active one.
