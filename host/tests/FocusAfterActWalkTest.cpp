@@ -5,6 +5,7 @@
 
 #include "AppRoot.h"
 #include "ConnectButton.h"
+#include "FocusOrder.h"
 #include "Navigator.h"
 
 #include "AppError.h"
@@ -17,6 +18,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QMenu>
+#include <QTabBar>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -185,6 +187,59 @@ TEST_F(FocusAfterActWalk, SigningInLeavesTheFocusOnTheAccountsFirstStop) {
     }
     processEventsFor(100ms);
   }
+}
+
+// Where the focus is after a real press of each button a page shows, by Space: on the button, or on
+// the next stop of the task (inside what the press opened, on the page it turned to), never on a
+// hidden widget, a tab bar or the window's first stop. Buttons whose act leaves the program (the
+// window's own, the connect button's change, tested above) or a record (the deletes) are left out.
+TEST_F(FocusAfterActWalk, EveryButtonOfAPageLeavesTheFocusWhereTheUserIs) {
+    const QStringList places{"/", "/node", "/route", "/server", "/setting", "/log"};
+    const QStringList leftOut{"minimizeButton", "maximizeButton", "closeButton", "connectButton"};
+    QStringList faults;
+    for (const QString& place : places) {
+        go(program, place);
+        QWidget& window = *program.root().window();
+        const QList<QWidget*> before = ui::tabStopsInReadingOrder(window);
+        QWidget* firstStop = before.value(0);
+        for (qsizetype i = 0; i < before.size(); ++i) {
+            go(program, place);
+            // A dialog the last press opened and the walk closed leaves its window to be activated again.
+            if (!window.isActiveWindow()) {
+                window.activateWindow();
+                ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+            }
+            const QList<QWidget*> stops = ui::tabStopsInReadingOrder(window);
+            if (i >= stops.size()) break;
+            auto* button = qobject_cast<QAbstractButton*>(stops[i]);
+            if (!button || leftOut.contains(button->objectName()) || button->objectName().contains(QLatin1String("elete")))
+                continue;
+            button->setFocus(Qt::TabFocusReason);
+            const QString used = QStringLiteral("%1 \"%2\"").arg(QString::fromLatin1(button->metaObject()->className()),
+                                                                 button->objectName());
+            auto closer = std::make_shared<QTimer>();
+            bool menuSeen = false;
+            closer->setInterval(20);
+            QObject::connect(closer.get(), &QTimer::timeout, [&menuSeen] {
+                for (QWidget* top : QApplication::topLevelWidgets())
+                    if (auto* menu = qobject_cast<QMenu*>(top); menu && menu->isVisible()) {
+                        menuSeen = true;
+                        menu->close();
+                    }
+            });
+            closer->start();
+            QTest::keyClick(button, Qt::Key_Space);
+            processEventsFor(150ms);
+            closer->stop();
+            QWidget* focus = QApplication::focusWidget();
+            const bool hidden = !focus || !focus->isVisible();
+            const bool lost = focus && (qobject_cast<QTabBar*>(focus) || (focus == firstStop && focus != button));
+            if (!menuSeen && (hidden || lost))
+                faults << QStringLiteral("%1: %2 leaves the focus on %3").arg(place, used, focusName());
+            closeShownEditors(program);
+        }
+    }
+    EXPECT_TRUE(faults.isEmpty()) << faults.join(QStringLiteral("\n")).toStdString();
 }
 
 } // namespace focusafter
