@@ -10,9 +10,11 @@
 #include <QContextMenuEvent>
 #include <QFocusEvent>
 #include <QKeyEvent>
+#include <QLayout>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QStackedWidget>
 #include <QTabBar>
 #include <QTimer>
 
@@ -73,6 +75,27 @@ void sendKey(QWidget& widget, QEvent::Type type) {
     QApplication::sendEvent(&widget, &key);
 }
 
+// A page shown for the first time is laid out only later; its places tell the reading order now.
+QWidget* firstStopOf(QWidget& page) {
+    if (page.layout()) page.layout()->activate();
+    for (QWidget* child : page.findChildren<QWidget*>())
+        if (child->layout() && child->isVisible()) child->layout()->activate();
+    const QList<QWidget*> stops = tabStopsInReadingOrder(page);
+    return stops.isEmpty() ? nullptr : stops.front();
+}
+
+// The focus moves from a hidden widget to the first stop, in reading order, of the page shown in
+// the place of the one it went with.
+void focusShownPlaceOf(QWidget& hidden) {
+    for (QWidget* up = hidden.parentWidget(); up; up = up->parentWidget()) {
+        if (!up->isVisible()) continue;
+        if (QWidget* first = firstStopOf(*up)) {
+            first->setFocus(Qt::OtherFocusReason);
+            return;
+        }
+    }
+}
+
 } // namespace
 
 bool isTappable(const QWidget& widget) {
@@ -105,6 +128,18 @@ bool KeyboardActs::eventFilter(QObject* watched, QEvent* event) {
     case QEvent::KeyRelease:
         if (widget == QApplication::focusWidget()) return keyRelease(*widget, *static_cast<QKeyEvent*>(event));
         break;
+    case QEvent::Show:
+        // A stacked widget turns to this page while the focus is on the page going (hidden, or
+        // cleared with it): Qt hands the focus on, next.
+        if (qobject_cast<QStackedWidget*>(widget->parentWidget()) && !widget->isWindow()) {
+            QWidget* focus = widget->window()->focusWidget();
+            if (!focus || !focus->isVisible()) {
+                m_turnedTo = widget;
+                m_remembered = widget->focusWidget();
+                QTimer::singleShot(0, this, [this] { m_turnedTo = nullptr; });
+            }
+        }
+        break;
     case QEvent::FocusIn:
         focusIn(*widget, static_cast<QFocusEvent*>(event)->reason());
         break;
@@ -135,6 +170,14 @@ bool KeyboardActs::eventFilter(QObject* watched, QEvent* event) {
 
 void KeyboardActs::focusIn(QWidget& widget, Qt::FocusReason reason) {
     if (widget.isWindow() || widget.window()->windowType() == Qt::Popup) return;
+    // Qt hands the focus back to the widget a page last had, even where that widget went with a
+    // page turned meanwhile (an editor page closed after its act changed the page below).
+    if (!widget.isVisible()) {
+        QTimer::singleShot(0, this, [hidden = QPointer<QWidget>(&widget)] {
+            if (hidden && hidden == QApplication::focusWidget() && !hidden->isVisible()) focusShownPlaceOf(*hidden);
+        });
+        return;
+    }
     // The program put the focus somewhere on purpose: that stands.
     if (m_restoring && reason != Qt::TabFocusReason && reason != Qt::BacktabFocusReason &&
         reason != Qt::PopupFocusReason && reason != Qt::ActiveWindowFocusReason)
@@ -143,6 +186,15 @@ void KeyboardActs::focusIn(QWidget& widget, Qt::FocusReason reason) {
     if ((reason == Qt::PopupFocusReason || reason == Qt::ActiveWindowFocusReason) && m_focused.window == widget.window() &&
         (!m_focused.widget || !m_focused.widget->isVisible()) && &widget != m_focused.widget)
         findReplacement();
+    // Where the page turned to had no focus of its own, Qt hands it to the page's first widget
+    // in the order of making (on the account page, Delete Account): the first in reading order.
+    if (m_turnedTo && m_turnedTo->isAncestorOf(&widget) && &widget != m_remembered && reason == Qt::OtherFocusReason) {
+        QTimer::singleShot(0, this, [handed = QPointer<QWidget>(&widget), page = m_turnedTo] {
+            if (!handed || !page || handed != QApplication::focusWidget()) return;
+            if (QWidget* first = firstStopOf(*page); first && first != handed) first->setFocus(Qt::OtherFocusReason);
+        });
+        m_turnedTo = nullptr;
+    }
     if (m_restoring) return;
     m_focused = {&widget, widget.objectName(), widget.metaObject()->className(), widget.window()};
 }

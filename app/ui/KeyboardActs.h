@@ -20,7 +20,11 @@ namespace ui {
 //   on the stop Qt handed it to;
 // - when the focused widget goes with a rebuild of its form (a protocol changed, a menu's
 //   choice), the focus goes to the widget of the same name and kind that replaced it, not where Qt
-//   handed it (a tab bar, the window's first stop), unless the user or the program moved it since.
+//   handed it (a tab bar, the window's first stop), unless the user or the program moved it since;
+// - when a stacked widget turns from the page with the focus to one that had none, the focus
+//   goes to the new page's first stop in reading order (Qt takes the first in order of making);
+//   when it is handed to a widget hidden with its page (a page turned under an editor page), to
+//   the first stop of what is shown in that page's place.
 class KeyboardActs final : public QObject {
 public:
     KeyboardActs();
@@ -50,6 +54,8 @@ private:
     QPointer<QWidget> m_tapping;    // the widget whose tap key is down
     QPointer<QWidget> m_disabled;   // the focused control that disabled itself
     QPointer<QWidget> m_handedTo;   // where Qt handed its focus
+    QPointer<QWidget> m_turnedTo;   // the page a stacked widget turned to, the focus to be handed
+    QPointer<QWidget> m_remembered; // the focus that page had when it was left
     Focused m_focused;
     Focused m_lost;                 // the focused widget that went, while its replacement is awaited
     bool m_restoring = false;

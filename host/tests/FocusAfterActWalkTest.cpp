@@ -1,17 +1,24 @@
 #include "ProgramClicks.h"
 #include "ProgramEditors.h"
+#include "ProgramMessages.h"
 #include "ProgramWindow.h"
 
 #include "AppRoot.h"
 #include "ConnectButton.h"
+#include "FocusOrder.h"
 #include "Navigator.h"
 
+#include "AppError.h"
+#include "AuthUserStore.h"
+#include "ClientServices.h"
+#include "RunTask.h"
 #include "TestSupport.h"
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
 #include <QMenu>
+#include <QTabBar>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -145,6 +152,94 @@ TEST_F(FocusAfterActWalk, ASettingsEntryOpenedByKeyKeepsTheFocusThere) {
     processEventsFor(200ms);
     EXPECT_EQ(program.root().navigator().location(), QStringLiteral("/setting/general"));
     EXPECT_TRUE(focusIs("QAbstractButton", QStringLiteral("settingTile_general"))) << focusName().toStdString();
+}
+
+// Signed in by the e-mail form opened by key: when the form goes, the keyboard is on the account's
+// first stop, the sign-out, not on a stop the page's order happens to give (Delete Account).
+// A dialog at 800 wide, a page over the window at 500.
+TEST_F(FocusAfterActWalk, SigningInLeavesTheFocusOnTheAccountsFirstStop) {
+  for (const int width : {800, 500}) {
+    SCOPED_TRACE(width);
+    program.resize({width, 600});
+    go(program, QStringLiteral("/setting/account"));
+    auto* email = visibleNamed<QAbstractButton>(program.root(), QStringLiteral("loginByEmail"));
+    ASSERT_NE(email, nullptr);
+    email->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(email, Qt::Key_Space);
+    ASSERT_TRUE(processEventsUntil([] {
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (top->isVisible() && top->findChild<QWidget*>(QStringLiteral("emailCodeLoginForm"))) return true;
+        return false;
+    }, 5s));
+    signIn(program);
+    closeShownEditors(program);
+    // As the window manager gives the window back its activation when the dialog goes.
+    program.root().window()->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(program.root().window()));
+    ASSERT_TRUE(processEventsUntil(
+        [&] { return visibleNamed<QAbstractButton>(program.root(), QStringLiteral("accountLogout")) != nullptr; }, 5s));
+    processEventsFor(200ms);
+    EXPECT_TRUE(focusIs("QAbstractButton", QStringLiteral("accountLogout"))) << focusName().toStdString();
+    // Signed out again for the next width; the unreachable back end's refusal changes nothing here.
+    try {
+        engine::testing::runTask(program.services().auth().logout());
+    } catch (const engine::AppError&) {
+    }
+    processEventsFor(100ms);
+  }
+}
+
+// Where the focus is after a real press of each button a page shows, by Space: on the button, or on
+// the next stop of the task (inside what the press opened, on the page it turned to), never on a
+// hidden widget, a tab bar or the window's first stop. Buttons whose act leaves the program (the
+// window's own, the connect button's change, tested above) or a record (the deletes) are left out.
+TEST_F(FocusAfterActWalk, EveryButtonOfAPageLeavesTheFocusWhereTheUserIs) {
+    const QStringList places{"/", "/node", "/route", "/server", "/setting", "/log"};
+    const QStringList leftOut{"minimizeButton", "maximizeButton", "closeButton", "connectButton"};
+    QStringList faults;
+    for (const QString& place : places) {
+        go(program, place);
+        QWidget& window = *program.root().window();
+        const QList<QWidget*> before = ui::tabStopsInReadingOrder(window);
+        QWidget* firstStop = before.value(0);
+        for (qsizetype i = 0; i < before.size(); ++i) {
+            go(program, place);
+            // A dialog the last press opened and the walk closed leaves its window to be activated again.
+            if (!window.isActiveWindow()) {
+                window.activateWindow();
+                ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+            }
+            const QList<QWidget*> stops = ui::tabStopsInReadingOrder(window);
+            if (i >= stops.size()) break;
+            auto* button = qobject_cast<QAbstractButton*>(stops[i]);
+            if (!button || leftOut.contains(button->objectName()) || button->objectName().contains(QLatin1String("elete")))
+                continue;
+            button->setFocus(Qt::TabFocusReason);
+            const QString used = QStringLiteral("%1 \"%2\"").arg(QString::fromLatin1(button->metaObject()->className()),
+                                                                 button->objectName());
+            auto closer = std::make_shared<QTimer>();
+            bool menuSeen = false;
+            closer->setInterval(20);
+            QObject::connect(closer.get(), &QTimer::timeout, [&menuSeen] {
+                for (QWidget* top : QApplication::topLevelWidgets())
+                    if (auto* menu = qobject_cast<QMenu*>(top); menu && menu->isVisible()) {
+                        menuSeen = true;
+                        menu->close();
+                    }
+            });
+            closer->start();
+            QTest::keyClick(button, Qt::Key_Space);
+            processEventsFor(150ms);
+            closer->stop();
+            QWidget* focus = QApplication::focusWidget();
+            const bool hidden = !focus || !focus->isVisible();
+            const bool lost = focus && (qobject_cast<QTabBar*>(focus) || (focus == firstStop && focus != button));
+            if (!menuSeen && (hidden || lost))
+                faults << QStringLiteral("%1: %2 leaves the focus on %3").arg(place, used, focusName());
+            closeShownEditors(program);
+        }
+    }
+    EXPECT_TRUE(faults.isEmpty()) << faults.join(QStringLiteral("\n")).toStdString();
 }
 
 } // namespace focusafter

@@ -4,6 +4,7 @@
 
 #include "AppDatabase.h"
 #include "AppRoot.h"
+#include "ChainNodeMenu.h"
 #include "ClientServices.h"
 #include "Companions.h"
 #include "FocusOrder.h"
@@ -11,6 +12,13 @@
 #include "HomeShell.h"
 #include "Navigator.h"
 #include "SettingItem.h"
+#include "SetsTab.h"
+#include "ChoiceChips.h"
+#include "NodeListController.h"
+#include "OutboundRepository.h"
+#include "ServerRecords.h"
+#include "ServerServices.h"
+#include "NodeListEvents.h"
 
 #include "RunTask.h"
 #include "TestSupport.h"
@@ -243,6 +251,33 @@ void seedRules(ProgramWindow& program) {
     processEventsFor(100ms);
 }
 
+// One record of each list the views show, so their rows and cards are walked too: a
+// subscription, a server, a user DNS server, and user domain, IP and app sets.
+void seedListedRecords(ProgramWindow& program) {
+    ClientServices& services = program.services();
+    const qint64 now = QDateTime::currentSecsSinceEpoch();
+    engine::testing::runTask(services.nodeRepository().insertSubscription(
+        db::SubscriptionsCompanion::insert(QStringLiteral("Walk subscription"), QStringLiteral("https://sub.example.com/a"), now, now)));
+    services.nodeList().add(nodes::LoadNodes{});
+    servers::SshServerSecrets secrets;
+    secrets.user = QStringLiteral("root");
+    secrets.password = QStringLiteral("walk-password");
+    secrets.port = 1;
+    engine::testing::runTask(services.serverServices().records().addServer(
+        QStringLiteral("walk"), QStringLiteral("127.0.0.1"), db::AuthMethod::password, secrets));
+    db::AppDatabaseManagers managers(services.database());
+    x::DnsServerConfig dns;
+    dns.mutable_plaindnsserver()->add_addresses("192.0.2.53");
+    engine::testing::runTask(managers.dnsServers().managerCreate(db::DnsServersCompanion::insert(QStringLiteral("Walk DNS"), dns)));
+    engine::testing::runTask(managers.atomicDomainSets().managerCreate(db::AtomicDomainSetsCompanion::insert(QStringLiteral("Walk domains"))));
+    x::common::geo::Domain domain;
+    domain.set_value("example.org");
+    engine::testing::runTask(managers.geoDomains().managerCreate(db::GeoDomainsCompanion::insert(domain, QStringLiteral("Walk domains"))));
+    engine::testing::runTask(managers.atomicIpSets().managerCreate(db::AtomicIpSetsCompanion::insert(QStringLiteral("Walk IPs"))));
+    engine::testing::runTask(managers.appSets().managerCreate(db::AppSetsCompanion::insert(QStringLiteral("Walk apps"))));
+    processEventsFor(200ms);
+}
+
 struct Place {
     Place(QString n, std::function<bool(ProgramWindow&)> o, bool e = false, QString w = {})
         : name(std::move(n)), open(std::move(o)), editor(e), within(std::move(w)) {}
@@ -283,6 +318,42 @@ QList<Place> programPlaces() {
                            return true;
                        },
                        !opener.isPage});
+    places.append({QStringLiteral("add dialog, chain proxy tab with two hops"),
+                   [](ProgramWindow& p) {
+                       for (const EditorOpener& opener : programEditorOpeners())
+                           if (opener.name == QLatin1String("add dialog, chain proxy tab")) opener.open(p);
+                       // Two new hops, as the first insertion point's "Add New Node" puts them.
+                       for (int hop = 0; hop < 2; ++hop) {
+                           nodes::ChainNodeMenu* point = nullptr;
+                           for (QWidget* top : QApplication::topLevelWidgets())
+                               if (auto* found = top->isVisible() ? top->findChild<nodes::ChainNodeMenu*>() : nullptr)
+                                   point = found;
+                           if (!point) return false;
+                           point->menu().actions().constFirst()->trigger();
+                           processEventsFor(50ms);
+                       }
+                       return true;
+                   },
+                   true});
+    places.append({QStringLiteral("nodes, subscriptions"), [](ProgramWindow& p) {
+                       go(p, QStringLiteral("/node"));
+                       return click(p, QStringLiteral("segmentSubscriptions"));
+                   }});
+    // The sets tab's other kinds, each with a user set.
+    for (int kind = 1; kind < 3; ++kind)
+        places.append({QStringLiteral("routing, sets of kind %1").arg(kind), [kind](ProgramWindow& p) {
+                           openAdvancedRoutingTab(p, 1);
+                           routing::SetsTab* tab = nullptr;
+                           for (auto* found : p.root().findChildren<routing::SetsTab*>())
+                               if (found->isVisible()) tab = found;
+                           auto* chips = tab ? tab->findChild<ui::ChoiceChips*>({}, Qt::FindDirectChildrenOnly) : nullptr;
+                           const QList<QAbstractButton*> kinds =
+                               chips ? chips->findChildren<QAbstractButton*>() : QList<QAbstractButton*>();
+                           if (kinds.size() <= kind) return false;
+                           kinds[kind]->click();
+                           processEventsFor(100ms);
+                           return true;
+                       }});
     places.append({QStringLiteral("servers, keys"), [](ProgramWindow& p) {
                        go(p, QStringLiteral("/server"));
                        return click(p, QStringLiteral("chip_keys"));
@@ -306,6 +377,7 @@ protected:
         program.resize(GetParam().window);
         seedEditorRecords(program);
         seedRules(program);
+        seedListedRecords(program);
     }
 
     // The window or dialog the place shows, made the active one.
@@ -470,30 +542,40 @@ protected:
         }
     }
 
-    // A row of a reorderable list moves down by Alt+Down and back by Alt+Up, the focus with it.
-    void checkMoveKeys(QWidget& row, const QString& place) {
-        QWidget* list = row.parentWidget();
+    // The reorderable list a row or a drag handle moves in, if any.
+    static QWidget* reorderableList(QWidget& w) {
+        for (QWidget* up = w.parentWidget(); up; up = up->parentWidget())
+            if (up->property(ui::kReorderableProperty).toBool()) return up;
+        return nullptr;
+    }
+
+    // A row (or a handle) of a reorderable list moves down by Alt+Down and back by Alt+Up (the
+    // last row up and back down), the focus with it.
+    void checkMoveKeys(QWidget& row, QWidget& list, const QString& place) {
         const QString name = nameOf(&row);
         const int top = placeOf(&row).top();
+        const auto focusAt = [&](auto isThere) {
+            QWidget* focus = QApplication::focusWidget();
+            return focus && list.isAncestorOf(focus) && focus->objectName() == row.objectName() && isThere(placeOf(focus).top());
+        };
+        const auto moves = [&](Qt::Key key, auto isThere) {
+            QTest::keyClick(QApplication::focusWidget(), key, Qt::AltModifier);
+            return engine::testing::processEventsUntil([&] { return focusAt(isThere); }, 2s);
+        };
         row.setFocus(Qt::TabFocusReason);
         settle();
-        QTest::keyClick(&row, Qt::Key_Down, Qt::AltModifier);
-        engine::testing::processEventsUntil([&] {
-            QWidget* focus = QApplication::focusWidget();
-            return focus && focus->parentWidget() == list && placeOf(focus).top() > top;
-        }, 2s);
-        QWidget* moved = QApplication::focusWidget();
-        if (!moved || moved->parentWidget() != list || placeOf(moved).top() <= top) {
-            faults << QStringLiteral("%1: %2 does not move down on Alt+Down").arg(place, name);
-            return;
+        const auto below = [&](int at) { return at > top; };
+        const auto above = [&](int at) { return at < top; };
+        const auto back = [&](int at) { return at == top; };
+        if (moves(Qt::Key_Down, below)) {
+            if (!moves(Qt::Key_Up, back))
+                faults << QStringLiteral("%1: %2 does not move back on Alt+Up, with the focus").arg(place, name);
+        } else if (moves(Qt::Key_Up, above)) {
+            if (!moves(Qt::Key_Down, back))
+                faults << QStringLiteral("%1: %2 does not move back on Alt+Down, with the focus").arg(place, name);
+        } else {
+            faults << QStringLiteral("%1: %2 moves neither on Alt+Down nor on Alt+Up, with the focus").arg(place, name);
         }
-        QTest::keyClick(moved, Qt::Key_Up, Qt::AltModifier);
-        engine::testing::processEventsUntil([&] {
-            QWidget* focus = QApplication::focusWidget();
-            return focus && focus->parentWidget() == list && placeOf(focus).top() == top;
-        }, 2s);
-        if (!QApplication::focusWidget() || placeOf(QApplication::focusWidget()).top() != top)
-            faults << QStringLiteral("%1: %2 does not move back on Alt+Up, with the focus").arg(place, name);
     }
 
     void walk(const Place& place) {
@@ -525,10 +607,13 @@ protected:
             case Kind::button: checkButtonKeys(static_cast<QAbstractButton&>(w), place.name); break;
             case Kind::view: checkTapKeys(w, place.name); break;
             case Kind::tap:
-                checkTapKeys(w, place.name);
-                if (alive[i] && w.parentWidget()->property(ui::kReorderableProperty).toBool() && !movedOne) {
+            case Kind::handle:
+                if (actable.kind == Kind::tap) checkTapKeys(w, place.name);
+                if (QWidget* list = alive[i] ? reorderableList(w) : nullptr; list && !movedOne) {
                     movedOne = true;  // one row tells for the list
-                    checkMoveKeys(w, place.name);
+                    checkMoveKeys(w, *list, place.name);
+                } else if (actable.kind == Kind::handle && !list) {
+                    miss(place.name, &w, QStringLiteral("drags, but its list moves nothing by keys"));
                 }
                 break;
             default: break;

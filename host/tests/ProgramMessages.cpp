@@ -129,6 +129,8 @@ void openServerPageAndClick(ProgramWindow& program, const QString& button) {
     click(program, button);
 }
 
+} // namespace
+
 // Signed in with a session that the last run left, far from its expiry.
 void signIn(ProgramWindow& program) {
     ClientServices& services = program.services();
@@ -140,8 +142,6 @@ void signIn(ProgramWindow& program) {
     engine::testing::runTask(services.auth().restore());
     processEventsFor(100ms);
 }
-
-} // namespace
 
 void seedMessageRecords(ProgramWindow& program) {
     servers::SshServerSecrets secrets;

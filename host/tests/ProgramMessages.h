@@ -9,5 +9,7 @@ namespace host {
 // rows, a sign-in. The program stays signed in after it.
 QList<EditorOpener> programMessageOpeners();
 void seedMessageRecords(ProgramWindow& program);
+// Signed in with a session that the last run left, far from its expiry.
+void signIn(ProgramWindow& program);
 
 } // namespace host

@@ -16,6 +16,7 @@
 #include <QApplication>
 #include <QDrag>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMimeData>
 #include <QMouseEvent>
@@ -37,6 +38,8 @@ ChainNodeTile::ChainNodeTile(ChainHop& hop, const settings::AppLocalizations& te
     m_handle = ui::makeChild<IconView>(this, nodeViewIcon(QStringLiteral("drag"), palette().color(QPalette::PlaceholderText)), 20);
     m_handle->setObjectName(QStringLiteral("hopDragHandle"));
     m_handle->setCursor(Qt::OpenHandCursor);
+    m_handle->setFocusPolicy(Qt::StrongFocus);
+    m_handle->installEventFilter(this);
     m_handle->setToolTip(m_texts.text(QStringLiteral("拖动以调整顺序"), QStringLiteral("Drag to reorder")));
     header->addWidget(m_handle);
     auto* remove = ui::makeChild<QToolButton>(this);
@@ -124,6 +127,14 @@ void ChainNodeTile::closeForm() {
     discardWidget(*m_form);
     m_form = nullptr;
     showHeader();
+}
+
+bool ChainNodeTile::eventFilter(QObject* watched, QEvent* event) {
+    if (watched != m_handle || event->type() != QEvent::KeyPress) return QFrame::eventFilter(watched, event);
+    const auto* key = static_cast<QKeyEvent*>(event);
+    if (key->modifiers() != Qt::AltModifier || (key->key() != Qt::Key_Up && key->key() != Qt::Key_Down)) return false;
+    emit moveWanted(m_key, key->key() == Qt::Key_Up ? -1 : 1);
+    return true;
 }
 
 void ChainNodeTile::mousePressEvent(QMouseEvent* event) {

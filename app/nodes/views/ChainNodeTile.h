@@ -16,7 +16,8 @@ class OutboundFormView;
 
 // One hop on screen. Collapsed it shows the hop's name and its protocol summary; expanded, its
 // node form. Collapsing checks the form: a form that fails stays open with its messages. The
-// handle on its left drags the hop to another place in the path.
+// handle on its left drags the hop to another place in the path; focused, Alt+Up and Alt+Down
+// move it a place up or down.
 class ChainNodeTile final : public QFrame {
     Q_OBJECT
 public:
@@ -41,8 +42,11 @@ public:
 
 signals:
     void removeWanted(quint64 key);
+    // -1 a place up, +1 a place down.
+    void moveWanted(quint64 key, int step);
 
 protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
 

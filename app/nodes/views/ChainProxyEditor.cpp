@@ -7,6 +7,7 @@
 #include "OutboundFormView.h"
 
 #include "Card.h"
+#include "FocusOrder.h"
 #include "MakeChild.h"
 
 #include <QDragEnterEvent>
@@ -59,6 +60,7 @@ ChainProxyEditor::ChainProxyEditor(const std::optional<x::ChainHandlerConfig>& i
     m_path = ui::makeChild<QWidget>(this);
     m_path->setObjectName(QStringLiteral("chainPath"));
     m_path->setMaximumWidth(kMaxHopWidth);
+    m_path->setProperty(ui::kReorderableProperty, true);
     auto path = std::make_unique<QVBoxLayout>();
     path->setContentsMargins(0, 8, 0, 0);
     path->setSpacing(4);
@@ -121,6 +123,14 @@ void ChainProxyEditor::layOutHops() {
                     m_tiles.erase(it);
                 }
                 model.removeHop(key);
+                layOutHops();
+            });
+            // The tile stays, and its handle with the focus, as after a drop.
+            connect(tile, &ChainNodeTile::moveWanted, this, [this](quint64 key, int step) {
+                const qsizetype from = model.indexOf(key);
+                const qsizetype to = from + step;
+                if (from < 0 || to < 0 || to >= model.hopCount()) return;
+                model.moveHop(from, step < 0 ? to : to + 1);
                 layOutHops();
             });
         }

@@ -8,6 +8,8 @@
 #include <QListWidget>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QStackedWidget>
+#include <QHBoxLayout>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -163,6 +165,37 @@ TEST_F(KeyboardActsTest, AWidgetRemadeWithItsFormGetsTheFocusBack) {
     layout->addWidget(remade);
     engine::testing::processEventsFor(50ms);
     EXPECT_EQ(QApplication::focusWidget(), again);
+}
+
+// A page turned under a covering page: when the cover goes, Qt hands the focus back to the widget
+// the page below last had, which went with the turn; it lands on the first stop of the page shown
+// in its place, never on the hidden widget.
+TEST_F(KeyboardActsTest, TheFocusHandedToAWidgetGoneWithItsPageLandsOnTheShownPage) {
+    auto* layout = std::make_unique<QVBoxLayout>(&window).release();
+    auto* covers = makeChild<QStackedWidget>(&window);
+    layout->addWidget(covers);
+    auto* main = makeChild<QStackedWidget>(covers);
+    covers->addWidget(main);
+    auto* login = makeChild<QPushButton>(main, QStringLiteral("Sign in"));
+    main->addWidget(login);
+    auto* account = makeChild<QWidget>(main);
+    auto* row = std::make_unique<QHBoxLayout>(account).release();
+    // Made in the order a chain would get wrong: the one on the right first.
+    auto* remove = makeChild<QPushButton>(account, QStringLiteral("Delete"));
+    auto* signOut = makeChild<QPushButton>(account, QStringLiteral("Sign out"));
+    row->addWidget(signOut);
+    row->addWidget(remove);
+    main->addWidget(account);
+    auto* cover = makeChild<QPushButton>(covers, QStringLiteral("Code"));
+    covers->addWidget(cover);
+    drainEvents();
+    login->setFocus(Qt::TabFocusReason);
+    covers->setCurrentWidget(cover);
+    cover->setFocus(Qt::TabFocusReason);
+    main->setCurrentWidget(account);  // signed in under the cover
+    covers->setCurrentWidget(main);   // the cover goes
+    engine::testing::processEventsFor(50ms);
+    EXPECT_EQ(QApplication::focusWidget(), signOut);
 }
 
 } // namespace

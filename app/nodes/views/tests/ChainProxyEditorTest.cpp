@@ -26,6 +26,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMimeData>
+#include <QTest>
 #include <QPainter>
 #include <QStyleOptionMenuItem>
 #include <QTemporaryDir>
@@ -272,6 +273,30 @@ TEST_F(ChainEditorTest, DroppingTheFirstHopBelowTheSecondSwapsThemAndTheSaveFoll
     ASSERT_TRUE(save.chain) << save.message.toStdString();
     EXPECT_EQ(save.chain->handlers(0).tag(), "second");
     EXPECT_EQ(save.chain->handlers(1).tag(), "first");
+}
+
+// The handle moves its hop by Alt+Down and Alt+Up as a drag does, keeping the focus, and stops
+// at the ends of the path.
+TEST_F(ChainEditorTest, TheFocusedHandleMovesItsHopByAltAndTheArrows) {
+    auto editor = makeEditor(chainOf(QStringLiteral("path"), {"first", "second", "third"}));
+    editor->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(editor.get()));
+    ChainNodeTile* moved = &editor->tile(0);
+    auto* handle = moved->findChild<QWidget*>(QStringLiteral("hopDragHandle"));
+    ASSERT_NE(handle, nullptr);
+    handle->setFocus(Qt::TabFocusReason);
+    ASSERT_EQ(QApplication::focusWidget(), handle) << "the handle takes the focus";
+    QTest::keyClick(handle, Qt::Key_Down, Qt::AltModifier);
+    QTest::keyClick(handle, Qt::Key_Down, Qt::AltModifier);
+    QTest::keyClick(handle, Qt::Key_Down, Qt::AltModifier);
+    drainEvents();
+    EXPECT_EQ(hopNames(editor->chain()), (QStringList{"second", "third", "first"}));
+    EXPECT_EQ(&editor->tile(2), moved) << "the tile moves, it is not made again";
+    EXPECT_EQ(QApplication::focusWidget(), handle);
+    QTest::keyClick(handle, Qt::Key_Up, Qt::AltModifier);
+    drainEvents();
+    EXPECT_EQ(hopNames(editor->chain()), (QStringList{"second", "first", "third"}));
+    EXPECT_EQ(QApplication::focusWidget(), handle);
 }
 
 class ChainDialogTest : public ChainEditorTest {
