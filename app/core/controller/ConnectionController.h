@@ -69,6 +69,8 @@ private:
     QCoro::Task<> updateSelectorFilter(x::SelectorConfig selector);
     void selectorChangeFailed(const QString& operation, const QString& error);
     bool isActiveCustomMode(const CustomRouteMode& row) const;
+    // A failed start's reason explained, and shown under the lead; advice with a command stays.
+    void showStartFailure(const QString& zhLead, const QString& enLead, const QString& failure);
 
     settings::SettingsStore& m_settings;
     CoreController& m_core;
