@@ -99,6 +99,10 @@ private:
     // Selection and check marks (NodeListSelection.cpp).
     QCoro::Task<> selectNode(NodeRowPtr row, bool selected);
     QCoro::Task<> keepSingleSelection();
+    // Whether the manual selection runs on any node; a delete that takes its last one says so.
+    QCoro::Task<bool> anyNodeSelected();
+    void tellNoNodeSelected();
+    QCoro::Task<> tellIfSelectionEmptied(bool hadSelection);
     void setMultiSelectMode(bool on);
     void toggleNodeChecked(const NodeRowPtr& row);
     void checkAllNodes(bool checked);

@@ -86,6 +86,13 @@ QCoro::Task<> NodeListController::Impl::updateNode(db::OutboundHandler row) {
     updateCountryLater(QStringLiteral("UpdateNode"), {row});
 }
 
+QCoro::Task<> NodeListController::Impl::tellIfSelectionEmptied(bool hadSelection) {
+    if (!hadSelection) co_return;
+    const std::weak_ptr<int> alive = m_alive;
+    const bool anyLeft = co_await anyNodeSelected();
+    if (!alive.expired() && !anyLeft) tellNoNodeSelected();
+}
+
 QCoro::Task<> NodeListController::Impl::deleteNodes(std::vector<std::int64_t> ids) {
     const QSet<std::int64_t> gone(ids.begin(), ids.end());
     // Gone from the table at once, in one publication; a failed write reloads them.
@@ -94,8 +101,12 @@ QCoro::Task<> NodeListController::Impl::deleteNodes(std::vector<std::int64_t> id
     publish();
     const std::weak_ptr<int> alive = m_alive;
     core::CoreController& core = m_services.core;  // outlives the list
+    const bool hadSelection = co_await anyNodeSelected();
+    if (alive.expired()) co_return;
     co_await m_services.repository.deleteHandlers(std::move(ids));
     co_await core.sweepReferences();
+    if (alive.expired()) co_return;
+    co_await tellIfSelectionEmptied(hadSelection);
     if (alive.expired()) co_return;
     notifyCoreLater(QStringLiteral("DeleteNodes"));
 }
@@ -124,10 +135,14 @@ QCoro::Task<> NodeListController::Impl::deleteUnusableNodes() {
     publish();
     const std::weak_ptr<int> alive = m_alive;
     core::CoreController& core = m_services.core;
+    const bool hadSelection = co_await anyNodeSelected();
+    if (alive.expired()) co_return;
     co_await m_services.repository.deleteHandlers(std::move(unusable));
     co_await core.sweepReferences();
     if (alive.expired()) co_return;
     tell();
+    co_await tellIfSelectionEmptied(hadSelection);
+    if (alive.expired()) co_return;
     notifyCoreLater(QStringLiteral("DeleteUnusableNodes"));
 }
 
@@ -174,8 +189,12 @@ QCoro::Task<> NodeListController::Impl::deleteSubscriptionNodes(db::Subscription
     }
     const std::weak_ptr<int> alive = m_alive;
     core::CoreController& core = m_services.core;
+    const bool hadSelection = co_await anyNodeSelected();
+    if (alive.expired()) co_return;
     co_await m_services.repository.deleteSubscriptionWithHandlers(subscription.id);
     co_await core.sweepReferences();
+    if (alive.expired()) co_return;
+    co_await tellIfSelectionEmptied(hadSelection);
     if (alive.expired()) co_return;
     notifyCoreLater(QStringLiteral("DeleteSubscriptionNodes"));
     co_await reloadShown();

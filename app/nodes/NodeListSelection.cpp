@@ -54,11 +54,19 @@ QCoro::Task<> NodeListController::Impl::selectNode(NodeRowPtr row, bool selected
         co_await m_services.repository.updateHandler(id, change);
     }
     if (alive.expired()) co_return;
-    const auto after = co_await m_services.repository.getHandlers(selectedOnly);
+    const bool anyLeft = co_await anyNodeSelected();
     if (alive.expired()) co_return;
-    if (after.isEmpty()) showText(QStringLiteral("无选中节点"), QStringLiteral("No selected node"));
+    if (!anyLeft) tellNoNodeSelected();
     co_await m_services.core.notifyHandlerChange();
 }
+
+QCoro::Task<bool> NodeListController::Impl::anyNodeSelected() {
+    const db::HandlerFilter selectedOnly{.selected = true};
+    const auto selected = co_await m_services.repository.getHandlers(selectedOnly);
+    co_return !selected.isEmpty();
+}
+
+void NodeListController::Impl::tellNoNodeSelected() { showText(QStringLiteral("无选中节点"), QStringLiteral("No selected node")); }
 
 QCoro::Task<> NodeListController::Impl::keepSingleSelection() {
     const db::HandlerFilter selectedOnly{.selected = true};

@@ -38,6 +38,8 @@ struct DeleteCase {
     core::StoredKind kind;  // the question's lookup; unused for sets and modes
     // The users the question must name, each a text the question holds.
     QStringList users;
+    // Whether the delete takes the manual selection's last node, which the user is then told.
+    bool takesSelection = false;
 };
 
 // Everything that can use another stored row is in place: a custom mode whose rules send to a
@@ -70,6 +72,7 @@ protected:
             db::SubscriptionsCompanion::insert(QStringLiteral("Feed"), QStringLiteral("https://127.0.0.1/feed"), 0, 0)));
         db::OutboundHandlersCompanion fed = db::OutboundHandlersCompanion::insert(node);
         fed.subId = std::optional<std::int64_t>(m_subscription.id);
+        fed.selected = true;  // the node the manual selection runs on
         const auto seedRows = [this, fed](db::Connection& c) {
             m_fed = db::insertInto<db::OutboundHandlersTable>(c, fed);
             x::SelectorConfig selector;
@@ -149,6 +152,9 @@ TEST_P(ReferenceWalk, ADeleteAsksNamingTheUsersAndLeavesNothingNamingWhatIsGone)
     } else if (kind == "range node") {
         asked = question(c.kind, {QString::number(m_ranged)});
         remove = [&] { services->nodeList().add(nodes::DeleteNodes{{m_ranged}}); };
+    } else if (kind == "selected node") {
+        asked = question(c.kind, {QString::number(m_fed)});
+        remove = [&] { services->nodeList().add(nodes::DeleteNodes{{m_fed}}); };
     } else if (kind == "group") {
         asked = question(c.kind, {QStringLiteral("Asia")});
         remove = [&] { services->nodeList().add(nodes::DeleteNodeGroup{db::OutboundHandlerGroup{QStringLiteral("Asia")}}); };
@@ -178,10 +184,17 @@ TEST_P(ReferenceWalk, ADeleteAsksNamingTheUsersAndLeavesNothingNamingWhatIsGone)
     for (const QString& user : c.users) {
         EXPECT_TRUE(asked.contains(user)) << kind.toStdString() << ": " << asked.toStdString();
     }
+    const qsizetype shownBefore = shownTexts.size();
     if (remove) remove();
+    if (c.takesSelection) {
+        const QString warning = texts().text(QStringLiteral("无选中节点"), QStringLiteral("No selected node"));
+        EXPECT_TRUE(processEventsUntil([&] { return shownTexts.mid(shownBefore).contains(warning); }, 10s))
+            << kind.toStdString() << ": " << shownTexts.mid(shownBefore).join('|').toStdString();
+    }
     EXPECT_TRUE(processEventsUntil([&] { return dangling().isEmpty(); }, 10s)) << dangling().join('\n').toStdString();
     if (kind.endsWith("node")) {
-        EXPECT_TRUE(processEventsUntil([&] { return nodeIsGone(kind == "chain node" ? m_chained : m_ranged); }, 10s));
+        const std::int64_t gone = kind == "chain node" ? m_chained : kind == "range node" ? m_ranged : m_fed;
+        EXPECT_TRUE(processEventsUntil([&] { return nodeIsGone(gone); }, 10s));
     }
 }
 
@@ -189,8 +202,9 @@ INSTANTIATE_TEST_SUITE_P(
     EveryKind, ReferenceWalk,
     ::testing::Values(DeleteCase{"chain node", core::StoredKind::node, {"Tour"}},
                       DeleteCase{"range node", core::StoredKind::node, {"Tour"}},
+                      DeleteCase{"selected node", core::StoredKind::node, {"Trips", "to the fed node", "selection of selector \u201cProxy\u201d"}, true},
                       DeleteCase{"group", core::StoredKind::group, {"Tour"}},
-                      DeleteCase{"subscription", core::StoredKind::subscription, {"Trips", "to the fed node", "Tour"}},
+                      DeleteCase{"subscription", core::StoredKind::subscription, {"Trips", "to the fed node", "Tour", "selection of selector \u201cProxy\u201d"}, true},
                       DeleteCase{"selector", core::StoredKind::selector, {"Trips", "to the tour"}},
                       DeleteCase{"DNS server", core::StoredKind::dnsServer, {"Trips", "ask home"}},
                       DeleteCase{"set", core::StoredKind::node, {"Trips", "to the tour"}},

@@ -1,6 +1,7 @@
 #include "StoredReferences.h"
 
 #include "BuiltInDnsServers.h"
+#include "BuiltInNameTexts.h"
 #include "BuiltInNames.h"
 
 #include "AppLocalizations.h"
@@ -106,6 +107,15 @@ QList<StoredUser> storedUsersOf(db::Connection& connection, StoredKind kind, con
     }
     const QSet<QString> nodeSet(nodeKeys.begin(), nodeKeys.end());
     const QSet<QString> keySet(keys.begin(), keys.end());
+    // Deleting a node the selection runs on leaves the connection without it.
+    {
+        db::Statement selected = connection.prepare(QStringLiteral("SELECT id FROM outbound_handlers WHERE selected = 1"));
+        while (selected.step())
+            if (nodeSet.contains(QString::number(selected.columnInt(0)))) {
+                addOnce(users, {StoredUser::Kind::selection, QString::fromUtf8(names::kProxySelector)});
+                break;
+            }
+    }
     for (const db::CustomRouteMode& mode : db::selectWhere<db::CustomRouteModesTable>(connection)) {
         for (const x::RuleConfig& rule : mode.routerConfig.rules()) {
             const auto node = nodeOfTag(rule.outboundtag());
@@ -156,6 +166,11 @@ QString deleteUsedQuestion(const QList<StoredUser>& users, const settings::AppLo
         case StoredUser::Kind::range:
             lines << texts.text(QStringLiteral("• 选择器“%1”的节点范围"), QStringLiteral("• the node range of selector \u201c%1\u201d"))
                          .arg(user.owner);
+            break;
+        case StoredUser::Kind::selection:
+            lines << texts.text(QStringLiteral("• 选择器“%1”当前选中的节点"),
+                                QStringLiteral("• the current selection of selector \u201c%1\u201d"))
+                         .arg(displayNameOfBuiltIn(BuiltInName::set, user.owner, texts));
             break;
         }
     }

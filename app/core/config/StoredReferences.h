@@ -22,7 +22,8 @@ enum class StoredKind { node, group, subscription, selector, dnsServer };
 
 // One user of a stored row, as the question before its delete names it.
 struct StoredUser {
-    enum class Kind { rule, dnsRule, chain, range };
+    // selection: the node is one the manual selection of the proxy selector runs on.
+    enum class Kind { rule, dnsRule, chain, range, selection };
     Kind kind = Kind::rule;
     QString owner;  // the custom route mode or the selector
     QString name{};  // the rule's name; empty for a selector

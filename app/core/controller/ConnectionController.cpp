@@ -240,8 +240,12 @@ QCoro::Task<> ConnectionController::onConnect() {
     }
     // Every failure the user is shown is in the log too, the settings' own ones included.
     engine::logError(QStringLiteral("start error: ") + failure);
+    showStartFailure(QStringLiteral("启动失败"), QStringLiteral("Failed to start"), failure);
+}
+
+void ConnectionController::showStartFailure(const QString& zhLead, const QString& enLead, const QString& failure) {
     const auto texts = m_messages.localizations();
-    if (!texts) co_return;
+    if (!texts) return;
     settings::FailureText explained = settings::explainFailure(*texts, failure);
     // The adapter or the guard refused by the system: the same want of the right as above, with
     // the one grant that mends it, which the message lets the user copy. A guard without a cgroup
@@ -253,8 +257,7 @@ QCoro::Task<> ConnectionController::onConnect() {
         explained.message = tunRightAdvice();
         explained.command = tunRightCommand();
     }
-    const QString text =
-        settings::failureMessage(*texts, texts->text(QStringLiteral("启动失败"), QStringLiteral("Failed to start")), explained);
+    const QString text = settings::failureMessage(*texts, texts->text(zhLead, enLead), explained);
     // Advice with a command stays until dismissed, with the command to copy.
     if (!explained.command.isEmpty()) m_messages.showCommand(text, explained.command);
     else m_messages.showSnackBar(text);
@@ -292,6 +295,7 @@ QCoro::Task<> ConnectionController::onRoutingModeChanged(RouteModeChoice mode) {
 }
 
 QCoro::Task<> ConnectionController::onInboundModeChanged(settings::InboundMode mode) {
+    const settings::InboundMode previous = m_state.inboundMode;
     publish([&](ConnectionControllerState& s) { s.inboundMode = mode; });
     m_settings.setInboundMode(mode);
     QString failure;
@@ -302,7 +306,32 @@ QCoro::Task<> ConnectionController::onInboundModeChanged(settings::InboundMode m
         failure = engine::errorText(e);
     }
     engine::logError(QStringLiteral("changeInboundMode error: ") + failure);
-    m_messages.showLocalized(QStringLiteral("入站模式切换失败"), QStringLiteral("Failed to change inbound"));
+    // Explained while the failed mode is the state's: the want of the right is a TUN failure.
+    const auto explain = [this, failure](bool connected) {
+        if (connected)
+            showStartFailure(QStringLiteral("入站模式切换失败，已恢复原入站模式并保持连接"),
+                             QStringLiteral("Failed to change inbound; the previous inbound mode is back and the "
+                                            "connection is up"),
+                             failure);
+        else
+            showStartFailure(QStringLiteral("入站模式切换失败，已恢复原入站模式，连接已断开"),
+                             QStringLiteral("Failed to change inbound; the previous inbound mode is back and the "
+                                            "connection is down"),
+                             failure);
+    };
+    // The mode that failed is neither shown nor kept: the one that ran comes back, and runs again.
+    const settings::InboundMode failed = m_state.inboundMode;
+    m_settings.setInboundMode(previous);
+    // A stop that failed left the old core running on the old mode.
+    if (m_core.status() == YxStatus::disconnected) {
+        try {
+            co_await m_core.startCore();
+        } catch (const std::exception& e) {
+            engine::logError(QStringLiteral("changeInboundMode restart error: ") + engine::errorText(e));
+        }
+    }
+    explain(m_core.status() != YxStatus::disconnected);
+    if (m_state.inboundMode == failed) publish([&](ConnectionControllerState& s) { s.inboundMode = previous; });
 }
 
 QCoro::Task<> ConnectionController::onFakeDnsChanged(bool enabled) {

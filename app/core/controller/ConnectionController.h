@@ -71,6 +71,8 @@ private:
     bool isActiveCustomMode(const CustomRouteMode& row) const;
     // A change the settings file did not take was undone: the state shows the stored values.
     void followStoredSettings();
+    // A failed start's reason explained, and shown under the lead; advice with a command stays.
+    void showStartFailure(const QString& zhLead, const QString& enLead, const QString& failure);
 
     settings::SettingsStore& m_settings;
     CoreController& m_core;

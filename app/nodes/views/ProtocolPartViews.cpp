@@ -109,16 +109,18 @@ void buildHysteria2Part(const FieldRows& rows, Hysteria2Form& form) {
     const struct {
         Window window;
         const char* key;
-        const char* label;
+        const char* zh;
+        const char* en;
     } windows[] = {
-        {Window::initialStream, "initialStreamReceiveWindow", "Initial Stream Receive Window"},
-        {Window::maxStream, "maxStreamReceiveWindow", "Max Stream Receive Window"},
-        {Window::initialConnection, "initialConnectionReceiveWindow", "Initial Connection Receive Window"},
-        {Window::maxConnection, "maxConnectionReceiveWindow", "Max Connection Receive Window"},
+        {Window::initialStream, "initialStreamReceiveWindow", "初始流接收窗口", "Initial Stream Receive Window"},
+        {Window::maxStream, "maxStreamReceiveWindow", "最大流接收窗口", "Max Stream Receive Window"},
+        {Window::initialConnection, "initialConnectionReceiveWindow", "初始连接接收窗口", "Initial Connection Receive Window"},
+        {Window::maxConnection, "maxConnectionReceiveWindow", "最大连接接收窗口", "Max Connection Receive Window"},
     };
     for (const auto& field : windows) {
         const Window window = field.window;
-        rows.text(QString::fromLatin1(field.key), QString::fromLatin1(field.label), form.window(window),
+        rows.text(QString::fromLatin1(field.key), rows.texts().text(QString::fromUtf8(field.zh), QString::fromUtf8(field.en)),
+                  form.window(window),
                   [&form, window](const QString& t) { form.setWindow(window, t); }, numericField(QStringLiteral("Byte")));
     }
     rows.text(QStringLiteral("maxIdleTimeout"), QStringLiteral("Max Idle Timeout"), form.maxIdleTimeout(),
@@ -130,7 +132,7 @@ void buildHysteria2Part(const FieldRows& rows, Hysteria2Form& form) {
                    numericField(QStringLiteral("MB")));
     bandwidth.text(QStringLiteral("rx"), QStringLiteral("Rx"), form.rx(), [&form](const QString& t) { form.setRx(t); },
                    numericField(QStringLiteral("MB")));
-    rows.text(QStringLiteral("salamanderPassword"), QStringLiteral("Salamander Password"), form.salamanderPassword(),
+    rows.text(QStringLiteral("salamanderPassword"), rows.texts().text(QStringLiteral("Salamander 密码"), QStringLiteral("Salamander Password")), form.salamanderPassword(),
               [&form](const QString& t) { form.setSalamanderPassword(t); }, secretField());
     buildTlsPart(rows.part(QStringLiteral("tls")), form.tls());
     rows.toggle(QStringLiteral("disablePathMtuDiscovery"), QStringLiteral("Disable Path MTU Discovery"),

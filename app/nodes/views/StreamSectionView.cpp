@@ -65,7 +65,7 @@ void buildWebsocket(const FieldRows& rows, WebsocketTransportForm& form) {
     rows.text(QStringLiteral("earlyDataHeaderName"), QStringLiteral("Early Data Header Name"),
               form.earlyDataHeaderName(), [&form](const QString& t) { form.setEarlyDataHeaderName(t); });
     buildWebsocketHeaders(rows, form);
-    rows.toggle(QStringLiteral("acceptProxyProtocol"), QStringLiteral("Accept Proxy Protocol"),
+    rows.toggle(QStringLiteral("acceptProxyProtocol"), rows.texts().text(QStringLiteral("接受 PROXY 协议"), QStringLiteral("Accept Proxy Protocol")),
                 form.acceptsProxyProtocol(), [&form](bool on) { form.setAcceptProxyProtocol(on); });
 }
 
@@ -86,7 +86,7 @@ void buildStreamSection(const FieldRows& rows, ProtocolForm& form) {
                                     QStringLiteral("This transport is saved as stored; choose another to replace it")));
     }
     if (auto* tcp = form.tcp()) {
-        rows.part(QStringLiteral("tcp")).toggle(QStringLiteral("acceptProxyProtocol"), QStringLiteral("Accept Proxy Protocol"),
+        rows.part(QStringLiteral("tcp")).toggle(QStringLiteral("acceptProxyProtocol"), rows.texts().text(QStringLiteral("接受 PROXY 协议"), QStringLiteral("Accept Proxy Protocol")),
                                                tcp->acceptsProxyProtocol(),
                                                [tcp](bool on) { tcp->setAcceptProxyProtocol(on); });
     }

@@ -1,5 +1,7 @@
 #include "RouterRuleFormView.h"
 
+#include "BuiltInNameTexts.h"
+
 #include "CollapsibleSection.h"
 #include "FieldError.h"
 #include "ConditionSections.h"
@@ -234,7 +236,9 @@ void RouterRuleFormView::render() {
     {
         const QSignalBlocker quiet(m_selector);
         m_selector->clear();
-        m_selector->addItems(m_model.selectorOptions());
+        // The built-in selector is read in the language; the user's own as stored.
+        for (const QString& name : m_model.selectorOptions())
+            m_selector->addItem(core::displayNameOfBuiltIn(core::BuiltInName::set, name, m_texts));
         const auto& chosen = m_model.chosenSelector();
         m_selector->setCurrentIndex(chosen ? static_cast<int>(m_model.selectorOptions().indexOf(chosen->name)) : -1);
     }

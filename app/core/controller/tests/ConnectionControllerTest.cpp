@@ -254,6 +254,37 @@ INSTANTIATE_TEST_SUITE_P(
                        "network-admin right"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// A switch to TUN that cannot start goes back to the mode that ran, in the state and the store,
+// says why, and says whether the connection came back on the old mode.
+TEST_F(ConnectionControllerTest, AFailedInboundSwitchGoesBackAndSaysWhyAndWhetherItIsConnected) {
+    const QString reason = QStringLiteral("nft cgroup: the program has no cgroup of its own (it runs in the root cgroup)");
+    m_settings->setInboundMode(settings::InboundMode::systemProxy);
+    auto& connection = started();
+    for (const int failedStarts : {1, 2}) {
+        SCOPED_TRACE(failedStarts);
+        connectCore();
+        m_stack->messages.shown.clear();
+        const QJsonObject failure{{QStringLiteral("message"), reason}, {QStringLiteral("count"), failedStarts}};
+        m_stack->devcore().configure(QJsonObject{{QStringLiteral("failures"), QJsonObject{{QStringLiteral("Start"), failure}}}});
+        connection.add(InboundModeChanged{settings::InboundMode::tun});
+        ASSERT_TRUE(processEventsUntil([&] {
+            return !m_stack->messages.shown.isEmpty() &&
+                   m_stack->messages.shown.last().startsWith(QLatin1String("Failed to change inbound"));
+        })) << m_stack->messages.shown.join('|').toStdString();
+        const QString shown = m_stack->messages.shown.last();
+        EXPECT_TRUE(shown.contains(reason)) << shown.toStdString();
+        EXPECT_TRUE(shown.contains(QLatin1String("systemd-run"))) << "the guard's own advice: " << shown.toStdString();
+        const bool up = failedStarts == 1;
+        EXPECT_TRUE(shown.contains(up ? QLatin1String("connection is up") : QLatin1String("connection is down")))
+            << shown.toStdString();
+        EXPECT_EQ(connection.state().inboundMode, settings::InboundMode::systemProxy);
+        EXPECT_EQ(m_settings->inboundMode(), settings::InboundMode::systemProxy);
+        EXPECT_TRUE(processEventsUntil([&] {
+            return connection.state().status == (up ? XStatus::connected : XStatus::disconnected);
+        }));
+    }
+}
+
 TEST_F(ConnectionControllerTest, AFailedStopShowsItsTextForFourSeconds) {
     m_settings->setInboundMode(settings::InboundMode::systemProxy);
     started();
@@ -407,7 +438,9 @@ TEST_P(ChoiceFails, ShowsItsMessage) {
     m_stack->devcore().configure(QStringLiteral(R"({"failures": {"%1": {"message": "no"}}})").arg(GetParam().failingRpc));
     m_connection->add(GetParam().event());
     ASSERT_TRUE(processEventsUntil([this] { return !m_stack->messages.shown.isEmpty(); }));
-    EXPECT_EQ(m_stack->messages.shown, QStringList{QString::fromUtf8(GetParam().shown)});
+    ASSERT_EQ(m_stack->messages.shown.size(), 1);
+    EXPECT_TRUE(m_stack->messages.shown.front().startsWith(QString::fromUtf8(GetParam().shown)))
+        << m_stack->messages.shown.front().toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -416,7 +449,7 @@ INSTANTIATE_TEST_SUITE_P(
                                         "Failed to change fake dns"},
                       ChoiceFailureCase{"inbound", "Stop",
                                         [] { return ConnectionEvent(InboundModeChanged{settings::InboundMode::tun}); },
-                                        "Failed to change inbound"}),
+                                        "Failed to change inbound; the previous inbound mode is back and the connection is up"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
