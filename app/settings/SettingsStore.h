@@ -24,8 +24,9 @@ class SelectorConfig;
 namespace settings {
 
 // Typed access to the user's settings, kept in an INI file and read into memory once. Every
-// getter names its default and never throws: an absent key, a value of the wrong kind or an
-// enumeration out of range all read as the default. Setters change memory at once and the
+// getter names its default and never throws: an absent key, a value of the wrong kind or a
+// number outside the range its setting can take (an enumeration, a port, an interval) all read
+// as the default. Setters change memory at once and the
 // file shortly after (atomically); the file is also written on quit and at the end of the
 // login session. Write failures go to the reporter.
 class SettingsStore {
@@ -79,12 +80,15 @@ public:
     void setProxyShare(bool on);
     QString proxyShareListenAddress() const;
     void setProxyShareListenAddress(const QString& address);
-    int proxyShareListenPort() const;
+    int proxyShareListenPort() const;  // 1 to 65535
     void setProxyShareListenPort(int port);
     QString socksUdpAccociateAddress() const;
     void setSocksUdpAccociateAddress(const QString& address);
 
-    int updateInterval() const;  // minutes
+    // Minutes, within what the subscription settings offer.
+    static constexpr int kShortestUpdateInterval = 10;
+    static constexpr int kLongestUpdateInterval = 1440;
+    int updateInterval() const;
     void setUpdateInterval(int minutes);
     bool autoUpdate() const;
     void setAutoUpdate(bool on);
@@ -114,7 +118,7 @@ public:
     void setSmScreenShowOk(bool on);
     bool smScreenShowProtocol() const;
     void setSmScreenShowProtocol(bool on);
-    // Sorted only when both the column and the order are stored.
+    // Sorted only when both the column and the order (+1 or -1) are stored.
     std::optional<NodeTableSort> nodeTableSort() const;
     void setNodeTableSort(const std::optional<NodeTableSort>& sort);
 
@@ -144,8 +148,8 @@ public:
 
 private:
     std::optional<bool> readBool(const char* key) const;
-    std::optional<qint64> readInteger(const char* key) const;
-    std::optional<double> readDouble(const char* key) const;
+    std::optional<qint64> readInteger(const char* key, qint64 low, qint64 high) const;
+    std::optional<double> readDouble(const char* key, double low, double high) const;
     std::optional<QString> readText(const char* key) const;
     std::optional<QStringList> readTextList(const char* key) const;
     std::optional<qint64> readIndex(const char* key, qint64 count) const;
