@@ -99,7 +99,10 @@ QCoro::Task<> runApplication(host::ClientServices& services, host::DesktopApp& d
             if (connectAtStart) services.connectionController().add(core::ConnectRequested{});
         },
         showStartFailure);
-    if (code != 0) QApplication::exit(code);
+    // A start that fails may end before the loop runs, where exit() would do nothing and the
+    // process would stay, windowless, holding the single-instance socket: the exit waits for the loop.
+    if (code != 0)
+        QMetaObject::invokeMethod(QCoreApplication::instance(), [code] { QApplication::exit(code); }, Qt::QueuedConnection);
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "SettingsStore.h"
 
+#include "AppLocalizations.h"
 #include "PrivateFiles.h"
 
 #include "AppError.h"
@@ -68,6 +69,12 @@ SettingsStore::SettingsStore(const QString& directory, ErrorReporter reporter)
     // QSettings writes through a link to wherever it points: a link is refused before any write.
     engine::refuseSymbolicLink(directory);
     engine::refuseSymbolicLink(file.filePath());
+    // A file that was read but does not parse is told apart from one that cannot be read: the
+    // user has to mend it, or move it aside, rather than look at its rights.
+    if (m_settings->status() == QSettings::FormatError)
+        throw engine::AppError(QStringLiteral("The settings file ") + file.filePath() +
+                                   QStringLiteral(" is malformed: format error"),
+                               QString::fromLatin1(kMalformedCode));
     if (m_settings->status() != QSettings::NoError || (file.exists() && !file.isFile()))
         throw engine::AppError(QStringLiteral("Could not read the settings file ") + file.filePath() +
                                QStringLiteral(": ") + statusText(m_settings->status()));
@@ -414,6 +421,14 @@ void SettingsStore::setLanguage(std::optional<Language> language) {
         write("language", static_cast<int>(*language));
     else
         remove("language");
+}
+
+QString malformedSettingsText(const AppLocalizations& texts, const QString& path) {
+    return texts.text(QStringLiteral("设置文件的格式有误：%1。请修正它或将它移走，然后重新启动 Ombrix；没有该文件时，Ombrix "
+                                     "以默认设置启动。"),
+                      QStringLiteral("The settings file is malformed: %1. Correct it or move it aside, then start Ombrix "
+                                     "again; without it, Ombrix starts with its default settings."))
+        .arg(path);
 }
 
 } // namespace settings

@@ -34,9 +34,12 @@ public:
     using ErrorReporter = std::function<void(const QString& message, const QString& detail)>;
 
     static constexpr const char* kFileName = "settings.ini";
+    // The code of the AppError thrown for a file that was read but does not parse.
+    static constexpr const char* kMalformedCode = "malformed";
 
     // Opens <directory>/settings.ini, creating nothing until the first write. Throws AppError
-    // when the file exists but cannot be read. reporter defaults to engine::reportError.
+    // when the file exists but cannot be read, or does not parse (code kMalformedCode).
+    // reporter defaults to engine::reportError.
     explicit SettingsStore(const QString& directory, ErrorReporter reporter = {});
     ~SettingsStore();
     SettingsStore(const SettingsStore&) = delete;
@@ -165,5 +168,10 @@ private:
     bool m_filePrivate = false;
     bool m_persistScheduled = false;
 };
+
+class AppLocalizations;
+
+// What the user is told of a settings file that does not parse, naming it.
+QString malformedSettingsText(const AppLocalizations& texts, const QString& path);
 
 } // namespace settings
