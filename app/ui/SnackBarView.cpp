@@ -3,6 +3,7 @@
 #include "Card.h"
 #include "MakeChild.h"
 
+#include <QApplication>
 #include <QClipboard>
 #include <QCoreApplication>
 #include <QGuiApplication>
@@ -10,6 +11,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QWindow>
 
 #include <memory>
 
@@ -52,7 +54,7 @@ void keepSnackBarClearOf(QWidget& bar) {
     std::make_unique<BarWatch>(bar).release();  // owned by the bar
 }
 
-SnackBarView::SnackBarView(QWidget* parent) : QFrame(parent) {
+SnackBarView::SnackBarView(QWidget* parent) : QFrame(parent), m_home(parent) {
     setObjectName(QStringLiteral("snackBar"));
     auto row = std::make_unique<QHBoxLayout>();
     row->setContentsMargins(16, 12, 16, 12);
@@ -88,6 +90,8 @@ SnackBarView::SnackBarView(QWidget* parent) : QFrame(parent) {
     retranslate(settings::AppLocalizations(settings::Language::en));
     setLayout(row.release());
     parent->installEventFilter(this);
+    // A dialog that opens over a shown message takes the focus: the message goes over it.
+    connect(qApp, &QGuiApplication::focusWindowChanged, this, [this] { moveToCurrentHost(); });
     hide();
 }
 
@@ -136,6 +140,30 @@ void SnackBarView::showMessage(const std::optional<settings::SnackBarMessage>& m
     applyCopyLabel();
     m_copy->setVisible(m_copyText.has_value());
     m_dismiss->setVisible(message->staysUntilDismissed);
+    if (parentWidget() != currentHost()) moveToCurrentHost();
+    place();
+    show();
+    raise();
+}
+
+QWidget* SnackBarView::currentHost() const {
+    QWidget* modal = QApplication::activeModalWidget();
+    if (!modal || modal == m_home->window() || !modal->isVisible() || !modal->parentWidget() ||
+        modal->parentWidget()->window() != m_home->window())
+        return m_home;
+    return modal;
+}
+
+void SnackBarView::moveToCurrentHost() {
+    if (QCoreApplication::closingDown()) return;
+    QWidget* host = currentHost();
+    if (host == parentWidget()) return;
+    const bool shown = !m_text->text().isEmpty();
+    if (parentWidget() != m_home) parentWidget()->removeEventFilter(this);
+    setParent(host);  // hides the view
+    // The home keeps its filter from the start; a dialog is watched for its size and its end.
+    if (host != m_home) host->installEventFilter(this);
+    if (!shown) return;
     place();
     show();
     raise();
@@ -145,6 +173,20 @@ QString SnackBarView::text() const { return m_text->text(); }
 
 bool SnackBarView::eventFilter(QObject* watched, QEvent* event) {
     if (watched == parent() && event->type() == QEvent::Resize) place();
+    // A dialog hides before it goes, also when it is deleted while shown: the view, owned by the
+    // home, is back there before the dialog's children are deleted, then follows the user once
+    // the dialog has left the modal ones.
+    if (watched == parent() && watched != m_home && event->type() == QEvent::Hide) {
+        watched->removeEventFilter(this);
+        const bool shown = isVisible();
+        setParent(m_home);
+        if (shown) {
+            place();
+            show();
+            raise();
+        }
+        QMetaObject::invokeMethod(this, [this] { moveToCurrentHost(); }, Qt::QueuedConnection);
+    }
     return QFrame::eventFilter(watched, event);
 }
 

@@ -15,7 +15,9 @@ class QPushButton;
 namespace ui {
 
 // The shown short message, over the bottom edge of its parent and above every shown bar that
-// keeps clear of it (keepSnackBarClearOf); hidden while there is none. Its text is always plain,
+// keeps clear of it (keepSnackBarClearOf); hidden while there is none. While a modal dialog over
+// the parent's window is open, the message shows over the dialog's bottom edge instead, where
+// the user is, and comes back when the dialog closes. Its text is always plain,
 // since messages carry outside texts (errors, names), and can be selected and copied. A message
 // that stays until dismissed has a close button; one with a command or an address a button
 // that copies it.
@@ -42,6 +44,11 @@ protected:
 
 private:
     void dismiss();
+    // The widget the message belongs over now: the topmost modal dialog of the home's window, or
+    // the home.
+    QWidget* currentHost() const;
+    // Moves a shown message to where the user is.
+    void moveToCurrentHost();
     void applyCopyLabel();
 
     QLabel* m_text;
@@ -52,6 +59,7 @@ private:
     std::optional<settings::SnackBarCopy> m_copyText;
     settings::AppLocalizations m_texts{settings::Language::en};
     settings::SnackBarQueue* m_queue = nullptr;
+    QWidget* m_home;  // the parent given at construction, which owns the view
     engine::Subscription m_subscription;
 };
 
