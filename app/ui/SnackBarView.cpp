@@ -54,7 +54,8 @@ void keepSnackBarClearOf(QWidget& bar) {
     std::make_unique<BarWatch>(bar).release();  // owned by the bar
 }
 
-SnackBarView::SnackBarView(QWidget* parent) : QFrame(parent), m_home(parent) {
+SnackBarView::SnackBarView(QWidget* parent)
+    : QFrame(parent), m_home(parent), m_homeAlive(makeChild<QObject>(parent)) {
     setObjectName(QStringLiteral("snackBar"));
     auto row = std::make_unique<QHBoxLayout>();
     row->setContentsMargins(16, 12, 16, 12);
@@ -140,7 +141,7 @@ void SnackBarView::showMessage(const std::optional<settings::SnackBarMessage>& m
     applyCopyLabel();
     m_copy->setVisible(m_copyText.has_value());
     m_dismiss->setVisible(message->staysUntilDismissed);
-    if (parentWidget() != currentHost()) moveToCurrentHost();
+    moveToCurrentHost();
     place();
     show();
     raise();
@@ -155,7 +156,7 @@ QWidget* SnackBarView::currentHost() const {
 }
 
 void SnackBarView::moveToCurrentHost() {
-    if (QCoreApplication::closingDown()) return;
+    if (QCoreApplication::closingDown() || !m_homeAlive) return;
     QWidget* host = currentHost();
     if (host == parentWidget()) return;
     const bool shown = !m_text->text().isEmpty();
@@ -178,6 +179,7 @@ bool SnackBarView::eventFilter(QObject* watched, QEvent* event) {
     // the dialog has left the modal ones.
     if (watched == parent() && watched != m_home && event->type() == QEvent::Hide) {
         watched->removeEventFilter(this);
+        if (!m_homeAlive) return QFrame::eventFilter(watched, event);  // going down with the dialog
         const bool shown = isVisible();
         setParent(m_home);
         if (shown) {

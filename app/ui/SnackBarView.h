@@ -6,6 +6,7 @@
 #include "Subscription.h"
 
 #include <QFrame>
+#include <QPointer>
 
 #include <optional>
 
@@ -60,6 +61,9 @@ private:
     settings::AppLocalizations m_texts{settings::Language::en};
     settings::SnackBarQueue* m_queue = nullptr;
     QWidget* m_home;  // the parent given at construction, which owns the view
+    // A child of the home, gone once the home deletes its children: while the view sits in a
+    // dialog that goes down with the home, the home is not to be touched.
+    QPointer<QObject> m_homeAlive;
     engine::Subscription m_subscription;
 };
 
