@@ -13,6 +13,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <csignal>
@@ -169,10 +170,15 @@ TEST_F(ProgramTest, ItsLogLinesStayOffTheConsole) {
     ASSERT_TRUE(engine::testing::processEventsUntil([&] { return QFileInfo::exists(instanceSocket()); }));
 
     const QString link = QStringLiteral("ombrix://install-config?url=") + QString(shell::kMaxLinkLength, QLatin1Char('a'));
+    // A refused hand-over is also said in a box, for whoever clicked the link in a browser.
+    environment.insert("OMBRIX_TEST_KNOB_PRINT_START_FAILURE", "1");
+    environment.insert("LANGUAGE", "en_US");
     start(second, {link}, QProcess::SeparateChannels);
     ASSERT_TRUE(second.waitForFinished(60000));
     EXPECT_EQ(second.exitCode(), 1);
-    EXPECT_EQ(second.readAllStandardOutput().toStdString(), "");
+    const std::string box = second.readAllStandardOutput().toStdString();
+    EXPECT_THAT(box, ::testing::StartsWith("start failure box: "));
+    EXPECT_THAT(box, ::testing::HasSubstr("Ombrix is running, but the link is too long to hand over to it"));
     EXPECT_EQ(second.readAllStandardError().toStdString(),
               "Another Ombrix is running but the link is too long to hand over.\n");
 }
