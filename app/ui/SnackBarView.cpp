@@ -3,6 +3,7 @@
 #include "Card.h"
 #include "MakeChild.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QClipboard>
 #include <QCoreApplication>
@@ -11,7 +12,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
-#include <QWindow>
 
 #include <memory>
 
@@ -91,8 +91,6 @@ SnackBarView::SnackBarView(QWidget* parent)
     retranslate(settings::AppLocalizations(settings::Language::en));
     setLayout(row.release());
     parent->installEventFilter(this);
-    // A dialog that opens over a shown message takes the focus: the message goes over it.
-    connect(qApp, &QGuiApplication::focusWindowChanged, this, [this] { moveToCurrentHost(); });
     hide();
 }
 
@@ -198,8 +196,13 @@ void SnackBarView::place() {
     const int left = (host->width() - width) / 2;
     // Above the shown bars of the lower half that lie under it.
     int bottom = host->height();
+    // Over a dialog, its own buttons (Save, Cancel) stay clear too: the message is there to be
+    // read while the user goes on in the dialog.
+    const bool overDialog = host != m_home;
     for (QWidget* bar : host->findChildren<QWidget*>()) {
-        if (!bar->property(kKeepsClear).toBool() || !bar->isVisible()) continue;
+        const bool keepsClear = bar->property(kKeepsClear).toBool() ||
+                                (overDialog && qobject_cast<QAbstractButton*>(bar) && !isAncestorOf(bar));
+        if (!keepsClear || !bar->isVisible()) continue;
         const QRect placed(bar->mapTo(host, QPoint(0, 0)), bar->size());
         if (placed.top() > host->height() / 2 && placed.left() < left + width && placed.right() >= left)
             bottom = qMin(bottom, placed.top());

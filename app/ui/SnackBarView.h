@@ -16,9 +16,9 @@ class QPushButton;
 namespace ui {
 
 // The shown short message, over the bottom edge of its parent and above every shown bar that
-// keeps clear of it (keepSnackBarClearOf); hidden while there is none. While a modal dialog over
-// the parent's window is open, the message shows over the dialog's bottom edge instead, where
-// the user is, and comes back when the dialog closes. Its text is always plain,
+// keeps clear of it (keepSnackBarClearOf); hidden while there is none. A message shown while a modal
+// dialog over the parent's window is open shows over the dialog's bottom edge instead, above its
+// buttons, where the user is, and comes back when the dialog closes. Its text is always plain,
 // since messages carry outside texts (errors, names), and can be selected and copied. A message
 // that stays until dismissed has a close button; one with a command or an address a button
 // that copies it.

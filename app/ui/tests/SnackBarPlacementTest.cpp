@@ -85,6 +85,11 @@ TEST(SnackBarOverDialog, AMessageShowsOverTheOpenDialogAndComesBackAfter) {
     for (const bool deleted : {false, true}) {
         SCOPED_TRACE(deleted ? "the dialog is deleted while shown" : "the dialog is closed");
         QPointer<QDialog> dialog = makeChild<QDialog>(&window);
+        auto* column = makeChild<QVBoxLayout>(dialog.data());
+        column->addStretch(1);
+        auto* save = makeChild<QPushButton>(dialog.data());
+        save->setText(QStringLiteral("Save"));
+        column->addWidget(save);
         frameDialog(*dialog, window, QStringLiteral("Add Server"), texts);
         dialog->resize(420, 360);
         dialog->open();
@@ -95,6 +100,7 @@ TEST(SnackBarOverDialog, AMessageShowsOverTheOpenDialogAndComesBackAfter) {
         EXPECT_TRUE(view->isVisible());
         EXPECT_TRUE(dialog->rect().contains(view->geometry())) << "inside the dialog";
         EXPECT_TRUE(isOnTop(*dialog)) << "above the dialog's own widgets";
+        EXPECT_FALSE(view->geometry().intersects(save->geometry())) << "clear of the dialog's buttons";
 
         if (deleted) delete dialog.data();
         else dialog->reject();
@@ -106,18 +112,6 @@ TEST(SnackBarOverDialog, AMessageShowsOverTheOpenDialogAndComesBackAfter) {
         view->showMessage(std::nullopt);
         if (dialog) delete dialog.data();
     }
-
-    // A message that shows already goes over a dialog opened after it.
-    view->showMessage(message);
-    auto* later = makeChild<QDialog>(&window);
-    frameDialog(*later, window, QStringLiteral("Add Server"), texts);
-    later->resize(420, 360);
-    later->open();
-    later->activateWindow();
-    drainEvents();
-    EXPECT_EQ(view->window(), later);
-    EXPECT_TRUE(view->isVisible());
-    delete later;
 }
 
 // A language switch takes away what shows and waits, worded in the language before; what comes
