@@ -59,7 +59,7 @@ void requireLoopbackHost(const std::string& url) {
     char* host = nullptr;
     if (!parsed || curl_url_set(parsed.get(), CURLUPART_URL, url.c_str(), 0) != CURLUE_OK ||
         curl_url_get(parsed.get(), CURLUPART_HOST, &host, 0) != CURLUE_OK)
-        throw std::runtime_error("invalid URL " + url);
+        throw std::runtime_error("invalid URL");  // the address may hold a token
     std::unique_ptr<char, TextCleanup> owned(host);
     std::string name = host;
     if (name.size() > 2 && name.front() == '[' && name.back() == ']') name = name.substr(1, name.size() - 2);
@@ -75,7 +75,7 @@ void requireHttpScheme(const std::string& url) {
     char* scheme = nullptr;
     if (!parsed || curl_url_set(parsed.get(), CURLUPART_URL, url.c_str(), 0) != CURLUE_OK ||
         curl_url_get(parsed.get(), CURLUPART_SCHEME, &scheme, 0) != CURLUE_OK)
-        throw std::runtime_error("invalid URL " + url);
+        throw std::runtime_error("invalid URL");  // the address may hold a token
     std::unique_ptr<char, TextCleanup> owned(scheme);
     const std::string name = scheme;
     if (name != "http" && name != "https")
@@ -154,7 +154,7 @@ std::string HttpFetch::get(const std::string& url, const Options& options) {
         if (status >= 300) throw std::runtime_error("HTTP " + std::to_string(status));
         return std::move(body.text);
     }
-    throw std::runtime_error("too many redirects: " + url);
+    throw std::runtime_error("too many redirects");  // the address may hold a token
 }
 
 } // namespace devcore

@@ -12,7 +12,8 @@
 namespace devcore {
 namespace {
 
-// Tried in the request's order until one answers; the reason names every route that failed.
+// Tried in the request's order until one answers; the reason names every route that failed,
+// and a route's name only when there were several to tell apart.
 std::string fetchBody(const std::string& link, const std::vector<FetchRoute>& routes,
                       std::chrono::milliseconds timeout) {
     if (routes.empty()) throw std::runtime_error("no handler of the request is direct or a SOCKS5 node");
@@ -25,7 +26,7 @@ std::string fetchBody(const std::string& link, const std::vector<FetchRoute>& ro
                                          .reach = HttpFetch::Reach::anyAddress});
         } catch (const std::runtime_error& error) {
             if (!reasons.empty()) reasons += "; ";
-            reasons += route.name + ": " + error.what();
+            reasons += routes.size() > 1 ? route.name + ": " + error.what() : std::string(error.what());
         }
     }
     throw std::runtime_error(reasons);

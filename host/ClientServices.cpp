@@ -63,6 +63,7 @@
 #include "DamagedDatabase.h"
 #include "RootSubscriptionResults.h"
 #include "RunConfigBuilder.h"
+#include "AppLocalizations.h"
 #include "SettingsStore.h"
 #include "SnackBarMessageHost.h"
 #include "SnackBarQueue.h"
@@ -229,11 +230,21 @@ engine::Clock& ClientServices::clock() { return *m_clock; }
 QCoro::Task<> ClientServices::initSettingsStore() {
     // A change that cannot be written holds only until the program ends: the user is told, in
     // the window, and the log keeps it.
-    m_settings = std::make_unique<settings::SettingsStore>(m_supportDirectory, [this](const QString& what, const QString& why) {
+    const auto reporter = [this](const QString& what, const QString& why) {
         engine::reportError(what, why);
         engine::logError(what + QStringLiteral(": ") + why);
         if (m_messages) m_messages->showFailure(QStringLiteral("设置未能保存"), QStringLiteral("The setting was not saved"), why);
-    });
+    };
+    try {
+        m_settings = std::make_unique<settings::SettingsStore>(m_supportDirectory, reporter);
+    } catch (const engine::AppError& e) {
+        // The file stays as it was found, for the user to mend: the start ends naming it.
+        if (e.codeName() != QLatin1String(settings::SettingsStore::kMalformedCode)) throw;
+        const QString file = QDir(m_supportDirectory).filePath(QString::fromLatin1(settings::SettingsStore::kFileName));
+        throw shell::ExplainedStartError(
+            e.text(), {settings::malformedSettingsText(settings::AppLocalizations(settings::Language::zh), file),
+                       settings::malformedSettingsText(settings::AppLocalizations(settings::Language::en), file)});
+    }
     m_language = std::make_unique<settings::LanguageController>(*m_settings, m_systemLanguages);
     m_messages = std::make_unique<core::SnackBarMessageHost>(*m_snackBars, *m_language);
     m_signInNotices->setLanguage(m_language.get());

@@ -99,7 +99,10 @@ QCoro::Task<> runApplication(host::ClientServices& services, host::DesktopApp& d
             if (connectAtStart) services.connectionController().add(core::ConnectRequested{});
         },
         showStartFailure);
-    if (code != 0) QApplication::exit(code);
+    // A start that fails may end before the loop runs, where exit() would do nothing and the
+    // process would stay, windowless, holding the single-instance socket: the exit waits for the loop.
+    if (code != 0)
+        QMetaObject::invokeMethod(QCoreApplication::instance(), [code] { QApplication::exit(code); }, Qt::QueuedConnection);
 }
 
 } // namespace
@@ -148,12 +151,13 @@ int main(int argc, char** argv) {
         switch (start) {
         case shell::InstanceStart::handedOver: return 0;
         case shell::InstanceStart::nothingToQuit: return 0;
+        // Said in a box as well: whoever clicked the link in a browser has no terminal.
         case shell::InstanceStart::handOverFailed:
-            std::fputs("Another Ombrix is running but did not answer.\n", stderr);
-            return 1;
+            return endStart(QStringLiteral("Another Ombrix is running but did not answer."),
+                            shell::runningInstanceSilentAdvice());
         case shell::InstanceStart::linkTooLong:
-            std::fputs("Another Ombrix is running but the link is too long to hand over.\n", stderr);
-            return 1;
+            return endStart(QStringLiteral("Another Ombrix is running but the link is too long to hand over."),
+                            shell::linkTooLongAdvice());
         case shell::InstanceStart::runAsFirst: break;
         }
     } catch (const std::exception& error) {

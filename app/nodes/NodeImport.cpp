@@ -25,15 +25,45 @@ std::optional<QString> promptAnswerOf(std::optional<QString> answer) {
     return answer;
 }
 
-QCoro::Task<QString> freeSubscriptionName(db::OutboundRepository& repository) {
+// taken: the names given in this import, which the store may not hold yet.
+QCoro::Task<QString> freeSubscriptionName(db::OutboundRepository& repository, QStringList taken = {}) {
     for (int n = 1;; ++n) {
         const QString name = QStringLiteral("Sub %1").arg(n);
+        if (taken.contains(name)) continue;
         const QList<db::Subscription> found = co_await repository.findSubscriptionsByName(name);
         if (found.isEmpty()) co_return name;
     }
 }
 
+// Several lines: each link is added under a name of its own, and the result says how many were
+// added and how many lines were skipped for being no subscription address.
+QCoro::Task<> importSubscriptions(const QStringList& lines, ImportServices services) {
+    QStringList links;
+    for (const QString& line : lines)
+        if (const auto link = cleanSubscriptionLink(line)) links << *link;
+    const auto texts = services.feedback.localizations();
+    if (links.isEmpty()) {
+        if (texts) services.feedback.showMessage(invalidSubscriptionAddressText(*texts), kImportMessageDuration);
+        co_return;
+    }
+    QStringList names;
+    for (const QString& link : links) {
+        names << co_await freeSubscriptionName(services.repository, names);
+        services.subscriptions.addSubscription(names.last(), link);
+    }
+    if (texts)
+        services.feedback.showMessage(subscriptionsAddedText(*texts, links.size(), lines.size() - links.size()),
+                                      kImportMessageDuration);
+}
+
 QCoro::Task<> importSubscription(const QString& text, ImportServices services) {
+    QStringList lines;
+    for (const QString& line : text.split(QLatin1Char('\n')))
+        if (!line.trimmed().isEmpty()) lines << line;
+    if (lines.size() > 1) {
+        co_await importSubscriptions(lines, services);
+        co_return;
+    }
     const std::optional<QString> link = cleanSubscriptionLink(text);
     if (!link) {
         if (const auto texts = services.feedback.localizations())
@@ -118,6 +148,17 @@ QCoro::Task<> importNodesFromText(QString text, ImportServices services) {
                                                            : QString(),
                                  explained),
         kImportFailureDuration);
+}
+
+QString subscriptionsAddedText(const settings::AppLocalizations& texts, qsizetype added, qsizetype skipped) {
+    const QString done = texts.text(QStringLiteral("已添加 %1 个订阅"),
+                                    added == 1 ? QStringLiteral("Added %1 subscription") : QStringLiteral("Added %1 subscriptions"))
+                             .arg(added);
+    if (skipped == 0) return done;
+    return done + texts.text(QStringLiteral("；%1 行不是订阅地址，已跳过"),
+                             skipped == 1 ? QStringLiteral("; %1 line is no subscription address and was skipped")
+                                          : QStringLiteral("; %1 lines are no subscription addresses and were skipped"))
+                      .arg(skipped);
 }
 
 QString clipboardEmptyText(const settings::AppLocalizations& texts) {

@@ -60,13 +60,16 @@ inline constexpr std::chrono::milliseconds kImportFailureDuration{10000};
 inline constexpr qsizetype kMaxImportTextBytes = 16 * 1024 * 1024;
 
 // Takes a subscription link (text beginning with "http") or share links from the clipboard.
-// A link is stored under the remark the user gives, else "Sub <n>"; share links go whole to the
+// A link is stored under the remark the user gives, else "Sub <n>"; several lines of links each
+// under a "Sub <n>" of its own, with a word on how many were added and skipped; share links go whole to the
 // core's decoder and their nodes into the group the user names, else "default". The result is
 // shown once the nodes are stored. Every failure is shown; none leaves this task.
 QCoro::Task<> importNodesFromText(QString text, ImportServices services);
 
 // The texts the import shows, for its callers and tests.
 QString clipboardEmptyText(const settings::AppLocalizations& texts);
+// skipped: the lines that were no subscription address.
+QString subscriptionsAddedText(const settings::AppLocalizations& texts, qsizetype added, qsizetype skipped);
 QString qrDecodeFailedText(const settings::AppLocalizations& texts);
 // A picture that holds no QR code.
 QString noQrCodeText(const settings::AppLocalizations& texts);

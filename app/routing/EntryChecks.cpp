@@ -29,6 +29,17 @@ std::optional<QString> hiddenCharacterError(const QString& value, bool spacesAll
     return std::nullopt;
 }
 
+// No domain name is longer than 253 characters or has a label over 63, so no domain, keyword or
+// root would ever match such an entry.
+bool withinDomainLimits(const QString& value) {
+    constexpr qsizetype kLongestName = 253;
+    constexpr qsizetype kLongestLabel = 63;
+    if (value.size() > kLongestName) return false;
+    for (const QStringView label : QStringView(value).split(u'.'))
+        if (label.size() > kLongestLabel) return false;
+    return true;
+}
+
 } // namespace
 
 DomainEntryCheck checkDomainEntry(x::common::geo::Domain::Type type, const QString& text,
@@ -39,6 +50,10 @@ DomainEntryCheck checkDomainEntry(x::common::geo::Domain::Type type, const QStri
     if ((check.error = hiddenCharacterError(value, false, texts))) return check;
     if (type == x::common::geo::Domain::Regex && !compilesInRe2(value)) {
         check.error = messages::invalidRegex(texts);
+        return check;
+    }
+    if (type != x::common::geo::Domain::Regex && !withinDomainLimits(value)) {
+        check.error = messages::domainTooLong(texts);
         return check;
     }
     x::common::geo::Domain& domain = check.domain.emplace();

@@ -24,7 +24,8 @@ struct DomainEntryCheck {
 // space or a control character inside is refused: no domain holds one, and a pasted list
 // must not become one entry. A Regex
 // must compile in RE2, the linear-time engine, else "Invalid regular expression": the running
-// core would refuse it, and that failure stops the core.
+// core would refuse it, and that failure stops the core. Any other entry longer than a domain
+// name can be (253 characters, or a label over 63) is refused with "Domain too long".
 DomainEntryCheck checkDomainEntry(x::common::geo::Domain::Type type, const QString& text,
                                   const settings::AppLocalizations& texts);
 

@@ -14,6 +14,10 @@ QString invalidRegex(const settings::AppLocalizations& l) {
     return l.text(QStringLiteral("无效的正则表达式"), QStringLiteral("Invalid regular expression"));
 }
 
+QString domainTooLong(const settings::AppLocalizations& l) {
+    return l.text(QStringLiteral("域名过长"), QStringLiteral("Domain too long"));
+}
+
 QString spaceInEntry(const settings::AppLocalizations& l) {
     return l.text(QStringLiteral("条目中不能有空格"), QStringLiteral("An entry cannot contain spaces"));
 }

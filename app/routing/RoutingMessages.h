@@ -12,6 +12,7 @@ namespace routing::messages {
 QString invalidIp(const settings::AppLocalizations& l);
 QString invalidCidr(const settings::AppLocalizations& l);
 QString invalidRegex(const settings::AppLocalizations& l);
+QString domainTooLong(const settings::AppLocalizations& l);
 QString spaceInEntry(const settings::AppLocalizations& l);
 QString controlInEntry(const settings::AppLocalizations& l);
 QString invalidUrl(const settings::AppLocalizations& l);

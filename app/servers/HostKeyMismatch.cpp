@@ -42,6 +42,10 @@ bool isServerReachedFailure(const QString& coreText) {
            bare.contains(QLatin1String("SFTP"));
 }
 
+bool isLoginRefusedFailure(const QString& coreText) {
+    return settings::bareReason(coreText).startsWith(QLatin1String("authentication failed"));
+}
+
 QString serverErrorText(const QString& coreText, const settings::AppLocalizations& texts) {
     return settings::failureMessage(texts, QString(), serverFailure(coreText, texts));
 }

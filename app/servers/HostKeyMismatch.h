@@ -37,6 +37,9 @@ settings::FailureText serverFailure(const QString& coreText, const settings::App
 // True for a failure the server gave after the login (its status reading or its SFTP), where
 // "failed to connect" would be wrong.
 bool isServerReachedFailure(const QString& coreText);
+// True for the core's report that the server refused the login (a wrong user name, password or
+// key), which is no failed connection either.
+bool isLoginRefusedFailure(const QString& coreText);
 // The same as one text, the detail on a line of its own.
 QString serverErrorText(const QString& coreText, const settings::AppLocalizations& texts);
 // A snack bar's text for a failed server call: the lead, the meaning and the core's text below.

@@ -1,5 +1,6 @@
 #include "SettingsStore.h"
 
+#include "AppLocalizations.h"
 #include "PrivateFiles.h"
 
 #include "AppError.h"
@@ -20,6 +21,9 @@
 
 namespace settings {
 namespace {
+
+// The last millisecond of the year 9999: later times have no date to show.
+constexpr qint64 kLatestTime = 253402300799999;
 
 // Long enough to gather a burst of changes (a window drag) into one write.
 constexpr int kPersistDelayMs = 300;
@@ -46,11 +50,6 @@ QString statusText(QSettings::Status status) {
     return QStringLiteral("unknown error");
 }
 
-std::optional<double> within(std::optional<double> d, double low, double high) {
-    if (d && *d >= low && *d <= high) return d;
-    return std::nullopt;
-}
-
 template <typename E>
 E enumAt(std::optional<qint64> index, E fallback) {
     return index ? static_cast<E>(*index) : fallback;
@@ -67,6 +66,12 @@ SettingsStore::SettingsStore(const QString& directory, ErrorReporter reporter)
     // QSettings writes through a link to wherever it points: a link is refused before any write.
     engine::refuseSymbolicLink(directory);
     engine::refuseSymbolicLink(file.filePath());
+    // A file that was read but does not parse is told apart from one that cannot be read: the
+    // user has to mend it, or move it aside, rather than look at its rights.
+    if (m_settings->status() == QSettings::FormatError)
+        throw engine::AppError(QStringLiteral("The settings file ") + file.filePath() +
+                                   QStringLiteral(" is malformed: format error"),
+                               QString::fromLatin1(kMalformedCode));
     if (m_settings->status() != QSettings::NoError || (file.exists() && !file.isFile()))
         throw engine::AppError(QStringLiteral("Could not read the settings file ") + file.filePath() +
                                QStringLiteral(": ") + statusText(m_settings->status()));
@@ -179,25 +184,30 @@ std::optional<bool> SettingsStore::readBool(const char* key) const {
     return std::nullopt;
 }
 
-std::optional<qint64> SettingsStore::readInteger(const char* key) const {
+// A number outside the range its setting can take reads as absent: the file may have been edited
+// by hand, and such a value would fail, or overflow, wherever it is used.
+std::optional<qint64> SettingsStore::readInteger(const char* key, qint64 low, qint64 high) const {
     const QVariant v = m_settings->value(QLatin1String(key));
+    std::optional<qint64> n;
     switch (v.typeId()) {
     case QMetaType::Int:
     case QMetaType::UInt:
     case QMetaType::LongLong:
-        return v.toLongLong();
+        n = v.toLongLong();
+        break;
     case QMetaType::QString: {
         bool ok = false;
-        const qint64 n = v.toString().toLongLong(&ok, 10);
-        if (ok) return n;
+        const qint64 parsed = v.toString().toLongLong(&ok, 10);
+        if (ok) n = parsed;
         break;
     }
     default: break;
     }
+    if (n && *n >= low && *n <= high) return n;
     return std::nullopt;
 }
 
-std::optional<double> SettingsStore::readDouble(const char* key) const {
+std::optional<double> SettingsStore::readDouble(const char* key, double low, double high) const {
     const QVariant v = m_settings->value(QLatin1String(key));
     bool ok = false;
     double d = 0;
@@ -211,7 +221,7 @@ std::optional<double> SettingsStore::readDouble(const char* key) const {
     case QMetaType::QString: d = v.toString().toDouble(&ok); break;
     default: break;
     }
-    if (ok && std::isfinite(d)) return d;
+    if (ok && std::isfinite(d) && d >= low && d <= high) return d;
     return std::nullopt;
 }
 
@@ -235,9 +245,7 @@ std::optional<QStringList> SettingsStore::readTextList(const char* key) const {
 }
 
 std::optional<qint64> SettingsStore::readIndex(const char* key, qint64 count) const {
-    const auto n = readInteger(key);
-    if (n && *n >= 0 && *n < count) return n;
-    return std::nullopt;
+    return readInteger(key, 0, count - 1);
 }
 
 InboundMode SettingsStore::inboundMode() const {
@@ -346,15 +354,10 @@ void SettingsStore::setProxyShareListenAddress(const QString& address) {
     write("proxyShareListenAddress", address);
 }
 
-namespace {
-int asInt(std::optional<qint64> n, int fallback) {
-    if (n && *n >= std::numeric_limits<int>::min() && *n <= std::numeric_limits<int>::max())
-        return static_cast<int>(*n);
-    return fallback;
+// Port 0 would let the core choose one that nobody could tell the other machine.
+int SettingsStore::proxyShareListenPort() const {
+    return static_cast<int>(readInteger("proxyShareListenPort", 1, 65535).value_or(1080));
 }
-} // namespace
-
-int SettingsStore::proxyShareListenPort() const { return asInt(readInteger("proxyShareListenPort"), 1080); }
 void SettingsStore::setProxyShareListenPort(int port) { write("proxyShareListenPort", port); }
 
 QString SettingsStore::socksUdpAccociateAddress() const {
@@ -364,14 +367,16 @@ void SettingsStore::setSocksUdpAccociateAddress(const QString& address) {
     write("socksUdpAccociateAddress", address);
 }
 
-int SettingsStore::updateInterval() const { return asInt(readInteger("updateInterval"), 300); }
+int SettingsStore::updateInterval() const {
+    return static_cast<int>(readInteger("updateInterval", kShortestUpdateInterval, kLongestUpdateInterval).value_or(300));
+}
 void SettingsStore::setUpdateInterval(int minutes) { write("updateInterval", minutes); }
 
 bool SettingsStore::autoUpdate() const { return readBool("autoUpdate").value_or(true); }
 void SettingsStore::setAutoUpdate(bool on) { write("autoUpdate", on); }
 
 std::optional<QDateTime> SettingsStore::lastGeoUpdate() const {
-    const auto ms = readInteger("lastGeoUpdate");
+    const auto ms = readInteger("lastGeoUpdate", 0, kLatestTime);
     if (!ms) return std::nullopt;
     return QDateTime::fromMSecsSinceEpoch(*ms);
 }
@@ -405,9 +410,8 @@ void SettingsStore::setSmScreenShowProtocol(bool on) { write("smScreenShowProtoc
 
 std::optional<NodeTableSort> SettingsStore::nodeTableSort() const {
     const auto column = readIndex("sortCol", static_cast<qint64>(Col::active) + 1);
-    const auto order = readInteger("sortOrder");
-    if (!column || !order || *order < std::numeric_limits<int>::min() || *order > std::numeric_limits<int>::max())
-        return std::nullopt;
+    const auto order = readInteger("sortOrder", -1, 1);
+    if (!column || !order || *order == 0) return std::nullopt;
     return NodeTableSort{static_cast<Col>(*column), static_cast<int>(*order)};
 }
 
@@ -422,19 +426,19 @@ void SettingsStore::setNodeTableSort(const std::optional<NodeTableSort>& sort) {
 }
 
 std::optional<double> SettingsStore::windowX() const {
-    return within(readDouble("windowX"), -kWindowExtentLimit, kWindowExtentLimit);
+    return readDouble("windowX", -kWindowExtentLimit, kWindowExtentLimit);
 }
 void SettingsStore::setWindowX(double x) { write("windowX", x); }
 std::optional<double> SettingsStore::windowY() const {
-    return within(readDouble("windowY"), -kWindowExtentLimit, kWindowExtentLimit);
+    return readDouble("windowY", -kWindowExtentLimit, kWindowExtentLimit);
 }
 void SettingsStore::setWindowY(double y) { write("windowY", y); }
 double SettingsStore::windowWidth() const {
-    return within(readDouble("windowWidth"), 1, kWindowExtentLimit).value_or(800);
+    return readDouble("windowWidth", 1, kWindowExtentLimit).value_or(800);
 }
 void SettingsStore::setWindowWidth(double width) { write("windowWidth", width); }
 double SettingsStore::windowHeight() const {
-    return within(readDouble("windowHeight"), 1, kWindowExtentLimit).value_or(600);
+    return readDouble("windowHeight", 1, kWindowExtentLimit).value_or(600);
 }
 void SettingsStore::setWindowHeight(double height) { write("windowHeight", height); }
 
@@ -452,6 +456,14 @@ void SettingsStore::setLanguage(std::optional<Language> language) {
         write("language", static_cast<int>(*language));
     else
         remove("language");
+}
+
+QString malformedSettingsText(const AppLocalizations& texts, const QString& path) {
+    return texts.text(QStringLiteral("设置文件的格式有误：%1。请修正它或将它移走，然后重新启动 Ombrix；没有该文件时，Ombrix "
+                                     "以默认设置启动。"),
+                      QStringLiteral("The settings file is malformed: %1. Correct it or move it aside, then start Ombrix "
+                                     "again; without it, Ombrix starts with its default settings."))
+        .arg(path);
 }
 
 } // namespace settings

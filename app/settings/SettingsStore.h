@@ -28,8 +28,9 @@ class SelectorConfig;
 namespace settings {
 
 // Typed access to the user's settings, kept in an INI file and read into memory once. Every
-// getter names its default and never throws: an absent key, a value of the wrong kind or an
-// enumeration out of range all read as the default. Setters change memory at once and the
+// getter names its default and never throws: an absent key, a value of the wrong kind or a
+// number outside the range its setting can take (an enumeration, a port, an interval) all read
+// as the default. Setters change memory at once and the
 // file shortly after (atomically); the file is also written on quit and at the end of the
 // login session. Write failures go to the reporter, and the changes the file did not take are
 // undone in memory, so what is shown and what the next start reads stay the same.
@@ -38,9 +39,12 @@ public:
     using ErrorReporter = std::function<void(const QString& message, const QString& detail)>;
 
     static constexpr const char* kFileName = "settings.ini";
+    // The code of the AppError thrown for a file that was read but does not parse.
+    static constexpr const char* kMalformedCode = "malformed";
 
     // Opens <directory>/settings.ini, creating nothing until the first write. Throws AppError
-    // when the file exists but cannot be read. reporter defaults to engine::reportError.
+    // when the file exists but cannot be read, or does not parse (code kMalformedCode).
+    // reporter defaults to engine::reportError.
     explicit SettingsStore(const QString& directory, ErrorReporter reporter = {});
     ~SettingsStore();
     SettingsStore(const SettingsStore&) = delete;
@@ -87,12 +91,15 @@ public:
     void setProxyShare(bool on);
     QString proxyShareListenAddress() const;
     void setProxyShareListenAddress(const QString& address);
-    int proxyShareListenPort() const;
+    int proxyShareListenPort() const;  // 1 to 65535
     void setProxyShareListenPort(int port);
     QString socksUdpAccociateAddress() const;
     void setSocksUdpAccociateAddress(const QString& address);
 
-    int updateInterval() const;  // minutes
+    // Minutes, within what the subscription settings offer.
+    static constexpr int kShortestUpdateInterval = 10;
+    static constexpr int kLongestUpdateInterval = 1440;
+    int updateInterval() const;
     void setUpdateInterval(int minutes);
     bool autoUpdate() const;
     void setAutoUpdate(bool on);
@@ -122,7 +129,7 @@ public:
     void setSmScreenShowOk(bool on);
     bool smScreenShowProtocol() const;
     void setSmScreenShowProtocol(bool on);
-    // Sorted only when both the column and the order are stored.
+    // Sorted only when both the column and the order (+1 or -1) are stored.
     std::optional<NodeTableSort> nodeTableSort() const;
     void setNodeTableSort(const std::optional<NodeTableSort>& sort);
 
@@ -152,8 +159,8 @@ public:
 
 private:
     std::optional<bool> readBool(const char* key) const;
-    std::optional<qint64> readInteger(const char* key) const;
-    std::optional<double> readDouble(const char* key) const;
+    std::optional<qint64> readInteger(const char* key, qint64 low, qint64 high) const;
+    std::optional<double> readDouble(const char* key, double low, double high) const;
     std::optional<QString> readText(const char* key) const;
     std::optional<QStringList> readTextList(const char* key) const;
     std::optional<qint64> readIndex(const char* key, qint64 count) const;
@@ -176,5 +183,10 @@ private:
     bool m_persistScheduled = false;
     bool m_reopen = false;
 };
+
+class AppLocalizations;
+
+// What the user is told of a settings file that does not parse, naming it.
+QString malformedSettingsText(const AppLocalizations& texts, const QString& path);
 
 } // namespace settings

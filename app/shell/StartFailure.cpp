@@ -1,5 +1,6 @@
 #include "StartFailure.h"
 
+#include "DeepLink.h"
 #include "FailureText.h"
 
 namespace shell {
@@ -24,6 +25,19 @@ QString whatFailed(const settings::AppLocalizations& texts, StartStep step) {
 }
 
 } // namespace
+
+StartAdvice linkTooLongAdvice() {
+    return {QStringLiteral("Ombrix 已在运行，但该链接过长，无法交给它（最多 %1 个字符）。请在 Ombrix 中手动添加该订阅。")
+                .arg(kMaxLinkLength),
+            QStringLiteral("Ombrix is running, but the link is too long to hand over to it (at most %1 characters). "
+                           "Add the subscription in Ombrix by hand.")
+                .arg(kMaxLinkLength)};
+}
+
+StartAdvice runningInstanceSilentAdvice() {
+    return {QStringLiteral("Ombrix 已在运行，但没有应答。请关闭它后重试。"),
+            QStringLiteral("Ombrix is running but did not answer. Close it and try again.")};
+}
 
 QString startStepName(StartStep step) {
     switch (step) {

@@ -33,6 +33,11 @@ private:
     StartAdvice m_advice;
 };
 
+// What a later start that could not hand over to the running program tells its user, who may
+// have clicked a link in a browser and sees no terminal.
+StartAdvice linkTooLongAdvice();
+StartAdvice runningInstanceSilentAdvice();
+
 // The step that ended the start, and why.
 struct StartFailure {
     StartStep step = StartStep::other;

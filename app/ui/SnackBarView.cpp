@@ -3,6 +3,8 @@
 #include "Card.h"
 #include "MakeChild.h"
 
+#include <QAbstractButton>
+#include <QApplication>
 #include <QClipboard>
 #include <QCoreApplication>
 #include <QGuiApplication>
@@ -52,7 +54,8 @@ void keepSnackBarClearOf(QWidget& bar) {
     std::make_unique<BarWatch>(bar).release();  // owned by the bar
 }
 
-SnackBarView::SnackBarView(QWidget* parent) : QFrame(parent) {
+SnackBarView::SnackBarView(QWidget* parent)
+    : QFrame(parent), m_home(parent), m_homeAlive(makeChild<QObject>(parent)) {
     setObjectName(QStringLiteral("snackBar"));
     auto row = std::make_unique<QHBoxLayout>();
     row->setContentsMargins(16, 12, 16, 12);
@@ -136,6 +139,30 @@ void SnackBarView::showMessage(const std::optional<settings::SnackBarMessage>& m
     applyCopyLabel();
     m_copy->setVisible(m_copyText.has_value());
     m_dismiss->setVisible(message->staysUntilDismissed);
+    moveToCurrentHost();
+    place();
+    show();
+    raise();
+}
+
+QWidget* SnackBarView::currentHost() const {
+    QWidget* modal = QApplication::activeModalWidget();
+    if (!modal || modal == m_home->window() || !modal->isVisible() || !modal->parentWidget() ||
+        modal->parentWidget()->window() != m_home->window())
+        return m_home;
+    return modal;
+}
+
+void SnackBarView::moveToCurrentHost() {
+    if (QCoreApplication::closingDown() || !m_homeAlive) return;
+    QWidget* host = currentHost();
+    if (host == parentWidget()) return;
+    const bool shown = !m_text->text().isEmpty();
+    if (parentWidget() != m_home) parentWidget()->removeEventFilter(this);
+    setParent(host);  // hides the view
+    // The home keeps its filter from the start; a dialog is watched for its size and its end.
+    if (host != m_home) host->installEventFilter(this);
+    if (!shown) return;
     place();
     show();
     raise();
@@ -145,6 +172,21 @@ QString SnackBarView::text() const { return m_text->text(); }
 
 bool SnackBarView::eventFilter(QObject* watched, QEvent* event) {
     if (watched == parent() && event->type() == QEvent::Resize) place();
+    // A dialog hides before it goes, also when it is deleted while shown: the view, owned by the
+    // home, is back there before the dialog's children are deleted, then follows the user once
+    // the dialog has left the modal ones.
+    if (watched == parent() && watched != m_home && event->type() == QEvent::Hide) {
+        watched->removeEventFilter(this);
+        if (!m_homeAlive) return QFrame::eventFilter(watched, event);  // going down with the dialog
+        const bool shown = isVisible();
+        setParent(m_home);
+        if (shown) {
+            place();
+            show();
+            raise();
+        }
+        QMetaObject::invokeMethod(this, [this] { moveToCurrentHost(); }, Qt::QueuedConnection);
+    }
     return QFrame::eventFilter(watched, event);
 }
 
@@ -154,8 +196,13 @@ void SnackBarView::place() {
     const int left = (host->width() - width) / 2;
     // Above the shown bars of the lower half that lie under it.
     int bottom = host->height();
+    // Over a dialog, its own buttons (Save, Cancel) stay clear too: the message is there to be
+    // read while the user goes on in the dialog.
+    const bool overDialog = host != m_home;
     for (QWidget* bar : host->findChildren<QWidget*>()) {
-        if (!bar->property(kKeepsClear).toBool() || !bar->isVisible()) continue;
+        const bool keepsClear = bar->property(kKeepsClear).toBool() ||
+                                (overDialog && qobject_cast<QAbstractButton*>(bar) && !isAncestorOf(bar));
+        if (!keepsClear || !bar->isVisible()) continue;
         const QRect placed(bar->mapTo(host, QPoint(0, 0)), bar->size());
         if (placed.top() > host->height() / 2 && placed.left() < left + width && placed.right() >= left)
             bottom = qMin(bottom, placed.top());

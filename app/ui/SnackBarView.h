@@ -6,6 +6,7 @@
 #include "Subscription.h"
 
 #include <QFrame>
+#include <QPointer>
 
 #include <optional>
 
@@ -15,7 +16,9 @@ class QPushButton;
 namespace ui {
 
 // The shown short message, over the bottom edge of its parent and above every shown bar that
-// keeps clear of it (keepSnackBarClearOf); hidden while there is none. Its text is always plain,
+// keeps clear of it (keepSnackBarClearOf); hidden while there is none. A message shown while a modal
+// dialog over the parent's window is open shows over the dialog's bottom edge instead, above its
+// buttons, where the user is, and comes back when the dialog closes. Its text is always plain,
 // since messages carry outside texts (errors, names), and can be selected and copied. A message
 // that stays until dismissed has a close button; one with a command or an address a button
 // that copies it.
@@ -42,6 +45,11 @@ protected:
 
 private:
     void dismiss();
+    // The widget the message belongs over now: the topmost modal dialog of the home's window, or
+    // the home.
+    QWidget* currentHost() const;
+    // Moves a shown message to where the user is.
+    void moveToCurrentHost();
     void applyCopyLabel();
 
     QLabel* m_text;
@@ -52,6 +60,10 @@ private:
     std::optional<settings::SnackBarCopy> m_copyText;
     settings::AppLocalizations m_texts{settings::Language::en};
     settings::SnackBarQueue* m_queue = nullptr;
+    QWidget* m_home;  // the parent given at construction, which owns the view
+    // A child of the home, gone once the home deletes its children: while the view sits in a
+    // dialog that goes down with the home, the home is not to be touched.
+    QPointer<QObject> m_homeAlive;
     engine::Subscription m_subscription;
 };
 

@@ -312,6 +312,7 @@ TEST_F(SubscriptionUpdateTest, AFailedFetchKeepsTheOldNodes) {
         {"redirect_to_ftp", server.url("/to-ftp"), "not ftp:"},
         {"redirect_loop", server.url("/loop"), "too many redirects"},
         {"file_link", "file:///etc/passwd", "not file:"},
+        {"unparsable_link_with_a_token", "http://[::1/sub?token=s3cret", "invalid URL"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -326,6 +327,9 @@ TEST_F(SubscriptionUpdateTest, AFailedFetchKeepsTheOldNodes) {
         EXPECT_EQ(reply.fail(), 1);
         ASSERT_EQ(reply.errorreasons().count(c.link), 1u);
         EXPECT_THAT(reply.errorreasons().at(c.link), HasSubstr(c.reason));
+        // The one route tried goes unnamed, and the address, which may hold a token, is not repeated.
+        EXPECT_THAT(reply.errorreasons().at(c.link), ::testing::Not(HasSubstr("direct:")));
+        EXPECT_THAT(reply.errorreasons().at(c.link), ::testing::Not(HasSubstr("s3cret")));
         EXPECT_THAT(ids("sub_id = 1"), ElementsAre("10", "11"));
         EXPECT_THAT(TestDb(m_dbPath).column("SELECT handler_id FROM outbound_handler_group_relations"),
                     ElementsAre("10", "20"));

@@ -13,6 +13,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <csignal>
@@ -169,12 +170,46 @@ TEST_F(ProgramTest, ItsLogLinesStayOffTheConsole) {
     ASSERT_TRUE(engine::testing::processEventsUntil([&] { return QFileInfo::exists(instanceSocket()); }));
 
     const QString link = QStringLiteral("ombrix://install-config?url=") + QString(shell::kMaxLinkLength, QLatin1Char('a'));
+    // A refused hand-over is also said in a box, for whoever clicked the link in a browser.
+    environment.insert("OMBRIX_TEST_KNOB_PRINT_START_FAILURE", "1");
+    environment.insert("LANGUAGE", "en_US");
     start(second, {link}, QProcess::SeparateChannels);
     ASSERT_TRUE(second.waitForFinished(60000));
     EXPECT_EQ(second.exitCode(), 1);
-    EXPECT_EQ(second.readAllStandardOutput().toStdString(), "");
+    const std::string box = second.readAllStandardOutput().toStdString();
+    EXPECT_THAT(box, ::testing::StartsWith("start failure box: "));
+    EXPECT_THAT(box, ::testing::HasSubstr("Ombrix is running, but the link is too long to hand over to it"));
     EXPECT_EQ(second.readAllStandardError().toStdString(),
               "Another Ombrix is running but the link is too long to hand over.\n");
+}
+
+// A start that fails ends the process: nothing stays behind, windowless, to take the next
+// start's hand-over; and a settings file that does not parse is named as malformed.
+TEST_F(ProgramTest, AStartOnAMalformedSettingsFileSaysSoAndEnds) {
+    const QString file = QDir(home.path()).filePath("data/ombrix/settings.ini");
+    {
+        QFile settings(file);
+        ASSERT_TRUE(settings.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        settings.write("[General]\ninboundMode=0\n[Broken\n");
+    }
+    environment.insert("OMBRIX_TEST_KNOB_PRINT_START_FAILURE", "1");
+    environment.insert("LANGUAGE", "en_US");
+    start(first);
+    const bool ended = first.waitForFinished(60000);
+    EXPECT_TRUE(ended) << "the failed start still runs";
+    if (ended) {
+        EXPECT_EQ(first.exitCode(), 1);
+    }
+    const QString box = QString::fromUtf8(first.readAllStandardOutput());
+    EXPECT_TRUE(box.contains("The settings file is malformed: " + file)) << box.toStdString();
+    EXPECT_FALSE(box.contains("could not be read")) << box.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(instanceSocket()));
+
+    // The next start is a first one of its own, and still refuses the same file.
+    environment.insert("OMBRIX_TEST_KNOB_PRINT_INSTANCE_START", "1");
+    start(second);
+    ASSERT_TRUE(second.waitForFinished(60000));
+    EXPECT_TRUE(second.readAllStandardOutput().startsWith("instance start: first\n"));
 }
 
 TEST_F(ProgramTest, TwoStartsAtTheSameInstantGiveOneRunningProgram) {

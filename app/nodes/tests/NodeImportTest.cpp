@@ -99,6 +99,24 @@ TEST_F(NodeImportTest, SubscriptionTakesTheRemarkAndAnEmptyRemarkCountsAsCancell
     EXPECT_EQ(subscriptions.added[1].first, "Sub 1");
 }
 
+// Several addresses copied at once are each added, none dropped without a word; a line that is
+// no address is counted in the result.
+TEST_F(NodeImportTest, SeveralSubscriptionLinksAreEachAddedAndSkippedLinesCounted) {
+    engine::testing::runTask(m_repository->insertSubscription(
+        db::SubscriptionsCompanion::insert("Sub 1", QStringLiteral("https://s.example/1"), 0, 0)));
+    import(QStringLiteral("https://a.example/s\r\n\nhttps://b.example/s?t=2\nhttp://\nhttps://c.example/s\n"));
+    EXPECT_TRUE(feedback.prompts.isEmpty()) << "no remark asked for each";
+    const std::vector<std::pair<QString, QString>> expected = {{"Sub 2", "https://a.example/s"},
+                                                               {"Sub 3", "https://b.example/s?t=2"},
+                                                               {"Sub 4", "https://c.example/s"}};
+    EXPECT_EQ(subscriptions.added, expected);
+    EXPECT_EQ(feedback.messages,
+              QStringList{"Added 3 subscriptions; 1 line is no subscription address and was skipped"});
+    EXPECT_EQ(subscriptionsAddedText(settings::AppLocalizations(settings::Language::zh), 2, 0), "已添加 2 个订阅");
+    EXPECT_EQ(subscriptionsAddedText(settings::AppLocalizations(settings::Language::zh), 2, 3), "已添加 2 个订阅；3 行不是订阅地址，已跳过");
+    EXPECT_EQ(decodeCalls(), 0);
+}
+
 TEST_F(NodeImportTest, HttpTextThatIsNoUrlIsRefusedBeforeAnyPrompt) {
     for (const QString& text : {QStringLiteral("http://"), QStringLiteral("httpfoo bar"), QStringLiteral("http:// x")}) {
         SCOPED_TRACE(text.toStdString());

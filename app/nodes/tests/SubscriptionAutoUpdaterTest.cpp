@@ -223,7 +223,9 @@ TEST_F(SubscriptionAutoUpdaterTest, AScheduleThatCannotReadTheSubscriptionsHolds
     waitForSleeper();
 }
 
-TEST_F(SubscriptionAutoUpdaterTest, AnIntervalOfZeroOrLessRunsTheTimerAtTenMinutes) {
+// A stored interval the settings cannot take (one that would fire without pause) reads as the
+// default, for the timer as for everyone else.
+TEST_F(SubscriptionAutoUpdaterTest, AnIntervalOfZeroOrLessRunsTheTimerAtTheDefault) {
     follow();
     for (const int stored : {0, -5}) {
         SCOPED_TRACE(stored);
@@ -231,11 +233,11 @@ TEST_F(SubscriptionAutoUpdaterTest, AnIntervalOfZeroOrLessRunsTheTimerAtTenMinut
         const std::size_t shown = m_results.results.size();
         engine::testing::runTask(m_updater->updateAllSubscriptions());
         EXPECT_EQ(m_updater->timer(), Timer::periodic);
-        m_fakeClock.advance(9min);
+        m_fakeClock.advance(299min);
         EXPECT_TRUE(holdsFor([&] { return m_results.results.size() == shown + 1; }, 100ms));
         m_fakeClock.advance(1min);
         waitForResults(shown + 2);
-        EXPECT_EQ(m_stack->settings().updateInterval(), stored);
+        EXPECT_EQ(m_stack->settings().updateInterval(), 300);
     }
 }
 

@@ -35,6 +35,10 @@ SubscriptionForm::SubscriptionForm(SubscriptionFormData& data, const settings::A
     column->setSpacing(6);
     m_name = addField(*this, *column, QStringLiteral("subscription.name"),
                       texts.text(QStringLiteral("名称"), QStringLiteral("Name")), data.name);
+    m_nameMessage = ui::makePlainLabel(this, QStringLiteral("subscription.name#message"));
+    m_nameMessage->setProperty("role", QStringLiteral("error"));
+    m_nameMessage->hide();
+    column->addWidget(m_nameMessage);
     column->addSpacing(10);
     m_link = addField(*this, *column, QStringLiteral("subscription.link"),
                       texts.text(QStringLiteral("订阅地址"), QStringLiteral("Subscription Address")), data.link);
@@ -49,6 +53,12 @@ SubscriptionForm::SubscriptionForm(SubscriptionFormData& data, const settings::A
 }
 
 bool SubscriptionForm::validate() {
+    // A row with no name could not be told from another in the list.
+    const QString nameMessage = m_name->text().trimmed().isEmpty()
+                                    ? m_texts.text(QStringLiteral("此项不能为空"), QStringLiteral("Field Required"))
+                                    : QString();
+    m_nameMessage->setText(nameMessage);
+    m_nameMessage->setVisible(!nameMessage.isEmpty());
     QString message;
     if (m_link->text().isEmpty()) {
         message = m_texts.text(QStringLiteral("空"), QStringLiteral("Empty"));
@@ -59,8 +69,10 @@ bool SubscriptionForm::validate() {
     }
     m_linkMessage->setText(message);
     m_linkMessage->setVisible(!message.isEmpty());
-    return message.isEmpty();
+    return message.isEmpty() && nameMessage.isEmpty();
 }
+
+QString SubscriptionForm::nameMessage() const { return m_nameMessage->isVisible() ? m_nameMessage->text() : QString(); }
 
 QString SubscriptionForm::linkMessage() const { return m_linkMessage->isVisible() ? m_linkMessage->text() : QString(); }
 

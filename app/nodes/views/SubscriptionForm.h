@@ -18,13 +18,14 @@ class SubscriptionForm final : public QWidget {
 public:
     SubscriptionForm(SubscriptionFormData& data, const settings::AppLocalizations& texts, QWidget* parent = nullptr);
 
-    // An empty address fails with "Empty", one that is no http or https URL with a host with
+    // An empty or blank name fails with "Field Required" under it; an empty address with "Empty", one that is no http or https URL with a host with
     // "Invalid subscription address"; a passing address is written back as it will be stored.
     bool validate();
 
     QLineEdit& nameField() const { return *m_name; }
     QLineEdit& linkField() const { return *m_link; }
-    // Empty while the address passes or was not checked.
+    // Empty while the field passes or was not checked.
+    QString nameMessage() const;
     QString linkMessage() const;
 
 private:
@@ -32,6 +33,7 @@ private:
     settings::AppLocalizations m_texts;
     QLineEdit* m_name;
     QLineEdit* m_link;
+    QLabel* m_nameMessage;
     QLabel* m_linkMessage;
 };
 

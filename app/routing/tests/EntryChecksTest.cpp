@@ -78,6 +78,37 @@ TEST(DomainEntries, WhiteSpaceAndControlCharactersInsideAreRefused) {
     EXPECT_EQ(checkDomainEntry(Domain::Full, "a b", kZh).error, QString::fromUtf8("条目中不能有空格"));
 }
 
+// Longer than a domain name can be: refused for every type that names domains; a regex is the
+// core's to bound.
+TEST(DomainEntries, EntriesLongerThanADomainNameAreRefused) {
+    const QString label63(63, 'a');
+    QString eighty;
+    for (int i = 0; i < 80; ++i) eighty += label63 + '.';
+    eighty += "com";
+    const QString longest = label63 + '.' + label63 + '.' + label63 + '.' + QString(61, 'b');  // 253
+    const struct {
+        const char* name;
+        QString typed;
+        bool refused;
+    } cases[] = {
+        {"80 labels of 63", eighty, true},
+        {"254 characters", longest + 'c', true},
+        {"a label of 64", QString(64, 'a') + ".com", true},
+        {"253 characters", longest, false},
+        {"labels of 63", label63 + ".com", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const Domain::Type type : {Domain::Plain, Domain::RootDomain, Domain::Full}) {
+            const DomainEntryCheck check = checkDomainEntry(type, c.typed, kEn);
+            EXPECT_EQ(check.domain.has_value(), !c.refused);
+            EXPECT_EQ(check.error.value_or(QString()).toStdString(), c.refused ? "Domain too long" : "");
+        }
+    }
+    EXPECT_EQ(checkDomainEntry(Domain::Full, eighty, kZh).error, QString::fromUtf8("域名过长"));
+    EXPECT_TRUE(checkDomainEntry(Domain::Regex, QString(300, 'a'), kEn).domain);
+}
+
 TEST(AppEntries, SpacesInsideAreKeptAndControlCharactersRefused) {
     EXPECT_EQ(checkAppEntry(x::AppId::Exact, R"(C:\Program Files\Docker Desktop.exe)", kEn).app->value(),
               R"(C:\Program Files\Docker Desktop.exe)");

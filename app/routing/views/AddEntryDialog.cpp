@@ -14,6 +14,8 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+
+#include <algorithm>
 #include <QVBoxLayout>
 
 #include <limits>
@@ -99,7 +101,11 @@ void AddEntryDialog::add() {
         QList<RefusedEntry> refused;
         for (const IpLines::Refusal& r : lines.refused)
             refused.append({all.value(r.line), ipLineErrorText(r.error, m_texts)});
-        return fail(refused.size() == 1 ? ipLineErrorText(*lines.error, m_texts) : refusedEntriesText(refused, m_texts));
+        // As for domains: one line refused alone is said as the check says it; among others it
+        // is named, so the user can find it.
+        const auto filled = std::count_if(all.begin(), all.end(), [](const QString& line) { return !line.isEmpty(); });
+        return fail(refused.size() == 1 && filled == 1 ? ipLineErrorText(*lines.error, m_texts)
+                                                       : refusedEntriesText(refused, m_texts));
     }
     m_cidrs = toCidrs(lines.ranges);
     accept();

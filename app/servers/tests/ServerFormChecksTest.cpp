@@ -1,5 +1,6 @@
 #include "AppLocalizations.h"
 #include "ServerFormChecks.h"
+#include "TestPrivateKeys.h"
 
 #include <gtest/gtest.h>
 
@@ -57,6 +58,51 @@ TEST(ServerFormChecks, CommonKeyNeedsContentOrPathAndKeySourceCountsPresenceOnly
     EXPECT_FALSE(hasKeySource({}));
     EXPECT_TRUE(hasKeySource({.sshKey = QString()})) << "an empty key text is still there";
     EXPECT_TRUE(hasKeySource({.globalSshKeyName = QString("shared")}));
+}
+
+// What the core reads is let through, whatever its form; what it cannot read is refused at save
+// rather than found out as "Failed to connect".
+TEST(ServerFormChecks, AKeyTextMustHaveTheFormOfAPrivateKey) {
+    const auto& keys = servers::testing::testPrivateKeys();
+    QString crlf = keys.openSsh;
+    crlf.replace("\n", "\r\n");
+    const std::pair<const char*, QString> taken[] = {
+        {"OpenSSH", keys.openSsh}, {"SEC 1", keys.ecPem}, {"PKCS#8", keys.pkcs8},
+        {"encrypted PEM", keys.encryptedPem}, {"CRLF lines", crlf}, {"space around", "  \n" + keys.openSsh + "\n\n"},
+    };
+    for (const auto& [name, text] : taken) {
+        SCOPED_TRACE(name);
+        EXPECT_TRUE(hasPrivateKeyForm(text));
+        EXPECT_EQ(privateKeyMessage(text, kEnglish), "");
+    }
+    QString labels = keys.ecPem;
+    labels.replace("END EC", "END RSA");
+    QString cut = keys.openSsh;
+    cut.remove(cut.indexOf("-----END"), cut.size());
+    QString badCharacter = keys.pkcs8;
+    badCharacter.replace("MIGHAgEA", "MIGH*gEA");
+    const std::pair<const char*, QString> refused[] = {
+        {"words", "hello world"},
+        {"random Base64 in an OpenSSH block", "-----BEGIN OPENSSH PRIVATE KEY-----\nSGVsbG8sIHRoaXMgaXMgbm90IGEga2V5IGF0IGFsbC4=\n"
+                                              "-----END OPENSSH PRIVATE KEY-----"},
+        {"random Base64 in a PEM block", "-----BEGIN RSA PRIVATE KEY-----\nSGVsbG8gd29ybGQ=\n-----END RSA PRIVATE KEY-----"},
+        {"labels differ", labels},
+        {"no end", cut},
+        {"not Base64", badCharacter},
+        {"empty body", "-----BEGIN PRIVATE KEY-----\n\n-----END PRIVATE KEY-----"},
+        {"a public key", "ssh-ed25519 AAAAC3NzaC1lZDI1NTE5AAAAIOMqqnkVzrm0SdG6UOoqKLsabgH5C9okWi0dh2l9GKJl"},
+        {"a certificate", "-----BEGIN CERTIFICATE-----\nMIIB\n-----END CERTIFICATE-----"},
+        {"headers without a blank line", "-----BEGIN EC PRIVATE KEY-----\nProc-Type: 4,ENCRYPTED\nMHcC\n"
+                                         "-----END EC PRIVATE KEY-----"},
+        {"a short first line", "-----\nx\n-----"},
+    };
+    for (const auto& [name, text] : refused) {
+        SCOPED_TRACE(name);
+        EXPECT_FALSE(hasPrivateKeyForm(text));
+        EXPECT_EQ(privateKeyMessage(text, kEnglish), "Not a valid private key");
+        EXPECT_EQ(privateKeyMessage(text, kChinese), "不是有效的私钥");
+    }
+    EXPECT_EQ(privateKeyMessage("", kEnglish), "") << "an empty text is the required field's to say";
 }
 
 TEST(StrictUtf8, InvalidBytesGiveNone) {

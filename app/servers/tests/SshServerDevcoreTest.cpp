@@ -293,6 +293,23 @@ TEST_F(SshServerDevcoreTest, AWrongPasswordFailsWithTheCoreTextAlone) {
     EXPECT_EQ(failure->text(), QStringLiteral("authentication failed"));
 }
 
+// A wrong user name, with the right password, is a login the server refused: the status card
+// says so rather than that the connection failed.
+TEST_F(SshServerDevcoreTest, AWrongUserNameReadsAsARefusedLogin) {
+    storePasswordLogin();
+    auto secrets = stored();
+    secrets.user = QStringLiteral("no-such-user");
+    store(secrets);
+    const auto status = firstSample(build());
+    ASSERT_FALSE(status.sample);
+    EXPECT_TRUE(isLoginRefusedFailure(status.error)) << status.error.toStdString();
+    EXPECT_FALSE(isServerReachedFailure(status.error));
+    const auto en = serverFailure(status.error, settings::AppLocalizations(settings::Language::en), status.code);
+    const auto zh = serverFailure(status.error, settings::AppLocalizations(settings::Language::zh), status.code);
+    EXPECT_THAT(en.message.toStdString(), HasSubstr("refused the login"));
+    EXPECT_THAT(zh.message.toStdString(), HasSubstr("拒绝了登录"));
+}
+
 } // namespace
 
 namespace {

@@ -62,7 +62,8 @@ CommonSshKeyForm::~CommonSshKeyForm() = default;
 std::optional<CommonSshKeyInput> CommonSshKeyForm::validate() {
     CommonSshKeyInput input{m_name->text(), m_remark->text(), m_keyText->toPlainText(), QString(), m_passphrase->text()};
     const QString name = requiredFieldMessage(input.name, m_texts);
-    const QString key = commonKeyContentMessage(input.keyText, input.keyPath, m_texts);
+    QString key = commonKeyContentMessage(input.keyText, input.keyPath, m_texts);
+    if (key.isEmpty()) key = privateKeyMessage(input.keyText, m_texts);
     showFieldMessage(*m_boxes[kKeyName], name);
     showFieldMessage(*m_boxes[kKeyText], key);
     if (!name.isEmpty() || !key.isEmpty()) return std::nullopt;

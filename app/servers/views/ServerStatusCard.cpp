@@ -156,11 +156,14 @@ ServerStatusCard::Shown ServerStatusCard::shown() const {
 
 void ServerStatusCard::showFailure() {
     // A changed host key is worth its words; a server that took the login but whose status could
-    // not be read was reached; other failures keep the card's short line.
+    // not be read was reached, and one that refused the login was reached too; other failures
+    // keep the card's short line.
     if (hostKeyMismatchOf(m_failure))
         m_failedText = serverErrorText(m_failure, m_texts);
     else if (isServerReachedFailure(m_failure))
         m_failedText = m_texts.text(QStringLiteral("无法读取服务器状态"), QStringLiteral("Cannot read the server's status"));
+    else if (isLoginRefusedFailure(m_failure))
+        m_failedText = m_texts.text(QStringLiteral("服务器拒绝了登录"), QStringLiteral("The server refused the login"));
     else
         m_failedText = m_texts.text(QStringLiteral("连接失败"), QStringLiteral("Failed to connect"));
     // The fingerprints are long unbroken words: they wrap inside the card rather than past it.

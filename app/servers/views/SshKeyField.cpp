@@ -128,7 +128,8 @@ bool SshKeyField::chooseCommonKey(const QString& name) {
 bool SshKeyField::validate() {
     if (m_source == Source::global) return true;
     const QString text = m_keyText->toPlainText();
-    const QString message = requiredFieldMessage(text, m_texts);
+    QString message = requiredFieldMessage(text, m_texts);
+    if (message.isEmpty()) message = privateKeyMessage(text, m_texts);
     showFieldMessage(*m_keyBox, message);
     if (!message.isEmpty()) return false;
     m_record.sshKey = text;

@@ -12,6 +12,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <functional>
+
 #include <gtest/gtest.h>
 
 using namespace settings;
@@ -372,6 +374,45 @@ TEST_F(SettingsStoreTest, WindowGeometryOutOfRangeReadsAsUnsetOrTheDefault) {
         EXPECT_EQ(s->windowWidth(), c.width);
         EXPECT_EQ(s->windowHeight(), c.height);
     }
+}
+
+// A number edited into the file by hand reaches no caller unless its setting can take it: the
+// port of a shared proxy, the core's interval and the node table's order would fail or mislead
+// where they are used.
+TEST_F(SettingsStoreTest, NumbersOutsideTheirSettingsRangeReadAsTheDefault) {
+    struct Case {
+        QByteArray line;
+        std::function<bool(const SettingsStore&)> readsDefault;
+    };
+    const auto port = [](const SettingsStore& s) { return s.proxyShareListenPort() == 1080; };
+    const auto interval = [](const SettingsStore& s) { return s.updateInterval() == 300; };
+    const auto geo = [](const SettingsStore& s) { return !s.lastGeoUpdate(); };
+    const auto sort = [](const SettingsStore& s) { return !s.nodeTableSort(); };
+    const Case cases[] = {
+        {"proxyShareListenPort=-70000", port},       {"proxyShareListenPort=0", port},
+        {"proxyShareListenPort=65536", port},        {"proxyShareListenPort=4294967297", port},
+        {"updateInterval=-5", interval},             {"updateInterval=0", interval},
+        {"updateInterval=9", interval},              {"updateInterval=1441", interval},
+        {"lastGeoUpdate=-1", geo},                   {"lastGeoUpdate=9223372036854775807", geo},
+        {"sortCol=3\nsortOrder=0", sort},             {"sortCol=3\nsortOrder=2", sort},
+        {"sortCol=3\nsortOrder=-2147483649", sort},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line.toStdString());
+        QTemporaryDir profile;  // a file of its own: the settings of one file are shared in a process
+        QFile file(QDir(profile.path()).filePath(QString::fromLatin1(SettingsStore::kFileName)));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("[General]\n" + c.line + "\n");
+        file.close();
+        EXPECT_TRUE(c.readsDefault(SettingsStore(profile.path())));
+    }
+    // The edges themselves are settings the program can store.
+    writeIni("proxyShareListenPort=65535\nupdateInterval=10\nsortCol=3\nsortOrder=-1\nlastGeoUpdate=0\n");
+    const auto s = open();
+    EXPECT_EQ(s->proxyShareListenPort(), 65535);
+    EXPECT_EQ(s->updateInterval(), 10);
+    EXPECT_EQ(s->nodeTableSort(), std::optional<NodeTableSort>(NodeTableSort{Col::remarkProtocol, -1}));
+    EXPECT_EQ(s->lastGeoUpdate(), std::optional<QDateTime>(QDateTime::fromMSecsSinceEpoch(0)));
 }
 
 TEST_F(SettingsStoreTest, SortAndLanguageCanBeRemoved) {

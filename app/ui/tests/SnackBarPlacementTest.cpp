@@ -1,3 +1,4 @@
+#include "DialogFrame.h"
 #include "MakeChild.h"
 #include "SnackBarView.h"
 
@@ -5,6 +6,8 @@
 #include "SnackBarQueue.h"
 #include "TestSupport.h"
 
+#include <QDialog>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
 #include <QVBoxLayout>
@@ -62,6 +65,53 @@ TEST_F(SnackBarPlacementTest, StaysAboveAnActionBarAsItComesAndGoes) {
     bar->hide();
     drainEvents();
     EXPECT_EQ(view->geometry(), alone);
+}
+
+// A message said while a dialog is open shows over the dialog, where the user is, not behind it
+// on the dimmed window; it goes back to the window when the dialog closes, however it closes.
+TEST(SnackBarOverDialog, AMessageShowsOverTheOpenDialogAndComesBackAfter) {
+    QWidget window;
+    window.resize(800, 600);
+    auto* view = makeChild<SnackBarView>(&window);
+    window.show();
+    const settings::AppLocalizations texts(settings::Language::en);
+    const auto isOnTop = [&](QWidget& over) {
+        const QPoint centre = view->mapTo(&over, view->rect().center());
+        QWidget* hit = over.childAt(centre);
+        return hit == view || (hit && view->isAncestorOf(hit));
+    };
+    settings::SnackBarMessage message;
+    message.text = QStringLiteral("No keyring: the password was not saved");
+    for (const bool deleted : {false, true}) {
+        SCOPED_TRACE(deleted ? "the dialog is deleted while shown" : "the dialog is closed");
+        QPointer<QDialog> dialog = makeChild<QDialog>(&window);
+        auto* column = makeChild<QVBoxLayout>(dialog.data());
+        column->addStretch(1);
+        auto* save = makeChild<QPushButton>(dialog.data());
+        save->setText(QStringLiteral("Save"));
+        column->addWidget(save);
+        frameDialog(*dialog, window, QStringLiteral("Add Server"), texts);
+        dialog->resize(420, 360);
+        dialog->open();
+        drainEvents();
+        view->showMessage(message);
+        drainEvents();
+        EXPECT_EQ(view->window(), dialog.data());
+        EXPECT_TRUE(view->isVisible());
+        EXPECT_TRUE(dialog->rect().contains(view->geometry())) << "inside the dialog";
+        EXPECT_TRUE(isOnTop(*dialog)) << "above the dialog's own widgets";
+        EXPECT_FALSE(view->geometry().intersects(save->geometry())) << "clear of the dialog's buttons";
+
+        if (deleted) delete dialog.data();
+        else dialog->reject();
+        drainEvents();
+        EXPECT_EQ(view->window(), &window);
+        EXPECT_TRUE(view->isVisible()) << "the message still shows, on the window";
+        EXPECT_EQ(view->geometry().bottom(), 600 - 16 - 1);
+        EXPECT_TRUE(isOnTop(window));
+        view->showMessage(std::nullopt);
+        if (dialog) delete dialog.data();
+    }
 }
 
 // A language switch takes away what shows and waits, worded in the language before; what comes

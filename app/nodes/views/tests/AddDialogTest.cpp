@@ -86,8 +86,17 @@ TEST_F(AddDialogTest, SubscriptionSaveStaysOpenUntilTheAddressIsAnHttpUrlAndStor
         EXPECT_FALSE(result);
         EXPECT_EQ(form.linkMessage(), "Invalid subscription address");
     }
-    typeInto(*frame(), QStringLiteral("subscription.name"), QStringLiteral("<b>Work</b>"));
+    // A good address under no name, or a blank one, is refused under the name.
     form.linkField().setText(QStringLiteral("  https://sub.example/list?t=1 \nsecond line"));
+    for (const char* name : {"", "   "}) {
+        SCOPED_TRACE(std::string("name \"") + name + "\"");
+        form.nameField().setText(QString::fromLatin1(name));
+        save();
+        EXPECT_FALSE(result);
+        EXPECT_EQ(messageUnder(*frame(), QStringLiteral("subscription.name")), "Field Required");
+        EXPECT_EQ(form.linkMessage(), "");
+    }
+    typeInto(*frame(), QStringLiteral("subscription.name"), QStringLiteral("<b>Work</b>"));
     save();
     ASSERT_TRUE(result);
     const auto* data = std::get_if<SubscriptionFormData>(&*result);

@@ -57,7 +57,10 @@ TEST_P(AddEntryDialogIp, ChecksEveryLineBeforeClosing) {
 INSTANTIATE_TEST_SUITE_P(
     Lines, AddEntryDialogIp,
     ::testing::Values(
-        IpCase{"address_then_junk", "10.0.0.1\nnot-an-ip", false, "Invalid IP", {}},
+        // One bad line among good ones is named, so the user can find it.
+        IpCase{"address_then_junk", "10.0.0.1\nnot-an-ip", false,
+               "1 line was not added; correct and try again:\nnot-an-ip (Invalid IP)", {}},
+        IpCase{"junk_alone", "\nnot-an-ip\n", false, "Invalid IP", {}},
         IpCase{"prefix_too_long", "10.0.0.0/33", false, "Invalid CIDR", {}},
         IpCase{"two_slashes", "1.2.3.4/24/5", false, "Invalid CIDR", {}},
         IpCase{"spaces_around", " 10.0.0.1", false, "Invalid IP", {}},

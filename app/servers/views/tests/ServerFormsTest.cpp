@@ -4,6 +4,7 @@
 #include "SshKeyField.h"
 #include "SshKeyList.h"
 #include "SshServerForm.h"
+#include "TestPrivateKeys.h"
 
 #include "MakeChild.h"
 #include "RunTask.h"
@@ -167,7 +168,7 @@ TEST_F(ServerFormsTest, ChoosingACommonKeyReplacesTheTypedKey) {
     SshServerForm& f = form();
     fill(f, "10.0.0.5", "22", "ops", "");
     turnOnKeyLogin(f);
-    f.keyField()->keyText()->setPlainText("own key");
+    f.keyField()->keyText()->setPlainText(servers::testing::testPrivateKeys().openSsh);
     EXPECT_EQ(f.keyField()->commonKeys().size(), 1);
     f.keyField()->choose(SshKeyField::Source::global);
     EXPECT_EQ(f.keyField()->keyText()->toPlainText(), "");
@@ -214,8 +215,37 @@ TEST_F(ServerFormsTest, CommonKeyFormChecksNameAndContent) {
     EXPECT_EQ(f.fieldMessages(),
               (QStringList{"Field Required", "", "At least one of SSH Key Content or SSH Key File Path is required", ""}));
     f.nameInput()->setText("shared");
-    f.keyText()->setPlainText("key");
-    EXPECT_EQ(f.validate(), (CommonSshKeyInput{"shared", "", "key", "", ""}));
+    f.keyText()->setPlainText("hello world");
+    EXPECT_EQ(f.validate(), std::nullopt);
+    EXPECT_EQ(f.fieldMessages(), (QStringList{"", "", "Not a valid private key", ""}));
+    const QString key = servers::testing::testPrivateKeys().pkcs8;
+    f.keyText()->setPlainText(key);
+    EXPECT_EQ(f.validate(), (CommonSshKeyInput{"shared", "", key, "", ""}));
+}
+
+// A key text that is no private key is refused under its field, in either language, and
+// nothing is saved; a key of any form the core reads is saved.
+TEST_F(ServerFormsTest, AServerKeyThatIsNoPrivateKeyIsRefusedAtSave) {
+    for (const auto lang : {settings::Language::en, settings::Language::zh}) {
+        language = lang;
+        SshServerForm& f = form();
+        f.nameInput()->setText("box");
+        fill(f, "10.0.0.5", "22", "ops", "");
+        turnOnKeyLogin(f);
+        f.keyField()->keyText()->setPlainText("hello world");
+        saveAndWait(f);
+        EXPECT_EQ(f.keyField()->keyTextMessage(), lang == settings::Language::en ? "Not a valid private key" : "不是有效的私钥");
+        EXPECT_TRUE(serverRows().isEmpty());
+    }
+    SshServerForm& f = form();
+    f.nameInput()->setText("box");
+    fill(f, "10.0.0.5", "22", "ops", "");
+    turnOnKeyLogin(f);
+    f.keyField()->keyText()->setPlainText(servers::testing::testPrivateKeys().encryptedPem);
+    f.keyField()->passphrase()->setText("passw0rd");
+    saveAndWait(f);
+    EXPECT_EQ(f.keyField()->keyTextMessage(), "");
+    EXPECT_EQ(serverRows().size(), 1);
 }
 
 TEST_F(ServerFormsTest, AddingATakenKeyNameSaysSoAndKeepsTheOtherSecret) {
@@ -226,7 +256,7 @@ TEST_F(ServerFormsTest, AddingATakenKeyNameSaysSoAndKeepsTheOtherSecret) {
     CommonSshKeyForm* f = nullptr;
     ASSERT_TRUE(processEventsUntil([&] { return (f = window.findChild<CommonSshKeyForm*>()) != nullptr; }));
     f->nameInput()->setText("shared");
-    f->keyText()->setPlainText("second");
+    f->keyText()->setPlainText(servers::testing::testPrivateKeys().ecPem);
     QDialog* dialog = window.findChild<QDialog*>("editorDialog");
     ASSERT_NE(dialog, nullptr);
     dialog->findChild<QPushButton*>("editorSave")->click();

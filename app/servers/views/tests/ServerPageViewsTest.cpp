@@ -167,10 +167,11 @@ TEST_F(ServerPageViewsTest, StatusCardTellsAChangedHostKeyWithBothFingerprints) 
     EXPECT_TRUE(card.failedText().startsWith("服务器的主机密钥与固定的公钥不同（服务器：" + kServerPrint)) << card.failedText().toStdString();
 
     // A refused connection keeps the short line; a server that took the login but whose status
-    // could not be read was reached.
+    // could not be read was reached, and so was one that refused the login.
     const std::pair<engine::AppError, QString> retries[] = {
         {engine::AppError("cannot connect to the server: refused", 14), "连接失败"},
         {engine::AppError("cannot read the server's memory", 13), "无法读取服务器状态"},
+        {engine::AppError("authentication failed", 16), "服务器拒绝了登录"},
     };
     for (const auto& [failure, line] : retries) {
         SCOPED_TRACE(failure.text().toStdString());
