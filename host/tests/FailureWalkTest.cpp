@@ -10,6 +10,7 @@
 #include "SettingsStore.h"
 #include "SnackBarQueue.h"
 #include "SnackBarView.h"
+#include "ToggleSwitch.h"
 #include "TrayIcon.h"
 #include "fakes/RecordingUrlLauncher.h"
 
@@ -142,10 +143,11 @@ protected:
     }
     void TearDown() override {
         m_record = {};
-        // What a case made unwritable goes back, so the folder can be removed.
+        // The program ends with the failure still in place, as a logout after a failed write
+        // does; only then what a case made unwritable goes back, so the folder can be removed.
+        ClientStackTest::TearDown();
         QFile::remove(QDir(support()).filePath("settings.ini"));
         QDir(support()).rmdir("settings.ini");
-        ClientStackTest::TearDown();
     }
     void beforeStart(const QDir& root) override {
         settings::SettingsStore(root.filePath("support")).setLanguage(std::get<1>(GetParam()));
@@ -212,6 +214,27 @@ const Boundary kBoundaries[] = {
          const int dark = menu->findData(static_cast<int>(settings::ThemeMode::dark));
          menu->setCurrentIndex(dark);
          emit menu->activated(dark);
+     },
+     {"设置未能保存", "settings.ini"},
+     {"The setting was not saved", "settings.ini"},
+     "settings write error",
+     noMiss},
+    // The same on the subscriptions page, whose switch also tells the core; the program then
+    // ends with the write still failing, as a logout does.
+    {"settings_file_auto_update",
+     nullptr,
+     [](FailureWalkTest& t) {
+         const QString file = QDir(t.support()).filePath("settings.ini");
+         QFile::remove(file);
+         ASSERT_TRUE(QDir(t.support()).mkdir("settings.ini"));
+         t.desktop->root()->navigator().go(QStringLiteral("/node"));
+         ui::ToggleSwitch* autoUpdate = nullptr;
+         processEventsUntil([&] {
+             const auto all = t.desktop->root()->window()->findChildren<ui::ToggleSwitch*>("autoUpdateSwitch");
+             return (autoUpdate = all.isEmpty() ? nullptr : all.first()) != nullptr;
+         }, 20s);
+         ASSERT_NE(autoUpdate, nullptr);
+         emit autoUpdate->toggledByUser(false);
      },
      {"设置未能保存", "settings.ini"},
      {"The setting was not saved", "settings.ini"},
@@ -334,7 +357,13 @@ TEST_P(FailureWalkTest, TheFailureIsToldWhereTheUserIsAndKept) {
     static const QRegularExpression cjk(QStringLiteral("[\\x{3400}-\\x{9fff}]"));
     if (!told.isEmpty() && told.section('\n', 0, 0).contains(cjk) != chinese())
         misses << "the message is not in the interface's language: " + told;
-    if (b.logged && !log.contains(b.logged)) misses << QString("the log has no \"%1\" line").arg(b.logged);
+    // In the file the user can send, not only in what the program prints.
+    const auto logFile = [this] {
+        QFile file(QDir(support()).filePath("app_logs/latest.txt"));
+        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+    };
+    if (b.logged && !processEventsUntil([&] { return logFile().contains(b.logged); }, 10s))
+        misses << QString("the log file has no \"%1\" line").arg(b.logged);
     if (b.outcome) misses << b.outcome(*this);
     EXPECT_TRUE(misses.isEmpty()) << b.name << ":\n  " << misses.join("\n  ").toStdString();
 }
