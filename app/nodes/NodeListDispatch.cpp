@@ -48,7 +48,6 @@ QString failureOf(const std::exception_ptr& error) {
 void logFailure(const QString& event, const QString& error) {
     const QString line = event + QStringLiteral(" error");
     engine::logError(line + QStringLiteral(": ") + error);
-    engine::reportError(line, error);
 }
 
 } // namespace
@@ -192,7 +191,6 @@ QCoro::Task<> NodeListController::Impl::reloadAfterFailure(QString event) {
     const QString line = event + QStringLiteral(" reload error");
     const QString failure = failureOf(error);
     engine::logError(line + QStringLiteral(": ") + failure);
-    engine::reportError(line, failure);
 }
 
 void NodeListController::Impl::showText(const QString& zh, const QString& en) {
