@@ -13,7 +13,12 @@ std::shared_ptr<spdlog::logger> appLogger() {
 }
 
 void write(spdlog::level::level_enum level, const QString& message) {
-    if (auto logger = appLogger()) logger->log(level, "{}", message.toStdString());
+    const std::string line = message.toStdString();
+    if (auto logger = appLogger()) logger->log(level, "{}", line);
+    // The file the user can send keeps the errors: the program's own logger prints nothing in
+    // a normal run, and a failure said on screen with no line there could not be followed up.
+    if (level < spdlog::level::err) return;
+    if (auto file = spdlog::get(kFileLoggerName)) file->log(level, "{}", line);
 }
 
 } // namespace

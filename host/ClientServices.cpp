@@ -209,7 +209,12 @@ QCoro::Task<> loadedRowsPublished(const nodes::NodeListController& list, engine:
 
 } // namespace
 
-ClientServices::~ClientServices() = default;
+ClientServices::~ClientServices() {
+    // The last write is tried while all that tells of its failure lives; the store's own last
+    // try, after the window's parts are gone, reaches only the log.
+    if (m_settings) m_settings->flush();
+    m_ending = true;
+}
 
 // Runs before the settings store, so the back end comes from the deployment file. Without a
 // usable one only the account is off.
@@ -231,9 +236,8 @@ QCoro::Task<> ClientServices::initSettingsStore() {
     // A change that cannot be written holds only until the program ends: the user is told, in
     // the window, and the log keeps it.
     const auto reporter = [this](const QString& what, const QString& why) {
-        engine::reportError(what, why);
         engine::logError(what + QStringLiteral(": ") + why);
-        if (m_messages) m_messages->showFailure(QStringLiteral("设置未能保存"), QStringLiteral("The setting was not saved"), why);
+        if (m_messages && !m_ending) m_messages->showFailure(QStringLiteral("设置未能保存"), QStringLiteral("The setting was not saved"), why);
     };
     try {
         m_settings = std::make_unique<settings::SettingsStore>(m_supportDirectory, reporter);

@@ -262,6 +262,8 @@ private:
     std::unique_ptr<hostapi::DefaultDnsBlock> m_dnsBlock;
     std::unique_ptr<ChannelDnsBlocking> m_dns;
 
+    // Set as the services end: a failure reported after then is only logged.
+    bool m_ending = false;
     std::unique_ptr<settings::SettingsStore> m_settings;
     std::unique_ptr<settings::LanguageController> m_language;
     std::unique_ptr<core::SnackBarMessageHost> m_messages;

@@ -112,7 +112,6 @@ void NodeListController::Impl::watchViews() {
     const auto logFailure = [](const QString& what) {
         return [what](const engine::AppError& error) {
             engine::logError(what + QStringLiteral(" error: ") + error.text());
-            engine::reportError(what + QStringLiteral(" error"), error.text());
         };
     };
     m_groupsWatch = m_services.repository.watchHandlerGroups().subscribe(
@@ -134,7 +133,6 @@ void NodeListController::Impl::watchHandlersInUse() {
         [this](const x::clientgrpc::HandlerBeingUsed& used) { onHandlerBeingUsed(used); },
         [](const engine::AppError& error) {
             engine::logError(QStringLiteral("handlerBeingUsed error: ") + error.text());
-            engine::reportError(QStringLiteral("handlerBeingUsed error"), error.text());
         });
 }
 

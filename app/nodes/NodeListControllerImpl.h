@@ -29,10 +29,11 @@ class NodeTests;
 // How long the node list's messages stay.
 inline constexpr std::chrono::milliseconds kNodeMessageDuration{4000};
 
-// A message in both languages, for a failed event.
+// A message in both languages, for a failed event; a subject goes in place of its %1.
 struct FailureText {
     const char* zh;
     const char* en;
+    QString subject{};
 };
 
 class NodeListController::Impl final : public NodeTestHost {

@@ -15,18 +15,19 @@
 namespace nodes {
 namespace {
 
-constexpr FailureText kLoadFailed{"加载节点失败", "Failed to load nodes"};
-constexpr FailureText kAddFailed{"添加节点失败", "Failed to add nodes"};
-constexpr FailureText kUpdateFailed{"更新节点失败", "Failed to update the node"};
-constexpr FailureText kDeleteFailed{"删除节点失败", "Failed to delete nodes"};
-constexpr FailureText kAddGroupFailed{"添加分组失败", "Failed to add the group"};
-constexpr FailureText kDeleteGroupFailed{"删除分组失败", "Failed to delete the group"};
-constexpr FailureText kAddToGroupFailed{"添加至分组失败", "Failed to add to the group"};
-constexpr FailureText kSelectFailed{"选择节点失败", "Failed to select the node"};
-constexpr FailureText kChangeFailed{"更改失败", "Failed to apply the change"};
-constexpr FailureText kTestFailed{"节点测试失败", "Failed to test nodes"};
-constexpr FailureText kSpeedTestFailed{"测速失败", "Failed to test speed"};
-constexpr FailureText kAreaFailed{"更新地区失败", "Failed to update areas"};
+const FailureText kLoadFailed{"加载节点失败", "Failed to load nodes"};
+const FailureText kAddFailed{"添加节点失败", "Failed to add nodes"};
+const FailureText kUpdateFailed{"更新节点失败", "Failed to update the node"};
+const FailureText kDeleteFailed{"删除节点失败", "Failed to delete nodes"};
+const FailureText kAddGroupFailed{"添加分组失败", "Failed to add the group"};
+const FailureText kDeleteSubscriptionFailed{"删除订阅“%1”失败", "Failed to delete the subscription \"%1\""};
+const FailureText kDeleteGroupFailed{"删除分组失败", "Failed to delete the group"};
+const FailureText kAddToGroupFailed{"添加至分组失败", "Failed to add to the group"};
+const FailureText kSelectFailed{"选择节点失败", "Failed to select the node"};
+const FailureText kChangeFailed{"更改失败", "Failed to apply the change"};
+const FailureText kTestFailed{"节点测试失败", "Failed to test nodes"};
+const FailureText kSpeedTestFailed{"测速失败", "Failed to test speed"};
+const FailureText kAreaFailed{"更新地区失败", "Failed to update areas"};
 
 template <class... Handlers>
 struct Overloaded : Handlers... {
@@ -48,7 +49,6 @@ QString failureOf(const std::exception_ptr& error) {
 void logFailure(const QString& event, const QString& error) {
     const QString line = event + QStringLiteral(" error");
     engine::logError(line + QStringLiteral(": ") + error);
-    engine::reportError(line, error);
 }
 
 } // namespace
@@ -98,7 +98,9 @@ QCoro::Task<bool> NodeListController::Impl::handle(NodeListEvent event) {
                                addCheckedNodesToGroup(std::move(e.group)));
             },
             [this](DeleteSubscriptionNodes& e) {
-                return guarded(S("DeleteSubscriptionNodes"), kDeleteFailed, true,
+                FailureText text = kDeleteSubscriptionFailed;
+                text.subject = e.subscription.name;
+                return guarded(S("DeleteSubscriptionNodes"), std::move(text), true,
                                deleteSubscriptionNodes(std::move(e.subscription)));
             },
             [this](SelectNode& e) {
@@ -176,9 +178,14 @@ QCoro::Task<bool> NodeListController::Impl::guardedNow(QString event, std::optio
 void NodeListController::Impl::reportFailure(const QString& event, const std::optional<FailureText>& text,
                                              const QString& error) {
     logFailure(event, error);
-    if (text)
-        m_services.messages.showFailure(QString::fromUtf8(text->zh), QString::fromUtf8(text->en), error,
-                                        kNodeMessageDuration);
+    if (!text) return;
+    QString zh = QString::fromUtf8(text->zh);
+    QString en = QString::fromUtf8(text->en);
+    if (!text->subject.isEmpty()) {
+        zh = zh.arg(text->subject);
+        en = en.arg(text->subject);
+    }
+    m_services.messages.showFailure(zh, en, error, kNodeMessageDuration);
 }
 
 QCoro::Task<> NodeListController::Impl::reloadAfterFailure(QString event) {
@@ -192,7 +199,6 @@ QCoro::Task<> NodeListController::Impl::reloadAfterFailure(QString event) {
     const QString line = event + QStringLiteral(" reload error");
     const QString failure = failureOf(error);
     engine::logError(line + QStringLiteral(": ") + failure);
-    engine::reportError(line, failure);
 }
 
 void NodeListController::Impl::showText(const QString& zh, const QString& en) {

@@ -6,7 +6,6 @@ namespace nodes {
 
 void logNodeTestFailure(const QString& line, const QString& error) {
     engine::logError(line + QStringLiteral(": ") + error);
-    engine::reportError(line, error);
 }
 
 } // namespace nodes

@@ -146,7 +146,7 @@ DeepLinkAction parseDeepLink(const QString& link) {
     if (parts->host == QLatin1String("install-config")) {
         const auto query = queryParameters(parts->query);
         const auto url = query.find(QStringLiteral("url"));
-        if (url == query.end()) return IgnoredLink{QStringLiteral("install-config link without url"), LinkRefusal::unknownRequest};
+        if (url == query.end()) return IgnoredLink{QStringLiteral("install-config link without url"), LinkRefusal::addressMissing};
         const auto name = query.find(QStringLiteral("name"));
         // Pages encode these twice, so they are decoded once more.
         return subscription(name == query.end() ? QString() : percentDecode(name->second, false),

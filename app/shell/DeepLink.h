@@ -23,6 +23,7 @@ struct LoginCallbackLink {
 enum class LinkRefusal {
     silent,
     unknownRequest,    // an ombrix link that asks for nothing this version does
+    addressMissing,    // an install link that names no address
     addressNotSingle,  // the address holds a control character, a line break or a space
     addressNotWeb,     // not http or https with a host (file://, javascript:, ...)
     addressTooLong,

@@ -11,6 +11,8 @@ QString linkRefusedText(LinkRefusal why, const settings::AppLocalizations& t) {
     case LinkRefusal::unknownRequest:
         return lead + t.text(QStringLiteral("此版本的 Ombrix 不认识它的请求。"),
                              QStringLiteral("this version of Ombrix does not know what it asks for."));
+    case LinkRefusal::addressMissing:
+        return lead + t.text(QStringLiteral("其中没有订阅地址。"), QStringLiteral("it holds no subscription address."));
     case LinkRefusal::addressNotSingle:
         return lead + t.text(QStringLiteral("其中的订阅地址含有控制字符、换行或空格。"),
                              QStringLiteral("its subscription address holds a control character, a line break or "

@@ -13,6 +13,7 @@
 #include "SettingsStore.h"
 #include "SnackBarQueue.h"
 #include "SnackBarView.h"
+#include "ToggleSwitch.h"
 #include "TrayIcon.h"
 #include "fakes/MemorySecureStore.h"
 #include "fakes/RecordingUrlLauncher.h"
@@ -188,11 +189,12 @@ protected:
     }
     void TearDown() override {
         m_record = {};
+        // The program ends with the failure still in place, as a logout after a failed write
+        // does; only then what a case made unwritable goes back, so the folder can be removed.
+        ClientStackTest::TearDown();
         if (m_devcore) ::dlclose(m_devcore);
-        // What a case made unwritable goes back, so the folder can be removed.
         QFile::remove(QDir(support()).filePath("settings.ini"));
         QDir(support()).rmdir("settings.ini");
-        ClientStackTest::TearDown();
     }
     void beforeStart(const QDir& root) override {
         settings::SettingsStore(root.filePath("support")).setLanguage(std::get<1>(GetParam()));
@@ -310,6 +312,25 @@ const Boundary kBoundaries[] = {
          if (!chipOn("black") || chipOn("white")) misses << "the home page shows the routing mode the file did not take";
          return misses;
      }},
+    // The same on the subscriptions page, whose switch also tells the core; the program then
+    // ends with the write still failing, as a logout does.
+    {"settings_file_auto_update",
+     nullptr,
+     [](FailureWalkTest& t) {
+         t.blockSettingsFile();
+         t.desktop->root()->navigator().go(QStringLiteral("/node"));
+         ui::ToggleSwitch* autoUpdate = nullptr;
+         processEventsUntil([&] {
+             const auto all = t.desktop->root()->window()->findChildren<ui::ToggleSwitch*>("autoUpdateSwitch");
+             return (autoUpdate = all.isEmpty() ? nullptr : all.first()) != nullptr;
+         }, 20s);
+         ASSERT_NE(autoUpdate, nullptr);
+         emit autoUpdate->toggledByUser(false);
+     },
+     {"设置未能保存", "settings.ini"},
+     {"The setting was not saved", "settings.ini"},
+     "settings write error",
+     nullptr},
     // The user hid the window and connects from the tray; proxy sharing's port is taken.
     {"proxy_share_port_from_the_tray",
      [](FailureWalkTest& t, const QDir& root) {
@@ -530,7 +551,13 @@ TEST_P(FailureWalkTest, TheFailureIsToldWhereTheUserIsAndKept) {
     static const QRegularExpression cjk(QStringLiteral("[\\x{3400}-\\x{9fff}]"));
     if (!told.isEmpty() && told.section('\n', 0, 0).contains(cjk) != chinese())
         misses << "the message is not in the interface's language: " + told;
-    if (b.logged && !log.contains(b.logged)) misses << QString("the log has no \"%1\" line").arg(b.logged);
+    // In the file the user can send, not only in what the program prints.
+    const auto logFile = [this] {
+        QFile file(QDir(support()).filePath("app_logs/latest.txt"));
+        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+    };
+    if (b.logged && !processEventsUntil([&] { return logFile().contains(b.logged); }, 10s))
+        misses << QString("the log file has no \"%1\" line").arg(b.logged);
     if (b.outcome) misses << b.outcome(*this);
     EXPECT_TRUE(misses.isEmpty()) << b.name << ":\n  " << misses.join("\n  ").toStdString();
 }

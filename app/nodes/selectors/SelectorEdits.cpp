@@ -29,7 +29,6 @@ SelectorEdits::SelectorEdits(SelectorStore store, x::SelectorConfig config, Sele
         [this](const std::optional<x::SelectorConfig>& stored) { showStored(stored); },
         [](const engine::AppError& error) {
             engine::logError(QStringLiteral("watchSelector error: ") + error.text());
-            engine::reportError(QStringLiteral("watchSelector error"), error.text());
         });
 }
 

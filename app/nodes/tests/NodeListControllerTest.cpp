@@ -385,6 +385,16 @@ TEST_F(NodeListTest, DeletingTheShownSubscriptionShowsAllNodes) {
     EXPECT_EQ(shownNames(), QStringList{"mine"});
 }
 
+TEST_F(NodeListTest, AFailedSubscriptionDeleteNamesTheSubscription) {
+    const auto subscription = runTask(m_repository->insertSubscription(
+        db::SubscriptionsCompanion::insert(QStringLiteral("Work VPN"), QStringLiteral("https://example.com/s"), 0, 0)));
+    ASSERT_TRUE(run(LoadNodes{}));
+    execSql(QStringLiteral("CREATE TRIGGER refuse_deletes BEFORE DELETE ON subscriptions "
+                           "BEGIN SELECT RAISE(ABORT, 'deletes refused'); END"));
+    EXPECT_FALSE(run(DeleteSubscriptionNodes{db::SubscriptionInfo(subscription)}));
+    EXPECT_TRUE(lastMessage().startsWith(QStringLiteral("Failed to delete the subscription \"Work VPN\": "))) << lastMessage().toStdString();
+}
+
 TEST_F(NodeListTest, AddToGroupLinksTheCheckedNodesNotInItYetAndSaysHowMany) {
     const auto rows = showNodes({"a", "b", "c", "d"});
     makeGroup(QStringLiteral("work"), {rows[0].id});

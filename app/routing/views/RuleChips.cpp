@@ -60,7 +60,6 @@ RuleTargetChip::RuleTargetChip(db::AppDatabase& database, const x::RuleConfig& r
                           .subscribe([this](const std::optional<QString>& name) { showNode(name); },
                                      [](const engine::AppError& error) {
                                          engine::logError(QStringLiteral("RuleNodeLabel error: ") + error.text());
-                                         engine::reportError(QStringLiteral("RuleNodeLabel error"), error.text());
                                      });
     } else if (label.kind == RuleTargetKind::node) {
         showNode(std::nullopt); // a tag that names no stored node

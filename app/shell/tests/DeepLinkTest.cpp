@@ -126,7 +126,7 @@ INSTANTIATE_TEST_SUITE_P(
                  QStringLiteral("ombrix://install-config?url=https%3A%2F%2Fh.example%2F%E2%81%A7s"),
                  IgnoredLink{QStringLiteral("subscription address is not a single address"), LinkRefusal::addressNotSingle}},
         LinkCase{"install_config_without_url", QStringLiteral("ombrix://install-config?name=N"),
-                 IgnoredLink{QStringLiteral("install-config link without url"), LinkRefusal::unknownRequest}},
+                 IgnoredLink{QStringLiteral("install-config link without url"), LinkRefusal::addressMissing}},
         LinkCase{"install_config_javascript",
                  QStringLiteral("ombrix://install-config?url=javascript%3Aalert(1)"),
                  IgnoredLink{QStringLiteral("subscription address is not http or https"), LinkRefusal::addressNotWeb}},
@@ -248,7 +248,7 @@ TEST_F(DeepLinkHandlerTest, RefusedAndBrokenLinksAskNothingAndSayWhy) {
 TEST(DeepLinkTexts, EachRefusalSaysWhyInBothLanguages) {
     const settings::AppLocalizations en(settings::Language::en), zh(settings::Language::zh);
     QStringList seen;
-    for (const auto why : {LinkRefusal::unknownRequest, LinkRefusal::addressNotSingle, LinkRefusal::addressNotWeb,
+    for (const auto why : {LinkRefusal::unknownRequest, LinkRefusal::addressMissing, LinkRefusal::addressNotSingle, LinkRefusal::addressNotWeb,
                            LinkRefusal::addressTooLong, LinkRefusal::linkTooLong, LinkRefusal::undecodable}) {
         const QString english = linkRefusedText(why, en), chinese = linkRefusedText(why, zh);
         EXPECT_FALSE(seen.contains(english)) << english.toStdString();

@@ -58,7 +58,6 @@ SelectorNodeChip::SelectorNodeChip(std::int64_t id, db::OutboundRepository& repo
         },
         [](const engine::AppError& error) {
             engine::logError(QStringLiteral("LoadChainNode error: ") + error.text());
-            engine::reportError(QStringLiteral("LoadChainNode error"), error.text());
         });
 }
 
