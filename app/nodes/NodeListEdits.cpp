@@ -100,10 +100,11 @@ QCoro::Task<> NodeListController::Impl::deleteNodes(std::vector<std::int64_t> id
     forgetMarksOf(gone);
     publish();
     const std::weak_ptr<int> alive = m_alive;
-    core::CoreController& core = m_services.core;  // outlives the list
+    core::CoreController& core = m_services.core;  // outlives the list, as the repository does
+    auto& repository = m_services.repository;
+    // The delete goes on when the list goes meanwhile: the user asked for it.
     const bool hadSelection = co_await anyNodeSelected();
-    if (alive.expired()) co_return;
-    co_await m_services.repository.deleteHandlers(std::move(ids));
+    co_await repository.deleteHandlers(std::move(ids));
     co_await core.sweepReferences();
     if (alive.expired()) co_return;
     co_await tellIfSelectionEmptied(hadSelection);
@@ -135,9 +136,9 @@ QCoro::Task<> NodeListController::Impl::deleteUnusableNodes() {
     publish();
     const std::weak_ptr<int> alive = m_alive;
     core::CoreController& core = m_services.core;
+    auto& repository = m_services.repository;
     const bool hadSelection = co_await anyNodeSelected();
-    if (alive.expired()) co_return;
-    co_await m_services.repository.deleteHandlers(std::move(unusable));
+    co_await repository.deleteHandlers(std::move(unusable));
     co_await core.sweepReferences();
     if (alive.expired()) co_return;
     tell();
@@ -189,9 +190,9 @@ QCoro::Task<> NodeListController::Impl::deleteSubscriptionNodes(db::Subscription
     }
     const std::weak_ptr<int> alive = m_alive;
     core::CoreController& core = m_services.core;
+    auto& repository = m_services.repository;
     const bool hadSelection = co_await anyNodeSelected();
-    if (alive.expired()) co_return;
-    co_await m_services.repository.deleteSubscriptionWithHandlers(subscription.id);
+    co_await repository.deleteSubscriptionWithHandlers(subscription.id);
     co_await core.sweepReferences();
     if (alive.expired()) co_return;
     co_await tellIfSelectionEmptied(hadSelection);
