@@ -120,7 +120,7 @@ bool KeyboardActs::eventFilter(QObject* watched, QEvent* event) {
     case QEvent::MouseButtonPress:
         if (!event->spontaneous()) break;
         m_restoring = false;  // the user moves the focus now
-        if (qobject_cast<QAbstractButton*>(widget)) m_pressed = widget;
+        if (qobject_cast<QAbstractButton*>(widget) || isTappable(*widget)) used(*widget);
         break;
     case QEvent::KeyPress:
         if (widget == QApplication::focusWidget()) return keyPress(*widget, *static_cast<QKeyEvent*>(event));
@@ -196,11 +196,73 @@ void KeyboardActs::focusIn(QWidget& widget, Qt::FocusReason reason) {
         m_turnedTo = nullptr;
     }
     if (m_restoring) return;
-    m_focused = {&widget, widget.objectName(), widget.metaObject()->className(), widget.window()};
+    remember(widget);
+}
+
+void KeyboardActs::used(QWidget& widget) {
+    m_pressed = &widget;
+    m_trail.removeAll(nullptr);
+    m_trail.removeAll(QPointer<QWidget>(&widget));
+    m_trail.prepend(&widget);
+    if (m_trail.size() > 8) m_trail.removeLast();
+}
+
+void KeyboardActs::remember(QWidget& widget) {
+    QWidget* window = widget.window();
+    m_focused = {&widget, widget.objectName(), widget.metaObject()->className(), window, {}, widget.mapTo(window, QPoint())};
+    for (QWidget* up = widget.parentWidget(); up && up != window; up = up->parentWidget()) m_focused.ancestors << up;
+    // A widget deleted with the focus gives it up without being hidden first.
+    disconnect(m_watch);
+    m_watch = connect(&widget, &QObject::destroyed, this, [this] { findReplacement(); });
+}
+
+namespace {
+
+// Whether the keyboard can stand on the widget now.
+bool stands(const QWidget* widget, const QWidget* window) {
+    return widget && widget->window() == window && widget->isVisible() && widget->isEnabled() &&
+           (widget->focusPolicy() & Qt::TabFocus);
+}
+
+bool readsBefore(QPoint a, QPoint b) { return a.y() != b.y() ? a.y() < b.y() : a.x() < b.x(); }
+
+} // namespace
+
+void KeyboardActs::fallBack() {
+    QWidget* window = m_lost.window;
+    QWidget* now = QApplication::focusWidget();
+    if (!window || (now && now->window() != window)) return;
+    // Within what still shows around it: a press elsewhere long ago (a tab) is not the user's place.
+    QWidget* around = window;
+    for (const QPointer<QWidget>& up : std::as_const(m_lost.ancestors))
+        if (up && up->isVisible()) {
+            around = up;
+            break;
+        }
+    for (const QPointer<QWidget>& used : std::as_const(m_trail))
+        if (used != m_lost.widget && stands(used, window) && around->isAncestorOf(used) && !qobject_cast<QTabBar*>(used)) {
+            if (used != now) used->setFocus(Qt::OtherFocusReason);
+            return;
+        }
+    // The stop at or after its place, else the last before it, in the nearest container still shown.
+    for (const QPointer<QWidget>& up : std::as_const(m_lost.ancestors)) {
+        if (!up || !up->isVisible()) continue;
+        const QList<QWidget*> stops = tabStopsInReadingOrder(*up);
+        QWidget* nearest = nullptr;
+        for (QWidget* stop : stops) {
+            if (stop == m_lost.widget || !stands(stop, window)) continue;
+            nearest = stop;
+            if (!readsBefore(stop->mapTo(window, QPoint()), m_lost.at)) break;
+        }
+        if (nearest) {
+            if (nearest != now) nearest->setFocus(Qt::OtherFocusReason);
+            return;
+        }
+    }
 }
 
 void KeyboardActs::findReplacement() {
-    if (m_focused.name.isEmpty() || !m_focused.window || m_restoring) return;
+    if (!m_focused.window || m_restoring) return;
     m_lost = m_focused;
     m_restoring = true;
     // Once the slot that rebuilt has returned and the new widgets are shown.
@@ -213,14 +275,19 @@ void KeyboardActs::restore(int triesLeft) {
         return;
     }
     for (QWidget* candidate : m_lost.window->findChildren<QWidget*>(m_lost.name)) {
+        if (m_lost.name.isEmpty()) break;
         if (candidate == m_lost.widget || candidate->metaObject()->className() != m_lost.kind) continue;
         if (!candidate->isVisible() || !candidate->isEnabled() || !(candidate->focusPolicy() & Qt::TabFocus)) continue;
         m_restoring = false;
         if (QApplication::focusWidget() != candidate) candidate->setFocus(Qt::OtherFocusReason);
         return;
     }
-    if (triesLeft > 0) QTimer::singleShot(0, this, [this, triesLeft] { restore(triesLeft - 1); });
-    else m_restoring = false;
+    if (triesLeft > 0) {
+        QTimer::singleShot(0, this, [this, triesLeft] { restore(triesLeft - 1); });
+        return;
+    }
+    m_restoring = false;
+    fallBack();
 }
 
 bool KeyboardActs::keyPress(QWidget& widget, const QKeyEvent& key) {
@@ -240,7 +307,7 @@ bool KeyboardActs::keyPress(QWidget& widget, const QKeyEvent& key) {
     const bool space = key.key() == Qt::Key_Space && key.modifiers() == Qt::NoModifier;
     if (!space && !(isEnter(key.key()) && (key.modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier)) return false;
     if (qobject_cast<QAbstractButton*>(&widget)) {
-        m_pressed = &widget;
+        used(widget);
         if (space || takesEnterItself(widget)) return false;
         // Enter presses it as Space does: down now, clicked when the key comes up.
         if (!key.isAutoRepeat()) {
@@ -263,7 +330,7 @@ bool KeyboardActs::keyRelease(QWidget& widget, const QKeyEvent& key) {
         sendKey(widget, QEvent::KeyRelease);
         return true;
     }
-    m_pressed = &widget;
+    used(widget);
     QWidget* target = nullptr;
     const QPoint at = tapPoint(widget, target);
     sendClick(*target, at, Qt::LeftButton);

@@ -24,7 +24,11 @@ namespace ui {
 // - when a stacked widget turns from the page with the focus to one that had none, the focus
 //   goes to the new page's first stop in reading order (Qt takes the first in order of making);
 //   when it is handed to a widget hidden with its page (a page turned under an editor page), to
-//   the first stop of what is shown in that page's place.
+//   the first stop of what is shown in that page's place;
+// - when the focused widget goes or is hidden by an act and nothing takes its place (an entry
+//   deleted, a toast closed, a page left), the focus goes to the widget the user pressed or tapped
+//   last that still stands, else to the stop nearest its place in reading order within what still shows
+//   around it, not where Qt handed it (the window's first stop, the stop after in making order).
 class KeyboardActs final : public QObject {
 public:
     KeyboardActs();
@@ -42,12 +46,17 @@ private:
         QString name;
         QByteArray kind;
         QPointer<QWidget> window;
+        QList<QPointer<QWidget>> ancestors; // nearest first, up to (not including) the window
+        QPoint at;                          // its top left in its window
     };
 
     bool keyPress(QWidget& widget, const QKeyEvent& key);
     void focusIn(QWidget& widget, Qt::FocusReason reason);
     void findReplacement();
     void restore(int triesLeft);
+    void fallBack();
+    void remember(QWidget& widget);
+    void used(QWidget& widget);
     bool keyRelease(QWidget& widget, const QKeyEvent& key);
 
     QPointer<QWidget> m_pressed;    // the control last pressed by a key or a tap key
@@ -58,6 +67,8 @@ private:
     QPointer<QWidget> m_remembered; // the focus that page had when it was left
     Focused m_focused;
     Focused m_lost;                 // the focused widget that went, while its replacement is awaited
+    QList<QPointer<QWidget>> m_trail; // the widgets pressed or tapped last, newest first
+    QMetaObject::Connection m_watch;  // the focused widget's end
     bool m_restoring = false;
 };
 

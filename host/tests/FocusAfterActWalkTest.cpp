@@ -154,6 +154,24 @@ TEST_F(FocusAfterActWalk, ASettingsEntryOpenedByKeyKeepsTheFocusThere) {
     EXPECT_TRUE(focusIs("QAbstractButton", QStringLiteral("settingTile_general"))) << focusName().toStdString();
 }
 
+// At 500 wide an entry's page left by its back button gives the keyboard back to the entry, not
+// to the bottom navigation.
+TEST_F(FocusAfterActWalk, LeavingASettingsPageByKeyReturnsTheFocusToItsEntry) {
+    program.resize({500, 600});
+    go(program, QStringLiteral("/setting"));
+    auto* tile = visibleNamed<QWidget>(program.root(), QStringLiteral("settingTile_general"));
+    ASSERT_NE(tile, nullptr);
+    tile->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(tile, Qt::Key_Return);
+    processEventsFor(200ms);
+    auto* back = visibleNamed<QAbstractButton>(program.root(), QStringLiteral("backButton"));
+    ASSERT_NE(back, nullptr);
+    back->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(back, Qt::Key_Return);
+    processEventsFor(200ms);
+    EXPECT_TRUE(focusIs("QWidget", QStringLiteral("settingTile_general"))) << focusName().toStdString();
+}
+
 // Signed in by the e-mail form opened by key: when the form goes, the keyboard is on the account's
 // first stop, the sign-out, not on a stop the page's order happens to give (Delete Account).
 // A dialog at 800 wide, a page over the window at 500.

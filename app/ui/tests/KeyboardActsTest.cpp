@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <vector>
 
 namespace ui {
 namespace {
@@ -196,6 +197,50 @@ TEST_F(KeyboardActsTest, TheFocusHandedToAWidgetGoneWithItsPageLandsOnTheShownPa
     covers->setCurrentWidget(main);   // the cover goes
     engine::testing::processEventsFor(50ms);
     EXPECT_EQ(QApplication::focusWidget(), signOut);
+}
+
+std::string focusText() {
+    auto* button = qobject_cast<QPushButton*>(QApplication::focusWidget());
+    return QApplication::focusWidget() ? (button ? button->text() : QStringLiteral("a widget")).toStdString() : "nothing";
+}
+
+// A focused widget that goes by its own act with nothing in its place: the keyboard goes to the
+// widget pressed before it that still stands (a toast's close), else to the stop nearest its place
+// in what still shows around it (a deleted row), never to the window's first stop or to nothing.
+TEST_F(KeyboardActsTest, TheFocusOfAWidgetThatGoesStaysWhereTheUserIs) {
+    auto* layout = std::make_unique<QVBoxLayout>(&window).release();
+    auto* tabs = makeChild<QPushButton>(&window, QStringLiteral("Tabs"));
+    layout->addWidget(tabs);
+    auto* rows = makeChild<QWidget>(&window);
+    auto* column = std::make_unique<QVBoxLayout>(rows).release();
+    std::vector<QPushButton*> row;
+    for (const char* text : {"A", "B", "C"}) {
+        row.push_back(makeChild<QPushButton>(rows, QString::fromLatin1(text)));
+        column->addWidget(row.back());
+    }
+    layout->addWidget(rows);
+    auto* power = makeChild<QPushButton>(&window, QStringLiteral("Power"));
+    layout->addWidget(power);
+    auto* toast = makeChild<QWidget>(&window);
+    auto* close = makeChild<QPushButton>(toast, QStringLiteral("x"));
+    std::make_unique<QHBoxLayout>(toast).release()->addWidget(close);
+    layout->addWidget(toast);
+    drainEvents();
+
+    // The row deleted is the first stop the keyboard had: its neighbour below takes the focus.
+    row[1]->setFocus(Qt::TabFocusReason);
+    row[1]->deleteLater();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    engine::testing::processEventsFor(50ms);
+    EXPECT_EQ(QApplication::focusWidget(), row[2]) << "a deleted row: " << focusText();
+
+    // Closed from its close button, the toast gives the keyboard back to where it was before.
+    power->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(power, Qt::Key_Space);
+    close->setFocus(Qt::TabFocusReason);
+    toast->hide();
+    engine::testing::processEventsFor(50ms);
+    EXPECT_EQ(QApplication::focusWidget(), power) << "a closed toast: " << focusText();
 }
 
 } // namespace
